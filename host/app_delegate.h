@@ -43,8 +43,8 @@ class AppDelegate : public QObject {
 public:
     static constexpr auto kAppScheme = "lirvaapp";
 
-    // Runs on the desktop platform: the simulated player on the program's
-    // scheduler.
+    // Runs on the desktop platform: its player (DesktopPlatform) on the
+    // program's scheduler.
     explicit AppDelegate(QObject *parent = nullptr);
     // Runs on the given platform pieces, which outlive the delegate.
     explicit AppDelegate(music::MusicPlatform platform, QObject *parent = nullptr);

@@ -1,10 +1,13 @@
 #include "host/desktop_platform.h"
 
+#include "host/platform/simulated_music_player.h"
 #include "host/platform/user_settings.h"
+#include "host/preview/preview_music_player.h"
 #include "host/sign_in/dialog_credential_prompt.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTextStream>
 #include <QtWidgets/QApplication>
@@ -65,6 +68,23 @@ bool desktopEntryInstalled(const QStringList &applicationFolders, const QString 
     return false;
 }
 
+Q_LOGGING_CATEGORY(lcDesktopPlatform, "lirva.host.platform")
+
+// LIRVA_PLAYER: "simulated" for the silent player of the tests; anything
+// else is the player that is heard.
+std::unique_ptr<platform::MusicPlayer> makeDesktopPlayer(utils::Scheduler &scheduler) {
+    const QString choice = qEnvironmentVariable("LIRVA_PLAYER");
+    if (choice == QLatin1String("simulated")) {
+        qCInfo(lcDesktopPlatform) << "LIRVA_PLAYER=simulated: playback makes no sound";
+        return std::make_unique<platform::SimulatedMusicPlayer>(scheduler);
+    }
+    if (!choice.isEmpty() && choice != QLatin1String("preview")) {
+        qCWarning(lcDesktopPlatform).noquote()
+            << "LIRVA_PLAYER=" + choice + " is unknown; the preview player plays";
+    }
+    return std::make_unique<preview::PreviewMusicPlayer>(scheduler);
+}
+
 } // namespace
 
 bool desktopHasSchemeHandler(const QString &scheme) {
@@ -117,7 +137,7 @@ bool DesktopLinkOpener::canOpenUrl(const QUrl &url) const {
 
 DesktopPlatform::DesktopPlatform(utils::Scheduler &scheduler)
     : m_scheduler(scheduler)
-    , m_player(std::make_unique<platform::SimulatedMusicPlayer>(scheduler))
+    , m_player(makeDesktopPlayer(scheduler))
     , m_musicService(scheduler)
     , m_bundleInfo(platform::BundleInfo::desktopDefaults()) {
     // No system prompt on the desktop: the host asks for the credentials

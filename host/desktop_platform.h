@@ -4,7 +4,7 @@
 #include "host/platform/bundle_info.h"
 #include "host/platform/desktop_music_service.h"
 #include "host/platform/in_memory_music_catalog.h"
-#include "host/platform/simulated_music_player.h"
+#include "host/platform/music_player.h"
 #include "host/platform/url_opener.h"
 
 #include <memory>
@@ -38,10 +38,12 @@ private:
     platform::DesktopUrlOpener m_opener;
 };
 
-// The platform pieces the host runs with on the desktop: the simulated
-// music player on the program's scheduler, the music service's web
-// catalogue with the desktop authorisation, the offline library, the link
-// opener, and the program's information properties.
+// The platform pieces the host runs with on the desktop: the music player on
+// the program's scheduler (the one that plays the songs' preview clips
+// through the sound server; the silent simulated one when LIRVA_PLAYER is
+// "simulated"), the music service's web catalogue with the desktop
+// authorisation, the offline library, the link opener, and the program's
+// information properties.
 class DesktopPlatform {
 public:
     explicit DesktopPlatform(utils::Scheduler &scheduler);
@@ -49,14 +51,14 @@ public:
 
     [[nodiscard]] music::MusicPlatform musicPlatform();
 
-    [[nodiscard]] platform::SimulatedMusicPlayer &player() { return *m_player; }
+    [[nodiscard]] platform::MusicPlayer &player() { return *m_player; }
     [[nodiscard]] platform::InMemoryMusicCatalog &catalog() { return m_catalog; }
     [[nodiscard]] platform::BundleInfo &bundleInfo() { return m_bundleInfo; }
     [[nodiscard]] platform::MusicTokenVault &tokenVault() { return *m_musicService.tokenVault(); }
 
 private:
     utils::Scheduler &m_scheduler;
-    std::unique_ptr<platform::SimulatedMusicPlayer> m_player;
+    std::unique_ptr<platform::MusicPlayer> m_player;
     platform::InMemoryMusicCatalog m_catalog;
     platform::DesktopMusicService m_musicService;
     DesktopLinkOpener m_urlOpener;

@@ -5,8 +5,7 @@
 
 namespace lirva::app::components {
 
-SettingsIconButton::SettingsIconButton(ui::UiContext ui, Handler openSettings,
-                                       QWidget *parent)
+SettingsIconButton::SettingsIconButton(ui::UiContext ui, Handler openSettings, QWidget *parent)
     : BaseIconButton(ui, Glyph::settings, QStringLiteral("Settings"),
                      IconButtonOptions{.action = std::move(openSettings),
                                        .key = QStringLiteral("settings_button")},
@@ -34,8 +33,7 @@ ShareIconButton::ShareIconButton(ui::UiContext ui, ShareLinkRequest request, Han
     });
 }
 
-CopyResourceButton::CopyResourceButton(ui::UiContext ui, Handler copy, bool onDark,
-                                       QWidget *parent)
+CopyResourceButton::CopyResourceButton(ui::UiContext ui, Handler copy, bool onDark, QWidget *parent)
     : BaseIconButton(ui, Glyph::copy, l10n::CustomLocalization().copy(),
                      IconButtonOptions{.action = std::move(copy),
                                        .key = QStringLiteral("copy_resource_button"),

@@ -16,8 +16,7 @@ public:
 class NotificationsIconButton final : public BaseIconButton {
     Q_OBJECT
 public:
-    NotificationsIconButton(ui::UiContext ui, Handler openNotifications,
-                            QWidget *parent = nullptr);
+    NotificationsIconButton(ui::UiContext ui, Handler openNotifications, QWidget *parent = nullptr);
 };
 
 // Shares a link (shareResourceLinkAsync): a tap gives tap feedback, runs

@@ -1,10 +1,10 @@
 #include "app/components/base_icon_button.h"
 
 #include "app/components/lirva_icon.h"
+#include "app/ui/icon_button_style.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
-#include "app/ui/icon_button_style.h"
 
 namespace lirva::app::components {
 

@@ -3,11 +3,11 @@
 #include <QtCore/QEvent>
 
 #include "app/components/icon_buttons.h"
+#include "app/l10n/custom_localization.h"
+#include "app/ui/box_shadow.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
-#include "app/ui/box_shadow.h"
-#include "app/l10n/custom_localization.h"
 #include "utils/base_exception.h"
 #include "utils/logger_di.h"
 #include "utils/spawn.h"
@@ -58,9 +58,9 @@ protected:
         const int m = kit::snackBar.shadowBlur / 2;
         const QRectF box = QRectF(rect()).adjusted(m, m / 2.0, -m, -m);
         ui::paintBoxShadow(p, box, kit::snackBar.radius,
-                                 {.color = ui::theme::faded(k.black, kit::snackBar.shadowOpacity),
-                                  .offset = {0, 4},
-                                  .blur = static_cast<double>(m)});
+                           {.color = ui::theme::faded(k.black, kit::snackBar.shadowOpacity),
+                            .offset = {0, 4},
+                            .blur = static_cast<double>(m)});
         QPainterPath path;
         path.addRoundedRect(box, kit::snackBar.radius, kit::snackBar.radius);
         p.fillPath(path, t.snackBar);

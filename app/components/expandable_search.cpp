@@ -2,10 +2,10 @@
 
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/lirva_icon.h"
+#include "app/l10n/custom_localization.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
-#include "app/l10n/custom_localization.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QLineEdit>

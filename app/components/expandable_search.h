@@ -28,8 +28,7 @@ class ExpandableSearch final : public QWidget {
     Q_OBJECT
 
 public:
-    ExpandableSearch(ui::UiContext ui, ExpandableSearchOptions options,
-                     QWidget *parent = nullptr);
+    ExpandableSearch(ui::UiContext ui, ExpandableSearchOptions options, QWidget *parent = nullptr);
 
     // Expands when collapsed, then puts the focus in the field.
     void expandAndFocus();

@@ -12,8 +12,8 @@ CloseIconButton::CloseIconButton(ui::UiContext ui, Handler action, QString seman
                      semanticLabel.isEmpty() ? QStringLiteral("Close") : semanticLabel,
                      {.action = std::move(action), .key = std::move(key)}, parent) {}
 
-BackIconButton::BackIconButton(ui::UiContext ui, Handler action, bool onDark,
-                               bool popAfterAction, QWidget *parent)
+BackIconButton::BackIconButton(ui::UiContext ui, Handler action, bool onDark, bool popAfterAction,
+                               QWidget *parent)
     : BaseIconButton(
           ui, Glyph::back, QStringLiteral("Back"),
           {.action = std::move(action), .onDark = onDark, .popAfterAction = popAfterAction},
@@ -49,8 +49,7 @@ RotateIconButton::RotateIconButton(ui::UiContext ui, Handler action, QWidget *pa
     : BaseIconButton(ui, Glyph::rotate, QStringLiteral("Rotate"), {.action = std::move(action)},
                      parent) {}
 
-FollowIconButton::FollowIconButton(ui::UiContext ui, Handler action, QColor color,
-                                   QWidget *parent)
+FollowIconButton::FollowIconButton(ui::UiContext ui, Handler action, QColor color, QWidget *parent)
     : BaseIconButton(ui, Glyph::followArtist, QStringLiteral("Follow"),
                      {.action = std::move(action), .color = color, .showShadow = false}, parent) {}
 

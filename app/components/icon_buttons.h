@@ -8,8 +8,8 @@ namespace lirva::app::components {
 class CloseIconButton final : public BaseIconButton {
     Q_OBJECT
 public:
-    CloseIconButton(ui::UiContext ui, Handler action, QString semanticLabel = {},
-                    QString key = {}, QWidget *parent = nullptr);
+    CloseIconButton(ui::UiContext ui, Handler action, QString semanticLabel = {}, QString key = {},
+                    QWidget *parent = nullptr);
 };
 
 // The arrow back to where the user came from: it points to the leading
@@ -42,15 +42,13 @@ public:
 class FollowIconButton final : public BaseIconButton {
     Q_OBJECT
 public:
-    FollowIconButton(ui::UiContext ui, Handler action, QColor color,
-                     QWidget *parent = nullptr);
+    FollowIconButton(ui::UiContext ui, Handler action, QColor color, QWidget *parent = nullptr);
 };
 
 class UnFollowIconButton final : public BaseIconButton {
     Q_OBJECT
 public:
-    UnFollowIconButton(ui::UiContext ui, Handler action, QColor color,
-                       QWidget *parent = nullptr);
+    UnFollowIconButton(ui::UiContext ui, Handler action, QColor color, QWidget *parent = nullptr);
 };
 
 // Searches the web for the artist.

@@ -1,10 +1,10 @@
 #include "app/components/input_base.h"
 
 #include "app/components/base_icon_button.h"
+#include "app/l10n/custom_localization.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
-#include "app/l10n/custom_localization.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>

@@ -1,7 +1,7 @@
 #include "app/components/input_search.h"
 
-#include "app/ui/theme/ui_kit_styles.h"
 #include "app/l10n/custom_localization.h"
+#include "app/ui/theme/ui_kit_styles.h"
 
 #include <QtWidgets/QVBoxLayout>
 

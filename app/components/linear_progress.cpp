@@ -11,8 +11,7 @@
 
 namespace lirva::app::components {
 
-LinearProgress::LinearProgress(ui::UiContext ui, const LinearProgressStyle &st,
-                               QWidget *parent)
+LinearProgress::LinearProgress(ui::UiContext ui, const LinearProgressStyle &st, QWidget *parent)
     : QWidget(parent), ui_(ui), st_(st) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(st_.height);

@@ -16,8 +16,7 @@ namespace lirva::app::components {
 namespace kit = ui::theme::kit;
 using ui::theme::faded;
 
-LinkActionField::LinkActionField(ui::UiContext ui, LinkActionFieldOptions options,
-                                 QWidget *parent)
+LinkActionField::LinkActionField(ui::UiContext ui, LinkActionFieldOptions options, QWidget *parent)
     : QWidget(parent), ui_(ui), options_(std::move(options)) {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -110,8 +109,7 @@ void LinkActionField::resizeEvent(QResizeEvent *event) {
     button_->setCompact(width() < kit::linkField.compactBelow);
 }
 
-LinkActionButton::LinkActionButton(ui::UiContext ui, QString label, Glyph glyph,
-                                   QWidget *parent)
+LinkActionButton::LinkActionButton(ui::UiContext ui, QString label, Glyph glyph, QWidget *parent)
     : QWidget(parent)
     , ui_(ui)
     , label_(std::move(label))
@@ -144,11 +142,10 @@ void LinkActionButton::setBusy(bool busy) {
         // The spinner turns on the kit's one animation clock, three quarters
         // of a degree a millisecond, in step with every other loader.
         if (busy_) {
-            frames_ =
-                connect(clock_.get(), &ui::AnimationClock::tick, this, [this](qint64 nowMs) {
-                    spin_ = static_cast<int>(nowMs * 3 / 4 % 360);
-                    update();
-                });
+            frames_ = connect(clock_.get(), &ui::AnimationClock::tick, this, [this](qint64 nowMs) {
+                spin_ = static_cast<int>(nowMs * 3 / 4 % 360);
+                update();
+            });
             clock_->acquire();
         } else {
             disconnect(frames_);

@@ -37,8 +37,7 @@ class LinkActionField final : public QWidget {
     Q_OBJECT
 
 public:
-    LinkActionField(ui::UiContext ui, LinkActionFieldOptions options,
-                    QWidget *parent = nullptr);
+    LinkActionField(ui::UiContext ui, LinkActionFieldOptions options, QWidget *parent = nullptr);
 
     void setBusy(bool busy);
     void setErrorText(const QString &text);

@@ -98,8 +98,7 @@ void paintGlyph(QPainter &painter, const QRectF &box, Glyph glyph, const QColor 
             QPainter p(&image);
             p.drawImage(margin, margin, mask);
         }
-        ui::blurAlpha(image,
-                            static_cast<int>(std::lround((shadow.blur + shadow.spread) * dpr)));
+        ui::blurAlpha(image, static_cast<int>(std::lround((shadow.blur + shadow.spread) * dpr)));
         image = lirvaIconTinted(std::move(image), shadow.color);
         image.setDevicePixelRatio(dpr);
         painter.drawImage(box.topLeft() + shadow.offset - QPointF(margin / dpr, margin / dpr),

@@ -13,8 +13,8 @@ class PlayIconButton final : public AppleInteractiveSurface {
     Q_OBJECT
 
 public:
-    PlayIconButton(ui::UiContext ui, ResourceGroupPlayback *playback, QString name,
-                   QString type, std::optional<ResourceList> resources, QWidget *parent = nullptr);
+    PlayIconButton(ui::UiContext ui, ResourceGroupPlayback *playback, QString name, QString type,
+                   std::optional<ResourceList> resources, QWidget *parent = nullptr);
 
 private:
     ResourceGroupPlayback *playback_;

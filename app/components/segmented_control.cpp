@@ -1,10 +1,10 @@
 #include "app/components/segmented_control.h"
 
 #include "app/components/lirva_icon.h"
+#include "app/ui/box_shadow.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
-#include "app/ui/box_shadow.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -148,11 +148,11 @@ void LirvaSegmentButton::paintEvent(QPaintEvent *) {
     if (s > 0) {
         const auto &black = ui::theme::UiKitColors::of(ui_.theme.brightness()).black;
         ui::paintBoxShadow(p, box, r,
-                                 {.color = faded(accent_, s * (dark ? kit::segmented.glowDark
-                                                                    : kit::segmented.glowLight)),
-                                  .offset = {0, kit::segmented.glowY},
-                                  .blur = kit::segmented.glowBlur,
-                                  .spread = kit::segmented.glowSpread});
+                           {.color = faded(accent_, s * (dark ? kit::segmented.glowDark
+                                                              : kit::segmented.glowLight)),
+                            .offset = {0, kit::segmented.glowY},
+                            .blur = kit::segmented.glowBlur,
+                            .spread = kit::segmented.glowSpread});
         ui::paintBoxShadow(
             p, box, r,
             {.color = faded(black, s * (dark ? kit::segmented.dropDark : kit::segmented.dropLight)),
@@ -315,8 +315,8 @@ void LirvaSegmentedTrack::paintEvent(QPaintEvent *) {
     p.drawPath(path);
 }
 
-LirvaSegmentedControl::LirvaSegmentedControl(ui::UiContext ui,
-                                             std::vector<LirvaSegment> segments, QVariant selected,
+LirvaSegmentedControl::LirvaSegmentedControl(ui::UiContext ui, std::vector<LirvaSegment> segments,
+                                             QVariant selected,
                                              std::function<void(const QVariant &)> onChanged,
                                              std::optional<QColor> accent, bool fillWidth,
                                              QWidget *parent)
@@ -357,8 +357,7 @@ void TabController::setIndex(int index) {
     Q_EMIT indexChanged(index_);
 }
 
-LirvaSegmentedTabBar::LirvaSegmentedTabBar(ui::UiContext ui,
-                                           std::vector<LirvaSegmentTab> tabs,
+LirvaSegmentedTabBar::LirvaSegmentedTabBar(ui::UiContext ui, std::vector<LirvaSegmentTab> tabs,
                                            TabController &controller, std::optional<QColor> accent,
                                            QWidget *parent)
     : LirvaSegmentedTrack(ui, parent) {

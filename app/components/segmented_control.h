@@ -109,8 +109,8 @@ class LirvaSegmentedControl final : public LirvaSegmentedTrack {
     Q_OBJECT
 
 public:
-    LirvaSegmentedControl(ui::UiContext ui, std::vector<LirvaSegment> segments,
-                          QVariant selected, std::function<void(const QVariant &)> onChanged,
+    LirvaSegmentedControl(ui::UiContext ui, std::vector<LirvaSegment> segments, QVariant selected,
+                          std::function<void(const QVariant &)> onChanged,
                           std::optional<QColor> accent = {}, bool fillWidth = false,
                           QWidget *parent = nullptr);
 
@@ -163,8 +163,8 @@ private:
 class TabsWrapper final : public QWidget {
     Q_OBJECT
 public:
-    TabsWrapper(ui::UiContext ui, std::vector<LirvaSegmentTab> tabs,
-                std::vector<QWidget *> pages, QWidget *parent = nullptr);
+    TabsWrapper(ui::UiContext ui, std::vector<LirvaSegmentTab> tabs, std::vector<QWidget *> pages,
+                QWidget *parent = nullptr);
     [[nodiscard]] TabController &controller() { return *controller_; }
     [[nodiscard]] LirvaSegmentedTabBar *tabBar() const { return bar_; }
     [[nodiscard]] QStackedWidget *pages() const { return pages_; }

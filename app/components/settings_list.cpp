@@ -3,12 +3,12 @@
 #include "app/components/leading_edge.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/state_panels.h"
+#include "app/l10n/message_catalogue.h"
+#include "app/l10n/text_case.h"
+#include "app/ui/box_shadow.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
-#include "app/ui/box_shadow.h"
-#include "app/l10n/message_catalogue.h"
-#include "app/l10n/text_case.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -211,7 +211,7 @@ void LirvaSwitch::paintEvent(QPaintEvent *) {
     const double x = track.left() + inset + travel * (rtl ? 1 - on : on);
     const QRectF knob(x, track.top() + inset, d, d);
     ui::paintBoxShadow(p, knob, d / 2,
-                             {.color = faded(k.black, 0.18), .offset = {0, 1}, .blur = 3});
+                       {.color = faded(k.black, 0.18), .offset = {0, 1}, .blur = 3});
     p.setPen(Qt::NoPen);
     p.setBrush(k.white);
     p.drawEllipse(knob);
@@ -243,8 +243,7 @@ void LirvaSwitch::keyPressEvent(QKeyEvent *event) {
     QWidget::keyPressEvent(event);
 }
 
-SettingsListRow::SettingsListRow(ui::UiContext ui, SettingsRowOptions options,
-                                 QWidget *parent)
+SettingsListRow::SettingsListRow(ui::UiContext ui, SettingsRowOptions options, QWidget *parent)
     : AppleInteractiveSurface(ui, parent)
     , errorSubtitle_(options.errorSubtitle)
     , emphasisTitle_(options.emphasisTitle) {
@@ -283,9 +282,9 @@ SettingsListRow::SettingsListRow(ui::UiContext ui, SettingsRowOptions options,
     }
     if (options.chevron) {
         row->addSpacing(kit::settings.chevronGap);
-        chevron_ = new LirvaIcon(Glyph::forward, kit::settings.chevron,
-                                 ui::theme::UiKitColors::of(ui.theme.brightness()).tertiaryLabel,
-                                 content);
+        chevron_ =
+            new LirvaIcon(Glyph::forward, kit::settings.chevron,
+                          ui::theme::UiKitColors::of(ui.theme.brightness()).tertiaryLabel, content);
         row->addWidget(chevron_);
     }
     content->setMinimumHeight(kit::settings.minHeight);

@@ -115,9 +115,9 @@ private:
 class SettingsSwitchRow final : public QWidget {
     Q_OBJECT
 public:
-    SettingsSwitchRow(ui::UiContext ui, const QString &title, const QString &subtitle,
-                      Glyph glyph, std::optional<QColor> tint, bool value,
-                      std::function<void(bool)> onChanged, QWidget *parent = nullptr);
+    SettingsSwitchRow(ui::UiContext ui, const QString &title, const QString &subtitle, Glyph glyph,
+                      std::optional<QColor> tint, bool value, std::function<void(bool)> onChanged,
+                      QWidget *parent = nullptr);
     void setValue(bool value);
     [[nodiscard]] LirvaSwitch *switchView() const { return switch_; }
     [[nodiscard]] SettingsListRow *row() const { return row_; }
@@ -132,8 +132,8 @@ private:
 class SettingsListSection final : public QWidget {
     Q_OBJECT
 public:
-    SettingsListSection(ui::UiContext ui, std::vector<QWidget *> rows,
-                        const QString &title = {}, QMargins inset = {}, QWidget *parent = nullptr);
+    SettingsListSection(ui::UiContext ui, std::vector<QWidget *> rows, const QString &title = {},
+                        QMargins inset = {}, QWidget *parent = nullptr);
     [[nodiscard]] int dividerCount() const { return dividers_; }
 
 private:

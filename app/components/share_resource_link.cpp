@@ -1,8 +1,8 @@
 #include "app/components/share_resource_link.h"
 
 #include "app/components/custom_snack_bar.h"
-#include "app/ui/theme/navigation_styles.h"
 #include "app/l10n/custom_localization.h"
+#include "app/ui/theme/navigation_styles.h"
 
 #include <QtCore/QUrl>
 #include <QtGui/QClipboard>

@@ -118,8 +118,8 @@ SlideActionDef slideActionDef(SlideActionKind kind, const ui::theme::CustomTheme
 void paintSlideAction(QPainter &painter, const QRect &box, const SlideActionDef &def,
                       const ui::theme::CustomTheme &theme, bool hovered) {
     painter.fillRect(
-        box, hovered ? ui::theme::blendOver(
-                           ui::theme::faded(def.foreground, kit::swipe.hoverVeil), def.color)
+        box, hovered ? ui::theme::blendOver(ui::theme::faded(def.foreground, kit::swipe.hoverVeil),
+                                            def.color)
                      : def.color);
     const int inset = kit::swipe.actionInset;
     paintSlideActionFace(painter, box.adjusted(inset, inset, -inset, -inset), theme, def.glyph,
@@ -148,8 +148,7 @@ BaseSlideAction::BaseSlideAction(ui::UiContext ui, Glyph glyph, QString label, Q
                       kit::swipe.actionInset));
     setCornerRadius(0);
     setIdleFill(color_);
-    setHoverFill(
-        ui::theme::blendOver(ui::theme::faded(foreground_, kit::swipe.hoverVeil), color_));
+    setHoverFill(ui::theme::blendOver(ui::theme::faded(foreground_, kit::swipe.hoverVeil), color_));
     setSemanticLabel(label_);
     setOnTap([this] { runTap(); });
 }

@@ -2,12 +2,12 @@
 
 #include "app/components/kit_button.h"
 #include "app/components/lirva_icon.h"
+#include "app/l10n/custom_localization.h"
+#include "app/ui/box_shadow.h"
+#include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
-#include "app/ui/box_shadow.h"
-#include "app/ui/overlay_scroll_bar.h"
-#include "app/l10n/custom_localization.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

@@ -67,8 +67,7 @@ private:
 class ModernStateView final : public QWidget {
     Q_OBJECT
 public:
-    ModernStateView(const ui::theme::CustomTheme &theme, QWidget *child,
-                    QWidget *parent = nullptr);
+    ModernStateView(const ui::theme::CustomTheme &theme, QWidget *child, QWidget *parent = nullptr);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,9 +1,9 @@
 #include "app/components/streaming_account_row.h"
 
 #include "app/components/settings_list.h"
+#include "app/l10n/custom_localization.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/navigation_accents.h"
-#include "app/l10n/custom_localization.h"
 #include "utils/color_extensions.h"
 #include "utils/spawn.h"
 

@@ -33,8 +33,7 @@ struct StreamingAccountDeps {
 class StreamingAccountRow final : public QWidget {
     Q_OBJECT
 public:
-    StreamingAccountRow(ui::UiContext ui, StreamingAccountDeps deps,
-                        QWidget *parent = nullptr);
+    StreamingAccountRow(ui::UiContext ui, StreamingAccountDeps deps, QWidget *parent = nullptr);
     ~StreamingAccountRow() override;
 
     // Reads the account's state again.

@@ -20,7 +20,8 @@ constexpr qsizetype kLoggedArgumentChars = 120;
 
 } // namespace
 
-base::single_instance::LinkPolicy LinkDelivery::policyOfConfiguration(const utils::AssetLoader &assets) {
+base::single_instance::LinkPolicy
+LinkDelivery::policyOfConfiguration(const utils::AssetLoader &assets) {
     try {
         return base::single_instance::LinkPolicy(
             base::config::AppSettingsPersistent::appConfigNow(assets).webHosts());
@@ -47,8 +48,8 @@ LinkDelivery::Outcome LinkDelivery::begin(const QStringList &arguments,
                  QStringLiteral("LinkDelivery"));
     }
     // Parented to the application, so it lives as long as the process does.
-    auto *server = new base::single_instance::LinkForwardServer(utils::QtScheduler::instance(), policy,
-                                                          QCoreApplication::instance());
+    auto *server = new base::single_instance::LinkForwardServer(
+        utils::QtScheduler::instance(), policy, QCoreApplication::instance());
     switch (server->listen(serverName)) {
     case base::single_instance::LinkForwardServer::ListenResult::otherInstanceRunning: {
         delete server;
@@ -80,8 +81,8 @@ LinkDelivery::Outcome LinkDelivery::begin(const QStringList &arguments,
         if (onActivate) {
             QObject::connect(server, &base::single_instance::LinkForwardServer::activationRequested,
                              server, onActivate);
-            QObject::connect(server, &base::single_instance::LinkForwardServer::linkReceived, server,
-                             onActivate);
+            QObject::connect(server, &base::single_instance::LinkForwardServer::linkReceived,
+                             server, onActivate);
         }
         for (const QUrl &link : fromCommandLine) {
             links.deliver(link);

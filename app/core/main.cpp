@@ -7,15 +7,15 @@
 #include "app/base/config/app_pref.h"
 #include "app/base/deep_link/incoming_links.h"
 #include "app/base/di/main_di_configurator.h"
-#include "app/core/feature_delegates.h"
-#include "app/core/first_frame_probe.h"
 #include "app/base/navigation/initial_route_resolver.h"
-#include "app/core/link_delivery.h"
-#include "app/core/main_presenter.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_readiness.h"
 #include "app/base/single_instance/link_forwarding.h"
 #include "app/base/single_instance/link_policy.h"
+#include "app/core/feature_delegates.h"
+#include "app/core/first_frame_probe.h"
+#include "app/core/link_delivery.h"
+#include "app/core/main_presenter.h"
 #include "app/core/update/updater_service.h"
 #include "bloc/bloc_observer.h"
 #include "bloc/error_analytics.h"
@@ -85,10 +85,12 @@ std::optional<base::di::Environment> environmentFromProcess() {
 
 QCoro::Task<void> resolveInitialRoute(base::di::ServiceContainer &container) {
     if (container.isRegistered<base::navigation::InitialRouteResolver>()) {
-        co_await container.get<base::navigation::InitialRouteResolver>()->resolveInitialRouteAsync();
+        co_await container.get<base::navigation::InitialRouteResolver>()
+            ->resolveInitialRouteAsync();
         co_return;
     }
-    base::navigation::IntroInitialRouteResolver intro(base::navigation::NavigationDi::homeI(container));
+    base::navigation::IntroInitialRouteResolver intro(
+        base::navigation::NavigationDi::homeI(container));
     co_await intro.resolveInitialRouteAsync();
 }
 
@@ -119,9 +121,10 @@ void Main::start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &roo
     configureLoggingFirst();
     installGuard(rootSlot);
     if (options.singleInstance) {
-        const QString serverName = options.linkServerName.isEmpty()
-                                       ? base::single_instance::LinkForwardServer::defaultServerName()
-                                       : options.linkServerName;
+        const QString serverName =
+            options.linkServerName.isEmpty()
+                ? base::single_instance::LinkForwardServer::defaultServerName()
+                : options.linkServerName;
         const LinkDelivery::Outcome outcome = LinkDelivery::begin(
             QCoreApplication::arguments(), base::deep_link::IncomingLinks::instance(), serverName,
             LinkDelivery::policyOfConfiguration(utils::AssetLoader()), [&rootSlot]() {
@@ -144,7 +147,8 @@ void Main::start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &roo
     utils::spawn(runAsync(messenger, rootSlot, std::move(options)));
 }
 
-void Main::tearDownWhenQuitting(toolkit::RootViewSlot &rootSlot, base::di::ServiceContainer &container) {
+void Main::tearDownWhenQuitting(toolkit::RootViewSlot &rootSlot,
+                                base::di::ServiceContainer &container) {
     QCoreApplication *const application = QCoreApplication::instance();
     if (application == nullptr) {
         return;
@@ -183,8 +187,9 @@ QCoro::Task<void> Main::runAsync(toolkit::BinaryMessenger &messenger,
     if (options.initDependencies) {
         (void)co_await options.initDependencies();
     } else {
-        (void)co_await initDependencies(options.environment.value_or(base::di::Environment::release),
-                                        logger, messenger, container);
+        (void)co_await initDependencies(
+            options.environment.value_or(base::di::Environment::release), logger, messenger,
+            container);
     }
 
     if (options.resolveInitialRoute) {
@@ -200,8 +205,8 @@ QCoro::Task<void> Main::runAsync(toolkit::BinaryMessenger &messenger,
 QCoro::Task<std::shared_ptr<base::di::MainDIConfiguratorX>>
 Main::initDependencies(base::di::Environment environment, utils::Logger &logger,
                        toolkit::BinaryMessenger &messenger, base::di::ServiceContainer &container) {
-    auto configurator = std::make_shared<base::di::MainDIConfiguratorX>(container, environment, logger,
-                                                                  applicationDelegates());
+    auto configurator = std::make_shared<base::di::MainDIConfiguratorX>(
+        container, environment, logger, applicationDelegates());
     container.registerSingleton<base::di::MainDIConfiguratorX>(configurator);
     // The host's messenger outlives the application library, so the container
     // holds it without owning it; the playback services talk to the host
@@ -221,12 +226,12 @@ Main::initDependencies(base::di::Environment environment, utils::Logger &logger,
                 messenger, utils::QtScheduler::instance()));
         }
         const auto identity = container.get<auth::lirva::MacosSharedIdentity>();
-        dependencies.sharedIdentity = [identity]() -> std::shared_ptr<base::config::SharedIdentity> {
-            return identity;
-        };
+        dependencies.sharedIdentity =
+            [identity]() -> std::shared_ptr<base::config::SharedIdentity> { return identity; };
         dependencies.defaultFeedUrl = QString::fromLatin1(kDefaultFeedUrl);
         base::config::AppPref::initDependencies(container, environment, logger, dependencies);
-        const std::shared_ptr<base::config::AppPref> pref = base::config::AppPref::instance(container);
+        const std::shared_ptr<base::config::AppPref> pref =
+            base::config::AppPref::instance(container);
         configurator->setUdid(co_await pref->udidAsync());
     }
 

@@ -1,29 +1,22 @@
 #include "app/core/main_presenter.h"
 
 #include "app/auth/common/auth_store_reader.h"
-#include "app/components/custom_snack_bar.h"
-#include "app/components/play_buttons/random_icon_button.h"
-#include "app/components/share_resource_link.h"
-#include "app/core/app_root/app_di.h"
 #include "app/base/config/app_config.h"
 #include "app/base/config/app_settings.h"
 #include "app/base/di/main_di_configurator.h"
-#include "app/core/home/home_di.h"
-#include "app/core/home/home_tour_host.h"
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_readiness.h"
 #include "app/base/navigation/play_control_factory.h"
-#include "app/core/rating/rating_di.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/platform_brightness.h"
-#include "app/ui/theme/theme_bloc.h"
-#include "app/ui/theme/theme_di.h"
-#include "app/ui/theme/theme_events.h"
-#include "app/ui/theme/theme_page.h"
+#include "app/components/custom_snack_bar.h"
+#include "app/components/play_buttons/random_icon_button.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/router_scaffold_binding.h"
-#include "app/ui/relative_screen.h"
+#include "app/components/share_resource_link.h"
+#include "app/core/app_root/app_di.h"
+#include "app/core/home/home_di.h"
+#include "app/core/home/home_tour_host.h"
+#include "app/core/rating/rating_di.h"
 #include "app/l10n/message_catalogue.h"
 #include "app/screens/splash/splash_page.h"
 #include "app/screens/unknown/unknown_page.h"
@@ -32,6 +25,13 @@
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/settings/settings_store.h"
 #include "app/services/translate_service.h"
+#include "app/ui/relative_screen.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/platform_brightness.h"
+#include "app/ui/theme/theme_bloc.h"
+#include "app/ui/theme/theme_di.h"
+#include "app/ui/theme/theme_events.h"
+#include "app/ui/theme/theme_page.h"
 #include "router/router_view.h"
 #include "toolkit/root_view_slot.h"
 #include "utils/logger_di.h"
@@ -110,7 +110,8 @@ public:
                 router->push(uri);
             }
         };
-        menu.dev = base::config::AppSettingsDi::environment(container) == base::di::Environment::dev;
+        menu.dev =
+            base::config::AppSettingsDi::environment(container) == base::di::Environment::dev;
         menu.russian =
             l10n::MessageCatalogue::shared().currentLocaleName().startsWith(QStringLiteral("ru"));
         nav::AppBarEnvironment bar;
@@ -332,7 +333,8 @@ QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot,
         // Home marks itself when it is first shown; without a home page
         // the shell's pages are where links and banners land.
         if (!container.isRegistered<base::navigation::PageRegistry>() ||
-            !base::navigation::NavigationDi::pages(container)->has(base::navigation::RouteId::home)) {
+            !base::navigation::NavigationDi::pages(container)->has(
+                base::navigation::RouteId::home)) {
             readiness->markHomePageReady();
         }
     }

@@ -9,6 +9,7 @@
 #include "app/playback/current_play_events.h"
 #include "app/playback/current_play_manager.h"
 #include "app/services/common/audio_service.h"
+#include "toolkit/value.h"
 #include "utils/dynamic_casts.h"
 
 #include <QtCore/QDebug>

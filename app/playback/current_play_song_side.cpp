@@ -1,9 +1,9 @@
 #include "app/playback/current_play_song_side.h"
 
+#include "app/base/di/service_container.h"
 #include "app/catalogue/artist_provider.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
-#include "app/base/di/service_container.h"
 #include "app/playback/listening_filter_checks.h"
 #include "app/services/settings/settings_store.h"
 #include "utils/spawn.h"
@@ -12,9 +12,9 @@ namespace lirva::app::playback {
 
 namespace {
 
+using base::di::ServiceContainer;
 using catalogue::SongProvider;
 using catalogue::SongStore;
-using base::di::ServiceContainer;
 
 // The song provider fills songs in place and keeps some of them in its memory;
 // the queue holds its own objects, changed only through new models that are

@@ -1,8 +1,8 @@
 #include "app/playback/current_play_store_hooks.h"
 
+#include "app/base/di/service_container.h"
 #include "app/catalogue/artist_store.h"
 #include "app/catalogue/song_store.h"
-#include "app/base/di/service_container.h"
 #include "app/playback/current_play_bloc.h"
 
 namespace lirva::app::playback {

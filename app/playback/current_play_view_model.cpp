@@ -1,5 +1,7 @@
 #include "app/playback/current_play_view_model.h"
 
+#include "toolkit/value.h"
+
 namespace lirva::app::playback {
 
 namespace {

@@ -1,9 +1,9 @@
 #include "app/ui/adaptive_modal.h"
 
+#include "app/ui/box_shadow.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
-#include "app/ui/box_shadow.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>

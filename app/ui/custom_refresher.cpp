@@ -1,9 +1,9 @@
 #include "app/ui/custom_refresher.h"
 
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/ui_kit_roles_b.h"
 #include "app/ui/motion.h"
 #include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QShortcut>

@@ -1,8 +1,8 @@
 #include "app/ui/skeleton_base.h"
 
+#include "app/ui/animation_clock.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
-#include "app/ui/animation_clock.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtGui/QLinearGradient>

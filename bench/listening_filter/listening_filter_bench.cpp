@@ -3,9 +3,9 @@
 // queue (ratings, explicit and Cyrillic titles, storefront, only new,
 // genres, release years). The goal is well under 5 ms for the whole check.
 #include "app/base/di/service_container.h"
+#include "app/playback/current_play_app_playback.h"
 #include "app/playback/listening_filter/genres_store.h"
 #include "app/playback/listening_filter/year_range_store.h"
-#include "app/playback/current_play_app_playback.h"
 #include "app/playback/listening_filter_checks.h"
 #include "cache/feature_databases.h"
 #include "utils/logger_di.h"

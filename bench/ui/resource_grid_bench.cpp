@@ -5,8 +5,8 @@
 #include "app/components/cards/resource_grid.h"
 #include "app/components/images/image_decode.h"
 #include "app/components/images/music_image.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/ui/animation_clock.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QBuffer>

@@ -213,7 +213,7 @@ QCoro::Task<void> PlaybackFlows::playUrisAsync(QStringList ids, bool shouldPlay,
         const auto byId = songsById(answered);
         for (qsizetype i = 0; i < batch.size(); ++i) {
             const auto it = byId.constFind(batch.at(i));
-            if (it != byId.cend() && it->hasPlayParameters) {
+            if (it != byId.cend() && player.canPlay(*it)) {
                 first = *it;
                 firstIndex = start + i;
                 break;
@@ -328,6 +328,7 @@ QCoro::Task<void> PlaybackFlows::tailBuildAsync(QStringList remaining, QUuid gen
     QPointer<PlaybackFlows> self(this);
     auto &scheduler = m_scheduler;
     auto &catalog = m_services.catalog;
+    const platform::MusicPlayer &player = m_player;
     const auto alive = [&self]() {
         if (!self) {
             throw FlowSuperseded{};
@@ -360,7 +361,7 @@ QCoro::Task<void> PlaybackFlows::tailBuildAsync(QStringList remaining, QUuid gen
             self->m_bookkeeping.finishQueueBuild(generation);
             co_return;
         }
-        const QList<platform::Song> songs = playableSongs(batch, songsById(answered));
+        const QList<platform::Song> songs = playableSongs(batch, songsById(answered), player);
         for (const platform::Song &song : songs) {
             co_await hop;
             check();

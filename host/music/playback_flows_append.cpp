@@ -114,7 +114,7 @@ QCoro::Task<void> PlaybackFlows::addPlayAsync(QStringList ids, bool shouldPlay, 
                 self->m_bookkeeping.clearAppendPause(appendToken);
             }
             const auto it = byId.constFind(id);
-            if (it == byId.cend() || !it->hasPlayParameters) {
+            if (it == byId.cend() || !player.canPlay(*it)) {
                 processed << id;
                 continue;
             }

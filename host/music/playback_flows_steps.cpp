@@ -1,6 +1,7 @@
 #include "host/music/playback_flows_steps.h"
 
 #include "host/music/main_thread.h"
+#include "host/platform/music_player.h"
 #include "toolkit/value.h"
 
 namespace lirva::host::music::flow_steps {
@@ -64,11 +65,12 @@ QHash<QString, platform::Song> songsById(const QList<platform::Song> &songs) {
 }
 
 QList<platform::Song> playableSongs(const QStringList &ids,
-                                    const QHash<QString, platform::Song> &byId) {
+                                    const QHash<QString, platform::Song> &byId,
+                                    const platform::MusicPlayer &player) {
     QList<platform::Song> songs;
     for (const QString &id : ids) {
         const auto it = byId.constFind(id);
-        if (it != byId.cend() && it->hasPlayParameters) {
+        if (it != byId.cend() && player.canPlay(*it)) {
             songs.append(*it);
         }
     }

@@ -19,6 +19,10 @@
 #include <exception>
 #include <type_traits>
 
+namespace lirva::host::platform {
+class MusicPlayer;
+}
+
 namespace lirva::host::music::flow_steps {
 
 // Ends a flow without touching the player or the bookkeeping again: a
@@ -38,10 +42,11 @@ struct FlowSuperseded {};
 // The catalogue's answer keyed by song id; when one id comes back more than
 // once the first song wins.
 [[nodiscard]] QHash<QString, platform::Song> songsById(const QList<platform::Song> &songs);
-// The songs of `ids` in their order that can be queued; an id listed twice
-// gives its song twice.
+// The songs of `ids` in their order that `player` can play; an id listed
+// twice gives its song twice.
 [[nodiscard]] QList<platform::Song> playableSongs(const QStringList &ids,
-                                                  const QHash<QString, platform::Song> &byId);
+                                                  const QHash<QString, platform::Song> &byId,
+                                                  const platform::MusicPlayer &player);
 
 // A cancellable sleep on `scheduler`: fails with utils::OperationCancelled
 // once `cancel` fires. The scheduler outlives every flow, so a flow may

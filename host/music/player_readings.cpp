@@ -130,6 +130,10 @@ toolkit::Value readNowPlayingInfo(const platform::MusicPlayer &player) {
     if (song.isrc && !song.isrc->isEmpty()) {
         info["isrc"] = toolkit::toStdString(*song.isrc);
     }
+    // The app says so where it shows the song: this is not the whole song.
+    if (player.playsPreviews()) {
+        info["isPreview"] = true;
+    }
     return info;
 }
 

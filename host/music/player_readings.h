@@ -33,7 +33,8 @@ namespace lirva::host::music {
 
 [[nodiscard]] QString readAudioQuality(const platform::MusicPlayer &player,
                                        const platform::MusicAuthorization &authorization);
-// The map of the current entry when it holds a song; null otherwise.
+// The map of the current entry when it holds a song; null otherwise. It
+// has "isPreview" true while the player plays the songs' preview clips.
 [[nodiscard]] toolkit::Value readNowPlayingInfo(const platform::MusicPlayer &player);
 [[nodiscard]] double readTrackDuration(const platform::MusicPlayer &player);
 

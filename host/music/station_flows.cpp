@@ -141,7 +141,8 @@ QCoro::Task<bool> StationFlows::playStationAsync(QString id, QString storefront,
         }
         const auto station = co_await catalog.stationAsync(id, storefront);
         co_await hop;
-        if (!station || !station->hasPlayParameters) {
+        // A player of preview clips has nothing to play for a station.
+        if (!station || !player.canPlay(stationItem(*station))) {
             finish();
             co_return false;
         }

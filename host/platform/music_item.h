@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -7,6 +8,14 @@
 #include <variant>
 
 namespace lirva::host::platform {
+
+// A short clip of a song that any client may play: about 30 seconds of AAC
+// in an MP4 container, at a web address.
+struct Preview {
+    QString url;
+
+    bool operator==(const Preview &) const = default;
+};
 
 // A catalogue or library song as the system music player knows it.
 struct Song {
@@ -22,6 +31,8 @@ struct Song {
     // The cover picture's web address at a fixed size (the desktop's media
     // controls show it); only http and https.
     std::optional<QString> artworkUrl = std::nullopt;
+    // The song's preview clips, in the catalogue's order; only http and https.
+    QList<Preview> previews = {};
 
     bool operator==(const Song &) const = default;
 };

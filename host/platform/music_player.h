@@ -81,6 +81,12 @@ public:
     // Replaces the queue with these songs, with no current entry yet.
     virtual void setQueue(const QList<Song> &songs) = 0;
 
+    // Whether this player can play the song: the queue rules skip a song it
+    // cannot, as one without play parameters.
+    [[nodiscard]] virtual bool canPlay(const Song &song) const { return song.hasPlayParameters; }
+    // Whether what it plays is the songs' preview clips rather than the songs.
+    [[nodiscard]] virtual bool playsPreviews() const { return false; }
+
     virtual void pause() = 0;
     virtual void stop() = 0;
 
@@ -91,7 +97,8 @@ public:
     [[nodiscard]] virtual QCoro::Task<void> insertAtTailAsync(Song song) = 0;
 
 signals:
-    // The playback status, repeat, shuffle or audio variant changed.
+    // The playback status, repeat, shuffle or audio variant changed, or the
+    // current entry's duration became known.
     void stateChanged();
     // The queue's entries or its current entry changed.
     void queueChanged();

@@ -17,7 +17,9 @@ using utils::Json;
 constexpr qsizetype kMaxIdLength = 128;
 // The edge of the cover the media controls get, in pixels.
 constexpr int kArtworkEdge = 512;
-constexpr qsizetype kMaxArtworkUrlLength = 2048;
+constexpr qsizetype kMaxUrlLength = 2048;
+// A song has one or two; more are not kept.
+constexpr qsizetype kMaxPreviews = 4;
 
 PlayerError malformed(const char *what) {
     return {QString::fromLatin1(music_web_error::kDomain), music_web_error::kMalformedBody,
@@ -81,27 +83,57 @@ bool hasPlayParams(const Json &attributes) {
     return playParams != nullptr && playParams->is_object();
 }
 
-// The cover's address at a fixed size: the template's "{w}" and "{h}"
-// filled in. Anything but a plain web address is left out, so an answer
-// can never point the desktop at a local file.
-std::optional<QString> artworkAddress(const Json &attributes) {
-    const Json *artwork = member(attributes, "artwork");
-    if (artwork == nullptr) {
+// A plain web address, encoded; none for anything else, so an answer can
+// never point the desktop or the player at a local file.
+std::optional<QString> webAddress(const QString &text) {
+    if (text.size() > kMaxUrlLength) {
         return std::nullopt;
     }
-    auto url = text(*artwork, "url");
-    if (!url || url->size() > kMaxArtworkUrlLength) {
-        return std::nullopt;
-    }
-    const QString edge = QString::number(kArtworkEdge);
-    url->replace(QStringLiteral("{w}"), edge).replace(QStringLiteral("{h}"), edge);
-    const QUrl parsed(*url, QUrl::StrictMode);
+    const QUrl parsed(text, QUrl::StrictMode);
     const QString scheme = parsed.scheme();
     if (!parsed.isValid() || parsed.host().isEmpty() ||
         (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
         return std::nullopt;
     }
     return parsed.toString(QUrl::FullyEncoded);
+}
+
+// The cover's address at a fixed size: the template's "{w}" and "{h}"
+// filled in.
+std::optional<QString> artworkAddress(const Json &attributes) {
+    const Json *artwork = member(attributes, "artwork");
+    if (artwork == nullptr) {
+        return std::nullopt;
+    }
+    auto url = text(*artwork, "url");
+    if (!url || url->size() > kMaxUrlLength) {
+        return std::nullopt;
+    }
+    const QString edge = QString::number(kArtworkEdge);
+    url->replace(QStringLiteral("{w}"), edge).replace(QStringLiteral("{h}"), edge);
+    return webAddress(*url);
+}
+
+// "previews": [{"url": text, …}, …]. Read leniently, as the catalogue's
+// other clients do: anything but a list gives none, and an element that is
+// no object or has no web address is left out.
+QList<Preview> previewsOf(const Json &attributes) {
+    QList<Preview> previews;
+    const Json *list = member(attributes, "previews");
+    if (list == nullptr || !list->is_array()) {
+        return previews;
+    }
+    for (const Json &element : *list) {
+        if (previews.size() == kMaxPreviews) {
+            break;
+        }
+        if (const auto url = text(element, "url")) {
+            if (auto address = webAddress(*url)) {
+                previews.append(Preview{std::move(*address)});
+            }
+        }
+    }
+    return previews;
 }
 
 } // namespace
@@ -175,6 +207,7 @@ QList<Song> decodeSongsResponse(const QByteArray &body) {
         }
         song.hasPlayParameters = hasPlayParams(attributes);
         song.artworkUrl = artworkAddress(attributes);
+        song.previews = previewsOf(attributes);
         songs.append(song);
     }
     return songs;

@@ -26,7 +26,8 @@ namespace lirva::host::platform {
 
 // The songs of a songs answer {"data": [song, …]}. A body without a "data"
 // list fails; an element that is no song resource is left out, like an id
-// the catalogue does not know.
+// the catalogue does not know. Preview clips and the cover are kept only at
+// web addresses (http or https).
 [[nodiscard]] QList<Song> decodeSongsResponse(const QByteArray &body);
 
 } // namespace lirva::host::platform

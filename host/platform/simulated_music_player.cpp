@@ -139,6 +139,10 @@ void SimulatedMusicPlayer::setQueue(const QList<Song> &songs) {
     emit queueChanged();
 }
 
+bool SimulatedMusicPlayer::canPlay(const Song &song) const {
+    return song.hasPlayParameters && (!m_playsPreviews || !song.previews.isEmpty());
+}
+
 void SimulatedMusicPlayer::appendEntry(QueueItem item) {
     m_entries.append(QueueEntry{nextEntryId(), std::move(item)});
     emit queueChanged();
@@ -209,7 +213,7 @@ QCoro::Task<void> SimulatedMusicPlayer::insertAtTailAsync(Song song) {
     if (!self) {
         throw playerGoneError();
     }
-    if (!song.hasPlayParameters) {
+    if (!canPlay(song)) {
         throw PlayerError(QString::fromLatin1(error_domain::kPlayer), 3,
                           QStringLiteral("The item cannot be played."));
     }

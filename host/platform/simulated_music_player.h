@@ -50,6 +50,12 @@ public:
 
     void setQueue(const QList<Song> &songs) override;
 
+    [[nodiscard]] bool canPlay(const Song &song) const override;
+    [[nodiscard]] bool playsPreviews() const override { return m_playsPreviews; }
+    // While set, the player behaves as one of preview clips towards the
+    // queue rules: a song without a preview cannot be played.
+    void setPlaysPreviews(bool previews) { m_playsPreviews = previews; }
+
     void pause() override;
     void stop() override;
 
@@ -149,6 +155,7 @@ private:
     QStringList m_callLog;
     QList<TracedCall> m_trace;
     bool m_ignoresStop = false;
+    bool m_playsPreviews = false;
 };
 
 } // namespace lirva::host::platform

@@ -18,6 +18,12 @@ PlayerError statusError(int status) {
             QStringLiteral("The music service answered with status %1.").arg(status)};
 }
 
+// The attributes the host reads of a song, asked for by name so that the
+// answer carries the preview clips the player plays and little else. A new
+// reading in decodeSongsResponse needs its attribute here too.
+constexpr auto kSongFields =
+    "name,artistName,albumName,isrc,durationInMillis,playParams,artwork,previews";
+
 QString segment(const QString &text) {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
@@ -75,6 +81,7 @@ QCoro::Task<QList<Song>> WebMusicCatalog::songBatchAsync(QString storefront, QSt
     const QString path = QStringLiteral("/v1/catalog/%1/songs").arg(segment(storefront));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("ids"), ids.join(u','));
+    query.addQueryItem(QStringLiteral("fields[songs]"), QString::fromLatin1(kSongFields));
     MusicWebResponse response = co_await m_api.getAsync(path, query);
     const bool retryable = response.status == 429 || response.status >= 500;
     if (retryable) {

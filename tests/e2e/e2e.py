@@ -95,8 +95,10 @@ def wait_until(what, check, bound=STEP_BOUND_S):
 class Desktop:
     """The daemons of one journey, all ended by `close`, in reverse order."""
 
-    def __init__(self, build_dir: Path, scratch: Path, *, signed_in: bool, program=None):
+    def __init__(self, build_dir: Path, scratch: Path, *, signed_in: bool, program=None,
+                 sound=False):
         self.build_dir = build_dir
+        self.sound = sound
         self.program = program or build_dir / "bin" / "lirva"
         self.scratch = scratch
         self.signed_in = signed_in
@@ -254,6 +256,8 @@ class Desktop:
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_ACCESSIBILITY": "1",
         })
+        if not self.sound:
+            env["LIRVA_PLAYER"] = "simulated"
         env.update(extra_env or {})
         self.app_runs += 1
         log = open(self.scratch / "logs" / f"lirva-{self.app_runs}.log", "wb")

@@ -26,6 +26,11 @@ class Journey:
     run: Callable
     # Whether the fakes put a ready token in the keyring before the start.
     signed_in: bool = True
+    # Whether the app plays the songs' preview clips into the sound server.
+    # The others run the silent simulated player (LIRVA_PLAYER=simulated),
+    # whose songs last their whole length: their steps on the slider, the
+    # position and the next song rely on it.
+    sound: bool = False
 
 
 def dismiss_tour(ui):
@@ -507,9 +512,11 @@ def explore(desktop, ui):
 
 
 from playback_journey import playback_controls  # noqa: E402
+from sound_journey import hear_a_preview  # noqa: E402
 
 JOURNEYS = {
-    "explore": Journey(explore),
+    "explore": Journey(explore, sound=True),
+    "hear_a_preview": Journey(hear_a_preview, sound=True),
     "playback_controls": Journey(playback_controls),
     "album_from_search": Journey(album_from_search),
     "album_from_search_by_keyboard": Journey(album_from_search_by_keyboard),

@@ -37,7 +37,8 @@ def main():
     journey = journeys.JOURNEYS[args.journey]
     scratch = (args.output / args.journey).resolve()
     desktop = e2e.Desktop(args.build_dir.resolve(), scratch, signed_in=journey.signed_in,
-                          program=args.program.resolve() if args.program else None)
+                          program=args.program.resolve() if args.program else None,
+                          sound=journey.sound)
     ui = None
     try:
         desktop.start()

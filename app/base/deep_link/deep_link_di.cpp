@@ -51,8 +51,7 @@ void DeepLinkDi::registerServiceBaseScope(di::ServiceContainer &container,
     auto link = std::make_shared<DeepLink>(container, *m_scheduler, logger, std::move(policy));
     container.registerSingleton(link);
     container.registerSingleton(std::make_shared<ShareLink>());
-    container.registerSingleton<DeepLinkOpener>(
-        std::make_shared<PushDeepLinkOpener>(link));
+    container.registerSingleton<DeepLinkOpener>(std::make_shared<PushDeepLinkOpener>(link));
     if (m_handlers && !container.isRegistered<DeepLinkHandlers>()) {
         di::ServiceContainer *c = &container;
         utils::Scheduler *scheduler = m_scheduler;

@@ -10,8 +10,7 @@ QCoro::Task<void> IntroInitialRouteResolver::resolveInitialRouteAsync() {
     const QUrl intro = IntroNavigate::getUri();
     router::RouteState introState;
     introState.uri = intro;
-    if (m_home->currentConfiguration().uri !=
-        NavlvRouterDelegate::absolute(introState).uri) {
+    if (m_home->currentConfiguration().uri != NavlvRouterDelegate::absolute(introState).uri) {
         m_home->replace(intro);
     }
     co_return;

@@ -32,8 +32,8 @@ CardWrapper::CardWrapper(QWidget *leading, QWidget *content, std::vector<QWidget
     }
 }
 
-CardWrapperWithDivider::CardWrapperWithDivider(const ui::theme::CustomTheme &theme,
-                                               QWidget *child, QWidget *parent)
+CardWrapperWithDivider::CardWrapperWithDivider(const ui::theme::CustomTheme &theme, QWidget *child,
+                                               QWidget *parent)
     : QWidget(parent), m_theme(theme) {
     setObjectName(QStringLiteral("card_wrapper_with_divider"));
     auto *column = new QVBoxLayout(this);

@@ -14,8 +14,7 @@ class ContentCountBadge : public QWidget {
     Q_OBJECT
 
 public:
-    ContentCountBadge(const ui::theme::CustomTheme &theme, qint64 count,
-                      QWidget *parent = nullptr);
+    ContentCountBadge(const ui::theme::CustomTheme &theme, qint64 count, QWidget *parent = nullptr);
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QString text() const { return m_text; }

@@ -1,9 +1,9 @@
 #include "app/components/cards/empty_views.h"
 
 #include "app/components/state_panels.h"
+#include "app/l10n/custom_localization.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
-#include "app/l10n/custom_localization.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -61,8 +61,8 @@ EmptySearchResults::EmptySearchResults(ui::UiContext ui, const std::optional<QSt
     layout->addWidget(new ModernStateView(ui.theme, panel, this));
 }
 
-ErrorControl::ErrorControl(ui::UiContext ui, std::exception_ptr failure,
-                           const CrashReport &report, const QString &key, QWidget *parent)
+ErrorControl::ErrorControl(ui::UiContext ui, std::exception_ptr failure, const CrashReport &report,
+                           const QString &key, QWidget *parent)
     : QWidget(parent) {
     setObjectName(key.isEmpty() ? QStringLiteral("error_control") : key);
     if (report) {

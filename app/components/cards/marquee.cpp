@@ -1,7 +1,7 @@
 #include "app/components/cards/marquee.h"
 
-#include "app/ui/theme/ui_kit_roles_b.h"
 #include "app/ui/animation_clock.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>

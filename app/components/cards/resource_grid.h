@@ -46,10 +46,9 @@ class ResourceTile final : public QWidget {
     Q_OBJECT
 
 public:
-    ResourceTile(const ui::theme::CustomTheme &theme,
-                 const std::optional<apple::Artwork> &artwork, const QString &title, qreal width,
-                 bool loading, QWidget *parent = nullptr, images::ImageLoader *loader = nullptr,
-                 ui::AnimationClock *clock = nullptr);
+    ResourceTile(const ui::theme::CustomTheme &theme, const std::optional<apple::Artwork> &artwork,
+                 const QString &title, qreal width, bool loading, QWidget *parent = nullptr,
+                 images::ImageLoader *loader = nullptr, ui::AnimationClock *clock = nullptr);
 };
 
 // Album and playlist tiles as plain kit tiles, until a feature gives its own.

@@ -1,9 +1,9 @@
 #include "app/components/cards/resource_grid_cells.h"
 
 #include "app/apple/common/resource.h"
+#include "app/ui/context_extension.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
-#include "app/ui/context_extension.h"
 
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QWidget>
@@ -13,8 +13,8 @@
 
 namespace lirva::app::components::cards {
 
-using ui::theme::UiKitRolesB;
 using images::ResourceGridLayout;
+using ui::theme::UiKitRolesB;
 
 ResourceGridCells::ResourceGridCells(ResourceCardServices services,
                                      std::optional<GridResources> resources, int fallbackCount)

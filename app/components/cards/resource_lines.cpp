@@ -2,10 +2,10 @@
 
 #include "app/apple/common/resource_values.h"
 #include "app/components/lirva_icon.h"
+#include "app/l10n/custom_localization.h"
+#include "app/ui/shadow_lists.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
-#include "app/ui/shadow_lists.h"
-#include "app/l10n/custom_localization.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
@@ -34,8 +34,7 @@ void ShadowedText::ensureShadowBox() {
     // The soft shadow spreads far past the text: it is painted on the
     // parent, which a view of its own cannot do.
     if (m_shadowBox && m_halo == nullptr && parentWidget() != nullptr) {
-        auto *halo = new ui::ShadowBoxHalo(this, UiKitRolesB::kCardRadius,
-                                                 ui::Constants::shadow());
+        auto *halo = new ui::ShadowBoxHalo(this, UiKitRolesB::kCardRadius, ui::Constants::shadow());
         // Text over artwork lies on a tile rounded like every artwork.
         halo->setParentCornerRadius(UiKitRolesB::kCardRadius);
         m_halo = halo;
@@ -157,8 +156,7 @@ ShadowedText *CuratorName::make(const ui::theme::CustomTheme &theme,
 ShadowedText *Description::make(const ui::theme::CustomTheme &theme,
                                 const std::optional<QString> &text, const apple::Artwork *artwork,
                                 std::optional<QColor> colour, bool onImage, QWidget *parent) {
-    ui::DecoratedTextStyle style =
-        ui::XTheme(theme.theme()).descriptionTextStyle(artwork, onImage);
+    ui::DecoratedTextStyle style = ui::XTheme(theme.theme()).descriptionTextStyle(artwork, onImage);
     if (colour) {
         style.color = *colour;
     }
@@ -167,8 +165,7 @@ ShadowedText *Description::make(const ui::theme::CustomTheme &theme,
     return view;
 }
 
-ExplicitContent::ExplicitContent(const ui::theme::CustomTheme &theme, bool onImage,
-                                 QWidget *parent)
+ExplicitContent::ExplicitContent(const ui::theme::CustomTheme &theme, bool onImage, QWidget *parent)
     : QWidget(parent), m_theme(theme), m_onImage(onImage) {
     ui::installKitAccessibility();
     setObjectName(QStringLiteral("explicit_content_icon"));

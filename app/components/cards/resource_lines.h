@@ -24,8 +24,8 @@ class ShadowedText : public QWidget {
     Q_OBJECT
 
 public:
-    ShadowedText(const QString &text, ui::DecoratedTextStyle style, int maxLines,
-                 bool shadowBox, QWidget *parent = nullptr);
+    ShadowedText(const QString &text, ui::DecoratedTextStyle style, int maxLines, bool shadowBox,
+                 QWidget *parent = nullptr);
 
     [[nodiscard]] const QString &text() const { return m_text; }
     [[nodiscard]] QColor color() const { return m_style.color; }
@@ -94,9 +94,8 @@ class ExplicitContent final
 
 public:
     ExplicitContent(const ui::theme::CustomTheme &theme, bool onImage, QWidget *parent = nullptr);
-    [[nodiscard]] static ExplicitContent *make(const ui::theme::CustomTheme &theme,
-                                               bool isExplicit, bool onImage,
-                                               QWidget *parent = nullptr);
+    [[nodiscard]] static ExplicitContent *make(const ui::theme::CustomTheme &theme, bool isExplicit,
+                                               bool onImage, QWidget *parent = nullptr);
     // The halo's colour argument: white for dark themes and images, else none.
     [[nodiscard]] static std::optional<QColor> haloBase(bool darkTheme, bool onImage);
 

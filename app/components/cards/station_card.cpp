@@ -6,9 +6,9 @@
 #include "app/components/custom_snack_bar.h"
 #include "app/components/images/music_image.h"
 #include "app/components/lirva_icon.h"
+#include "app/l10n/custom_localization.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
-#include "app/l10n/custom_localization.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>

@@ -24,8 +24,8 @@ namespace lirva::app::components::gallery {
 
 namespace {
 
-using ui::theme::UiKitRolesB;
 using gallery_pages::gallerySample;
+using ui::theme::UiKitRolesB;
 
 apple::Song cardsPageSong(const QString &name, const QString &artist, const QString &album,
                           std::optional<QString> release, bool explicitSong) {

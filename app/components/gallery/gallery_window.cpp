@@ -9,8 +9,8 @@
 
 namespace lirva::app::components::gallery {
 
-GalleryPageView::GalleryPageView(ui::UiContext ui, int pageIndex,
-                                 Qt::LayoutDirection direction, QWidget *parent)
+GalleryPageView::GalleryPageView(ui::UiContext ui, int pageIndex, Qt::LayoutDirection direction,
+                                 QWidget *parent)
     : QWidget(parent), ui_(ui) {
     setLayoutDirection(direction);
     setObjectName(QStringLiteral("gallery_page_") + galleryPages().at(pageIndex).name);

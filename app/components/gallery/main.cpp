@@ -5,8 +5,8 @@
 #include "app/components/gallery/gallery_window.h"
 #include "app/components/segmented_control.h"
 #include "app/components/settings_list.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/qt_scheduler.h"
 
 #include <QtWidgets/QApplication>

@@ -1,6 +1,6 @@
 #include "app/components/gallery_pages/navigation_gallery_pages.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/components/scaffold/navigation_drawer.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QVBoxLayout>

@@ -17,8 +17,8 @@ public:
         auto *content = new QLabel(QStringLiteral("Page content"));
         content->setAlignment(Qt::AlignCenter);
         scaffold::AdaptiveScaffold::Options options;
-        scaffold_ = new scaffold::AdaptiveScaffold(ui, preferences_, {}, {}, content,
-                                                               options, this);
+        scaffold_ =
+            new scaffold::AdaptiveScaffold(ui, preferences_, {}, {}, content, options, this);
         scaffold_->setRoute(QStringLiteral("/current"));
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);

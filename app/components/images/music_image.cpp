@@ -1,11 +1,11 @@
 #include "app/components/images/music_image.h"
 
 #include "app/components/images/image_loader.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/ui_kit_roles_b.h"
 #include "app/ui/animation_clock.h"
 #include "app/ui/box_shadow.h"
 #include "app/ui/skeleton_base.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 #include "app/ui/ui_assets.h"
 #include "utils/spawn.h"
 #include "utils/x_string.h"
@@ -18,8 +18,8 @@
 
 namespace lirva::app::components::images {
 
-using ui::theme::UiKitRolesB;
 using ui::UiAssets;
+using ui::theme::UiKitRolesB;
 
 namespace {
 

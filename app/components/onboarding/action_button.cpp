@@ -1,10 +1,10 @@
 #include "app/components/onboarding/action_button.h"
 
 #include "app/components/lirva_icon.h"
+#include "app/ui/animation_clock.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_d.h"
 #include "app/ui/theme/ui_kit_styles_d.h"
-#include "app/ui/animation_clock.h"
 
 #include <QtGui/QPainter>
 
@@ -103,13 +103,11 @@ void ActionButton::setBusy(bool busy) {
     // The spinner turns on the kit's one animation clock, in step with every
     // other loader.
     if (busy_) {
-        frames_ =
-            connect(clock_.get(), &ui::AnimationClock::tick, this, [this](qint64 nowMs) {
-                spin_ =
-                    static_cast<int>(static_cast<double>(nowMs) * kit::busyIndicator.degreesPerMs) %
+        frames_ = connect(clock_.get(), &ui::AnimationClock::tick, this, [this](qint64 nowMs) {
+            spin_ = static_cast<int>(static_cast<double>(nowMs) * kit::busyIndicator.degreesPerMs) %
                     360;
-                update();
-            });
+            update();
+        });
         clock_->acquire();
     } else {
         disconnect(frames_);

@@ -1,9 +1,9 @@
 #include "app/components/onboarding/busy_indicator.h"
 
+#include "app/ui/animation_clock.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_d.h"
 #include "app/ui/theme/ui_kit_styles_d.h"
-#include "app/ui/animation_clock.h"
 
 #include <QtGui/QPainter>
 
@@ -32,13 +32,11 @@ void BusyIndicator::setTurning(bool turning) {
     }
     turning_ = turning;
     if (turning_) {
-        frames_ =
-            connect(clock_.get(), &ui::AnimationClock::tick, this, [this](qint64 nowMs) {
-                spin_ =
-                    static_cast<int>(static_cast<double>(nowMs) * kit::busyIndicator.degreesPerMs) %
+        frames_ = connect(clock_.get(), &ui::AnimationClock::tick, this, [this](qint64 nowMs) {
+            spin_ = static_cast<int>(static_cast<double>(nowMs) * kit::busyIndicator.degreesPerMs) %
                     360;
-                update();
-            });
+            update();
+        });
         clock_->acquire();
     } else {
         disconnect(frames_);

@@ -1,11 +1,11 @@
 #include "app/components/onboarding/feature_artwork.h"
 
 #include "app/components/lirva_icon.h"
+#include "app/ui/box_shadow.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_roles_d.h"
 #include "app/ui/theme/ui_kit_styles_d.h"
-#include "app/ui/box_shadow.h"
 
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
@@ -53,8 +53,8 @@ void FeatureArtwork::paintTile(QPainter &p, const QRectF &box, const Tile &tile,
     ui::paintBoxShadow(
         p, local, radius,
         ui::BoxShadow{ui::theme::faded(tile.color, kit::featureArtwork.shadowOpacity),
-                            QPointF(0, box.height() * kit::featureArtwork.shadowY),
-                            box.width() * kit::featureArtwork.shadowBlur, 0});
+                      QPointF(0, box.height() * kit::featureArtwork.shadowY),
+                      box.width() * kit::featureArtwork.shadowBlur, 0});
     QPainterPath path;
     path.addRoundedRect(local, radius, radius);
     QLinearGradient fill(local.topLeft(), local.bottomRight());

@@ -1,10 +1,10 @@
 #include "app/components/onboarding/surface_card.h"
 
+#include "app/ui/box_shadow.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_roles_d.h"
 #include "app/ui/theme/ui_kit_styles_d.h"
-#include "app/ui/box_shadow.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -68,16 +68,16 @@ void SurfaceCard::paintEvent(QPaintEvent *) {
     box = box.adjusted(room, room, -room, -kit::surfaceCard.shadowRoomBelow);
     ui::paintBoxShadow(
         p, box, radius,
-        ui::BoxShadow{
-            ui::theme::faded(theme.colors.shadow, theme.isDark() ? kit::surfaceCard.shadowDark
-                                                                   : kit::surfaceCard.shadowLight),
-            QPointF(0, kit::surfaceCard.shadowY), kit::surfaceCard.shadowBlur,
-            kit::surfaceCard.shadowSpread});
+        ui::BoxShadow{ui::theme::faded(theme.colors.shadow, theme.isDark()
+                                                                ? kit::surfaceCard.shadowDark
+                                                                : kit::surfaceCard.shadowLight),
+                      QPointF(0, kit::surfaceCard.shadowY), kit::surfaceCard.shadowBlur,
+                      kit::surfaceCard.shadowSpread});
     QPainterPath path;
     path.addRoundedRect(box, radius, radius);
     p.fillPath(path, UiKitRolesD::featureCard(theme));
-    p.setPen(QPen(
-        ui::theme::faded(UiKitRolesD::featureCardRim(theme), kit::surfaceCard.rimOpacity), 1));
+    p.setPen(
+        QPen(ui::theme::faded(UiKitRolesD::featureCardRim(theme), kit::surfaceCard.rimOpacity), 1));
     p.drawPath(path);
 }
 

@@ -2,9 +2,9 @@
 
 #include "app/components/lirva_icon.h"
 
+#include "app/l10n/custom_localization.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_styles_c.h"
-#include "app/l10n/custom_localization.h"
 
 namespace lirva::app::components::play_buttons {
 

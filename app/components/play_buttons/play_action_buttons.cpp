@@ -1,9 +1,9 @@
 #include "app/components/play_buttons/play_action_buttons.h"
 
 #include "app/components/modern_action_button.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/context_extension.h"
 #include "app/l10n/custom_localization.h"
+#include "app/ui/context_extension.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
@@ -23,8 +23,7 @@ void playActionLabel(ModernActionButton *button, bool shown) {
 
 } // namespace
 
-PlayActionButtons::PlayActionButtons(ui::UiContext ui, PlayActionHandlers handlers,
-                                     QWidget *parent)
+PlayActionButtons::PlayActionButtons(ui::UiContext ui, PlayActionHandlers handlers, QWidget *parent)
     : QWidget(parent), ui_(ui), handlers_(std::move(handlers)) {
     setObjectName(QStringLiteral("play_action_buttons"));
     const l10n::CustomLocalization texts;
@@ -64,9 +63,9 @@ void PlayActionButtons::fitLabels() {
     // The device's size, not the page's: a list page under the app bar and
     // the mini player is always lower than its window.
     const QWidget *frame = window() != nullptr ? window() : this;
-    const bool small = ui::LayoutMetrics::compute(std::nullopt, QSizeF(frame->size()),
-                                                        ui_.theme.brightness())
-                           .smallDevice;
+    const bool small =
+        ui::LayoutMetrics::compute(std::nullopt, QSizeF(frame->size()), ui_.theme.brightness())
+            .smallDevice;
     labels_ = !small;
     playActionLabel(shuffle_, labels_);
     playActionLabel(play_, labels_);

@@ -30,8 +30,7 @@ struct PlayActionHandlers {
 class PlayActionButtons final : public QWidget {
     Q_OBJECT
 public:
-    PlayActionButtons(ui::UiContext ui, PlayActionHandlers handlers,
-                      QWidget *parent = nullptr);
+    PlayActionButtons(ui::UiContext ui, PlayActionHandlers handlers, QWidget *parent = nullptr);
 
     // The number of the page's songs; none while the list is not known.
     void setSongCount(std::optional<int> count) { count_ = count; }

@@ -2,10 +2,10 @@
 
 #include "app/components/base_icon_button.h"
 #include "app/components/lirva_icon.h"
+#include "app/l10n/custom_localization.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles_c.h"
-#include "app/l10n/custom_localization.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

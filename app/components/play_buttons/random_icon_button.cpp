@@ -4,8 +4,8 @@
 
 namespace lirva::app::components::play_buttons {
 
-RandomIconButton::RandomIconButton(ui::UiContext ui, RandomPlaylistSource *source,
-                                   bool onDark, QWidget *parent)
+RandomIconButton::RandomIconButton(ui::UiContext ui, RandomPlaylistSource *source, bool onDark,
+                                   QWidget *parent)
     : QWidget(parent), source_(source) {
     setObjectName(QStringLiteral("random_icon_button"));
     auto *row = new QHBoxLayout(this);

@@ -2,8 +2,8 @@
 
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_header_rules.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtGui/QFocusEvent>
 #include <QtWidgets/QApplication>

@@ -26,8 +26,8 @@ public:
     // `fallbackHeight` gives the narrow header's height for a window size.
     using FallbackHeight = int (*)(QSize window);
 
-    ResourceScrollPage(ui::UiContext ui, const QString &scrollKey,
-                       FallbackHeight fallbackHeight, QWidget *parent = nullptr);
+    ResourceScrollPage(ui::UiContext ui, const QString &scrollKey, FallbackHeight fallbackHeight,
+                       QWidget *parent = nullptr);
 
     [[nodiscard]] QScrollArea *scrollArea() const { return m_area; }
     [[nodiscard]] QVBoxLayout *content() const { return m_content; }

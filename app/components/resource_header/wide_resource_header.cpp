@@ -3,8 +3,8 @@
 #include "app/components/images/music_image.h"
 #include "app/components/resource_header/resource_header_rules.h"
 #include "app/components/resource_header/resource_header_style.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/ui/box_shadow.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QLinearGradient>
@@ -46,16 +46,16 @@ protected:
             -kResourceHeader.artworkShadowBlur, -kResourceHeader.artworkShadowBlur * 1.5);
         ui::paintBoxShadow(
             painter, box, kResourceHeader.artworkRadius,
-            ui::BoxShadow{
-                QColor::fromRgbF(0, 0, 0, float(kResourceHeader.artworkShadowAlpha)),
-                QPointF(0, kResourceHeader.artworkShadowY), kResourceHeader.artworkShadowBlur, 0});
+            ui::BoxShadow{QColor::fromRgbF(0, 0, 0, float(kResourceHeader.artworkShadowAlpha)),
+                          QPointF(0, kResourceHeader.artworkShadowY),
+                          kResourceHeader.artworkShadowBlur, 0});
     }
 };
 
 } // namespace
 
-WideResourceHeaderContent::WideResourceHeaderContent(ui::UiContext ui,
-                                                     const QString &titleKey, QWidget *parent)
+WideResourceHeaderContent::WideResourceHeaderContent(ui::UiContext ui, const QString &titleKey,
+                                                     QWidget *parent)
     : QWidget(parent), m_ui(ui) {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

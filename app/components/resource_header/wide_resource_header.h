@@ -25,8 +25,7 @@ class WideResourceHeaderContent final : public QWidget {
     Q_OBJECT
 
 public:
-    WideResourceHeaderContent(ui::UiContext ui, const QString &titleKey,
-                              QWidget *parent = nullptr);
+    WideResourceHeaderContent(ui::UiContext ui, const QString &titleKey, QWidget *parent = nullptr);
 
     void setTitle(const QString &title);
     [[nodiscard]] QLabel *titleLabel() const { return m_title; }
@@ -55,8 +54,7 @@ class WideResourceHeader final : public QWidget {
 
 public:
     // `artworkBoxKey` names the artwork box.
-    WideResourceHeader(ui::UiContext ui, const QString &artworkBoxKey,
-                       QWidget *parent = nullptr);
+    WideResourceHeader(ui::UiContext ui, const QString &artworkBoxKey, QWidget *parent = nullptr);
 
     void setArtwork(std::optional<QString> urlTemplate, std::optional<apple::Artwork> artwork);
     // Takes `content` over.

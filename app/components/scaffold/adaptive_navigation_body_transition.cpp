@@ -43,7 +43,8 @@ private:
 
 } // namespace
 
-AdaptiveNavigationBodyTransition::AdaptiveNavigationBodyTransition(ui::UiContext ui, QWidget *content,
+AdaptiveNavigationBodyTransition::AdaptiveNavigationBodyTransition(ui::UiContext ui,
+                                                                   QWidget *content,
                                                                    QWidget *parent)
     : QWidget(parent)
     , content_(content)

@@ -1,10 +1,6 @@
 #include "app/components/scaffold/adaptive_scaffold.h"
 
 #include "app/components/apple_interactive_surface.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/navigation_styles.h"
-#include "app/ui/backdrop_blur.h"
-#include "app/ui/context_extension.h"
 #include "app/components/scaffold/adaptive_navigation_body_transition.h"
 #include "app/components/scaffold/adaptive_side_navigation.h"
 #include "app/components/scaffold/navigation_drawer.h"
@@ -12,6 +8,10 @@
 #include "app/components/scaffold/navigation_resize_handle.h"
 #include "app/components/scaffold/navigation_tour.h"
 #include "app/l10n/custom_localization.h"
+#include "app/ui/backdrop_blur.h"
+#include "app/ui/context_extension.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/navigation_styles.h"
 #include "utils/logger_di.h"
 
 #include <QtGui/QPainter>

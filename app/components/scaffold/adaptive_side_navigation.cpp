@@ -2,13 +2,13 @@
 
 #include "app/components/branding/lirva_logo.h"
 #include "app/components/lirva_icon.h"
+#include "app/components/scaffold/navigation_entry.h"
+#include "app/components/scaffold/remembered_navigation_list.h"
 #include "app/components/settings_list.h"
+#include "app/l10n/custom_localization.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/navigation_styles.h"
 #include "app/ui/theme/ui_kit_colors.h"
-#include "app/components/scaffold/navigation_entry.h"
-#include "app/components/scaffold/remembered_navigation_list.h"
-#include "app/l10n/custom_localization.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -58,8 +58,7 @@ void NavigationLogoBox::rebuild(qreal height) {
     }
     delete logo_;
     shownHeight_ = height;
-    auto *logo =
-        new branding::LirvaFullLogo(height, Qt::AlignLeading | Qt::AlignVCenter, this);
+    auto *logo = new branding::LirvaFullLogo(height, Qt::AlignLeading | Qt::AlignVCenter, this);
     logo->setObjectName(key_);
     logo->setGeometry(rect());
     logo->show();

@@ -4,11 +4,11 @@
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/play_buttons/random_icon_button.h"
+#include "app/l10n/custom_localization.h"
+#include "app/ui/box_shadow.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/navigation_styles.h"
 #include "app/ui/theme/ui_kit_colors.h"
-#include "app/ui/box_shadow.h"
-#include "app/l10n/custom_localization.h"
 #include "utils/spawn.h"
 
 #include <QtGui/QPainter>
@@ -187,7 +187,7 @@ void PagePill::paintEvent(QPaintEvent *) {
     ui::paintBoxShadow(
         painter, body, radius,
         ui::BoxShadow{faded(colors.black, t.isDark() ? s.shadowOpacityDark : s.shadowOpacityLight),
-                  QPointF(0, s.shadowY), s.shadowBlur, 0});
+                      QPointF(0, s.shadowY), s.shadowBlur, 0});
     QPainterPath path;
     path.addRoundedRect(body, radius, radius);
     if (compact_) {
@@ -385,8 +385,7 @@ std::vector<QWidget *> CustomAppBar::actionsAppBar(ui::UiContext ui, const AppBa
     }
     if (key == QStringLiteral("/allPlaylist") && env.randomPlaylists) {
         if (play_buttons::RandomPlaylistSource *source = env.randomPlaylists()) {
-            actions.push_back(
-                new play_buttons::RandomIconButton(ui, source, false, parent));
+            actions.push_back(new play_buttons::RandomIconButton(ui, source, false, parent));
         }
     }
     if (key != QStringLiteral("/notifications")) {

@@ -1,7 +1,7 @@
 #include "app/components/scaffold/custom_drawer.h"
 
-#include "app/ui/theme/navigation_styles.h"
 #include "app/services/settings/settings_store.h"
+#include "app/ui/theme/navigation_styles.h"
 
 #include <algorithm>
 #include <cmath>

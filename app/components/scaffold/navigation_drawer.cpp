@@ -1,15 +1,15 @@
 #include "app/components/scaffold/navigation_drawer.h"
 
 #include "app/components/branding/lirva_logo.h"
-#include "app/components/settings_list.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/navigation_styles.h"
-#include "app/ui/theme/ui_kit_colors.h"
-#include "app/ui/backdrop_blur.h"
 #include "app/components/scaffold/adaptive_side_navigation.h"
 #include "app/components/scaffold/navigation_entry.h"
 #include "app/components/scaffold/remembered_navigation_list.h"
+#include "app/components/settings_list.h"
 #include "app/l10n/custom_localization.h"
+#include "app/ui/backdrop_blur.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/navigation_styles.h"
+#include "app/ui/theme/ui_kit_colors.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -52,8 +52,8 @@ private:
 
 } // namespace
 
-NavigationDrawer::NavigationDrawer(ui::UiContext ui, std::vector<MenuModel> items, int selectedIndex,
-                                   QWidget *host, QWidget *behind)
+NavigationDrawer::NavigationDrawer(ui::UiContext ui, std::vector<MenuModel> items,
+                                   int selectedIndex, QWidget *host, QWidget *behind)
     : QWidget(host)
     , ui_(ui)
     , items_(std::move(items))

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/motion.h"
 #include "app/components/scaffold/navigation_menu.h"
+#include "app/ui/motion.h"
 #include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
@@ -26,8 +26,8 @@ class NavigationDrawer final : public QWidget {
 
 public:
     // Covers `host`; `behind` is what the panel blurs.
-    NavigationDrawer(ui::UiContext ui, std::vector<MenuModel> items, int selectedIndex, QWidget *host,
-                     QWidget *behind);
+    NavigationDrawer(ui::UiContext ui, std::vector<MenuModel> items, int selectedIndex,
+                     QWidget *host, QWidget *behind);
 
     [[nodiscard]] QWidget *panel() const { return panel_; }
     [[nodiscard]] const std::vector<NavigationEntry *> &entries() const { return entries_; }

@@ -150,7 +150,7 @@ QColor NavigationEntry::currentFill() const {
     QColor fill = navigationEntryMix(faded(accent(), 0), accent(), t);
     if (!selected_ && pressed_) {
         fill = ui::theme::blendOver(faded(accent(), kit::sideNavigation.pressOpacity),
-                                ui_.theme.theme().scaffoldBackground);
+                                    ui_.theme.theme().scaffoldBackground);
     } else if (!selected_ && hovered_) {
         fill = faded(ui_.theme.colors().onSurface, kit::sideNavigation.hoverOpacity);
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/components/scaffold/navigation_menu.h"
 #include "app/ui/kit_accessible.h"
 #include "app/ui/motion.h"
-#include "app/components/scaffold/navigation_menu.h"
 #include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
@@ -32,8 +32,9 @@ class NavigationEntry final
     Q_OBJECT
 
 public:
-    NavigationEntry(ui::UiContext ui, MenuModel item, NavigationEntryVariant variant, bool highlight,
-                    bool selected, std::function<void()> onTap, QWidget *parent = nullptr);
+    NavigationEntry(ui::UiContext ui, MenuModel item, NavigationEntryVariant variant,
+                    bool highlight, bool selected, std::function<void()> onTap,
+                    QWidget *parent = nullptr);
 
     [[nodiscard]] const MenuModel &item() const { return item_; }
     [[nodiscard]] bool isSelected() const { return selected_; }

@@ -1,8 +1,8 @@
 #include "app/components/scaffold/navigation_menu.h"
 
 #include "app/base/navigation/navigates.h"
-#include "app/ui/theme/navigation_accents.h"
 #include "app/l10n/custom_localization.h"
+#include "app/ui/theme/navigation_accents.h"
 #include "utils/color_extensions.h"
 
 #include <QtCore/QHash>

@@ -44,7 +44,8 @@ private:
 
 } // namespace
 
-NavigationResizeHandle::NavigationResizeHandle(ui::UiContext ui, Callbacks callbacks, QWidget *parent)
+NavigationResizeHandle::NavigationResizeHandle(ui::UiContext ui, Callbacks callbacks,
+                                               QWidget *parent)
     : QWidget(parent)
     , ui_(ui)
     , callbacks_(std::move(callbacks))

@@ -1,9 +1,9 @@
 #include "app/components/scaffold/navigation_tour.h"
 
+#include "app/l10n/custom_localization.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/navigation_styles.h"
 #include "app/ui/theme/ui_kit_colors.h"
-#include "app/l10n/custom_localization.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>

@@ -1,11 +1,11 @@
 #include "app/components/scaffold/remembered_navigation_list.h"
 
+#include "app/components/scaffold/navigation_menu.h"
 #include "app/components/settings_list.h"
+#include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/navigation_styles.h"
 #include "app/ui/theme/ui_kit_colors.h"
-#include "app/components/scaffold/navigation_menu.h"
-#include "app/ui/overlay_scroll_bar.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>

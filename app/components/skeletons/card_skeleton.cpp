@@ -1,16 +1,16 @@
 #include "app/components/skeletons/card_skeleton.h"
 
 #include "app/components/cards/card_wrapper.h"
+#include "app/ui/skeleton_base.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
-#include "app/ui/skeleton_base.h"
 
 #include <QtWidgets/QHBoxLayout>
 
 namespace lirva::app::components::skeletons {
 
-using ui::theme::UiKitRolesB;
 using ui::SkeletonBase;
+using ui::theme::UiKitRolesB;
 
 namespace {
 

@@ -43,8 +43,7 @@ void CustomScaffoldLoader::render() {
 }
 
 CustomScaffold::CustomScaffold(const ui::theme::CustomTheme &theme, QWidget *content,
-                               CustomScaffoldBloc *bloc, QWidget *parent,
-                               ui::AnimationClock *clock)
+                               CustomScaffoldBloc *bloc, QWidget *parent, ui::AnimationClock *clock)
     : QWidget(parent) {
     setObjectName(QStringLiteral("custom_scaffold"));
     auto *body = new QVBoxLayout(this);

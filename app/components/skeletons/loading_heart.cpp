@@ -1,8 +1,8 @@
 #include "app/components/skeletons/loading_heart.h"
 
+#include "app/ui/animation_clock.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
-#include "app/ui/animation_clock.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>

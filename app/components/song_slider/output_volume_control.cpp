@@ -4,8 +4,8 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/onboarding/busy_indicator.h"
 #include "app/components/song_slider/song_slider_track.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>

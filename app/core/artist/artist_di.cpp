@@ -2,6 +2,8 @@
 
 #include "app/auth/common/auth_store_reader.h"
 #include "app/auth/lirva/auth_lirva_provider.h"
+#include "app/base/config/base_preferences.h"
+#include "app/base/di/service_container.h"
 #include "app/catalogue/album_bloc.h"
 #include "app/catalogue/album_provider.h"
 #include "app/catalogue/album_repository.h"
@@ -12,8 +14,6 @@
 #include "app/catalogue/artist_store.h"
 #include "app/catalogue/song_provider.h"
 #include "app/core/artist/artist_pages.h"
-#include "app/base/config/base_preferences.h"
-#include "app/base/di/service_container.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 #include "app/spotify_import/spotify_provider.h"
 #include "cache/feature_databases.h"
@@ -61,7 +61,8 @@ QCoro::Task<std::optional<QString>> artistDiUserId(ServiceContainer *c) {
 
 } // namespace
 
-void ArtistDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
+void ArtistDi::registerServiceBaseScope(ServiceContainer &container,
+                                        base::di::Environment environment) {
     Q_UNUSED(environment);
     const QString folder =
         dataFolder_.isEmpty() ? base::config::applicationDataFolder() : dataFolder_;
@@ -92,7 +93,8 @@ void ArtistDi::registerScreenBaseScope(ServiceContainer &container) {
     registerArtistPage(container);
 }
 
-void ArtistDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment environment) {
+void ArtistDi::registerScreenUserScope(ServiceContainer &container,
+                                       base::di::Environment environment) {
     Q_UNUSED(container);
     Q_UNUSED(environment);
     // Blocs are made through `bloc`, which takes an artist: the container's
@@ -127,7 +129,8 @@ std::shared_ptr<catalogue::ArtistBloc> ArtistDi::bloc(ServiceContainer &containe
         *container.get<auth::AuthStoreReader>(), std::move(artist));
 }
 
-void AlbumDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
+void AlbumDi::registerServiceBaseScope(ServiceContainer &container,
+                                       base::di::Environment environment) {
     Q_UNUSED(environment);
     const QString folder =
         dataFolder_.isEmpty() ? base::config::applicationDataFolder() : dataFolder_;
@@ -159,7 +162,8 @@ void AlbumDi::registerScreenBaseScope(ServiceContainer &container) {
     registerAlbumPage(container);
 }
 
-void AlbumDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment environment) {
+void AlbumDi::registerScreenUserScope(ServiceContainer &container,
+                                      base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerFactory<catalogue::AlbumBloc>([c]() {

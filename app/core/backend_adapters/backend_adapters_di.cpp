@@ -1,9 +1,9 @@
 #include "app/core/backend_adapters/backend_adapters_di.h"
 
+#include "app/base/di/service_container.h"
 #include "app/core/backend_adapters/lirva_artist_rating_backend.h"
 #include "app/core/backend_adapters/lirva_share_link_source.h"
 #include "app/core/backend_adapters/lirva_song_rating_backend.h"
-#include "app/base/di/service_container.h"
 #include "app/services/common/lirva/lirva_service.h"
 
 namespace lirva::app::core::backend_adapters {

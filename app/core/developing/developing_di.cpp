@@ -7,13 +7,13 @@
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/navlv_router_delegate.h"
 #include "app/base/navigation/page_registry.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "app/screens/dev_tools/developing_page.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/developing/developing_service.h"
 #include "app/services/sharing.h"
 #include "app/services/vibration_service.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "utils/qt_scheduler.h"
 
 namespace lirva::app::core::developing {
@@ -96,8 +96,8 @@ void DevelopingDi::registerScreenBaseScope(ServiceContainer &container) {
             deps.audio = audio;
             deps.web = &developingWeb();
             deps.openInvite = [c]() {
-                base::navigation::RelationshipInviteNavigate::open(*base::navigation::NavigationDi::homeI(*c),
-                                                             std::nullopt);
+                base::navigation::RelationshipInviteNavigate::open(
+                    *base::navigation::NavigationDi::homeI(*c), std::nullopt);
             };
             if (audio != nullptr) {
                 deps.showSubscription = [audio]() {

@@ -1,12 +1,12 @@
 #include "app/core/discovery/discovery_di.h"
 
 #include "app/auth/common/auth_store_reader.h"
-#include "app/catalogue/album_provider.h"
-#include "app/catalogue/artist_provider.h"
-#include "app/catalogue/artist_repository.h"
 #include "app/base/config/api.h"
 #include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
+#include "app/catalogue/album_provider.h"
+#include "app/catalogue/artist_provider.h"
+#include "app/catalogue/artist_repository.h"
 #include "app/discovery/feed_bloc.h"
 #include "app/discovery/notifications_bloc.h"
 #include "app/discovery/recommendation_bloc.h"
@@ -42,9 +42,9 @@ QCoro::Task<std::optional<utils::Json>> discoveryFetchRecommendations(ServiceCon
     if (english) {
         query = base::config::QueryParameters{{QStringLiteral("l"), "en-GB"}};
     }
-    def.uri =
-        base::config::Api(QStringLiteral("me"), service->api().base())
-            .getUrl(base::config::EndPoint::withoutParams(QStringLiteral("recommendations")), query);
+    def.uri = base::config::Api(QStringLiteral("me"), service->api().base())
+                  .getUrl(base::config::EndPoint::withoutParams(QStringLiteral("recommendations")),
+                          query);
     def.method = services::network::HttpsMethod::get;
     def.authorized = true;
     def.refresh = true;
@@ -118,8 +118,8 @@ void RecommendationDi::registerServiceBaseScope(ServiceContainer &container,
     ServiceContainer *c = &container;
     container.registerLazySingleton<app::discovery::RecommendationProvider>([c]() {
         const base::di::Environment configured = base::config::AppSettingsDi::environment(*c);
-        const bool english =
-            configured == base::di::Environment::emulator || configured == base::di::Environment::test;
+        const bool english = configured == base::di::Environment::emulator ||
+                             configured == base::di::Environment::test;
         app::discovery::RecommendationProviderDeps deps;
         deps.fetch = [c, english]() { return discoveryFetchRecommendations(c, english); };
         deps.storeFront = [c]() {
@@ -160,7 +160,8 @@ RecommendationDi::bloc(ServiceContainer &container) {
     return container.get<app::discovery::RecommendationBloc>();
 }
 
-void FeedDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
+void FeedDi::registerServiceBaseScope(ServiceContainer &container,
+                                      base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<app::discovery::FeedProvider>(
@@ -171,7 +172,8 @@ void FeedDi::registerScreenBaseScope(ServiceContainer &container) {
     registerFeedPage(container);
 }
 
-void FeedDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment environment) {
+void FeedDi::registerScreenUserScope(ServiceContainer &container,
+                                     base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     // Every page gets a bloc over a provider of its own.

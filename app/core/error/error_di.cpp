@@ -1,17 +1,17 @@
 #include "app/core/error/error_di.h"
 
 #include "app/auth/common/auth_store_reader.h"
-#include "app/components/custom_snack_bar.h"
 #include "app/base/di/service_container.h"
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/navlv_router_delegate.h"
 #include "app/base/navigation/page_registry.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
+#include "app/components/custom_snack_bar.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/error/custom_error.h"
 #include "app/screens/error/error_page.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "utils/qt_scheduler.h"
 
 namespace lirva::app::core::error {
@@ -62,8 +62,8 @@ void ErrorDi::registerScreenBaseScope(ServiceContainer &container) {
                 return;
             }
             const QString text = shownText(*c, error);
-            base::navigation::ErrorNavigate::open(*base::navigation::NavigationDi::homeI(*c), std::move(error),
-                                            text);
+            base::navigation::ErrorNavigate::open(*base::navigation::NavigationDi::homeI(*c),
+                                                  std::move(error), text);
         });
 }
 

@@ -28,10 +28,9 @@ public:
     errorParser(const base::di::ServiceContainer &container);
 
     // The error panel of a screen's error state; `retry` may be null.
-    [[nodiscard]] static screens::error::CustomError *errorView(base::di::ServiceContainer &container,
-                                                                services::errors::ErrorObject error,
-                                                                std::function<void()> retry,
-                                                                QWidget *parent = nullptr);
+    [[nodiscard]] static screens::error::CustomError *
+    errorView(base::di::ServiceContainer &container, services::errors::ErrorObject error,
+              std::function<void()> retry, QWidget *parent = nullptr);
 
     // The text the user is shown for `error` (never empty).
     [[nodiscard]] static QString shownText(const base::di::ServiceContainer &container,

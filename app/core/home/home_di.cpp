@@ -1,29 +1,29 @@
 #include "app/core/home/home_di.h"
 
 #include "app/auth/common/auth_store_reader.h"
+#include "app/base/config/app_settings.h"
+#include "app/base/di/service_container.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_readiness.h"
+#include "app/base/navigation/page_registry.h"
 #include "app/catalogue/artist_provider.h"
 #include "app/catalogue/artist_repository.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
-#include "app/base/config/app_settings.h"
-#include "app/base/di/service_container.h"
 #include "app/core/discovery/discovery_di.h"
 #include "app/core/home/home_bloc.h"
 #include "app/core/home/home_tour_host.h"
 #include "app/core/home/home_warm_up.h"
-#include "app/playback/listening_filter/listening_filter_blocs.h"
-#include "app/base/navigation/navigation_di.h"
-#include "app/base/navigation/page_readiness.h"
-#include "app/base/navigation/page_registry.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "app/discovery/feed_bloc.h"
 #include "app/l10n/message_catalogue.h"
 #include "app/playback/current_play_bloc.h"
+#include "app/playback/listening_filter/listening_filter_blocs.h"
 #include "app/screens/home/home_page.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/settings/settings_store.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
 
@@ -43,11 +43,12 @@ constexpr const char *kHomeShortcuts[] = {"love",          "/recent",     "/libr
 const ui::theme::CustomTheme &homeDiTheme(const ServiceContainer &container) {
     static ui::theme::CustomTheme fallback;
     return container.isRegistered<ui::theme::CustomTheme>() ? *ui::theme::ThemeDi::theme(container)
-                                                        : fallback;
+                                                            : fallback;
 }
 
 std::vector<nav::MenuModel> homeDiShortcuts(ServiceContainer &container) {
-    QPointer<router::BaseRouterDelegate> router(base::navigation::NavigationDi::homeI(container).get());
+    QPointer<router::BaseRouterDelegate> router(
+        base::navigation::NavigationDi::homeI(container).get());
     nav::MenuEnvironment menu;
     menu.push = [router](const QUrl &uri) {
         if (router) {
@@ -155,8 +156,9 @@ HomeWarmUpDeps homeDiWarmUpDeps(ServiceContainer *c, base::di::Environment envir
     deps.scheduler = c->isRegistered<utils::Scheduler>() ? c->get<utils::Scheduler>().get()
                                                          : &utils::QtScheduler::instance();
     deps.logger = &utils::LoggerDi::logger(QStringLiteral("HomePageState"));
-    deps.testEnvironment = base::di::usesLocalDeviceId(environment) ||
-                           base::config::AppSettingsDi::environment(*c) == base::di::Environment::test;
+    deps.testEnvironment =
+        base::di::usesLocalDeviceId(environment) ||
+        base::config::AppSettingsDi::environment(*c) == base::di::Environment::test;
     HomeWarmUpJobs &jobs = deps.jobs;
     jobs.loadRecents = [c]() { return homeDiLoadRecents(c); };
     if (c->isRegistered<catalogue::SongProvider>()) {
@@ -173,7 +175,8 @@ HomeWarmUpDeps homeDiWarmUpDeps(ServiceContainer *c, base::di::Environment envir
     // The genres the filter screen lists: the storefront's top genres.
     jobs.loadGenres = [c]() {
         if (c->isRegistered<playback::listening_filter::GenresBloc>()) {
-            c->get<playback::listening_filter::GenresBloc>()->emplace<playback::listening_filter::LoadGenresEvent>();
+            c->get<playback::listening_filter::GenresBloc>()
+                ->emplace<playback::listening_filter::LoadGenresEvent>();
         }
     };
     jobs.loadFeed = [c]() { return homeDiWarmFeed(c); };
@@ -218,7 +221,8 @@ void HomeDi::registerScreenBaseScope(ServiceContainer &container) {
         [c](const router::RouteState &) -> std::unique_ptr<QWidget> { return homeDiBuildPage(c); });
 }
 
-void HomeDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment environment) {
+void HomeDi::registerScreenUserScope(ServiceContainer &container,
+                                     base::di::Environment environment) {
     ServiceContainer *c = &container;
     container.registerLazySingleton<HomeBloc>([]() { return std::make_shared<HomeBloc>(); });
     container.registerLazySingleton<HomeWarmUp>([c, environment]() {

@@ -23,8 +23,10 @@ public:
     void registerScreenUserScope(base::di::ServiceContainer &container,
                                  base::di::Environment environment) override;
 
-    [[nodiscard]] static std::shared_ptr<HomeBloc> bloc(const base::di::ServiceContainer &container);
-    [[nodiscard]] static std::shared_ptr<HomeWarmUp> warmUp(const base::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<HomeBloc>
+    bloc(const base::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<HomeWarmUp>
+    warmUp(const base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<HomeTourHost>
     tourHost(const base::di::ServiceContainer &container);
 };

@@ -3,11 +3,11 @@
 #include "app/auth/common/auth_store_reader.h"
 #include "app/auth/spotify/auth_spotify_di.h"
 #include "app/auth/spotify/auth_spotify_provider.h"
-#include "app/catalogue/song_provider.h"
-#include "app/charts/top_playlist_bloc.h"
 #include "app/base/config/app_settings.h"
 #include "app/base/config/base_preferences.h"
 #include "app/base/di/service_container.h"
+#include "app/catalogue/song_provider.h"
+#include "app/charts/top_playlist_bloc.h"
 #include "app/core/library/library_pages.h"
 #include "app/library/copy_to_library_bloc.h"
 #include "app/library/library_bloc.h"
@@ -64,13 +64,15 @@ QString libraryDiNameId(ServiceContainer *c) {
 }
 
 std::optional<base::config::AppConfig> libraryDiConfig(ServiceContainer *c) {
-    return c->isRegistered<base::config::AppSettings>() ? c->get<base::config::AppSettings>()->config()
-                                                  : std::nullopt;
+    return c->isRegistered<base::config::AppSettings>()
+               ? c->get<base::config::AppSettings>()->config()
+               : std::nullopt;
 }
 
 } // namespace
 
-void LibraryDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
+void LibraryDi::registerServiceBaseScope(ServiceContainer &container,
+                                         base::di::Environment environment) {
     Q_UNUSED(environment);
     const QString folder =
         dataFolder_.isEmpty() ? base::config::applicationDataFolder() : dataFolder_;
@@ -101,7 +103,8 @@ void LibraryDi::registerScreenBaseScope(ServiceContainer &container) {
     registerLibraryPage(container);
 }
 
-void LibraryDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment environment) {
+void LibraryDi::registerScreenUserScope(ServiceContainer &container,
+                                        base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<app::library::LibraryBloc>([c]() {
@@ -179,7 +182,8 @@ CopyToLibraryDi::bloc(ServiceContainer &container, app::library::CopyToLibraryMo
         });
 }
 
-void SpotifyDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
+void SpotifyDi::registerServiceBaseScope(ServiceContainer &container,
+                                         base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<spotify_import::SpotifyProvider>([c]() {

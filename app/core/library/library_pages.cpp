@@ -6,21 +6,17 @@
 #include "app/auth/sign_in/auth_store.h"
 #include "app/auth/spotify/auth_spotify_di.h"
 #include "app/auth/spotify/spotify_authorization.h"
-#include "app/catalogue/all_playlist_bloc.h"
-#include "app/catalogue/playlist_detail_bloc.h"
-#include "app/charts/top_playlist_bloc.h"
 #include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
-#include "app/core/library/library_di.h"
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_registry.h"
+#include "app/catalogue/all_playlist_bloc.h"
+#include "app/catalogue/playlist_detail_bloc.h"
+#include "app/charts/top_playlist_bloc.h"
+#include "app/core/library/library_di.h"
 #include "app/core/settings/di/settings_page_di.h"
-#include "app/settings/settings_bloc.h"
-#include "app/settings/storefront_selection.h"
 #include "app/core/sign_in/auth_di.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "app/library/copy_to_library_bloc.h"
 #include "app/library/library_bloc.h"
 #include "app/library/library_conversion.h"
@@ -32,9 +28,13 @@
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/review_service.h"
 #include "app/services/settings/settings_store.h"
+#include "app/settings/settings_bloc.h"
+#include "app/settings/storefront_selection.h"
 #include "app/spotify_import/spotify_bloc.h"
 #include "app/spotify_import/spotify_conversion.h"
 #include "app/spotify_import/spotify_featured.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
@@ -78,7 +78,8 @@ void libraryPagesOpen(ServiceContainer *c, const apple::Playlist &playlist) {
                                                playlist.resources->end());
         inner = std::any(resources);
     }
-    base::navigation::PlaylistDetailNavigate::open(*base::navigation::NavigationDi::homeI(*c), args, inner);
+    base::navigation::PlaylistDetailNavigate::open(*base::navigation::NavigationDi::homeI(*c), args,
+                                                   inner);
     libraryPagesLogOpen(c);
 }
 
@@ -99,7 +100,8 @@ QString libraryPagesWebHost(ServiceContainer *c) {
 void registerLibraryPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
     base::navigation::NavigationDi::pages(container)->set(
-        base::navigation::RouteId::library, [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
+        base::navigation::RouteId::library,
+        [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
             const ui::UiContext ui = libraryPagesUi(*c);
             auto cards = std::make_shared<screens::playlist::PlaylistCardFactory>(
                 ui, [c](const apple::Playlist &playlist) { libraryPagesOpen(c, playlist); });
@@ -122,7 +124,8 @@ void registerLibraryPage(ServiceContainer &container) {
 // goes to the authorisation bloc, then reloads these charts (300 ms) and
 // every playlist list (700 ms) for the new storefront.
 void libraryPagesStorefronts(ServiceContainer *c, screens::library::TopPlaylistPageDeps &deps) {
-    if (!c->isRegistered<app::settings::SettingsBloc>() || !c->isRegistered<auth::sign_in::AuthBloc>()) {
+    if (!c->isRegistered<app::settings::SettingsBloc>() ||
+        !c->isRegistered<auth::sign_in::AuthBloc>()) {
         return;
     }
     deps.settings = settings::SettingsPageDi::bloc(*c);
@@ -148,7 +151,8 @@ void libraryPagesStorefronts(ServiceContainer *c, screens::library::TopPlaylistP
             c->get<catalogue::AllPlaylistBloc>()->add(
                 std::make_shared<catalogue::LoadAllPlaylistEvent>(version));
         };
-        return app::settings::StorefrontSelection::select(std::move(selection), std::move(storefront));
+        return app::settings::StorefrontSelection::select(std::move(selection),
+                                                          std::move(storefront));
     };
 }
 
@@ -198,8 +202,9 @@ void registerSpotifyPage(ServiceContainer &container) {
                 .openAlbum =
                     [c](const spotify_import::AlbumSpotify &album) {
                         if (album.id) {
-                            base::navigation::AlbumNavigate::open(*base::navigation::NavigationDi::homeI(*c),
-                                                            QStringLiteral("sp.a-") + *album.id);
+                            base::navigation::AlbumNavigate::open(
+                                *base::navigation::NavigationDi::homeI(*c),
+                                QStringLiteral("sp.a-") + *album.id);
                         }
                     }};
             // The user's own account of the service, connected in the browser.
@@ -237,7 +242,8 @@ void openCopyToLibrary(ServiceContainer &container, QWidget *parent,
             }
             base::navigation::PlaylistDetailArgs args;
             args.id = id;
-            base::navigation::PlaylistDetailNavigate::open(*base::navigation::NavigationDi::homeI(*c), args);
+            base::navigation::PlaylistDetailNavigate::open(
+                *base::navigation::NavigationDi::homeI(*c), args);
         },
         parent);
     if (container.isRegistered<services::ReviewService>()) {

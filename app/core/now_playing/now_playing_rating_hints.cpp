@@ -24,8 +24,7 @@ RatingHintToast::Accent ratingHintAccent(services::RatingHintAccent accent) {
 
 } // namespace
 
-NowPlayingRatingHints::NowPlayingRatingHints(ui::UiContext ui)
-    : ui_(ui), timer_(ui.scheduler) {}
+NowPlayingRatingHints::NowPlayingRatingHints(ui::UiContext ui) : ui_(ui), timer_(ui.scheduler) {}
 
 NowPlayingRatingHints::~NowPlayingRatingHints() {
     timer_.stop();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/ui_context.h"
 #include "app/services/toast_lirva_service.h"
+#include "app/ui/ui_context.h"
 #include "utils/scheduler.h"
 
 #include <QtCore/QObject>

@@ -1,12 +1,12 @@
 #include "app/core/playlist/all_playlist_di.h"
 
 #include "app/auth/common/auth_store_reader.h"
-#include "app/catalogue/all_playlist_bloc.h"
-#include "app/catalogue/all_playlist_provider.h"
 #include "app/base/config/base_preferences.h"
 #include "app/base/di/service_container.h"
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
+#include "app/catalogue/all_playlist_bloc.h"
+#include "app/catalogue/all_playlist_provider.h"
 #include "app/screens/playlist/all_playlist_page.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/reporting/analytic_service.h"
@@ -117,8 +117,8 @@ void AllPlaylistDi::registerScreenUserScope(ServiceContainer &container,
                     args.id = playlist.id;
                     args.random = true;
                     args.name = playlist.attributes ? playlist.attributes->name : std::nullopt;
-                    base::navigation::PlaylistDetailNavigate::open(*base::navigation::NavigationDi::homeI(*c),
-                                                             args);
+                    base::navigation::PlaylistDetailNavigate::open(
+                        *base::navigation::NavigationDi::homeI(*c), args);
                 },
             .logRandom =
                 [c]() {

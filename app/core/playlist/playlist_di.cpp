@@ -2,6 +2,8 @@
 
 #include "app/apple/common/isrc_key.h"
 #include "app/auth/common/auth_store_reader.h"
+#include "app/base/config/base_preferences.h"
+#include "app/base/di/service_container.h"
 #include "app/catalogue/album_provider.h"
 #include "app/catalogue/isrc_song.h"
 #include "app/catalogue/playlist_catalog_source.h"
@@ -9,8 +11,6 @@
 #include "app/catalogue/playlist_detail_provider.h"
 #include "app/catalogue/playlist_detail_repository.h"
 #include "app/catalogue/song_provider.h"
-#include "app/base/config/base_preferences.h"
-#include "app/base/di/service_container.h"
 #include "app/core/playlist/playlist_pages.h"
 #include "app/library/library_conversion.h"
 #include "app/library/library_provider.h"

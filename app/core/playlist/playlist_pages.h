@@ -21,6 +21,7 @@ void registerPlaylistPages(base::di::ServiceContainer &container);
 // page with the playlist handed over; albums as `albums` draws them, which
 // must outlive the factory.
 [[nodiscard]] std::unique_ptr<components::cards::ResourceCardFactory>
-makePlaylistTiles(base::di::ServiceContainer &container, components::cards::ResourceCardFactory *albums);
+makePlaylistTiles(base::di::ServiceContainer &container,
+                  components::cards::ResourceCardFactory *albums);
 
 } // namespace lirva::app::core::playlist

@@ -1,13 +1,13 @@
 #include "app/core/recent/recent_di.h"
 
 #include "app/auth/common/auth_store_reader.h"
+#include "app/base/di/service_container.h"
 #include "app/catalogue/album_provider.h"
 #include "app/catalogue/playlist_detail_provider.h"
 #include "app/catalogue/resource_recent_blocs.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_recent_bloc.h"
 #include "app/catalogue/song_store.h"
-#include "app/base/di/service_container.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "utils/qt_scheduler.h"
 
@@ -126,7 +126,8 @@ void AlbumRecentDi::registerScreenUserScope(ServiceContainer &container, base::d
     });
 }
 
-void PlaylistRecentDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment) {
+void PlaylistRecentDi::registerServiceBaseScope(ServiceContainer &container,
+                                                base::di::Environment) {
     ServiceContainer *c = &container;
     container.registerLazySingleton<catalogue::PlaylistRecentProvider>([c]() {
         catalogue::PlaylistRecentSources sources;

@@ -1,18 +1,18 @@
 #include "app/core/search/search_di.h"
 
 #include "app/auth/common/auth_store_reader.h"
+#include "app/base/config/app_config.h"
+#include "app/base/di/service_container.h"
 #include "app/catalogue/search_bloc.h"
 #include "app/catalogue/search_provider.h"
 #include "app/catalogue/song_provider.h"
-#include "app/base/config/app_config.h"
-#include "app/base/di/service_container.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 
 namespace lirva::app::core::search {
 namespace {
 
-using catalogue::SearchType;
 using base::di::ServiceContainer;
+using catalogue::SearchType;
 
 const QString kSearchDiCatalogService = QStringLiteral("_catalogAppleHttpsService");
 
@@ -28,7 +28,8 @@ QString musicWebHost(const ServiceContainer &container) {
                : base::config::AppConfig::empty().musicWebHost();
 }
 
-void SearchDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
+void SearchDi::registerServiceBaseScope(ServiceContainer &container,
+                                        base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<catalogue::SearchProvider>([c]() {
@@ -41,7 +42,8 @@ void SearchDi::registerScreenBaseScope(ServiceContainer &container) {
     registerSearchPage(container);
 }
 
-void SearchDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment environment) {
+void SearchDi::registerScreenUserScope(ServiceContainer &container,
+                                       base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     for (const SearchType type :

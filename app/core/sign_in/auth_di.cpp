@@ -14,20 +14,20 @@
 #include "app/auth/sign_in/auth_store.h"
 #include "app/auth/sign_in/host_secure_storage.h"
 #include "app/auth/sign_in/login_bloc.h"
-#include "app/components/custom_snack_bar.h"
 #include "app/base/config/app_settings.h"
 #include "app/base/config/base_preferences.h"
 #include "app/base/di/service_container.h"
-#include "app/services/http_client_base/http_client_base.h"
-#include "app/services/http_client_base/retry_runner.h"
 #include "app/base/navigation/initial_route_resolver.h"
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
+#include "app/components/custom_snack_bar.h"
 #include "app/core/sign_in/sign_in_pages.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/common/di/legacy_http_context.h"
+#include "app/services/http_client_base/http_client_base.h"
+#include "app/services/http_client_base/retry_runner.h"
 #include "app/services/http_service_base/http_service.h"
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/reporting/error_service.h"
@@ -148,7 +148,8 @@ std::shared_ptr<sign::AuthProvider> authDiBuildProvider(ServiceContainer *c,
             AuthDi::bloc(*c)->add(std::make_shared<sign::AuthSuccessEvent>());
         }
     };
-    deps.testEnvironment = base::config::AppSettingsDi::environment(*c) == base::di::Environment::test;
+    deps.testEnvironment =
+        base::config::AppSettingsDi::environment(*c) == base::di::Environment::test;
     auto provider = std::make_shared<sign::AuthProvider>(std::move(deps));
     // The provider keeps the web road and the playback services it calls.
     struct Held {
@@ -193,7 +194,8 @@ private:
 std::shared_ptr<auth::lirva::SecureStorage> authDiSecrets(ServiceContainer &container,
                                                           base::di::Environment environment) {
     // The test environments never touch the user's secret store.
-    if (base::di::usesLocalDeviceId(environment) || !container.isRegistered<toolkit::BinaryMessenger>()) {
+    if (base::di::usesLocalDeviceId(environment) ||
+        !container.isRegistered<toolkit::BinaryMessenger>()) {
         return std::make_shared<auth::lirva::MemorySecureStorage>();
     }
     return std::make_shared<sign::HostSecureStorage>(*container.get<toolkit::BinaryMessenger>(),
@@ -226,9 +228,11 @@ sign::AuthBlocHooks authDiBlocHooks(ServiceContainer *c) {
 
 } // namespace
 
-void AuthDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
+void AuthDi::registerServiceBaseScope(ServiceContainer &container,
+                                      base::di::Environment environment) {
     ServiceContainer *c = &container;
-    const QString folder = dataFolder_.isEmpty() ? base::config::applicationDataFolder() : dataFolder_;
+    const QString folder =
+        dataFolder_.isEmpty() ? base::config::applicationDataFolder() : dataFolder_;
     container.registerSingletonAsync<cache::AuthDriftManager>(
         [folder]() -> QCoro::Task<std::shared_ptr<cache::AuthDriftManager>> {
             QDir().mkpath(folder);
@@ -262,7 +266,8 @@ void AuthDi::registerScreenBaseScope(ServiceContainer &container) {
     registerIntroPage(container);
 }
 
-void AuthDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment environment) {
+void AuthDi::registerScreenUserScope(ServiceContainer &container,
+                                     base::di::Environment environment) {
     ServiceContainer *c = &container;
     const bool startCheck = !base::di::usesLocalDeviceId(environment);
     container.registerLazySingleton<sign::AuthBloc>([c, startCheck]() {
@@ -304,8 +309,8 @@ void AuthDi::registerScreenUserScope(ServiceContainer &container, base::di::Envi
             }
         };
         auto navigate = std::make_shared<sign::AuthNavigate>(
-            *AuthDi::bloc(*c), base::navigation::NavigationDi::homeI(*c), utils::QtScheduler::instance(),
-            std::move(hooks));
+            *AuthDi::bloc(*c), base::navigation::NavigationDi::homeI(*c),
+            utils::QtScheduler::instance(), std::move(hooks));
         navigate->subscribe();
         return navigate;
     });
@@ -335,7 +340,8 @@ void LoginDi::registerScreenBaseScope(ServiceContainer &container) {
     registerLoginPage(container);
 }
 
-void LoginDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment environment) {
+void LoginDi::registerScreenUserScope(ServiceContainer &container,
+                                      base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<sign::LoginBloc>([c]() {

@@ -4,18 +4,18 @@
 #include "app/auth/sign_in/auth_navigate.h"
 #include "app/auth/sign_in/auth_provider.h"
 #include "app/auth/sign_in/login_bloc.h"
-#include "app/components/custom_snack_bar.h"
 #include "app/base/di/service_container.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_registry.h"
+#include "app/components/custom_snack_bar.h"
 #include "app/core/sign_in/auth_di.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "app/screens/intro/intro_page.h"
 #include "app/screens/login/login_page.h"
 #include "app/services/di/settings_di.h"
 #include "app/services/settings/settings_store.h"
 #include "app/services/url_opener.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
 #include "utils/qt_scheduler.h"
 
 namespace lirva::app::core::sign_in {
@@ -42,7 +42,8 @@ void signInPagesMessage(const QString &text) {
 void registerIntroPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
     base::navigation::NavigationDi::pages(container)->set(
-        base::navigation::RouteId::intro, [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
+        base::navigation::RouteId::intro,
+        [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
             screens::intro::IntroPageDeps deps;
             deps.auth = AuthDi::bloc(*c);
             deps.flow.scheduler = &utils::QtScheduler::instance();
@@ -68,7 +69,8 @@ void registerIntroPage(ServiceContainer &container) {
 void registerLoginPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
     base::navigation::NavigationDi::pages(container)->set(
-        base::navigation::RouteId::login, [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
+        base::navigation::RouteId::login,
+        [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
             screens::login::LoginPageDeps deps;
             deps.login = LoginDi::bloc(*c);
             deps.auth = AuthDi::bloc(*c);

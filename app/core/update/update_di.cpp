@@ -1,14 +1,14 @@
 #include "app/core/update/update_di.h"
 
-#include "app/components/custom_snack_bar.h"
 #include "app/base/di/service_container.h"
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/navlv_router_delegate.h"
 #include "app/base/navigation/page_registry.h"
+#include "app/components/custom_snack_bar.h"
+#include "app/screens/update/update_page.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/theme_di.h"
-#include "app/screens/update/update_page.h"
 #include "toolkit/binary_messenger.h"
 #include "utils/base_exception.h"
 #include "utils/qt_scheduler.h"
@@ -62,7 +62,8 @@ private:
         const auto &pages = home->pages();
         if (pages && !pages->empty() &&
             pages->back().name ==
-                QString::fromLatin1(base::navigation::routeInfo(base::navigation::RouteId::update).pageName)) {
+                QString::fromLatin1(
+                    base::navigation::routeInfo(base::navigation::RouteId::update).pageName)) {
             return;
         }
         base::navigation::UpdateNavigate::open(*home, std::nullopt);

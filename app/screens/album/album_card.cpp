@@ -4,8 +4,8 @@
 #include "app/components/glyph.h"
 #include "app/components/images/music_image.h"
 #include "app/components/lirva_icon.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/screens/album/album_style.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>

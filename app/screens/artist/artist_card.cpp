@@ -10,10 +10,10 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/slidable_wrapper.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/x_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/artist/artist_style.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/x_theme.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -159,8 +159,7 @@ void ArtistCard::renderBody(const catalogue::ArtistViewModel &model) {
     m_albums.clear();
     m_playlists.clear();
     auto *body = new QWidget(this);
-    const int rowHeight =
-        static_cast<int>(ui::XTheme(theme).songCardHeight(1.0)) + 2 * kArtist.gap;
+    const int rowHeight = static_cast<int>(ui::XTheme(theme).songCardHeight(1.0)) + 2 * kArtist.gap;
     body->setMinimumHeight(rowHeight);
     m_body = body;
     layout()->addWidget(body);

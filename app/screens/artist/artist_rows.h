@@ -46,9 +46,8 @@ class ArtistRelatedTile final : public QWidget {
     Q_OBJECT
 
 public:
-    ArtistRelatedTile(ui::UiContext ui, const QString &key,
-                      std::optional<apple::Artwork> artwork, const QString &title, bool playGlyph,
-                      std::function<void()> action,
+    ArtistRelatedTile(ui::UiContext ui, const QString &key, std::optional<apple::Artwork> artwork,
+                      const QString &title, bool playGlyph, std::function<void()> action,
                       components::images::ImageLoader *loader = nullptr, QWidget *parent = nullptr);
 };
 
@@ -68,8 +67,8 @@ class ArtistTopSongsColumn final : public QWidget {
     Q_OBJECT
 
 public:
-    ArtistTopSongsColumn(ui::UiContext ui, ArtistSongRows rows,
-                         std::vector<apple::SongPtr> songs, int firstRank, bool showRanks,
+    ArtistTopSongsColumn(ui::UiContext ui, ArtistSongRows rows, std::vector<apple::SongPtr> songs,
+                         int firstRank, bool showRanks,
                          std::function<void(const apple::SongPtr &)> beforePlay,
                          QWidget *parent = nullptr);
 

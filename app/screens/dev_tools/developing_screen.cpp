@@ -3,13 +3,13 @@
 #include "app/components/input_base.h"
 #include "app/components/kit_button.h"
 #include "app/components/settings_list.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/overlay_scroll_bar.h"
 #include "app/screens/dev_tools/developing_runner.h"
 #include "app/screens/dev_tools/developing_style.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/common/now_playing_item.h"
 #include "app/services/vibration_service.h"
+#include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -78,8 +78,7 @@ QString countOf(const Songs &songs) {
 
 } // namespace
 
-DevelopingScreen::DevelopingScreen(ui::UiContext ui, DevelopingScreenDeps deps,
-                                   QWidget *parent)
+DevelopingScreen::DevelopingScreen(ui::UiContext ui, DevelopingScreenDeps deps, QWidget *parent)
     : QWidget(parent), m_ui(ui), m_deps(std::move(deps)) {
     setObjectName(QStringLiteral("developingScreen"));
     setAutoFillBackground(true);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/ui_context.h"
 #include "app/services/common/playback_types.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 

@@ -6,8 +6,8 @@
 #include "app/components/images/music_image.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/skeletons/card_skeleton.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/screens/discovery/discovery_style.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>

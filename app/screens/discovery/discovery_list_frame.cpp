@@ -2,12 +2,12 @@
 
 #include "app/components/expandable_search.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/custom_refresher.h"
-#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/discovery/discovery_list.h"
 #include "app/screens/discovery/discovery_style.h"
+#include "app/ui/custom_refresher.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtGui/QKeySequence>
 #include <QtGui/QShortcut>
@@ -16,8 +16,8 @@
 
 namespace lirva::app::screens::discovery {
 
-DiscoveryListFrame::DiscoveryListFrame(ui::UiContext ui, Keys keys,
-                                       std::vector<DiscoveryTab> tabs, QWidget *parent)
+DiscoveryListFrame::DiscoveryListFrame(ui::UiContext ui, Keys keys, std::vector<DiscoveryTab> tabs,
+                                       QWidget *parent)
     : QWidget(parent)
     , m_ui(ui)
     , m_keys(std::move(keys))

@@ -7,12 +7,12 @@
 #include "app/components/play_resource_group.h"
 #include "app/components/settings_list.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
+#include "app/l10n/custom_localization.h"
+#include "app/screens/discovery/discovery_style.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/skeleton_base.h"
-#include "app/l10n/custom_localization.h"
-#include "app/screens/discovery/discovery_style.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/spawn.h"
 
 #include <QtGui/QKeySequence>
@@ -106,8 +106,8 @@ QWidget *RecommendationCard::header(const RecommendationPageDeps &deps,
         auto *box = new QWidget(this);
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(kDiscovery.gap, kDiscovery.gap, kDiscovery.gap, kDiscovery.gap);
-        row->addWidget(ui::SkeletonBase::line(deps.ui.theme, height,
-                                                    kDiscovery.headerSkeletonWidth, box));
+        row->addWidget(
+            ui::SkeletonBase::line(deps.ui.theme, height, kDiscovery.headerSkeletonWidth, box));
         return box;
     }
     const QString title =

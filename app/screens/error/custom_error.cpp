@@ -2,9 +2,9 @@
 
 #include "app/components/kit_button.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/services/network/https/https_exception.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QVBoxLayout>
 
@@ -20,9 +20,8 @@ QString serverErrorText(const ServerException &server) {
     return server.message().value(std::nullopt, {}, human).trimmed();
 }
 
-CustomError::CustomError(ui::UiContext ui, services::errors::ErrorObject error,
-                         Actions actions, const services::errors::ErrorPageExceptionParser &parser,
-                         QWidget *parent)
+CustomError::CustomError(ui::UiContext ui, services::errors::ErrorObject error, Actions actions,
+                         const services::errors::ErrorPageExceptionParser &parser, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("custom_error"));
     // It fills the screen on the page's own background.
@@ -37,8 +36,7 @@ CustomError::CustomError(ui::UiContext ui, services::errors::ErrorObject error,
     setupPanel(ui, parser.parseObject(error), std::move(actions));
 }
 
-void CustomError::setupPanel(ui::UiContext ui, const std::exception_ptr &parsed,
-                             Actions actions) {
+void CustomError::setupPanel(ui::UiContext ui, const std::exception_ptr &parsed, Actions actions) {
     const l10n::CustomLocalization texts;
     try {
         std::rethrow_exception(parsed);

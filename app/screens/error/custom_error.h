@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/ui_context.h"
 #include "app/services/errors/error_page_exception_parser.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/ui_context.h"
 #include "app/screens/error/custom_error.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 
@@ -12,8 +12,7 @@ namespace lirva::app::screens::error {
 class ErrorPage final : public QWidget {
     Q_OBJECT
 public:
-    ErrorPage(ui::UiContext ui, services::errors::ErrorObject error,
-              CustomError::Actions actions,
+    ErrorPage(ui::UiContext ui, services::errors::ErrorObject error, CustomError::Actions actions,
               const services::errors::ErrorPageExceptionParser &parser, QWidget *parent = nullptr);
 
     [[nodiscard]] CustomError *panel() const { return panel_; }

@@ -3,11 +3,11 @@
 #include "app/components/cards/resource_grid.h"
 #include "app/components/settings_list.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/overlay_scroll_bar.h"
-#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/home/home_style.h"
+#include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/scheduler.h"
 
 #include <QtGui/QShowEvent>

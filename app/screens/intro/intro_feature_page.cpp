@@ -5,10 +5,10 @@
 #include "app/components/onboarding/action_button.h"
 #include "app/components/onboarding/hairline.h"
 #include "app/components/onboarding/surface_card.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/ui_kit_roles_d.h"
 #include "app/screens/intro/intro_style.h"
 #include "app/screens/intro/intro_title.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_d.h"
 
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QBoxLayout>
@@ -104,9 +104,9 @@ void IntroFeaturePage::setupCopy(std::function<void()> onTrial) {
         auto *row = new QHBoxLayout(tagline_);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(IntroStyle::kIconGap);
-        row->addWidget(
-            new components::LirvaIcon(components::Glyph::check, IntroStyle::kTaglineGlyph,
-                                      ui::theme::UiKitRolesD::accentGreen(), tagline_));
+        row->addWidget(new components::LirvaIcon(components::Glyph::check,
+                                                 IntroStyle::kTaglineGlyph,
+                                                 ui::theme::UiKitRolesD::accentGreen(), tagline_));
         taglineText_ = new QLabel(*def_.tagline, tagline_);
         row->addWidget(taglineText_);
         copyLayout_->addWidget(tagline_);

@@ -2,11 +2,11 @@
 
 #include "app/components/onboarding/action_button.h"
 #include "app/components/onboarding/page_dots.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/ui_kit_roles_d.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/intro/intro_feature_page.h"
 #include "app/screens/intro/intro_style.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_d.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QGridLayout>

@@ -41,8 +41,7 @@ struct IntroStyle {
     }
 
     [[nodiscard]] static QFont titleFont(const ui::theme::AppTheme &theme, bool compact) {
-        ui::theme::TextStyle style =
-            compact ? theme.text.headlineSmall : theme.text.headlineMedium;
+        ui::theme::TextStyle style = compact ? theme.text.headlineSmall : theme.text.headlineMedium;
         style.weight = QFont::Bold;
         return theme.font(style);
     }

@@ -5,9 +5,9 @@
 #include "app/components/linear_progress.h"
 #include "app/components/settings_list.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/library/library_style.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/scheduler.h"
 
 #include <QtWidgets/QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/ui_context.h"
 #include "app/library/copy_to_library_bloc.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QDialog>
 
@@ -22,9 +22,8 @@ class CopyToLibraryDialog final : public QDialog {
 public:
     using Done = std::function<void(std::optional<QString> playlistId, std::optional<int> added)>;
 
-    CopyToLibraryDialog(ui::UiContext ui,
-                        std::shared_ptr<app::library::CopyToLibraryBloc> bloc, Done done,
-                        QWidget *parent = nullptr);
+    CopyToLibraryDialog(ui::UiContext ui, std::shared_ptr<app::library::CopyToLibraryBloc> bloc,
+                        Done done, QWidget *parent = nullptr);
 
     // Asked for when a copy has finished, before the picker closes.
     void setReview(std::function<void()> review) { m_review = std::move(review); }

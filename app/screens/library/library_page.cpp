@@ -5,13 +5,13 @@
 #include "app/components/glyph.h"
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/custom_refresher.h"
-#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/library/library_order.h"
 #include "app/screens/library/library_style.h"
 #include "app/screens/library/page_search_control.h"
+#include "app/ui/custom_refresher.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtGui/QKeySequence>
 #include <QtGui/QShortcut>

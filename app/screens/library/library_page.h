@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/apple/playlist/playlist.h"
-#include "app/ui/ui_context.h"
 #include "app/library/library_bloc.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>

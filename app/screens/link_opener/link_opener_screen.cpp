@@ -7,9 +7,9 @@
 #include "app/components/link_action_field.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/link_opener/link_opener_style.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/spawn.h"
 
 #include <QtGui/QMouseEvent>
@@ -87,8 +87,7 @@ private:
 
 } // namespace
 
-LinkOpenerScreen::LinkOpenerScreen(ui::UiContext ui,
-                                   catalogue::AppleMusicLinkProvider &provider,
+LinkOpenerScreen::LinkOpenerScreen(ui::UiContext ui, catalogue::AppleMusicLinkProvider &provider,
                                    LinkOpenerActions actions, std::optional<QString> initialLink,
                                    QWidget *parent)
     : QWidget(parent)

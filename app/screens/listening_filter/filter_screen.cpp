@@ -2,14 +2,14 @@
 
 #include "app/components/icon_buttons.h"
 #include "app/components/settings_list.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/ui_kit_colors.h"
-#include "app/ui/theme/ui_kit_styles.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/listening_filter/genres_screen.h"
 #include "app/screens/listening_filter/leading_label.h"
 #include "app/screens/listening_filter/listening_filter_style.h"
 #include "app/screens/listening_filter/year_range_view.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 #include "utils/spawn.h"
 
 #include <QtCore/QLocale>
@@ -54,8 +54,7 @@ QWidget *filterRowWithNotes(SettingsSwitchRow *row, QLabel *notes, QWidget *pare
 
 } // namespace
 
-FilterScreen::FilterScreen(ui::UiContext ui, FilterScreenDeps deps, bool embedded,
-                           QWidget *parent)
+FilterScreen::FilterScreen(ui::UiContext ui, FilterScreenDeps deps, bool embedded, QWidget *parent)
     : QWidget(parent), ui_(ui), deps_(std::move(deps)) {
     setObjectName(QStringLiteral("filter_screen"));
     auto *outer = new QVBoxLayout(this);

@@ -50,8 +50,7 @@ class FilterScreen final : public QWidget {
     Q_OBJECT
 
 public:
-    FilterScreen(ui::UiContext ui, FilterScreenDeps deps, bool embedded,
-                 QWidget *parent = nullptr);
+    FilterScreen(ui::UiContext ui, FilterScreenDeps deps, bool embedded, QWidget *parent = nullptr);
 
     [[nodiscard]] components::SettingsSwitchRow *onlyNewRow() const { return onlyNew_; }
     [[nodiscard]] components::SettingsSwitchRow *explicitRow() const { return explicit_; }

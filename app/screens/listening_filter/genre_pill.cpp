@@ -1,10 +1,10 @@
 #include "app/screens/listening_filter/genre_pill.h"
 
 #include "app/components/lirva_icon.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/ui_kit_colors.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/listening_filter/listening_filter_style.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -16,8 +16,8 @@ namespace lirva::app::screens::listening_filter {
 
 using Style = ListeningFilterStyle;
 
-GenrePill::GenrePill(ui::UiContext ui, QString name, bool enabled,
-                     std::function<void()> onTap, bool primary, QWidget *parent)
+GenrePill::GenrePill(ui::UiContext ui, QString name, bool enabled, std::function<void()> onTap,
+                     bool primary, QWidget *parent)
     : QWidget(parent)
     , ui_(ui)
     , name_(std::move(name))

@@ -5,13 +5,13 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/skeleton_base.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/listening_filter/genre_pill.h"
 #include "app/screens/listening_filter/leading_label.h"
 #include "app/screens/listening_filter/listening_filter_style.h"
 #include "app/screens/listening_filter/pill_flow_layout.h"
+#include "app/ui/skeleton_base.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/spawn.h"
 
 #include <QtCore/QPointer>
@@ -80,8 +80,7 @@ QString genreEditorSummary(const GenreEditorContent &content) {
     return texts.genresExcludedCount(content.excludedCount);
 }
 
-GenreSettings::GenreSettings(ui::UiContext ui, std::shared_ptr<GenresBloc> bloc,
-                             QWidget *parent)
+GenreSettings::GenreSettings(ui::UiContext ui, std::shared_ptr<GenresBloc> bloc, QWidget *parent)
     : QWidget(parent), ui_(ui), bloc_(std::move(bloc)) {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -360,7 +359,7 @@ void GenrePillRow::rebuild() {
     }
     if (!names_) {
         flow->addWidget(new ui::SkeletonBase(ui_.theme, Style::kSkeletonPillWidth,
-                                                   Style::kSkeletonPillHeight, this));
+                                             Style::kSkeletonPillHeight, this));
         return;
     }
     GenresStore *store = &bloc_->store();

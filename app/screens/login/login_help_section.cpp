@@ -2,9 +2,9 @@
 
 #include "app/components/onboarding/action_button.h"
 #include "app/components/onboarding/hairline.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/login/login_style.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -27,8 +27,7 @@ QHBoxLayout *loginHelpRow(QWidget *widget) {
 
 } // namespace
 
-LoginHelpSection::LoginHelpSection(ui::UiContext ui, LoginHelpActions actions,
-                                   QWidget *parent)
+LoginHelpSection::LoginHelpSection(ui::UiContext ui, LoginHelpActions actions, QWidget *parent)
     : QWidget(parent), ui_(ui) {
     setObjectName(QStringLiteral("login_help"));
     auto *column = new QVBoxLayout(this);

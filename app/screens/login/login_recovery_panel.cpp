@@ -3,9 +3,9 @@
 #include "app/components/onboarding/action_button.h"
 #include "app/components/onboarding/heading_label.h"
 #include "app/components/onboarding/surface_card.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/login/login_style.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>

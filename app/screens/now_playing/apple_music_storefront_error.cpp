@@ -5,10 +5,10 @@
 #include "app/components/kit_button.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/overlay_scroll_bar.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/now_playing/now_playing_style.h"
+#include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
@@ -36,8 +36,8 @@ QLabel *storefrontLabel(QWidget *parent, const QString &text) {
 } // namespace
 
 AppleMusicStorefrontError::AppleMusicStorefrontError(
-    ui::UiContext ui, playback::AppleMusicStorefrontRecovery diagnosis,
-    std::function<void()> retry, ExternalUrlOpener openUrl, QWidget *parent)
+    ui::UiContext ui, playback::AppleMusicStorefrontRecovery diagnosis, std::function<void()> retry,
+    ExternalUrlOpener openUrl, QWidget *parent)
     : QWidget(parent)
     , ui_(ui)
     , diagnosis_(std::move(diagnosis))

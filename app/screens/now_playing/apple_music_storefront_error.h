@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/ui_context.h"
 #include "app/playback/apple_music_storefront_recovery.h"
+#include "app/ui/ui_context.h"
 
 #include <QtCore/QUrl>
 #include <QtWidgets/QWidget>
@@ -32,8 +32,7 @@ class AppleMusicStorefrontError final : public QWidget {
     Q_OBJECT
 public:
     // Without `retry` the retry button is shown disabled.
-    AppleMusicStorefrontError(ui::UiContext ui,
-                              playback::AppleMusicStorefrontRecovery diagnosis,
+    AppleMusicStorefrontError(ui::UiContext ui, playback::AppleMusicStorefrontRecovery diagnosis,
                               std::function<void()> retry, ExternalUrlOpener openUrl,
                               QWidget *parent = nullptr);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/ui_context.h"
 #include "app/playback/current_play_view_model.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QListView>
 #include <QtWidgets/QWidget>
@@ -77,8 +77,8 @@ private:
 class CurrentPlayQueueHeader final : public QWidget {
     Q_OBJECT
 public:
-    CurrentPlayQueueHeader(ui::UiContext ui, bool wide,
-                           std::function<void()> onToggleInfinite, QWidget *parent = nullptr);
+    CurrentPlayQueueHeader(ui::UiContext ui, bool wide, std::function<void()> onToggleInfinite,
+                           QWidget *parent = nullptr);
     void render(const playback::CurrentPlayViewModel &viewModel, int displayCount,
                 const QueueContext &context);
     [[nodiscard]] QString title() const;

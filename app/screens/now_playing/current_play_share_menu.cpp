@@ -3,9 +3,9 @@
 #include "app/apple/song/song_attributes.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/glyph.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/now_playing/now_playing_style.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtGui/QIcon>
 #include <QtWidgets/QHBoxLayout>

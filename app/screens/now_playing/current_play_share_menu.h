@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/ui_context.h"
 #include "app/playback/current_play_view_model.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 

@@ -2,11 +2,11 @@
 
 #include "app/components/custom_snack_bar.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/overlay_scroll_bar.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/now_playing/current_play_queue.h"
 #include "app/screens/now_playing/now_playing_style.h"
+#include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>

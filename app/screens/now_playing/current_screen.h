@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/ui/ui_context.h"
 #include "app/playback/apple_music_storefront_recovery.h"
 #include "app/playback/current_play_view_model.h"
 #include "app/screens/now_playing/apple_music_storefront_error.h"
 #include "app/screens/now_playing/header_current.h"
 #include "app/screens/now_playing/now_playing_rules.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 

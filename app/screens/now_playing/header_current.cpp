@@ -9,13 +9,13 @@
 #include "app/components/onboarding/busy_indicator.h"
 #include "app/components/play_buttons/forward_button.h"
 #include "app/components/play_buttons/play_button.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/ui_kit_colors.h"
-#include "app/ui/overlay_scroll_bar.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/song_slider_bloc.h"
 #include "app/screens/now_playing/now_playing_rules.h"
 #include "app/screens/now_playing/now_playing_style.h"
+#include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -35,11 +35,11 @@ namespace {
 
 using Style = NowPlayingStyle;
 using components::Glyph;
-using ui::theme::faded;
-using ui::theme::UiKitColors;
 using playback::ShareConnectionStatus;
 using services::common::PlayerStateType;
 using services::common::SharedPlaybackUiStatus;
+using ui::theme::faded;
+using ui::theme::UiKitColors;
 
 void headerTint(QLabel *label, const QColor &color) {
     QPalette palette = label->palette();
@@ -161,10 +161,9 @@ private:
     double duration_ = 0;
 };
 
-components::BaseIconButton *headerIconButton(ui::UiContext ui, Glyph glyph,
-                                             const QString &label, const QString &key,
-                                             std::function<void()> action, int size,
-                                             QWidget *parent) {
+components::BaseIconButton *headerIconButton(ui::UiContext ui, Glyph glyph, const QString &label,
+                                             const QString &key, std::function<void()> action,
+                                             int size, QWidget *parent) {
     components::IconButtonOptions options;
     options.action = std::move(action);
     options.key = key;
@@ -427,8 +426,7 @@ void ArtworkCard::mouseDoubleClickEvent(QMouseEvent *event) {
 
 // --- SessionStatusRow -------------------------------------------------------
 
-SessionStatusRow::SessionStatusRow(ui::UiContext ui, QWidget *parent)
-    : QWidget(parent), ui_(ui) {
+SessionStatusRow::SessionStatusRow(ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
     setObjectName(QStringLiteral("shared_playback_session_status"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(Style::kStatusDot + Style::kHeaderGap, 0, 0, 0);
@@ -543,8 +541,7 @@ void SessionStatusRow::paintEvent(QPaintEvent *) {
 
 // --- SessionIndicator -------------------------------------------------------
 
-SessionIndicator::SessionIndicator(ui::UiContext ui, QWidget *parent)
-    : QWidget(parent), ui_(ui) {
+SessionIndicator::SessionIndicator(ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
     setObjectName(QStringLiteral("current_play_session_indicator"));
     setFixedHeight(Style::kPillHeight);
     auto *row = new QHBoxLayout(this);
@@ -940,8 +937,9 @@ void HeaderCurrent::render(const playback::CurrentPlayViewModel *viewModel,
         }
         title_ = next;
     }
-    artist_->setText(song && song->attributes ? song->attributes->artistName.value_or(QString())
-                                              : QString());
+    artist_->setText(currentPlayArtistLine(
+        vm, song && song->attributes ? song->attributes->artistName.value_or(QString()) : QString(),
+        texts.previewPlaying()));
     titleBlock_->setVisible(!searching);
     if (!ownSlider_) {
         static_cast<HeaderPositionBar *>(position_)->render(vm);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/ui/ui_context.h"
 #include "app/playback/current_play_manager.h"
 #include "app/playback/current_play_view_model.h"
 #include "app/screens/now_playing/current_play_queue.h"
 #include "app/screens/now_playing/transport_buttons.h"
 #include "app/services/common/shared_playback_engine.h"
+#include "app/ui/ui_context.h"
 #include "utils/scheduler.h"
 
 #include <QtWidgets/QWidget>

@@ -4,9 +4,9 @@
 #include "app/catalogue/song_store.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/lirva_icon.h"
+#include "app/l10n/custom_localization.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
-#include "app/l10n/custom_localization.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>

@@ -157,4 +157,14 @@ currentPlaySourceOf(const std::optional<playback::CurrentPlayModel> &model) {
     return std::nullopt;
 }
 
+QString currentPlayArtistLine(const playback::CurrentPlayViewModel *viewModel,
+                              const QString &artist, const QString &previewLabel) {
+    const bool preview = viewModel != nullptr && viewModel->nowPlayingItem &&
+                         viewModel->nowPlayingItem->isPreview.value_or(false);
+    if (!preview) {
+        return artist;
+    }
+    return artist.isEmpty() ? previewLabel : previewLabel + QStringLiteral(" · ") + artist;
+}
+
 } // namespace lirva::app::screens::now_playing

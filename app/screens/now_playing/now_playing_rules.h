@@ -55,6 +55,12 @@ currentPlaySelectionModel(const playback::CurrentPlayViewModel &viewModel,
 // 1..n; both 0 without songs.
 [[nodiscard]] QString currentPlayQueuePosition(const playback::CurrentPlayModel *model);
 
+// The line under the song's title: the artist, led by the localised
+// "Preview" while the player plays the songs' preview clips rather than the
+// songs (`previewLabel` · artist, or the label alone without an artist).
+[[nodiscard]] QString currentPlayArtistLine(const playback::CurrentPlayViewModel *viewModel,
+                                            const QString &artist, const QString &previewLabel);
+
 // Where a tap on the page title leads, from the queue's source id.
 struct CurrentPlaySource {
     enum class Kind {

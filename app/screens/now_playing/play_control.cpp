@@ -17,6 +17,7 @@
 #include "app/playback/current_play_playback_deps.h"
 #include "app/playback/play_store.h"
 #include "app/screens/now_playing/apple_music_storefront_error.h"
+#include "app/screens/now_playing/now_playing_rules.h"
 #include "app/screens/now_playing/play_control_style.h"
 #include "app/screens/now_playing/share_playback_button.h"
 #include "app/screens/now_playing/song_slider_view.h"
@@ -508,7 +509,9 @@ void PlayControl::render() {
     const QString title = attributes && attributes->name && !attributes->name->isEmpty()
                               ? *attributes->name
                               : texts.loading();
-    const QString artist = attributes ? attributes->artistName.value_or(QString()) : QString();
+    const QString artist = currentPlayArtistLine(
+        vm, attributes ? attributes->artistName.value_or(QString()) : QString(),
+        texts.previewPlaying());
     const QString album = attributes ? attributes->albumName.value_or(QString()) : QString();
     std::optional<apple::Artwork> artwork = attributes ? attributes->artwork : std::nullopt;
     if (narrow) {

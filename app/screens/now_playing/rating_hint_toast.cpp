@@ -2,11 +2,11 @@
 
 #include "app/components/glyph.h"
 #include "app/components/lirva_icon.h"
+#include "app/screens/now_playing/now_playing_style.h"
+#include "app/ui/box_shadow.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
-#include "app/ui/box_shadow.h"
-#include "app/screens/now_playing/now_playing_style.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -89,9 +89,9 @@ void RatingHintToast::paintEvent(QPaintEvent *) {
     const int m = kit::snackBar.shadowBlur / 2;
     const QRectF box = QRectF(rect()).adjusted(m, m / 2.0, -m, -m);
     ui::paintBoxShadow(p, box, box.height() / 2,
-                             {.color = ui::theme::faded(k.black, kit::snackBar.shadowOpacity),
-                              .offset = {0, 4},
-                              .blur = static_cast<double>(m)});
+                       {.color = ui::theme::faded(k.black, kit::snackBar.shadowOpacity),
+                        .offset = {0, 4},
+                        .blur = static_cast<double>(m)});
     QPainterPath path;
     // A pill: the hint is one short row.
     path.addRoundedRect(box, box.height() / 2, box.height() / 2);

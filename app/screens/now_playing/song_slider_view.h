@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/components/song_slider/song_slider_track.h"
-#include "app/ui/ui_context.h"
 #include "app/playback/song_slider_bloc.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 

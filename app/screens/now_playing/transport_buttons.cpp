@@ -3,12 +3,12 @@
 #include "app/catalogue/song_access.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/lirva_icon.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/ui_kit_colors.h"
-#include "app/ui/theme/ui_kit_styles.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_events.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 #include "utils/rating_type.h"
 
 #include <QtGui/QAccessible>
@@ -101,8 +101,7 @@ PlayModeButton::PlayModeButton(ui::UiContext ui, Mode mode, QWidget *parent)
                                         : QStringLiteral("repeat_button"));
     transportBox(this);
     rebuild(false);
-    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this,
-            [this]() { render(target_); });
+    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { render(target_); });
 }
 
 void PlayModeButton::rebuild(bool repeatOne) {
@@ -166,8 +165,8 @@ void PlayModeButton::render(TransportTarget target) {
 
 // ---- like and dislike ----
 
-RatingPulseButton::RatingPulseButton(ui::UiContext ui, Kind kind,
-                                     catalogue::SongAccess *songs, QWidget *parent)
+RatingPulseButton::RatingPulseButton(ui::UiContext ui, Kind kind, catalogue::SongAccess *songs,
+                                     QWidget *parent)
     : QWidget(parent)
     , ui_(ui)
     , kind_(kind)

@@ -5,11 +5,11 @@
 #include "app/components/glyph.h"
 #include "app/components/input_search.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/l10n/text_case.h"
 #include "app/screens/playlist/playlist_style.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>

@@ -2,10 +2,10 @@
 
 #include "app/components/custom_snack_bar.h"
 #include "app/components/glyph.h"
+#include "app/l10n/custom_localization.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
-#include "app/l10n/custom_localization.h"
 #include "utils/spawn.h"
 
 #include <QtCore/QPointer>
@@ -35,9 +35,9 @@ bool isFavoritePlaylistRow(const utils::Json &row, const QString &id, const QStr
     return text("playlistId") == id && text("storeFront") == storeFront;
 }
 
-FavoritePlaylistButton::FavoritePlaylistButton(ui::UiContext ui,
-                                               FavoritePlaylistBackend backend, QString id,
-                                               QString storeFront, std::optional<QString> name,
+FavoritePlaylistButton::FavoritePlaylistButton(ui::UiContext ui, FavoritePlaylistBackend backend,
+                                               QString id, QString storeFront,
+                                               std::optional<QString> name,
                                                std::optional<QString> imageUrl, QWidget *parent)
     : BaseIconButton(ui, components::Glyph::favorite, l10n::CustomLocalization().favoritePlaylist(),
                      favoriteButtonOptions(), parent)
@@ -61,9 +61,9 @@ void FavoritePlaylistButton::render() {
     // The set has one heart: a favourite is the accent, the rest the kit's
     // plain glyph colour, like the buttons beside it.
     const auto &colors = m_ui.theme.colors();
-    setGlyphColor(m_favorite ? colors.primary
-                             : ui::theme::faded(colors.onSurface,
-                                                  ui::theme::kit::iconButton.glyphOpacity));
+    setGlyphColor(
+        m_favorite ? colors.primary
+                   : ui::theme::faded(colors.onSurface, ui::theme::kit::iconButton.glyphOpacity));
     setEnabled(!m_busy);
     emit stateChanged();
 }

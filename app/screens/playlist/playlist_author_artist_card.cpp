@@ -5,12 +5,12 @@
 #include "app/components/glyph.h"
 #include "app/components/images/music_image.h"
 #include "app/components/lirva_icon.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/ui_kit_roles_d.h"
-#include "app/ui/x_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/playlist/playlist_start_label.h"
 #include "app/screens/playlist/playlist_style.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_d.h"
+#include "app/ui/x_theme.h"
 #include "utils/spawn.h"
 
 #include <QtCore/QPointer>

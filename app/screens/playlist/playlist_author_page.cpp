@@ -9,11 +9,11 @@
 #include "app/components/linear_progress.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/segmented_control.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/playlist/playlist_start_label.h"
 #include "app/screens/playlist/playlist_style.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/spawn.h"
 
 #include <QtCore/QPointer>
@@ -142,8 +142,7 @@ PlaylistAuthorPage::PlaylistAuthorPage(PlaylistAuthorPageDeps deps, QString play
             components::CustomSnackBar::showMessage(text);
         }
     });
-    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this,
-            [this]() { render(); });
+    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { render(); });
     render();
     m_controller->start();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/catalogue/playlist_author.h"
-#include "app/ui/ui_context.h"
 #include "app/screens/playlist/playlist_author_artist_card.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 

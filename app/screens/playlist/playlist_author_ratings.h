@@ -32,10 +32,9 @@ class PlaylistAuthorRatings final : public QWidget {
 
 public:
     // `open(likes)` opens the owner's page on the likes or dislikes tab.
-    PlaylistAuthorRatings(ui::UiContext ui, PlaylistAuthorSummaryLoad load,
-                          QString playlistId, QString storeFront,
-                          std::optional<QString> curatorName, std::function<void(bool likes)> open,
-                          QWidget *parent = nullptr);
+    PlaylistAuthorRatings(ui::UiContext ui, PlaylistAuthorSummaryLoad load, QString playlistId,
+                          QString storeFront, std::optional<QString> curatorName,
+                          std::function<void(bool likes)> open, QWidget *parent = nullptr);
 
     [[nodiscard]] const std::optional<PlaylistAuthorSummary> &summary() const { return m_summary; }
     [[nodiscard]] bool failed() const { return m_failed; }

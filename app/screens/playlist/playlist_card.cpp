@@ -5,9 +5,9 @@
 #include "app/components/images/image_all_recommendation.h"
 #include "app/components/images/music_image.h"
 #include "app/components/lirva_icon.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/playlist/playlist_style.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtGui/QPainter>
 
@@ -135,8 +135,8 @@ QWidget *playlistCardArtwork(ui::UiContext ui, const std::optional<apple::Playli
 
 } // namespace
 
-PlaylistCard::PlaylistCard(ui::UiContext ui, std::optional<apple::Playlist> playlist,
-                           qreal edge, OpenPlaylist open, components::images::ImageLoader *loader,
+PlaylistCard::PlaylistCard(ui::UiContext ui, std::optional<apple::Playlist> playlist, qreal edge,
+                           OpenPlaylist open, components::images::ImageLoader *loader,
                            QWidget *parent, const QString &productName)
     : QWidget(parent) {
     const auto &theme = ui.theme.theme();

@@ -4,10 +4,10 @@
 #include "app/components/settings_list.h"
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/custom_refresher.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/rating/rating_style.h"
+#include "app/ui/custom_refresher.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>

@@ -4,10 +4,10 @@
 #include "app/components/lookup/lookup_binding.h"
 #include "app/components/skeletons/card_skeleton.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/custom_refresher.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/rating/rating_style.h"
+#include "app/ui/custom_refresher.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>

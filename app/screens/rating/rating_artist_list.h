@@ -3,8 +3,8 @@
 #include "app/apple/artist/artist.h"
 #include "app/catalogue/list_lookup.h"
 #include "app/catalogue/rating_artist_bloc.h"
-#include "app/ui/ui_context.h"
 #include "app/screens/rating/rating_song_list.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 

@@ -2,10 +2,10 @@
 
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/segmented_control.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/rating/rating_style.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtGui/QKeySequence>
 #include <QtGui/QShortcut>

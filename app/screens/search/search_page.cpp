@@ -6,10 +6,10 @@
 #include "app/components/linear_progress.h"
 #include "app/components/segmented_control.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/search/search_style.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QBoxLayout>
 

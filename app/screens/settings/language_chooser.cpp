@@ -2,11 +2,11 @@
 
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/input_search.h"
-#include "app/settings/language_choices.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/overlay_scroll_bar.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/settings/settings_style.h"
+#include "app/settings/language_choices.h"
+#include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -21,8 +21,8 @@ constexpr int kLanguageSearchDebounceMs = 600;
 // One language of the list.
 class LanguageRow final : public components::AppleInteractiveSurface {
 public:
-    LanguageRow(ui::UiContext ui, const QString &label, bool current,
-                std::function<void()> onTap, QWidget *parent)
+    LanguageRow(ui::UiContext ui, const QString &label, bool current, std::function<void()> onTap,
+                QWidget *parent)
         : AppleInteractiveSurface(ui, parent), current_(current) {
         label_ = new QLabel(label, this);
         label_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -35,8 +35,7 @@ public:
         setOnTap(std::move(onTap));
         setSemanticLabel(label);
         setObjectName(QStringLiteral("language_") + label.section(QLatin1Char(' '), 0, 0));
-        connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this,
-                [this]() { applyTheme(); });
+        connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { applyTheme(); });
         applyTheme();
     }
     [[nodiscard]] QString text() const { return label_->text(); }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/ui_context.h"
 #include "app/l10n/locale_id.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 

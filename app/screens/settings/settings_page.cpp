@@ -7,20 +7,20 @@
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/state_panels.h"
 #include "app/components/streaming_account_row.h"
-#include "app/settings/language_choices.h"
-#include "app/settings/settings_bloc.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/ui_kit_colors.h"
-#include "app/ui/theme/ui_kit_styles.h"
-#include "app/ui/adaptive_modal.h"
-#include "app/ui/overlay_scroll_bar.h"
-#include "app/ui/page_frame.h"
-#include "app/ui/skeleton_base.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/settings/language_chooser.h"
 #include "app/screens/settings/settings_style.h"
 #include "app/screens/settings/storefront_picker.h"
 #include "app/services/settings/settings_store.h"
+#include "app/settings/language_choices.h"
+#include "app/settings/settings_bloc.h"
+#include "app/ui/adaptive_modal.h"
+#include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/skeleton_base.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
 #include "utils/logger_di.h"
 #include "utils/scheduler.h"
 #include "utils/spawn.h"
@@ -37,11 +37,11 @@ namespace lirva::app::screens::settings {
 namespace {
 
 namespace kit = ui::theme::kit;
+using app::settings::SettingsState;
 using components::Glyph;
 using components::SettingsListRow;
 using components::SettingsListSection;
 using components::SettingsSwitchRow;
-using app::settings::SettingsState;
 
 constexpr auto kSettingsTag = "SettingsPage";
 
@@ -98,8 +98,7 @@ public:
         // A screen reader names the tappable line by the text it shows.
         setAccessibleName(text);
         setCornerRadius(SettingsStyle::kEntryRadius);
-        connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this,
-                [this]() { applyTheme(); });
+        connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { applyTheme(); });
         applyTheme();
     }
     [[nodiscard]] QString text() const { return label_->text(); }
@@ -153,13 +152,11 @@ QString settingsAudioQualityLabel(const QString &name) {
 
 // The question before the account link goes: "Cancel" (the default, also on
 // Escape or a click beside it) or the destructive action.
-QCoro::Task<bool> settingsConfirm(QWidget *host, ui::UiContext ui, QString title,
-                                  QString action) {
+QCoro::Task<bool> settingsConfirm(QWidget *host, ui::UiContext ui, QString title, QString action) {
     ui::AdaptiveModalOptions options;
     options.background = ui.theme.colors().surface;
     options.expand = false;
-    const ui::AdaptiveModalBuilder builder = [ui, title,
-                                                    action](ui::AdaptiveModal &modal) {
+    const ui::AdaptiveModalBuilder builder = [ui, title, action](ui::AdaptiveModal &modal) {
         auto *content = new QWidget;
         content->setObjectName(QStringLiteral("settings_confirm"));
         auto *column = new QVBoxLayout(content);
@@ -197,16 +194,14 @@ QCoro::Task<bool> settingsConfirm(QWidget *host, ui::UiContext ui, QString title
         cancel->setFocus();
         return content;
     };
-    const QVariant answer =
-        co_await ui::showAdaptiveModalPageAsync(host, ui, options, builder);
+    const QVariant answer = co_await ui::showAdaptiveModalPageAsync(host, ui, options, builder);
     co_return answer.isValid() && answer.toBool();
 }
 
 // A switch row that shows what it wrote: the kit's switch is driven by its
 // owner.
-SettingsSwitchRow *settingsSwitch(ui::UiContext ui, const QString &title,
-                                  const QString &subtitle, Glyph glyph, bool value,
-                                  std::function<void(bool)> write) {
+SettingsSwitchRow *settingsSwitch(ui::UiContext ui, const QString &title, const QString &subtitle,
+                                  Glyph glyph, bool value, std::function<void(bool)> write) {
     auto holder = std::make_shared<QPointer<SettingsSwitchRow>>();
     auto *row = new SettingsSwitchRow(ui, title, subtitle, glyph, std::nullopt, value,
                                       [holder, write = std::move(write)](bool on) {
@@ -708,8 +703,7 @@ void SettingsPage::openStorefronts() {
     options.background = ui_.theme.colors().surface;
     options.expand = false;
     auto *modal = new ui::AdaptiveModal(
-        window(), ui_, options,
-        [self, model, currentId](ui::AdaptiveModal &sheet) -> QWidget * {
+        window(), ui_, options, [self, model, currentId](ui::AdaptiveModal &sheet) -> QWidget * {
             const QPointer<QWidget> sheetRef(&sheet);
             return new StorefrontPicker(
                 self->ui_, *model.storefronts, currentId,
@@ -771,7 +765,7 @@ QCoro::Task<void> SettingsPage::selectStorefront(app::settings::StorefrontData s
     app::settings::StorefrontSelectionDeps selection = deps_.selection;
     selection.scheduler = &ui_.scheduler;
     const bool done = co_await app::settings::StorefrontSelection::select(std::move(selection),
-                                                                           std::move(storefront));
+                                                                          std::move(storefront));
     if (!self || !done || !sheet) {
         co_return;
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/components/streaming_account_row.h"
+#include "app/l10n/locale_id.h"
 #include "app/settings/storefront_selection.h"
 #include "app/ui/ui_context.h"
-#include "app/l10n/locale_id.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>

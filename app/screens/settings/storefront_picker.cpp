@@ -4,13 +4,13 @@
 #include "app/components/glyph.h"
 #include "app/components/input_search.h"
 #include "app/components/lirva_icon.h"
-#include "app/settings/settings_bloc.h"
-#include "app/settings/storefront_selection.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/ui_kit_colors.h"
-#include "app/ui/overlay_scroll_bar.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/settings/settings_style.h"
+#include "app/settings/settings_bloc.h"
+#include "app/settings/storefront_selection.h"
+#include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
 
 #include <QtGui/QFontDatabase>
 #include <QtGui/QPainter>
@@ -118,8 +118,7 @@ public:
         setCornerRadius(SettingsStyle::kEntryRadius);
         setOnTap(std::move(onTap));
         setSemanticLabel(name_->text());
-        connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this,
-                [this]() { applyTheme(); });
+        connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this]() { applyTheme(); });
         applyTheme();
     }
 
@@ -260,8 +259,7 @@ void StorefrontPicker::applyTheme() {
 
 // ---- the region card ----
 
-TopChartsRegionCard::TopChartsRegionCard(ui::UiContext ui,
-                                         std::optional<StorefrontData> storefront,
+TopChartsRegionCard::TopChartsRegionCard(ui::UiContext ui, std::optional<StorefrontData> storefront,
                                          std::function<void()> onTap, QWidget *parent)
     : QWidget(parent), ui_(ui) {
     setObjectName(QStringLiteral("top_charts_region_card"));

@@ -28,8 +28,8 @@ using auth::sign_in::StorefrontData;
 class StorefrontPicker final : public QWidget {
     Q_OBJECT
 public:
-    StorefrontPicker(ui::UiContext ui, std::vector<StorefrontData> storefronts,
-                     QString currentId, std::function<void(const StorefrontData &)> onSelect,
+    StorefrontPicker(ui::UiContext ui, std::vector<StorefrontData> storefronts, QString currentId,
+                     std::function<void(const StorefrontData &)> onSelect,
                      QWidget *parent = nullptr);
 
     void setQuery(const QString &query);

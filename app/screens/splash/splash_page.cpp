@@ -1,10 +1,10 @@
 #include "app/screens/splash/splash_page.h"
 
 #include "app/components/branding/lirva_logo.h"
+#include "app/screens/splash/splash_style.h"
+#include "app/ui/box_shadow.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
-#include "app/ui/box_shadow.h"
-#include "app/screens/splash/splash_style.h"
 #include "utils/qt_scheduler.h"
 
 #include <QtGui/QPainter>
@@ -95,10 +95,9 @@ protected:
         // the other, with no edge of its own.
         const QRectF half(box.topLeft(), QSizeF(box.width() / 2, box.height()));
         ui::paintBoxShadow(p, half, radius,
-                                 {.color = faded(k.brand, opacity), .offset = {}, .blur = blur()});
-        ui::paintBoxShadow(
-            p, half.translated(box.width() / 2, 0), radius,
-            {.color = faded(k.accentViolet, opacity), .offset = {}, .blur = blur()});
+                           {.color = faded(k.brand, opacity), .offset = {}, .blur = blur()});
+        ui::paintBoxShadow(p, half.translated(box.width() / 2, 0), radius,
+                           {.color = faded(k.accentViolet, opacity), .offset = {}, .blur = blur()});
     }
 
 private:

@@ -10,14 +10,14 @@
 #include "app/components/skeletons/card_skeleton.h"
 #include "app/components/state_panels.h"
 #include "app/components/streaming_account_row.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/navigation_accents.h"
-#include "app/ui/custom_refresher.h"
-#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/spotify/spotify_style.h"
 #include "app/spotify_import/spotify_input.h"
 #include "app/spotify_import/spotify_playlist_details.h"
+#include "app/ui/custom_refresher.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/navigation_accents.h"
 #include "utils/color_extensions.h"
 
 #include <QtWidgets/QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/ui_context.h"
 #include "app/spotify_import/spotify_bloc.h"
+#include "app/ui/ui_context.h"
 #include "utils/scheduler.h"
 
 #include <QtWidgets/QWidget>

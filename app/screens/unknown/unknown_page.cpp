@@ -3,11 +3,11 @@
 #include "app/components/icon_buttons.h"
 #include "app/components/modern_action_button.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/ui_kit_colors.h"
-#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/unknown/unknown_style.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
 #include "utils/logger_di.h"
 
 #include <QtGui/QPainter>
@@ -42,8 +42,7 @@ public:
         row->addWidget(balance);
         setFixedHeight(kUnknownPage.barHeight);
         applyTheme();
-        connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this,
-                [this] { applyTheme(); });
+        connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
     }
 
     [[nodiscard]] QString title() const { return title_->text(); }

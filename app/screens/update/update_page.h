@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ui/ui_context.h"
 #include "app/screens/update/update_screen.h"
+#include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
 

@@ -3,9 +3,9 @@
 #include "app/components/kit_button.h"
 #include "app/components/linear_progress.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/update/update_style.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QLocale>
@@ -37,8 +37,8 @@ QLabel *centredLabel(const QString &objectName, QWidget *parent) {
 
 } // namespace
 
-UpdateScreen::UpdateScreen(ui::UiContext ui, const std::optional<QString> &message,
-                           Actions actions, QWidget *parent)
+UpdateScreen::UpdateScreen(ui::UiContext ui, const std::optional<QString> &message, Actions actions,
+                           QWidget *parent)
     : QWidget(parent), m_ui(ui), m_actions(std::move(actions)) {
     setObjectName(QStringLiteral("updateScreen"));
     setAutoFillBackground(true);

@@ -1,5 +1,7 @@
 #include "app/services/common/audio_service.h"
 
+#include "toolkit/value.h"
+
 #include <utility>
 
 #include "app/apple/common/isrc_key.h"

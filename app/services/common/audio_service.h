@@ -4,7 +4,7 @@
 #include "app/services/common/native_queue_window.h"
 #include "app/services/common/now_playing_item.h"
 #include "app/services/common/playback_types.h"
-#include "toolkit/value.h"
+#include "toolkit/value_fwd.h"
 #include "utils/scheduler.h"
 
 #include <QtCore/QObject>

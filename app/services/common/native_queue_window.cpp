@@ -1,5 +1,7 @@
 #include "app/services/common/native_queue_window.h"
 
+#include "toolkit/value.h"
+
 #include <QtCore/QHash>
 
 namespace lirva::app::services::common {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/value.h"
+#include "toolkit/value_fwd.h"
 
 #include <QtCore/QString>
 

@@ -103,6 +103,9 @@ std::optional<NowPlayingItem> NowPlayingItem::fromMap(const Value &map) {
     item.lyrics = nowPlayingField(map, "lyrics");
     item.isrc = apple::isrcKey(nowPlayingField(map, "isrc"));
     item.playbackEntryId = nowPlayingField(map, "playbackEntryId");
+    if (const auto preview = map.find("isPreview"); preview != map.end() && preview->is_boolean()) {
+        item.isPreview = preview->get<bool>();
+    }
     return item;
 }
 
@@ -124,6 +127,9 @@ Value NowPlayingItem::toMap() const {
     map["lyrics"] = textOrNull(lyrics);
     map["isrc"] = textOrNull(isrc);
     map["playbackEntryId"] = textOrNull(playbackEntryId);
+    if (isPreview) {
+        map["isPreview"] = *isPreview;
+    }
     return map;
 }
 

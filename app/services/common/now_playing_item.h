@@ -30,6 +30,8 @@ struct NowPlayingItem {
     std::optional<QString> isrc{};
     // The player's queue entry: tells two plays of one song apart.
     std::optional<QString> playbackEntryId{};
+    // The player plays the song's preview clip, not the song.
+    std::optional<bool> isPreview{};
 
     // None for a value that is not a map or an empty map. Never throws: the
     // answer comes from outside.

@@ -3,7 +3,7 @@
 #include "app/apple/song/song.h"
 #include "app/services/common/now_playing_item.h"
 #include "app/services/common/playback_types.h"
-#include "toolkit/value.h"
+#include "toolkit/value_fwd.h"
 
 #include <qcoro/qcorotask.h>
 

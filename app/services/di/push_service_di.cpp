@@ -3,9 +3,9 @@
 #include "app/services/di/app_services_di.h"
 
 #include "app/base/config/app_settings.h"
+#include "app/base/deep_link/deep_link_opener.h"
 #include "app/base/di/service_container.h"
 #include "app/base/navigation/page_readiness.h"
-#include "app/base/deep_link/deep_link_opener.h"
 #include "app/services/push/push_message_handler.h"
 #include "app/services/push/push_messaging_service.h"
 #include "app/services/push/push_presenter.h"

@@ -48,8 +48,7 @@ HttpClient &HttpClientBase::quick() {
 }
 
 QCoro::Task<HttpResponse> HttpClientBase::send(HttpClient *client, QString method, QString address,
-                                               network::RequestBody body,
-                                               HttpHeaders headers) {
+                                               network::RequestBody body, HttpHeaders headers) {
     network::RequestOptions request =
         client->newRequest(std::move(method), QUrl(address, QUrl::StrictMode));
     request.headers = std::move(headers);

@@ -52,9 +52,8 @@ public:
 private:
     [[nodiscard]] network::HttpClient &standard();
     [[nodiscard]] network::HttpClient &quick();
-    [[nodiscard]] QCoro::Task<HttpResponse> send(network::HttpClient *client,
-                                                 QString method, QString address,
-                                                 network::RequestBody body,
+    [[nodiscard]] QCoro::Task<HttpResponse> send(network::HttpClient *client, QString method,
+                                                 QString address, network::RequestBody body,
                                                  HttpHeaders headers);
 
     utils::Scheduler *m_scheduler;

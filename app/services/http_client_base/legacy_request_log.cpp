@@ -26,14 +26,12 @@ LegacyRequestLog::LegacyRequestLog(utils::Logger &logger)
 
 QCoro::Task<std::optional<network::HttpResponse>>
 LegacyRequestLog::onRequest(std::shared_ptr<network::RequestOptions> request) {
-    m_logger->d(
-        utils::LogRedactor::redact(network::RequestLogInterceptor::requestLine(*request)),
-        kLegacyRequestLogTag);
+    m_logger->d(utils::LogRedactor::redact(network::RequestLogInterceptor::requestLine(*request)),
+                kLegacyRequestLogTag);
     co_return std::nullopt;
 }
 
-QCoro::Task<void>
-LegacyRequestLog::onResponse(std::shared_ptr<network::HttpResponse> response) {
+QCoro::Task<void> LegacyRequestLog::onResponse(std::shared_ptr<network::HttpResponse> response) {
     m_logger->d(QStringLiteral("[") + CredentialMask::maskUrl(response->request.uri) +
                     QStringLiteral("] response status: %1, body: ").arg(response->statusCode) +
                     legacyRequestLogSafe(response->toString()),
@@ -41,8 +39,7 @@ LegacyRequestLog::onResponse(std::shared_ptr<network::HttpResponse> response) {
     co_return;
 }
 
-QCoro::Task<network::ErrorStepOutcome>
-LegacyRequestLog::onError(network::TransportError error) {
+QCoro::Task<network::ErrorStepOutcome> LegacyRequestLog::onError(network::TransportError error) {
     const QString reply = error.response() ? legacyRequestLogSafe(error.response()->toString())
                                            : QStringLiteral("null");
     m_logger->d(QStringLiteral("[") + CredentialMask::maskUrl(error.request().uri) +

@@ -22,10 +22,8 @@ public:
     [[nodiscard]] QString name() const override { return QString::fromLatin1(kTag); }
     QCoro::Task<std::optional<network::HttpResponse>>
     onRequest(std::shared_ptr<network::RequestOptions> request) override;
-    QCoro::Task<void>
-    onResponse(std::shared_ptr<network::HttpResponse> response) override;
-    QCoro::Task<network::ErrorStepOutcome>
-    onError(network::TransportError error) override;
+    QCoro::Task<void> onResponse(std::shared_ptr<network::HttpResponse> response) override;
+    QCoro::Task<network::ErrorStepOutcome> onError(network::TransportError error) override;
 
 private:
     utils::Logger *m_logger;

@@ -74,9 +74,9 @@ utils::L10NMessage httpServiceFailureMessage() {
 LegacyHttpException::LegacyHttpException(std::exception_ptr cause, QString stackTrace)
     : utils::BaseException(httpServiceFailureMessage(), std::move(cause), std::move(stackTrace)) {}
 
-HttpService::HttpService(http_client_base::HttpClientBase &client,
-                         HttpServiceContext &context, http_client_base::RetryRunner &runner,
-                         utils::Scheduler &scheduler, utils::Logger &logger, Config config)
+HttpService::HttpService(http_client_base::HttpClientBase &client, HttpServiceContext &context,
+                         http_client_base::RetryRunner &runner, utils::Scheduler &scheduler,
+                         utils::Logger &logger, Config config)
     : m_client(&client)
     , m_context(&context)
     , m_runner(&runner)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/services/settings/appearance.h"
 #include "app/ui/theme/color_scheme.h"
 #include "app/ui/theme/text_theme.h"
-#include "app/services/settings/appearance.h"
 
 #include <QtCore/QString>
 #include <QtGui/QPalette>

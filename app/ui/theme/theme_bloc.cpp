@@ -1,7 +1,7 @@
 #include "app/ui/theme/theme_bloc.h"
 
-#include "app/ui/theme/theme_repository.h"
 #include "app/services/reporting/analytic_service.h"
+#include "app/ui/theme/theme_repository.h"
 
 #include <QtCore/QScopeGuard>
 

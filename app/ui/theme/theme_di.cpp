@@ -1,14 +1,14 @@
 #include "app/ui/theme/theme_di.h"
 
 #include "app/base/di/service_container.h"
+#include "app/services/reporting/analytic_service.h"
+#include "app/services/settings/settings_service.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/platform_brightness.h"
 #include "app/ui/theme/portal_platform_brightness.h"
 #include "app/ui/theme/theme_bloc.h"
 #include "app/ui/theme/theme_page.h"
 #include "app/ui/theme/theme_repository.h"
-#include "app/services/reporting/analytic_service.h"
-#include "app/services/settings/settings_service.h"
 
 namespace lirva::app::ui::theme {
 
@@ -42,7 +42,8 @@ QCoro::Task<std::shared_ptr<ThemeBloc>> makeBloc(ServiceContainer *container) {
 
 } // namespace
 
-void ThemeDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
+void ThemeDi::registerServiceBaseScope(ServiceContainer &container,
+                                       base::di::Environment environment) {
     Q_UNUSED(environment);
     if (!container.isRegistered<PlatformBrightness>()) {
         // The settings portal where the session bus has one, the palette

@@ -25,8 +25,10 @@ public:
                                   base::di::Environment environment) override;
     void build(const base::di::ScreenInfo &screenInfo) override { Q_UNUSED(screenInfo); }
 
-    [[nodiscard]] static std::shared_ptr<ThemeBloc> bloc(const base::di::ServiceContainer &container);
-    [[nodiscard]] static std::shared_ptr<CustomTheme> theme(const base::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<ThemeBloc>
+    bloc(const base::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<CustomTheme>
+    theme(const base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<PlatformBrightness>
     platform(const base::di::ServiceContainer &container);
 };

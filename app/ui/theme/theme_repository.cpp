@@ -1,7 +1,7 @@
 #include "app/ui/theme/theme_repository.h"
 
-#include "app/ui/theme/platform_brightness.h"
 #include "app/services/settings/settings_service.h"
+#include "app/ui/theme/platform_brightness.h"
 
 namespace lirva::app::ui::theme {
 

@@ -8,8 +8,8 @@
 // after the splash's minimum time (1,400 ms), so the app's own first frame,
 // the splash's, is measured too.
 #include "app/apple/song/song.h"
-#include "app/catalogue/isrc_song.h"
 #include "app/base/config/preference_store.h"
+#include "app/catalogue/isrc_song.h"
 #include "app/playback/current_play_model.h"
 #include "cache/cache_transaction.h"
 #include "cache/cache_value_codec.h"

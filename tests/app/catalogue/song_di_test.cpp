@@ -1,10 +1,10 @@
 #include "app/catalogue/song_di.h"
 
+#include "app/base/di/service_container.h"
 #include "app/catalogue/artist_provider.h"
 #include "app/catalogue/artist_rating_sync.h"
 #include "app/catalogue/artist_repository.h"
 #include "app/catalogue/artist_store.h"
-#include "app/base/di/service_container.h"
 #include "app/services/reporting/analytic_service.h"
 #include "tests/app/catalogue/song_provider_test_support.h"
 #include "tests/app/services/reporting/recording_backends.h"

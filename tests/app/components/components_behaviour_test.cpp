@@ -8,10 +8,10 @@
 #include "app/components/segmented_control.h"
 #include "app/components/settings_list.h"
 #include "app/components/state_panels.h"
+#include "app/l10n/custom_localization.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
-#include "app/l10n/custom_localization.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtGui/QAccessible>

@@ -35,7 +35,7 @@ QPixmap galleryShot(QWidget &view, int ratio) {
 
 QString galleryThemeName(ui::theme::Brightness brightness) {
     return brightness == ui::theme::Brightness::dark ? QStringLiteral("dark")
-                                                       : QStringLiteral("light");
+                                                     : QStringLiteral("light");
 }
 
 // Every shot is in the app's typeface: without Inter installed the pages

@@ -5,8 +5,8 @@
 #include "app/components/icon_buttons.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/play_buttons/forward_button.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtGui/QPainter>

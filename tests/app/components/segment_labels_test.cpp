@@ -1,6 +1,6 @@
 #include "app/components/segmented_control.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtWidgets/QLabel>

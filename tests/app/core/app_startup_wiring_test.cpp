@@ -10,27 +10,25 @@
 #include "app/auth/spotify/auth_spotify_provider.h"
 #include "app/auth/spotify/spotify_authorization.h"
 #include "app/auth/spotify/spotify_callback_exchange.h"
+#include "app/base/config/app_settings.h"
+#include "app/base/deep_link/deep_link_handlers.h"
+#include "app/base/deep_link/incoming_links.h"
+#include "app/base/di/main_di_configurator.h"
+#include "app/base/di/service_container.h"
+#include "app/base/navigation/navigates.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_readiness.h"
+#include "app/base/navigation/page_registry.h"
+#include "app/base/navigation/play_control_factory.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/components/play_buttons/add_resource_button.h"
 #include "app/components/settings_list.h"
 #include "app/core/app_root/app_di.h"
 #include "app/core/app_root/app_version_check.h"
-#include "app/base/config/app_settings.h"
-#include "app/base/deep_link/deep_link_handlers.h"
-#include "app/base/deep_link/incoming_links.h"
-#include "app/base/di/main_di_configurator.h"
-#include "app/base/di/service_container.h"
 #include "app/core/library/library_di.h"
 #include "app/core/main.h"
-#include "app/base/navigation/navigates.h"
-#include "app/base/navigation/navigation_di.h"
-#include "app/base/navigation/page_readiness.h"
-#include "app/base/navigation/page_registry.h"
-#include "app/base/navigation/play_control_factory.h"
 #include "app/core/now_playing/now_playing_rating_hints.h"
-#include "app/ui/page_frame.h"
-#include "app/ui/relative_size.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_device_registry.h"
@@ -50,6 +48,8 @@
 #include "app/shared_playback/shared_playback_di.h"
 #include "app/shared_playback/shared_volume_controller.h"
 #include "app/spotify_import/partner_spotify.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/relative_size.h"
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/fake_services/fake_streaming_account.h"
@@ -219,7 +219,8 @@ struct RootConnection {
     std::function<bool(base::di::ServiceContainer &)> connected;
 };
 
-bool audioHas(base::di::ServiceContainer &c, bool (*has)(const services::common::AudioServiceHooks &)) {
+bool audioHas(base::di::ServiceContainer &c,
+              bool (*has)(const services::common::AudioServiceHooks &)) {
     return c.isRegistered<AudioService>() && has(c.get<AudioService>()->hooks());
 }
 
@@ -269,9 +270,13 @@ const std::vector<RootConnection> &rootConnections() {
                     c.get<AudioService>()->outputVolume()->isSubscribed();
          }},
         {"current play: storefront",
-         [](base::di::ServiceContainer &c) { return bool(playback::currentPlayBlocDeps(c).storefront); }},
+         [](base::di::ServiceContainer &c) {
+             return bool(playback::currentPlayBlocDeps(c).storefront);
+         }},
         {"current play: account id",
-         [](base::di::ServiceContainer &c) { return bool(playback::currentPlayBlocDeps(c).accountId); }},
+         [](base::di::ServiceContainer &c) {
+             return bool(playback::currentPlayBlocDeps(c).accountId);
+         }},
         {"current play: settings",
          [](base::di::ServiceContainer &c) {
              const auto deps = playback::currentPlayBlocDeps(c);
@@ -387,7 +392,9 @@ const std::vector<RootConnection> &rootConnections() {
                     library::CopyToLibraryDi::playlistAccess(c) != nullptr;
          }},
         {"haptics: registered with the common services",
-         [](base::di::ServiceContainer &c) { return c.isRegistered<services::VibrationService>(); }},
+         [](base::di::ServiceContainer &c) {
+             return c.isRegistered<services::VibrationService>();
+         }},
         {"relative size: registered for the root's screens",
          [](base::di::ServiceContainer &c) { return c.isRegistered<ui::RelativeSize>(); }},
         {"shared playback: volume row over the started volume sync",
@@ -632,8 +639,8 @@ TEST_F(AppStartupWiringTest, ACallbackWithAStateThisProcessDidNotIssueIsNeverExc
 
 TEST_F(AppStartupWiringTest, TheSettingsPageConnectsTheStreamingAccountWithItsOwnRow) {
     showPages();
-    auto builder =
-        base::navigation::NavigationDi::pages(container)->builderFor(base::navigation::RouteId::settings);
+    auto builder = base::navigation::NavigationDi::pages(container)->builderFor(
+        base::navigation::RouteId::settings);
     ASSERT_TRUE(builder);
     QWidget window;
     std::unique_ptr<QWidget> page = builder(router::RouteState{});

@@ -1,9 +1,9 @@
 // The release feed as the app puts it together, over HTTP to the loopback
 // fakes: the artist ratings, the artist and album providers and the feed.
-#include "app/catalogue/artist_provider.h"
 #include "app/base/config/app_settings.h"
 #include "app/base/di/main_di_configurator.h"
 #include "app/base/di/service_container.h"
+#include "app/catalogue/artist_provider.h"
 #include "app/core/main.h"
 #include "app/discovery/feed_bloc.h"
 #include "tests/support/fake_services/fake_services.h"

@@ -1,9 +1,9 @@
 #include "app/core/link_delivery.h"
 
 #include "app/base/deep_link/incoming_links.h"
-#include "app/core/main.h"
 #include "app/base/single_instance/link_forwarding.h"
 #include "app/base/single_instance/link_policy.h"
+#include "app/core/main.h"
 #include "utils/asset_loader.h"
 #include "utils/virtual_scheduler.h"
 
@@ -22,8 +22,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         name = dir.filePath(QStringLiteral("links"));
-        QObject::connect(&running, &base::single_instance::LinkForwardServer::linkReceived, &running,
-                         [this](const QUrl &url) { received << url.toString(); });
+        QObject::connect(&running, &base::single_instance::LinkForwardServer::linkReceived,
+                         &running, [this](const QUrl &url) { received << url.toString(); });
     }
     QStringList warnings() const {
         QStringList messages;
@@ -45,7 +45,8 @@ protected:
 };
 
 TEST_F(LinkDeliveryTest, LinksRefusedAtIntakeAreLoggedAndTheRestIsForwarded) {
-    ASSERT_EQ(running.listen(name), base::single_instance::LinkForwardServer::ListenResult::listening);
+    ASSERT_EQ(running.listen(name),
+              base::single_instance::LinkForwardServer::ListenResult::listening);
     const QString longInvite =
         QStringLiteral("https://lirva.app/invite/") + QString(700, QChar(0x0436));
     const LinkDelivery::Outcome outcome =

@@ -1,13 +1,13 @@
 #include "app/base/config/app_config.h"
 #include "app/base/deep_link/deep_link.h"
 #include "app/base/deep_link/deep_link_di.h"
+#include "app/base/deep_link/deep_link_opener.h"
 #include "app/base/deep_link/incoming_links.h"
-#include "app/core/link_delivery.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_readiness.h"
 #include "app/base/single_instance/link_forwarding.h"
 #include "app/base/single_instance/link_policy.h"
-#include "app/base/deep_link/deep_link_opener.h"
+#include "app/core/link_delivery.h"
 #include "tests/support/run_task.h"
 #include "tests/utils/log_capture.h"
 #include "utils/virtual_scheduler.h"
@@ -26,7 +26,8 @@ namespace {
 struct LinkFormsBed {
     LinkFormsBed() {
         base::navigation::NavigationDi().registerScreenBaseScope(container);
-        auto configuration = std::make_shared<base::config::AppConfig>(base::config::AppConfig::empty());
+        auto configuration =
+            std::make_shared<base::config::AppConfig>(base::config::AppConfig::empty());
         configuration->lirvaApi.properties.insert(QStringLiteral("webHosts"),
                                                   QStringLiteral("lirva.app,www.lirva.app"));
         container.registerSingleton(configuration);
@@ -88,14 +89,14 @@ QStringList linkFormsDeliver(LinkPath path, const QString &text) {
         base::single_instance::LinkForwardServer running(bed.scheduler, bed.policy);
         EXPECT_EQ(running.listen(server),
                   base::single_instance::LinkForwardServer::ListenResult::listening);
-        QObject::connect(&running, &base::single_instance::LinkForwardServer::linkReceived, &bed.incoming,
-                         &base::deep_link::IncomingLinks::deliver);
+        QObject::connect(&running, &base::single_instance::LinkForwardServer::linkReceived,
+                         &bed.incoming, &base::deep_link::IncomingLinks::deliver);
         // The message is read once the later launch has closed its end.
         bool read = false;
-        QObject::connect(&running, &base::single_instance::LinkForwardServer::linkReceived, &running,
-                         [&read] { read = true; });
-        QObject::connect(&running, &base::single_instance::LinkForwardServer::linkRejected, &running,
-                         [&read] { read = true; });
+        QObject::connect(&running, &base::single_instance::LinkForwardServer::linkReceived,
+                         &running, [&read] { read = true; });
+        QObject::connect(&running, &base::single_instance::LinkForwardServer::linkRejected,
+                         &running, [&read] { read = true; });
         QObject::connect(&running, &base::single_instance::LinkForwardServer::activationRequested,
                          &running, [&read] { read = true; });
         base::deep_link::IncomingLinks later;

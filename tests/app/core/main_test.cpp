@@ -3,9 +3,9 @@
 #include "app/base/deep_link/deep_link_di.h"
 #include "app/base/deep_link/incoming_links.h"
 #include "app/base/di/main_di_configurator.h"
-#include "app/core/main.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_readiness.h"
+#include "app/core/main.h"
 #include "app/core/update/updater_service.h"
 #include "app/screens/splash/splash_page.h"
 #include "app/screens/unknown/unknown_page.h"
@@ -33,7 +33,8 @@ namespace lirva::app::core {
 namespace {
 
 QCoro::Task<std::shared_ptr<base::di::MainDIConfiguratorX>>
-dependenciesTaking(utils::VirtualScheduler *scheduler, qint64 ms, base::di::ServiceContainer *container) {
+dependenciesTaking(utils::VirtualScheduler *scheduler, qint64 ms,
+                   base::di::ServiceContainer *container) {
     base::navigation::NavigationDi().registerScreenBaseScope(*container);
     co_await scheduler->sleepAsync(ms);
     co_return std::shared_ptr<base::di::MainDIConfiguratorX>{};
@@ -222,15 +223,17 @@ protected:
 };
 
 TEST_F(DependenciesTest, TestEnvironmentRunsEveryScopeWithoutTheHostIdentity) {
-    const auto configurator = test::runTask(Main::initDependencies(
-        base::di::Environment::test, utils::LoggerDi::logger(QStringLiteral("main")), app, container));
+    const auto configurator = test::runTask(
+        Main::initDependencies(base::di::Environment::test,
+                               utils::LoggerDi::logger(QStringLiteral("main")), app, container));
     EXPECT_EQ(configurator->udid(), QStringLiteral("test"));
     EXPECT_EQ(base::di::MainDIConfiguratorX::instance(container), configurator);
     EXPECT_EQ(base::di::MainDIConfigurator::instance(container), configurator);
     EXPECT_TRUE(configurator->isServiceBaseConfigured());
     EXPECT_TRUE(configurator->isScreenBaseConfigured());
     EXPECT_TRUE(configurator->isUserScopePushed());
-    EXPECT_EQ(container.get<base::config::AppConfig>()->environment, base::di::Environment::release);
+    EXPECT_EQ(container.get<base::config::AppConfig>()->environment,
+              base::di::Environment::release);
     EXPECT_EQ(container.get<base::config::AppConfig>()->appleApi.domain,
               QStringLiteral("api.music.apple.com"));
     EXPECT_FALSE(base::deep_link::DeepLinkDi::deepLink(container)->isSubscribed());
@@ -251,8 +254,9 @@ TEST_F(DependenciesTest, TestEnvironmentRunsEveryScopeWithoutTheHostIdentity) {
 }
 
 TEST_F(DependenciesTest, LinksWaitForTheOneReadinessAndKeepToTheShippedWebHosts) {
-    (void)test::runTask(Main::initDependencies(
-        base::di::Environment::test, utils::LoggerDi::logger(QStringLiteral("main")), app, container));
+    (void)test::runTask(Main::initDependencies(base::di::Environment::test,
+                                               utils::LoggerDi::logger(QStringLiteral("main")), app,
+                                               container));
     const auto readiness = container.get<base::navigation::PageReadiness>();
     readiness->markAppPageReady();
     readiness->markHomePageReady();
@@ -272,8 +276,9 @@ TEST_F(DependenciesTest, ReleaseTakesTheDeviceIdFromTheHost) {
         [](const toolkit::MethodCall &, std::shared_ptr<toolkit::MethodResponder> responder) {
             responder->success(toolkit::Value{{"deviceId", "host-device"}, {"token", nullptr}});
         });
-    const auto configurator = test::runTask(Main::initDependencies(
-        base::di::Environment::release, utils::LoggerDi::logger(QStringLiteral("main")), app, container));
+    const auto configurator = test::runTask(
+        Main::initDependencies(base::di::Environment::release,
+                               utils::LoggerDi::logger(QStringLiteral("main")), app, container));
     EXPECT_EQ(configurator->udid(), QStringLiteral("host-device"));
 }
 

@@ -101,15 +101,15 @@ TEST_P(AsianTablesCountsTest, HoldTheirTextsOnceEach) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, AsianTablesCountsTest,
-                         ::testing::Values(AsianCountsCase{"zh_Hant", 385, 341, 30, 22, 4, 10},
-                                           AsianCountsCase{"zh_Hans", 385, 342, 32, 22, 4, 10},
-                                           AsianCountsCase{"vi", 385, 340, 31, 22, 4, 10},
-                                           AsianCountsCase{"th", 385, 341, 30, 22, 4, 10},
-                                           AsianCountsCase{"ms", 385, 341, 30, 22, 4, 10},
-                                           AsianCountsCase{"ko", 385, 340, 33, 22, 4, 10},
-                                           AsianCountsCase{"ja", 385, 337, 33, 22, 4, 10},
-                                           AsianCountsCase{"id", 385, 343, 29, 22, 4, 10},
-                                           AsianCountsCase{"hi", 385, 342, 29, 22, 4, 10}),
+                         ::testing::Values(AsianCountsCase{"zh_Hant", 386, 342, 30, 22, 4, 10},
+                                           AsianCountsCase{"zh_Hans", 386, 343, 32, 22, 4, 10},
+                                           AsianCountsCase{"vi", 386, 341, 31, 22, 4, 10},
+                                           AsianCountsCase{"th", 386, 342, 30, 22, 4, 10},
+                                           AsianCountsCase{"ms", 386, 342, 30, 22, 4, 10},
+                                           AsianCountsCase{"ko", 386, 341, 33, 22, 4, 10},
+                                           AsianCountsCase{"ja", 386, 338, 33, 22, 4, 10},
+                                           AsianCountsCase{"id", 386, 344, 29, 22, 4, 10},
+                                           AsianCountsCase{"hi", 386, 343, 29, 22, 4, 10}),
                          [](const ::testing::TestParamInfo<AsianCountsCase> &info) {
                              return std::string(info.param.table);
                          });

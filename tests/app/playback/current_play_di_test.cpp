@@ -1,6 +1,6 @@
+#include "app/base/di/service_container.h"
 #include "app/catalogue/artist_store.h"
 #include "app/catalogue/song_store.h"
-#include "app/base/di/service_container.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_di.h"

@@ -1,9 +1,9 @@
 #include "app/apple/common/resource_values.h"
-#include "app/ui/theme/app_theme.h"
 #include "app/ui/adaptive_modal.h"
 #include "app/ui/context_extension.h"
 #include "app/ui/motion.h"
 #include "app/ui/relative_size.h"
+#include "app/ui/theme/app_theme.h"
 #include "app/ui/x_theme.h"
 #include "utils/virtual_scheduler.h"
 

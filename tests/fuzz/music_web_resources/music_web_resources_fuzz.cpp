@@ -2,8 +2,8 @@
 // file. Reading may refuse it, but only with the web API's own error; what
 // it accepts must be safe to use: station ids of the catalogue form are not
 // required of an answer, but every song has an id and a finite, positive
-// duration when it has one, and settings values may go into a header or a
-// request path.
+// duration when it has one, its previews are web addresses, and settings values may go into a
+// header or a request path.
 #include "host/platform/music_user_settings.h"
 #include "host/platform/music_web_api.h"
 #include "host/platform/music_web_resources.h"
@@ -46,6 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             require(!song.id.isEmpty());
             if (song.durationSeconds) {
                 require(std::isfinite(*song.durationSeconds) && *song.durationSeconds >= 0);
+            }
+            // The player opens these: never a local file.
+            for (const Preview &preview : song.previews) {
+                const QString scheme = QUrl(preview.url).scheme();
+                require(scheme == QLatin1String("https") || scheme == QLatin1String("http"));
             }
         }
     } catch (const PlayerError &error) {

@@ -281,6 +281,47 @@ TEST(AddPlay, AppendsPlayableIdsAndReportsWhatItProcessed) {
     EXPECT_FALSE(harness.handler->bookkeeping().queueAppendId.has_value());
 }
 
+// A player of preview clips: a song without one is skipped as unplayable,
+// by the play flow's first song, its tail and an append alike.
+platform::Song songWithPreview(const QString &id) {
+    platform::Song song = MusicHarness::song(id);
+    song.previews = {platform::Preview{QStringLiteral("http://127.0.0.1:9/") + id + ".m4a"}};
+    return song;
+}
+
+TEST(PlayFlow, APlayerOfPreviewsSkipsTheSongsWithoutOne) {
+    MusicHarness harness;
+    harness.player.setPlaysPreviews(true);
+    harness.catalog.addSong(MusicHarness::song(QStringLiteral("1")));
+    harness.catalog.addSong(songWithPreview(QStringLiteral("2")));
+    harness.catalog.addSong(MusicHarness::song(QStringLiteral("3")));
+    harness.catalog.addSong(songWithPreview(QStringLiteral("4")));
+    const auto answer = harness.call(QStringLiteral("play"),
+                                     Value{{"ids", ids({"1", "2", "3", "4"})}, {"play", true}});
+    EXPECT_EQ(valueOf(answer.result), Value(ids({"1", "2", "3", "4"})));
+    harness.advance(10'000);
+    EXPECT_EQ(queuedIds(harness.player), (QStringList{QStringLiteral("2"), QStringLiteral("4")}));
+    EXPECT_EQ(currentId(harness.player), QStringLiteral("2"));
+
+    const auto appended = harness.send(QStringLiteral("addPlay"), Value{{"ids", ids({"1", "4"})}});
+    harness.advance(10'000);
+    ASSERT_EQ(appended->answers, 1);
+    EXPECT_EQ(valueOf(appended->result),
+              Value({{"acceptedIds", ids({"4"})}, {"processedIds", ids({"1", "4"})}}));
+}
+
+TEST(PlayFlow, APlayerOfPreviewsWithNoSongThatHasOneAnswersNoPlayableSong) {
+    MusicHarness harness;
+    harness.player.setPlaysPreviews(true);
+    harness.addCatalogSongs({QStringLiteral("1"), QStringLiteral("2")});
+    const auto answer =
+        harness.call(QStringLiteral("play"), Value{{"ids", ids({"1", "2"})}, {"play", true}});
+    const auto error = errorOf(answer.result);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->code, QStringLiteral("play_failed"));
+    EXPECT_TRUE(harness.player.entries().isEmpty());
+}
+
 TEST(AddPlay, APauseStopsTheAppendAtItsNextCheck) {
     MusicHarness harness;
     harness.addCatalogSongs({QStringLiteral("x"), QStringLiteral("z")});

@@ -156,6 +156,20 @@ TEST(NowPlaying, AddsTheIsrcWhenTheSongHasOne) {
     EXPECT_EQ((*info)["MPMediaItemPropertyAlbumTitle"], Value("Album"));
 }
 
+TEST(NowPlaying, SaysSoWhenThePlayerPlaysPreviewClips) {
+    MusicHarness harness;
+    harness.player.setQueue({MusicHarness::song(QStringLiteral("7"))});
+    auto task = harness.startPlayback();
+    harness.scheduler.runPending();
+    const auto full = valueOf(harness.call(QStringLiteral("nowPlayingInfo")).result);
+    ASSERT_TRUE(full.has_value());
+    EXPECT_FALSE(full->contains("isPreview"));
+    harness.player.setPlaysPreviews(true);
+    const auto preview = valueOf(harness.call(QStringLiteral("nowPlayingInfo")).result);
+    ASSERT_TRUE(preview.has_value());
+    EXPECT_EQ((*preview)["isPreview"], Value(true));
+}
+
 TEST(NowPlaying, AMusicVideoIsNoSong) {
     MusicHarness harness;
     harness.player.appendEntry(

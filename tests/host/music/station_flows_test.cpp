@@ -94,7 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
                       StationRefusalCase{"noCataloguePlayback", "ra.1",
                                          [](MusicHarness &harness) {
                                              harness.authorization.canPlayCatalog = false;
-                                         }}),
+                                         }},
+                      // A station has no preview clip to play.
+                      StationRefusalCase{
+                          "playerOfPreviews", "ra.1",
+                          [](MusicHarness &harness) { harness.player.setPlaysPreviews(true); }}),
     [](const ::testing::TestParamInfo<StationRefusalCase> &info) {
         return std::string(info.param.name);
     });

@@ -31,6 +31,8 @@ struct WebCatalogReply {
 struct WebCatalogSeen {
     QString path;
     QString ids;
+    // The attributes asked for ("fields[songs]").
+    QString songFields;
     QByteArray authorization;
     QByteArray userToken;
     qint64 atMs = 0;
@@ -69,6 +71,8 @@ protected:
             [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
                 const QString path = request.url().path(QUrl::FullyEncoded);
                 seen.push_back({path, request.query().queryItemValue(QStringLiteral("ids")),
+                                request.query().queryItemValue(QStringLiteral("fields[songs]"),
+                                                               QUrl::FullyDecoded),
                                 request.value("Authorization"), request.value("Music-User-Token"),
                                 scheduler.monotonicMs()});
                 auto &queue = replies[path];
@@ -286,6 +290,18 @@ TEST_F(WebCatalogFixture, SongsAreFetchedInBatchesOfTwentyFiveAndUnknownIdsLeftO
     EXPECT_FALSE(got.contains(QStringLiteral("9999")));
     EXPECT_EQ(outcome.value->first().durationSeconds, 180.0);
     EXPECT_TRUE(outcome.value->first().hasPlayParameters);
+}
+
+TEST_F(WebCatalogFixture, TheSongRequestAsksForThePreviewsAndTheAttributesItReads) {
+    reply("/v1/catalog/us/songs", ok(songsBody({QStringLiteral("1")})));
+    const auto outcome = finish(catalog.songsAsync({QStringLiteral("1")}));
+    ASSERT_FALSE(outcome.error.has_value()) << outcome.error->what();
+    ASSERT_EQ(seen.size(), 1U);
+    const QStringList fields = seen[0].songFields.split(u',');
+    for (const char *field : {"previews", "name", "artistName", "albumName", "isrc",
+                              "durationInMillis", "playParams", "artwork"}) {
+        EXPECT_TRUE(fields.contains(QString::fromLatin1(field))) << field;
+    }
 }
 
 TEST_F(WebCatalogFixture, ARateLimitedBatchIsAskedAgainAfterTheWaitTheServiceAsks) {

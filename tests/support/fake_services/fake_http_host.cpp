@@ -18,6 +18,8 @@ QByteArray fakeHttpReason(int status) {
     switch (status) {
     case 200:
         return "OK";
+    case 206:
+        return "Partial Content";
     case 400:
         return "Bad Request";
     case 401:
@@ -26,6 +28,8 @@ QByteArray fakeHttpReason(int status) {
         return "Forbidden";
     case 404:
         return "Not Found";
+    case 416:
+        return "Range Not Satisfiable";
     case 500:
         return "Internal Server Error";
     default:
@@ -205,6 +209,9 @@ void FakeHttpHost::read(QTcpSocket *socket) {
         out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
         if (!reply.location.isEmpty()) {
             out += "Location: " + reply.location + "\r\n";
+        }
+        for (const auto &[name, value] : reply.headers) {
+            out += name + ": " + value + "\r\n";
         }
         out += "Connection: keep-alive\r\n\r\n";
         out += reply.body;

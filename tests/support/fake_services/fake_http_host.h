@@ -9,6 +9,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QTcpSocket;
 
@@ -33,6 +35,8 @@ struct FakeHttpReply {
     QByteArray location{};
     // No answer ever comes (the client gives up).
     bool hold = false;
+    // Further header lines, as sent.
+    std::vector<std::pair<QByteArray, QByteArray>> headers{};
 
     [[nodiscard]] static FakeHttpReply json(QByteArray body, int status = 200) {
         return FakeHttpReply{status, "application/json", std::move(body)};

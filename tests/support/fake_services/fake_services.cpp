@@ -439,11 +439,18 @@ FakeHttpReply FakeServices::music(const FakeHttpRequest &request) {
     const QStringList parts = fakeSegments(request.path);
     const QString artworkBase =
         QStringLiteral("http://") + musicAuthority() + QStringLiteral("/artwork");
-    const auto reply = [&artworkBase](const Json &value) {
-        QByteArray text = QByteArray::fromStdString(value.dump());
+    const QString musicBase = QStringLiteral("http://") + musicAuthority();
+    // Every song the service describes carries its preview clip.
+    const auto reply = [&artworkBase, &musicBase](const Json &value) {
+        Json answer = value;
+        FakePreviews::addTo(answer, musicBase);
+        QByteArray text = QByteArray::fromStdString(answer.dump());
         text.replace("{artwork}", artworkBase.toUtf8());
         return FakeHttpReply::json(std::move(text));
     };
+    if (std::optional<FakeHttpReply> clip = m_previews.answer(request, parts)) {
+        return *clip;
+    }
     if (parts.size() == 3 && parts[0] == QStringLiteral("artwork")) {
         static const QRegularExpression size(QStringLiteral("^(\\d{1,5})x(\\d{1,5})"));
         const QRegularExpressionMatch match = size.match(parts[2]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/fake_services/fake_http_host.h"
+#include "tests/support/fake_services/fake_previews.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
@@ -60,6 +61,10 @@ public:
     // The shared listening sessions of the backend (after start()).
     [[nodiscard]] FakeSharedSessions &sharedSessions() { return *m_shared; }
 
+    // Makes the songs' preview clips now, on a worker, rather than when the
+    // first is asked for (the program does; tests need not).
+    void preparePreviews() { m_previews.prepare(); }
+
     // Every request answered so far, one line each.
     [[nodiscard]] const QStringList &requestLog() const { return m_log; }
 
@@ -116,6 +121,7 @@ private:
     QString m_error;
     QSet<QString> m_refusedTokens;
     QHash<QString, int> m_songRatings;
+    FakePreviews m_previews;
 };
 
 } // namespace lirva::test

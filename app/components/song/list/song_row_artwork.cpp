@@ -134,9 +134,8 @@ QImage SongRowArtwork::picture(Picture asset, std::optional<QColor> tint, int ed
         return *found;
     }
     ui::UiAssets::ensureLoaded();
-    const QString path =
-        QString::fromLatin1(asset == Picture::splash ? ui::UiAssets::kSplashMark
-                                                     : ui::UiAssets::kLoadingImage);
+    const QString path = QString::fromLatin1(
+        asset == Picture::splash ? ui::UiAssets::kSplashMark : ui::UiAssets::kLoadingImage);
     QImage image = ui::UiAssets::decodeAt(path, QSize(pixels, pixels));
     if (!image.isNull() && tint) {
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -5,11 +5,11 @@
 #include "app/components/song/card/song_card_host.h"
 #include "app/components/song/list/song_list_accessible.h"
 #include "app/components/song/list/song_list_model.h"
+#include "app/ui/animation_clock.h"
+#include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_styles.h"
 #include "app/ui/theme/ui_kit_styles_c.h"
-#include "app/ui/animation_clock.h"
-#include "app/ui/overlay_scroll_bar.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>

@@ -8,13 +8,13 @@
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/song/card/song_card_pieces.h"
 #include "app/components/song/list/song_row_artwork.h"
+#include "app/ui/shadow_lists.h"
+#include "app/ui/skeleton_base.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
 #include "app/ui/theme/ui_kit_styles.h"
 #include "app/ui/theme/ui_kit_styles_c.h"
-#include "app/ui/shadow_lists.h"
-#include "app/ui/skeleton_base.h"
 
 #include <QtCore/QLocale>
 #include <QtGui/QFontMetricsF>

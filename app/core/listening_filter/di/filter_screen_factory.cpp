@@ -1,17 +1,17 @@
+#include "app/base/di/service_container.h"
 #include "app/catalogue/song_store.h"
 #include "app/components/base_icon_button.h"
-#include "app/base/di/service_container.h"
 #include "app/core/error/error_di.h"
 #include "app/core/listening_filter/di/listening_filter_di.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
-#include "app/ui/theme/ui_kit_colors.h"
-#include "app/ui/adaptive_modal.h"
 #include "app/screens/listening_filter/filter_screen.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/lang_song_service.h"
 #include "app/services/settings/settings_store.h"
 #include "app/services/vibration_service.h"
+#include "app/ui/adaptive_modal.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/theme_di.h"
+#include "app/ui/theme/ui_kit_colors.h"
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
 
@@ -82,7 +82,9 @@ FilterScreenDeps filterScreenDeps(ServiceContainer *c) {
         const auto vibration = c->get<services::VibrationService>();
         deps.haptic = [vibration]() { vibration->lightImpact(); };
     }
-    deps.errorText = [c](std::exception_ptr error) { return core::error::ErrorDi::shownText(*c, error); };
+    deps.errorText = [c](std::exception_ptr error) {
+        return core::error::ErrorDi::shownText(*c, error);
+    };
     if (c->isRegistered<GenresBloc>()) {
         deps.genres = c->get<GenresBloc>();
     }

@@ -2,9 +2,9 @@
 
 #include "app/apple/genre/genre.h"
 #include "app/auth/common/auth_store_reader.h"
-#include "app/components/base_icon_button.h"
 #include "app/base/config/base_preferences.h"
 #include "app/base/di/service_container.h"
+#include "app/components/base_icon_button.h"
 #include "app/playback/listening_filter/listening_filter_blocs.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 #include "app/services/vibration_service.h"
@@ -69,7 +69,8 @@ QCoro::Task<std::vector<TopGenre>> filterTopGenres(ServiceContainer *c, QString 
 
 } // namespace
 
-void GenresDi::registerServiceBaseScope(ServiceContainer &container, base::di::Environment environment) {
+void GenresDi::registerServiceBaseScope(ServiceContainer &container,
+                                        base::di::Environment environment) {
     Q_UNUSED(environment);
     const QString folder =
         dataFolder_.isEmpty() ? base::config::applicationDataFolder() : dataFolder_;
@@ -101,7 +102,8 @@ void GenresDi::registerScreenBaseScope(ServiceContainer &container) {
     };
 }
 
-void GenresDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment environment) {
+void GenresDi::registerScreenUserScope(ServiceContainer &container,
+                                       base::di::Environment environment) {
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<GenresBloc>([c]() {

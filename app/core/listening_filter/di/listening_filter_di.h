@@ -39,8 +39,10 @@ public:
     void registerScreenUserScope(base::di::ServiceContainer &container,
                                  base::di::Environment environment) override;
 
-    [[nodiscard]] static std::shared_ptr<filter::GenresStore> store(base::di::ServiceContainer &container);
-    [[nodiscard]] static std::shared_ptr<filter::GenresBloc> bloc(base::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<filter::GenresStore>
+    store(base::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<filter::GenresBloc>
+    bloc(base::di::ServiceContainer &container);
 
 private:
     QString dataFolder_;
@@ -61,8 +63,10 @@ public:
     void registerScreenUserScope(base::di::ServiceContainer &container,
                                  base::di::Environment environment) override;
 
-    [[nodiscard]] static std::shared_ptr<filter::YearRangeStore> store(base::di::ServiceContainer &container);
-    [[nodiscard]] static std::shared_ptr<filter::YearRangeBloc> bloc(base::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<filter::YearRangeStore>
+    store(base::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<filter::YearRangeBloc>
+    bloc(base::di::ServiceContainer &container);
 };
 
 // The listening filter screen over what the container holds: embedded (the

@@ -28,7 +28,8 @@ public:
     void registerScreenUserScope(base::di::ServiceContainer &container,
                                  base::di::Environment environment) override;
 
-    [[nodiscard]] static std::shared_ptr<app::settings::SettingsBloc> bloc(const base::di::ServiceContainer &container);
+    [[nodiscard]] static std::shared_ptr<app::settings::SettingsBloc>
+    bloc(const base::di::ServiceContainer &container);
     // What a storefront pick needs of the app, for every page that offers
     // one; the pages with lists of their own add their reloads.
     [[nodiscard]] static app::settings::StorefrontSelectionDeps

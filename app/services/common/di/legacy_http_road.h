@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/base/di/environment.h"
+#include "app/services/common/di/legacy_http_context.h"
 #include "app/services/http_client_base/http_client_base.h"
 #include "app/services/http_client_base/retry_runner.h"
-#include "app/services/common/di/legacy_http_context.h"
 #include "app/services/http_service_base/http_service.h"
 
 #include <optional>

@@ -3,9 +3,8 @@
 namespace lirva::app::services::network {
 
 UnmappedApiPathError::UnmappedApiPathError(ApiPath path)
-    : std::logic_error(
-          (QStringLiteral("No path segment for ") + base::config::apiPathText(path))
-              .toStdString()) {}
+    : std::logic_error((QStringLiteral("No path segment for ") + base::config::apiPathText(path))
+                           .toStdString()) {}
 
 Api ApiResolverService::getApi(ApiPath path) const {
     const auto found = m_paths.find(path);

@@ -2,11 +2,11 @@
 #include "app/base/deep_link/deep_link.h"
 #include "app/base/deep_link/deep_link_di.h"
 #include "app/base/deep_link/deep_link_handlers.h"
+#include "app/base/deep_link/deep_link_opener.h"
 #include "app/base/deep_link/incoming_links.h"
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_readiness.h"
-#include "app/base/deep_link/deep_link_opener.h"
 
 #include "tests/support/run_task.h"
 #include "tests/utils/log_capture.h"

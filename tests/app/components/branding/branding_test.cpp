@@ -1,7 +1,7 @@
 #include "app/components/branding/lirva_logo.h"
 #include "app/components/branding/logo_timeline.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/ui/motion_settings.h"
+#include "app/ui/theme/custom_theme.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>

@@ -8,8 +8,8 @@
 #include "app/components/cards/station_card.h"
 #include "app/components/custom_snack_bar.h"
 #include "app/components/state_panels.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/ui/animation_clock.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QCoreApplication>

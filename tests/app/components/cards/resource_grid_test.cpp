@@ -4,9 +4,9 @@
 #include "app/components/cards/resource_grid.h"
 #include "app/components/cards/resource_sliver_grid.h"
 #include "app/components/cards/station_card.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/ui/animation_clock.h"
 #include "app/ui/context_extension.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtWidgets/QApplication>

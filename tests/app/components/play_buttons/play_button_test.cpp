@@ -180,8 +180,8 @@ TEST_F(PlayButtonTest, HoverVeilsTheFaceWithoutChangingLabelOrGlyph) {
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
     QCoreApplication::sendEvent(&button, &enter);
     EXPECT_NE(button.faceFill(), idle);
-    const QColor expected = ui::theme::blendOver(
-        ui::theme::faded(theme.colors().onSurface, 0.10), QColor(0xFF, 0x4D, 0x8D));
+    const QColor expected = ui::theme::blendOver(ui::theme::faded(theme.colors().onSurface, 0.10),
+                                                 QColor(0xFF, 0x4D, 0x8D));
     EXPECT_EQ(button.faceFill(), expected);
     EXPECT_EQ(button.label(), QStringLiteral("Play"));
     EXPECT_DOUBLE_EQ(button.morph(), 0);

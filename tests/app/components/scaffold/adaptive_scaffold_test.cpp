@@ -1,5 +1,4 @@
 #include "app/components/apple_interactive_surface.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/components/scaffold/adaptive_navigation_body_transition.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/adaptive_side_navigation.h"
@@ -8,6 +7,7 @@
 #include "app/components/scaffold/navigation_resize_handle.h"
 #include "app/components/scaffold/navigation_tour.h"
 #include "app/components/scaffold/remembered_navigation_list.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtGui/QAccessible>

@@ -1,9 +1,9 @@
 #include "app/components/base_icon_button.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/play_buttons/random_icon_button.h"
+#include "app/components/scaffold/custom_app_bar.h"
 #include "app/components/share_resource_link.h"
 #include "app/ui/theme/custom_theme.h"
-#include "app/components/scaffold/custom_app_bar.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtGui/QAccessible>

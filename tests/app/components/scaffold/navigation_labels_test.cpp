@@ -1,12 +1,12 @@
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navlv_router_delegate.h"
 #include "app/base/navigation/page_registry.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/navigation_entry.h"
 #include "app/components/scaffold/remembered_navigation_list.h"
 #include "app/components/scaffold/router_scaffold_binding.h"
 #include "app/l10n/custom_localization.h"
+#include "app/ui/theme/custom_theme.h"
 #include "router/router_view.h"
 #include "utils/virtual_scheduler.h"
 

@@ -1,6 +1,6 @@
-#include "app/ui/theme/custom_theme.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/navigation_resize_handle.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/app/services/settings/settings_test_bed.h"
 
 #include <QtCore/QTemporaryDir>

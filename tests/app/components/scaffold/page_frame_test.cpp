@@ -1,12 +1,12 @@
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navlv_router_delegate.h"
 #include "app/base/navigation/page_registry.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/custom_app_bar.h"
 #include "app/components/scaffold/navigation_drawer.h"
 #include "app/components/scaffold/router_scaffold_binding.h"
 #include "app/ui/page_frame.h"
+#include "app/ui/theme/custom_theme.h"
 #include "router/router_view.h"
 #include "utils/virtual_scheduler.h"
 

@@ -2,13 +2,13 @@
 #include "app/base/navigation/navlv_router_delegate.h"
 #include "app/base/navigation/page_registry.h"
 #include "app/base/navigation/route_id.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/backdrop_blur.h"
 #include "app/components/scaffold/adaptive_navigation_body_transition.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/remembered_navigation_list.h"
 #include "app/components/scaffold/router_scaffold_binding.h"
 #include "app/screens/unknown/unknown_page.h"
+#include "app/ui/backdrop_blur.h"
+#include "app/ui/theme/custom_theme.h"
 #include "router/router_view.h"
 #include "tests/app/components/scaffold/frame_stubs.h"
 #include "tests/support/screenshot.h"
@@ -29,7 +29,8 @@ namespace {
 // routes' pages a stub page of a screen (none is built yet) and the
 // not-found page for the rest, and a stub mini player under the content.
 struct ScaffoldScreenshotBed {
-    ScaffoldScreenshotBed(ui::theme::Brightness brightness, int width, Qt::LayoutDirection direction)
+    ScaffoldScreenshotBed(ui::theme::Brightness brightness, int width,
+                          Qt::LayoutDirection direction)
         : theme(brightness)
         , registry(std::make_shared<base::navigation::PageRegistry>())
         , home(base::navigation::NavlvRouterDelegate::home(registry)) {
@@ -58,8 +59,8 @@ struct ScaffoldScreenshotBed {
         bar.openSettings = [this] { base::navigation::SettingsNavigate::open(*home); };
         bar.openNotifications = [this] { base::navigation::NotificationsNavigate::open(*home); };
         view = new router::RouterView(*home);
-        scaffold = new AdaptiveScaffold(ui::UiContext{theme, scheduler}, preferences, menu, bar, view,
-                                        AdaptiveScaffold::Options{}, &window);
+        scaffold = new AdaptiveScaffold(ui::UiContext{theme, scheduler}, preferences, menu, bar,
+                                        view, AdaptiveScaffold::Options{}, &window);
         new RouterScaffoldBinding(*scaffold, *home, view);
         scaffold->playControlSlot()->setPlayControl(new test::FrameStubPlayControl(theme));
         window.resize(width, 720);
@@ -80,7 +81,7 @@ struct ScaffoldScreenshotBed {
 QString scaffoldScreenshotName(ui::theme::Brightness brightness, int width, const char *suffix) {
     return QStringLiteral("scaffold_%1_%2%3")
         .arg(brightness == ui::theme::Brightness::dark ? QStringLiteral("dark")
-                                                   : QStringLiteral("light"))
+                                                       : QStringLiteral("light"))
         .arg(width)
         .arg(QString::fromLatin1(suffix));
 }

@@ -2,8 +2,8 @@
 #include "app/components/skeletons/custom_scaffold_bloc.h"
 #include "app/components/skeletons/progress_bloc.h"
 #include "app/components/skeletons/progress_screen.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/ui/animation_clock.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtWidgets/QLabel>

@@ -2,9 +2,9 @@
 #include "app/components/skeletons/custom_scaffold_bloc.h"
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/skeletons/progress_bloc.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/ui/animation_clock.h"
 #include "app/ui/skeleton_base.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QDir>
@@ -17,9 +17,9 @@
 namespace lirva::app::components::skeletons {
 namespace {
 
+using ui::SkeletonBase;
 using ui::theme::Brightness;
 using ui::theme::CustomTheme;
-using ui::SkeletonBase;
 
 // Renders `widget` at a width and pixel ratio and saves it under the test
 // output folder.
@@ -143,8 +143,7 @@ TEST(AnimationClockRules, TicksOnlyWhileSomethingShows) {
     utils::VirtualScheduler scheduler;
     ui::AnimationClock clock(scheduler);
     int ticks = 0;
-    QObject::connect(&clock, &ui::AnimationClock::tick, &clock,
-                     [&ticks](qint64) { ++ticks; });
+    QObject::connect(&clock, &ui::AnimationClock::tick, &clock, [&ticks](qint64) { ++ticks; });
     scheduler.advance(100);
     EXPECT_EQ(ticks, 0);
     clock.acquire();

@@ -1,8 +1,8 @@
 #include "app/apple/rating/rating_song.h"
+#include "app/base/di/service_container.h"
 #include "app/catalogue/artist_rating_sync.h"
 #include "app/components/share_resource_link.h"
 #include "app/core/backend_adapters/backend_adapters_di.h"
-#include "app/base/di/service_container.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The error feature in the container: a tapped error snack bar opens that
 // error's page, and "Home" on the panel leaves the error the right way.
 #include "app/auth/common/auth_store_reader.h"
-#include "app/components/custom_snack_bar.h"
 #include "app/base/di/service_container.h"
-#include "app/core/error/error_di.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/navlv_router_delegate.h"
 #include "app/base/navigation/page_registry.h"
-#include "app/ui/theme/custom_theme.h"
+#include "app/components/custom_snack_bar.h"
+#include "app/core/error/error_di.h"
 #include "app/screens/error/custom_error.h"
 #include "app/screens/error/error_page.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/utils/log_capture.h"
 #include "toolkit/method_call.h"
 #include "utils/virtual_scheduler.h"

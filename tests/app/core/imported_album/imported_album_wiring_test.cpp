@@ -1,14 +1,14 @@
 // An album of the second streaming service as the app puts its page
 // together, over HTTP to the loopback fakes: the album page from the page
 // registry, its bloc and the import provider.
-#include "app/catalogue/song_repository.h"
-#include "app/components/song/list/song_list_model.h"
 #include "app/base/config/app_settings.h"
 #include "app/base/di/main_di_configurator.h"
 #include "app/base/di/service_container.h"
-#include "app/core/main.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_registry.h"
+#include "app/catalogue/song_repository.h"
+#include "app/components/song/list/song_list_model.h"
+#include "app/core/main.h"
 #include "app/screens/album/album_page.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/run_task.h"
@@ -77,7 +77,8 @@ protected:
 // lists the three, not "No songs".
 TEST_F(ImportedAlbumWiringTest, AnImportedAlbumsPageListsItsTracks) {
     const base::navigation::PageRegistry::Builder build =
-        base::navigation::NavigationDi::pages(container)->builderFor(base::navigation::RouteId::album);
+        base::navigation::NavigationDi::pages(container)->builderFor(
+            base::navigation::RouteId::album);
     ASSERT_TRUE(build);
     router::RouteState state;
     state.uri = QUrl(QStringLiteral("/album?id=sp.a-spalbum01"));

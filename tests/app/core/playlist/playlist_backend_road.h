@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/services/common/lirva/lirva_service.h"
 #include "app/services/http_client_base/http_client_base.h"
 #include "app/services/http_client_base/retry_runner.h"
-#include "app/services/common/lirva/lirva_service.h"
 #include "app/services/http_service_base/http_service.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "utils/random_source.h"
@@ -53,7 +53,8 @@ struct PlaylistBackendRoad {
             QStringLiteral("http://") + fakes.musicAuthority() + QStringLiteral("/v1/");
         client = std::make_unique<services::http_client_base::HttpClientBase>(
             scheduler, logger,
-            services::http_client_base::HttpClientBase::Settings{music, std::nullopt, false, nullptr});
+            services::http_client_base::HttpClientBase::Settings{music, std::nullopt, false,
+                                                                 nullptr});
         http = std::make_unique<services::http_service_base::HttpService>(
             *client, context, runner, scheduler, logger,
             services::http_service_base::HttpService::Config{

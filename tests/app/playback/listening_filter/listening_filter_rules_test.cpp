@@ -2,9 +2,9 @@
 // a candidate song: the real genre and year stores reached through the
 // container, the rules of current play over them.
 #include "app/base/di/service_container.h"
+#include "app/playback/current_play_app_playback.h"
 #include "app/playback/listening_filter/genres_store.h"
 #include "app/playback/listening_filter/year_range_store.h"
-#include "app/playback/current_play_app_playback.h"
 #include "app/playback/listening_filter_checks.h"
 #include "cache/feature_databases.h"
 #include "tests/app/playback/listening_filter/listening_filter_songs.h"

@@ -2,12 +2,12 @@
 // its duration, which controls are enabled, and how the screen looks.
 #include "app/components/input_base.h"
 #include "app/components/kit_button.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/screens/dev_tools/developing_runner.h"
 #include "app/screens/dev_tools/developing_screen.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/developing/developing_service.h"
 #include "app/services/vibration_service.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/support/run_task.h"
 #include "tests/support/screenshot.h"
 #include "tests/utils/log_capture.h"
@@ -217,7 +217,7 @@ TEST(DevelopingScreenTest, Screenshots) {
                 const QString name =
                     QStringLiteral("dev_tools/%1_%2_%3")
                         .arg(brightness == ui::theme::Brightness::dark ? QStringLiteral("dark")
-                                                                         : QStringLiteral("light"),
+                                                                       : QStringLiteral("light"),
                              direction == Qt::RightToLeft ? QStringLiteral("rtl")
                                                           : QStringLiteral("ltr"))
                         .arg(width);

@@ -1,11 +1,11 @@
 #include "app/components/cards/resource_grid.h"
 #include "app/components/expandable_search.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/custom_refresher.h"
 #include "app/screens/discovery/discovery_list.h"
 #include "app/screens/discovery/feed_page.h"
 #include "app/screens/discovery/notifications_page.h"
 #include "app/screens/discovery/recommendation_page.h"
+#include "app/ui/custom_refresher.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/support/run_task.h"
 #include "tests/support/screenshot.h"
 #include "utils/base_exception.h"
@@ -243,7 +243,7 @@ protected:
                             Qt::LayoutDirection direction) {
         return QStringLiteral("discovery/") + QString::fromLatin1(page) + u'_' +
                (brightness == ui::theme::Brightness::light ? QStringLiteral("light")
-                                                             : QStringLiteral("dark")) +
+                                                           : QStringLiteral("dark")) +
                u'_' + QString::number(size.width()) +
                (direction == Qt::RightToLeft ? QStringLiteral("_rtl") : QString());
     }

@@ -1,11 +1,11 @@
 // The error panel: what it shows for each kind of error, its two buttons,
 // and how it looks.
 #include "app/components/kit_button.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/page_frame.h"
 #include "app/screens/error/custom_error.h"
 #include "app/screens/error/error_page.h"
 #include "app/services/network/https/https_exception.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/support/screenshot.h"
 #include "tests/utils/log_capture.h"
 #include "toolkit/method_call.h"

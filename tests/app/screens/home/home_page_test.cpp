@@ -1,14 +1,14 @@
 #include "app/screens/home/home_page.h"
 
 #include "app/apple/common/resource_json.h"
-#include "app/components/apple_interactive_surface.h"
-#include "app/components/gallery_pages/gallery_artwork.h"
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navlv_router_delegate.h"
 #include "app/base/navigation/page_registry.h"
-#include "app/ui/theme/custom_theme.h"
+#include "app/components/apple_interactive_surface.h"
+#include "app/components/gallery_pages/gallery_artwork.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/router_scaffold_binding.h"
+#include "app/ui/theme/custom_theme.h"
 #include "router/router_view.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/screenshot.h"
@@ -59,39 +59,39 @@ struct HomeBed {
         , registry(std::make_shared<base::navigation::PageRegistry>())
         , router(base::navigation::NavlvRouterDelegate::home(registry)) {
         preferences.clearHomeSc();
-        registry->set(base::navigation::RouteId::home,
-                      [this, songs](const router::RouteState &) -> std::unique_ptr<QWidget> {
-                          HomePageDeps deps;
-                          nav::MenuEnvironment env;
-                          env.push = [this](const QUrl &uri) { router->push(uri); };
-                          const nav::MenuTable table = nav::NavigationMenu::menus(env);
-                          for (const char *key : {"love", "/recent", "/library", "/top_playlist",
-                                                  "/shareLinks", "/search"}) {
-                              deps.shortcuts.push_back(
-                                  *nav::NavigationMenu::find(table, QString::fromLatin1(key)));
-                          }
-                          deps.recentSongs = [songs]() { return songs; };
-                          deps.tourShown = [this]() { return preferences.homeSc(); };
-                          deps.startTour = [this]() {
-                              if (scaffold != nullptr) {
-                                  scaffold->startNavigationTour();
-                                  ++tourStarts;
-                              }
-                          };
-                          deps.setTourShown = [this]() { preferences.setHomeSc(true); };
-                          deps.firstShown = [this]() { ++firstShown; };
-                          deps.started = [this]() { ++started; };
-                          return std::make_unique<HomePage>(ui::UiContext{theme, scheduler},
-                                                            std::move(deps));
-                      });
+        registry->set(
+            base::navigation::RouteId::home,
+            [this, songs](const router::RouteState &) -> std::unique_ptr<QWidget> {
+                HomePageDeps deps;
+                nav::MenuEnvironment env;
+                env.push = [this](const QUrl &uri) { router->push(uri); };
+                const nav::MenuTable table = nav::NavigationMenu::menus(env);
+                for (const char *key :
+                     {"love", "/recent", "/library", "/top_playlist", "/shareLinks", "/search"}) {
+                    deps.shortcuts.push_back(
+                        *nav::NavigationMenu::find(table, QString::fromLatin1(key)));
+                }
+                deps.recentSongs = [songs]() { return songs; };
+                deps.tourShown = [this]() { return preferences.homeSc(); };
+                deps.startTour = [this]() {
+                    if (scaffold != nullptr) {
+                        scaffold->startNavigationTour();
+                        ++tourStarts;
+                    }
+                };
+                deps.setTourShown = [this]() { preferences.setHomeSc(true); };
+                deps.firstShown = [this]() { ++firstShown; };
+                deps.started = [this]() { ++started; };
+                return std::make_unique<HomePage>(ui::UiContext{theme, scheduler}, std::move(deps));
+            });
         window.setLayoutDirection(direction);
         window.setPalette(theme.theme().palette());
         window.setFont(theme.theme().font(theme.theme().text.bodyMedium));
         nav::MenuEnvironment menu;
         menu.push = [this](const QUrl &uri) { router->push(uri); };
         view = new router::RouterView(*router);
-        scaffold = new nav::AdaptiveScaffold(ui::UiContext{theme, scheduler}, preferences,
-                                             menu, nav::AppBarEnvironment{}, view,
+        scaffold = new nav::AdaptiveScaffold(ui::UiContext{theme, scheduler}, preferences, menu,
+                                             nav::AppBarEnvironment{}, view,
                                              nav::AdaptiveScaffold::Options{}, &window);
         new nav::RouterScaffoldBinding(*scaffold, *router, view);
         router->replace(base::navigation::HomeNavigate::getUri());
@@ -119,7 +119,7 @@ struct HomeBed {
 QString homeShotName(ui::theme::Brightness brightness, int width, const char *suffix) {
     return QStringLiteral("home/home_%1_%2%3")
         .arg(brightness == ui::theme::Brightness::dark ? QStringLiteral("dark")
-                                                         : QStringLiteral("light"))
+                                                       : QStringLiteral("light"))
         .arg(width)
         .arg(QString::fromLatin1(suffix));
 }

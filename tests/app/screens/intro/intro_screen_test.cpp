@@ -1,9 +1,9 @@
 #include "app/components/onboarding/action_button.h"
 #include "app/components/onboarding/feature_artwork.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/intro/intro_feature_page.h"
 #include "app/screens/intro/intro_screen.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
 
@@ -52,8 +52,7 @@ TEST_F(IntroScreenTest, ScreenshotsOfEveryPage) {
     int saved = 0;
     for (const char *language : {"en", "ru"}) {
         l10n::CustomLocalization::load(l10n::LocaleId(QString::fromLatin1(language)));
-        for (const auto brightness :
-             {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
+        for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
             theme.setBrightness(brightness);
             for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 for (const int width : {599, 1024}) {
@@ -93,8 +92,7 @@ TEST_F(IntroScreenTest, ScreenshotsInPolishAndHungarian) {
     int saved = 0;
     for (const char *language : {"pl", "hu"}) {
         l10n::CustomLocalization::load(l10n::LocaleId(QString::fromLatin1(language)));
-        for (const auto brightness :
-             {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
+        for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
             theme.setBrightness(brightness);
             for (const int width : {599, 1024}) {
                 IntroScreen screen(ui, actions());

@@ -4,9 +4,9 @@
 // one line is as wide as it needs, a wrapped label has room for its longest
 // word and for all its lines, and a button shows its whole label.
 #include "app/components/onboarding/action_button.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/intro/intro_screen.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
 
@@ -78,8 +78,7 @@ TEST_F(IntroTranslatedScreenshotTest, LongWordsKeepTheirRoomOnEveryPage) {
         const auto texts =
             l10n::CustomLocalization::load(l10n::LocaleId(QString::fromLatin1(language)));
         ASSERT_NE(texts.cancel(), QStringLiteral("Cancel")) << language;
-        for (const auto brightness :
-             {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
+        for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
             theme.setBrightness(brightness);
             for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 for (const int width : {599, 1024}) {

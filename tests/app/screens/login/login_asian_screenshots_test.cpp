@@ -6,11 +6,11 @@
 // opportunities, not by blank-separated words.
 #include "app/auth/sign_in/apple_connect_exception.h"
 #include "app/components/onboarding/action_button.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/text_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/login/login_help_section.h"
 #include "app/screens/login/login_screen.h"
+#include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/text_theme.h"
 #include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
 
@@ -121,8 +121,7 @@ TEST_F(LoginScriptScreenshotTest, JapaneseThaiAndHindiKeepTheirRoom) {
         ASSERT_NE(texts.cancel(), QStringLiteral("Cancel")) << language;
         // Loading the texts moves the catalogue the theme's fonts follow.
         ASSERT_EQ(ui::theme::textLanguage(), QString::fromLatin1(language));
-        for (const auto brightness :
-             {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
+        for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
             theme.setBrightness(brightness);
             for (const int width : {599, 1024}) {
                 for (const ScriptLoginShot &shot : shots) {

@@ -1,9 +1,9 @@
 #include "app/auth/sign_in/apple_connect_exception.h"
 #include "app/components/onboarding/action_button.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/login/login_help_section.h"
 #include "app/screens/login/login_screen.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
 
@@ -84,8 +84,7 @@ TEST_F(LoginScreenTest, ScreenshotsOfEveryState) {
     int saved = 0;
     for (const char *language : {"en", "ru"}) {
         l10n::CustomLocalization::load(l10n::LocaleId(QString::fromLatin1(language)));
-        for (const auto brightness :
-             {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
+        for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
             theme.setBrightness(brightness);
             for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 for (const int width : {599, 1024}) {
@@ -138,8 +137,7 @@ TEST_F(LoginScreenTest, ScreenshotsInPolishAndHungarian) {
     int saved = 0;
     for (const char *language : {"pl", "hu"}) {
         l10n::CustomLocalization::load(l10n::LocaleId(QString::fromLatin1(language)));
-        for (const auto brightness :
-             {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
+        for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
             theme.setBrightness(brightness);
             for (const int width : {599, 1024}) {
                 for (const LoginShotState &shot : loginShotStates()) {

@@ -5,10 +5,10 @@
 // word and for all its lines, and a button shows its whole label.
 #include "app/auth/sign_in/apple_connect_exception.h"
 #include "app/components/onboarding/action_button.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/login/login_help_section.h"
 #include "app/screens/login/login_screen.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
 
@@ -115,8 +115,7 @@ TEST_F(LoginTranslatedScreenshotTest, LongWordsKeepTheirRoomInEveryState) {
         const auto texts =
             l10n::CustomLocalization::load(l10n::LocaleId(QString::fromLatin1(language)));
         ASSERT_NE(texts.cancel(), QStringLiteral("Cancel")) << language;
-        for (const auto brightness :
-             {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
+        for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
             theme.setBrightness(brightness);
             for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 for (const int width : {599, 1024}) {

@@ -1,7 +1,7 @@
 #include "app/components/kit_button.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/playback/apple_music_storefront_recovery.h"
 #include "app/screens/now_playing/apple_music_storefront_error.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/support/screenshot.h"
 #include "toolkit/method_call.h"
 #include "utils/virtual_scheduler.h"

@@ -1,9 +1,9 @@
 #include "app/apple/song/song_attributes.h"
 #include "app/components/kit_button.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/screens/now_playing/current_play_queue.h"
 #include "app/screens/now_playing/current_play_share_menu.h"
 #include "app/screens/now_playing/header_current.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtTest/QTest>

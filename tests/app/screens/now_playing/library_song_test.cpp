@@ -3,8 +3,8 @@
 #include "app/catalogue/song_store.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/lirva_icon.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/screens/now_playing/library_song.h"
+#include "app/ui/theme/custom_theme.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtGui/QEnterEvent>

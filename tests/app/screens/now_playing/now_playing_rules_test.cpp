@@ -131,6 +131,44 @@ TEST(NowPlayingQueuePosition, HoldsThePositionInTheQueue) {
     EXPECT_EQ(currentPlayQueuePosition(nullptr), QStringLiteral("0 / 0"));
 }
 
+struct ArtistLineCase {
+    const char *name;
+    // The now-playing item's "isPreview"; none: no item.
+    std::optional<std::optional<bool>> isPreview;
+    const char *artist;
+    const char *expected;
+};
+
+class NowPlayingArtistLineTest : public ::testing::TestWithParam<ArtistLineCase> {};
+
+TEST_P(NowPlayingArtistLineTest, SaysSoFirstWhileAPreviewPlays) {
+    const auto &c = GetParam();
+    playback::CurrentPlayViewModel vm;
+    if (c.isPreview) {
+        services::common::NowPlayingItem item;
+        item.isPreview = *c.isPreview;
+        vm.nowPlayingItem = item;
+    }
+    EXPECT_EQ(currentPlayArtistLine(&vm, QString::fromUtf8(c.artist), QStringLiteral("Preview")),
+              QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NowPlayingArtistLineTest,
+    ::testing::Values(
+        ArtistLineCase{"preview", std::optional<bool>(true), "Harbor Lights",
+                       "Preview · Harbor Lights"},
+        ArtistLineCase{"previewWithoutArtist", std::optional<bool>(true), "", "Preview"},
+        ArtistLineCase{"wholeSong", std::optional<bool>(false), "Harbor Lights", "Harbor Lights"},
+        ArtistLineCase{"notSaid", std::optional<bool>(), "Harbor Lights", "Harbor Lights"},
+        ArtistLineCase{"noItem", std::nullopt, "Harbor Lights", "Harbor Lights"}),
+    [](const ::testing::TestParamInfo<ArtistLineCase> &info) { return info.param.name; });
+
+TEST(NowPlayingArtistLine, WithoutAViewModelIsTheArtist) {
+    EXPECT_EQ(currentPlayArtistLine(nullptr, QStringLiteral("Ayla"), QStringLiteral("Preview")),
+              QStringLiteral("Ayla"));
+}
+
 TEST(NowPlayingSelection, StationRowsPlayAloneOrMoveTheRemoteQueue) {
     playback::CurrentPlayViewModel vm;
     vm.currentPlayModel = rulesQueue(4, 3);

@@ -2,8 +2,8 @@
 // screenshots in both themes, both directions, narrow and wide.
 #include "app/components/glyph.h"
 #include "app/components/lirva_icon.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/screens/now_playing/rating_hint_toast.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
 

@@ -2,9 +2,9 @@
 #include "app/catalogue/playlist_author.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/kit_button.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/screens/playlist/playlist_author_artist_card.h"
 #include "app/screens/playlist/playlist_author_page.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/app/core/playlist/playlist_backend_road.h"
 #include "tests/app/core/playlist/playlist_test_support.h"
 #include "tests/support/recording_logger.h"
@@ -357,7 +357,7 @@ TEST_F(PlaylistAuthorTest, PagesPictured) {
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
         const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
-                                                                          : QStringLiteral("dark");
+                                                                        : QStringLiteral("dark");
         for (const QSize size : {QSize(599, 800), QSize(1280, 900)}) {
             for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 auto page = open(QStringLiteral("lv.a-fake-shared-1"), true, size, direction);

@@ -6,9 +6,9 @@
 #include "app/components/lookup/look_up_builder.h"
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/segmented_control.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/screens/rating/rating_page.h"
 #include "app/services/network/https/https_exception.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/app/screens/album/resource_page_test_support.h"
 #include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
@@ -375,7 +375,7 @@ TEST_F(RatingPageTest, PagesPictured) {
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
         const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
-                                                                          : QStringLiteral("dark");
+                                                                        : QStringLiteral("dark");
         for (const QSize &size : sizes) {
             for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 const QString name =
@@ -422,7 +422,7 @@ TEST_F(RatingPageTest, LookupFieldPictured) {
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
         const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
-                                                                          : QStringLiteral("dark");
+                                                                        : QStringLiteral("dark");
         components::lookup::LookupInput input({theme, scheduler}, {});
         input.resize(360, 64);
         input.setStatus(components::lookup::LookupStatus::data);

@@ -3,11 +3,11 @@
 // a tapped song, and its pictures.
 #include "app/catalogue/song_store.h"
 #include "app/components/segmented_control.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/custom_refresher.h"
 #include "app/screens/album/album_card.h"
 #include "app/screens/recent/recent_page.h"
 #include "app/services/network/https/https_exception.h"
+#include "app/ui/custom_refresher.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/app/screens/album/resource_page_test_support.h"
 #include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
@@ -183,8 +183,7 @@ TEST_F(RecentPageTest, AnEmptySongsListCanBeRefreshed) {
     EXPECT_EQ(page->songList()->shownView(), QStringLiteral("recent_songs_empty"));
     const int loads = songLoads;
     songCount = 2;
-    auto *empty =
-        page->findChild<ui::CustomRefresher *>(QStringLiteral("recent_songs_empty"));
+    auto *empty = page->findChild<ui::CustomRefresher *>(QStringLiteral("recent_songs_empty"));
     ASSERT_NE(empty, nullptr);
     empty->triggerRefresh();
     settle();
@@ -243,7 +242,7 @@ TEST_F(RecentPageTest, PagesPictured) {
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
         const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
-                                                                          : QStringLiteral("dark");
+                                                                        : QStringLiteral("dark");
         for (const QSize &size : sizes) {
             for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 const QString name =

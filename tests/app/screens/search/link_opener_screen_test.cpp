@@ -1,6 +1,6 @@
 #include "app/catalogue/music_link_provider.h"
-#include "app/ui/theme/custom_theme.h"
 #include "app/screens/link_opener/link_opener_screen.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/support/run_task.h"
 #include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
@@ -71,7 +71,7 @@ TEST_F(LinkOpenerScreenTest, ScreensPictured) {
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
         const QString tone = brightness == ui::theme::Brightness::light ? QStringLiteral("light")
-                                                                          : QStringLiteral("dark");
+                                                                        : QStringLiteral("dark");
         for (const QSize &size : sizes) {
             for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
                 const QString name =

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/screens/settings/settings_page.h"
 #include "app/settings/settings_bloc.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/ui_context.h"
-#include "app/screens/settings/settings_page.h"
 #include "tests/app/services/settings/settings_test_bed.h"
 #include "utils/virtual_scheduler.h"
 

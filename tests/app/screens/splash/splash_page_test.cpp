@@ -1,7 +1,7 @@
 // The splash: the logo and its glow sized from the window's width, the view
 // keys tools look for, and how it looks.
-#include "app/ui/theme/custom_theme.h"
 #include "app/screens/splash/splash_page.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/support/screenshot.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +70,7 @@ TEST(SplashPageTest, Screenshots) {
                 const QString name =
                     QStringLiteral("splash/%1_%2_%3")
                         .arg(brightness == ui::theme::Brightness::dark ? QStringLiteral("dark")
-                                                                         : QStringLiteral("light"),
+                                                                       : QStringLiteral("light"),
                              direction == Qt::RightToLeft ? QStringLiteral("rtl")
                                                           : QStringLiteral("ltr"))
                         .arg(width);

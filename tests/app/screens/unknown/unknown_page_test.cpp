@@ -1,9 +1,9 @@
 #include "app/components/icon_buttons.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/modern_action_button.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/page_frame.h"
 #include "app/screens/unknown/unknown_page.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/support/screenshot.h"
 #include "tests/utils/log_capture.h"
 #include "utils/virtual_scheduler.h"
@@ -125,7 +125,7 @@ TEST(UnknownPageTest, Screenshots) {
                 const QString name =
                     QStringLiteral("unknown/%1_%2_%3")
                         .arg(brightness == ui::theme::Brightness::dark ? QStringLiteral("dark")
-                                                                         : QStringLiteral("light"),
+                                                                       : QStringLiteral("light"),
                              direction == Qt::RightToLeft ? QStringLiteral("rtl")
                                                           : QStringLiteral("ltr"))
                         .arg(width);

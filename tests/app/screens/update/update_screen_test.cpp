@@ -2,11 +2,11 @@
 // each phase, its two buttons, and how it looks.
 #include "app/components/kit_button.h"
 #include "app/components/linear_progress.h"
-#include "app/ui/theme/custom_theme.h"
-#include "app/ui/page_frame.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/update/update_page.h"
 #include "app/screens/update/update_screen.h"
+#include "app/ui/page_frame.h"
+#include "app/ui/theme/custom_theme.h"
 #include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
 

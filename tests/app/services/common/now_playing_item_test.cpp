@@ -65,6 +65,17 @@ INSTANTIATE_TEST_SUITE_P(
                        true, std::nullopt, 0, MediaType::none}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(NowPlayingItem, ThePreviewFlagIsReadOnlyAsAFlagAndWrittenBackWhenSet) {
+    const auto preview = NowPlayingItem::fromMap(Value{{"id", "1"}, {"isPreview", true}});
+    ASSERT_TRUE(preview.has_value());
+    EXPECT_EQ(preview->isPreview, true);
+    EXPECT_EQ(preview->toMap()["isPreview"], Value(true));
+    const auto text = NowPlayingItem::fromMap(Value{{"id", "1"}, {"isPreview", "true"}});
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->isPreview, std::nullopt);
+    EXPECT_FALSE(text->toMap().contains("isPreview"));
+}
+
 TEST(NowPlayingItem, EqualityLooksAtIdTypeTitleAndEntry) {
     NowPlayingItem a;
     a.id = QStringLiteral("1");

@@ -31,9 +31,10 @@ class LegacyRequestLogTest : public ::testing::TestWithParam<LegacyRequestLogCas
 protected:
     LegacyRequestLogTest()
         : client(scheduler, logger,
-                 HttpClientBase::Settings{server.url(QStringLiteral("/v1/")).toString(),
-                                          lirva::test::TestCertificate::instance().clientConfiguration(),
-                                          GetParam().requestLog, nullptr}) {}
+                 HttpClientBase::Settings{
+                     server.url(QStringLiteral("/v1/")).toString(),
+                     lirva::test::TestCertificate::instance().clientConfiguration(),
+                     GetParam().requestLog, nullptr}) {}
 
     utils::VirtualScheduler scheduler;
     lirva::test::RecordingLogger logger{QStringLiteral("HttpClientBase")};

@@ -3,9 +3,9 @@
 // theme's font with no missing-glyph box (Traditional and then Simplified
 // Chinese in one process, each in its own Han forms), and Thai titles broken
 // into lines only between words.
+#include "app/l10n/message_catalogue.h"
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/text_theme.h"
-#include "app/l10n/message_catalogue.h"
 
 #include <QtCore/QTextBoundaryFinder>
 #include <QtGui/QFontDatabase>

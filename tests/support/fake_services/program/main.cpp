@@ -49,6 +49,8 @@ int main(int argc, char *argv[]) {
         err << "lirva-fake-services: " << services.errorString() << '\n';
         return 1;
     }
+    // The songs' preview clips are ready by the time a song is played.
+    services.preparePreviews();
     if (parser.isSet(userToken)) {
         if (!lirva::test::FakeServices::writeUserSettingsFile(parser.value(userToken)) ||
             !services.writeHostMusicSettings(parser.value(userToken))) {

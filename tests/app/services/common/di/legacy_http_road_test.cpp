@@ -1,7 +1,7 @@
 #include "app/auth/common/auth_store_reader.h"
 #include "app/base/di/service_container.h"
-#include "app/services/http_client_base/legacy_request_log.h"
 #include "app/services/common/di/legacy_http_road.h"
+#include "app/services/http_client_base/legacy_request_log.h"
 #include "app/services/network/https/apis/auth_provider_base.h"
 #include "tests/support/loopback_https_server.h"
 #include "tests/support/recording_logger.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/services/http_client_base/http_client_base.h"
-#include "app/services/http_client_base/retry_runner.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/common/lirva/playlist_share_cache.h"
+#include "app/services/http_client_base/http_client_base.h"
+#include "app/services/http_client_base/retry_runner.h"
 #include "app/services/http_service_base/http_service.h"
 #include "cache/feature_databases.h"
 #include "cache/shared_isolate_pool.h"

@@ -1,0 +1,427 @@
+// The player that is heard, against a real sound server the test starts: a
+// PulseAudio daemon with one null sink in a folder of its own, which the
+// player reaches as the default server (PULSE_SERVER), and preview clips
+// from the fakes on a loopback host. What reaches the server is read with
+// `pactl`. Waits are bounded waits for these real daemons; no test asserts
+// how long anything took.
+#include "host/platform/player_error.h"
+#include "host/preview/preview_music_player.h"
+#include "tests/support/audio_clips/tone_clip.h"
+#include "tests/support/fake_services/fake_http_host.h"
+#include "tests/support/fake_services/fake_previews.h"
+#include "tests/support/run_task.h"
+#include "utils/qt_scheduler.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace lirva::host::preview {
+namespace {
+
+using platform::PlaybackStatus;
+using platform::Song;
+
+// Bounds of the waits for the daemons: far above what any of them takes.
+constexpr int kSoundBoundMs = 15'000;
+
+// Runs the loop until `condition` holds or `boundMs` has passed.
+bool previewWaitFor(const std::function<bool()> &condition, int boundMs = kSoundBoundMs) {
+    const QDeadlineTimer deadline(boundMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+struct SinkInput {
+    bool corked = false;
+    QString application;
+};
+
+// A PulseAudio daemon with a null sink; stopping and starting it again keeps
+// its socket, as a restarted desktop sound server does.
+class PreviewSoundServer {
+public:
+    bool start() {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+        if (program.isEmpty() || !m_folder.isValid()) {
+            return false;
+        }
+        m_daemon = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.path());
+        environment.insert(QStringLiteral("HOME"), m_folder.path());
+        environment.remove(QStringLiteral("PULSE_SERVER"));
+        m_daemon->setProcessEnvironment(environment);
+        m_daemon->setProcessChannelMode(QProcess::MergedChannels);
+        m_daemon->start(program, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                                  QStringLiteral("--exit-idle-time=-1"),
+                                  QStringLiteral("--load=module-null-sink sink_name=preview_test"),
+                                  QStringLiteral("--load=module-native-protocol-unix")});
+        return m_daemon->waitForStarted(10'000) &&
+               previewWaitFor([this]() { return QFileInfo::exists(socket()); });
+    }
+
+    void stop() {
+        if (!m_daemon) {
+            return;
+        }
+        m_daemon->terminate();
+        if (!m_daemon->waitForFinished(10'000)) {
+            m_daemon->kill();
+            m_daemon->waitForFinished(10'000);
+        }
+        m_daemon.reset();
+        QFile::remove(socket());
+    }
+
+    [[nodiscard]] QString socket() const {
+        return m_folder.path() + QStringLiteral("/pulse/native");
+    }
+    [[nodiscard]] QString address() const { return QStringLiteral("unix:") + socket(); }
+
+    [[nodiscard]] QList<SinkInput> sinkInputs() const {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"),
+                    {QStringLiteral("--server"), address(), QStringLiteral("list"),
+                     QStringLiteral("sink-inputs")});
+        QList<SinkInput> inputs;
+        if (!pactl.waitForFinished(5'000)) {
+            return inputs;
+        }
+        const QStringList lines = QString::fromUtf8(pactl.readAllStandardOutput()).split(u'\n');
+        for (const QString &raw : lines) {
+            const QString line = raw.trimmed();
+            if (line.startsWith(QLatin1String("Sink Input #"))) {
+                inputs.append(SinkInput{});
+            } else if (inputs.isEmpty()) {
+                continue;
+            } else if (line.startsWith(QLatin1String("Corked:"))) {
+                inputs.last().corked = line.endsWith(QLatin1String("yes"));
+            } else if (line.startsWith(QLatin1String("application.name = "))) {
+                inputs.last().application = line.section(u'"', 1, 1);
+            }
+        }
+        return inputs;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<QProcess> m_daemon;
+};
+
+// What the player's log says, for the warnings of skipped clips.
+class PreviewLogCapture {
+public:
+    PreviewLogCapture() {
+        const std::lock_guard lock(mutex());
+        lines().clear();
+        m_previous = qInstallMessageHandler(&PreviewLogCapture::handle);
+    }
+    ~PreviewLogCapture() { qInstallMessageHandler(m_previous); }
+
+    [[nodiscard]] static QStringList warnings() {
+        const std::lock_guard lock(mutex());
+        return lines();
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (type == QtWarningMsg && qstrcmp(context.category, "lirva.host.preview") == 0) {
+            const std::lock_guard lock(mutex());
+            lines().append(text);
+        }
+    }
+    static std::mutex &mutex() {
+        static std::mutex instance;
+        return instance;
+    }
+    static QStringList &lines() {
+        static QStringList instance;
+        return instance;
+    }
+
+    QtMessageHandler m_previous = nullptr;
+};
+
+// The clips on a loopback host: the fakes' previews at "/previews/<id>",
+// bytes that are no audio at "/garbage/<id>", and nothing anywhere else.
+class FakePreviewsHost {
+public:
+    FakePreviewsHost()
+        : m_host(QStringLiteral("clips"), [this](const test::FakeHttpRequest &request) {
+            const QStringList parts = request.path.split(u'/', Qt::SkipEmptyParts);
+            if (auto clip = m_previews.answer(request, parts)) {
+                return *clip;
+            }
+            if (parts.value(0) == QLatin1String("garbage")) {
+                QByteArray noise(64 * 1024, '\0');
+                quint32 state = 2'463'534'242U;
+                for (char &byte : noise) {
+                    state ^= state << 13;
+                    state ^= state >> 17;
+                    state ^= state << 5;
+                    byte = static_cast<char>(state & 0xFFU);
+                }
+                return test::FakeHttpReply{200, "audio/mp4", noise};
+            }
+            return test::FakeHttpReply::notFound();
+        }) {}
+
+    bool listen(quint16 port) { return m_host.listen(port); }
+    [[nodiscard]] QString authority() const { return m_host.authority(); }
+    [[nodiscard]] const test::ToneClip &clipFor(const QString &id) {
+        return m_previews.clipFor(id);
+    }
+
+private:
+    test::FakePreviews m_previews;
+    test::FakeHttpHost m_host;
+};
+
+class PreviewPlayerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sound = new PreviewSoundServer();
+        if (sound->start()) {
+            // Every stream of this process goes to the test's server.
+            qputenv("PULSE_SERVER", sound->address().toUtf8());
+            started = true;
+        }
+    }
+
+    static void TearDownTestSuite() {
+        if (sound != nullptr) {
+            sound->stop();
+        }
+        delete sound;
+        sound = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(started) << "the PulseAudio daemon did not start (scripts/bootstrap installs "
+                                "it)";
+        ASSERT_TRUE(clips.listen(0));
+        // A previous test's stream is gone before this one starts.
+        ASSERT_TRUE(previewWaitFor([]() { return sound->sinkInputs().isEmpty(); }));
+    }
+
+    // A catalogue song whose own length is far longer than its clip.
+    Song song(const QString &id, const QString &clipPath) {
+        Song song;
+        song.id = id;
+        song.title = QStringLiteral("Song ") + id;
+        song.artistName = QStringLiteral("Artist");
+        song.durationSeconds = 195.0;
+        if (!clipPath.isEmpty()) {
+            song.previews = {
+                platform::Preview{QStringLiteral("http://") + clips.authority() + clipPath}};
+        }
+        return song;
+    }
+    Song playable(const QString &id) { return song(id, QStringLiteral("/previews/") + id); }
+
+    [[nodiscard]] static QList<SinkInput> streams() { return sound->sinkInputs(); }
+    // One stream of the app, playing (or corked).
+    [[nodiscard]] static bool oneAppStream(bool corked) {
+        const QList<SinkInput> inputs = streams();
+        return inputs.size() == 1 && inputs.front().application == QLatin1String("Lirva") &&
+               inputs.front().corked == corked;
+    }
+
+    [[nodiscard]] QString currentId() const {
+        const auto entry = player.currentEntry();
+        return entry ? entry->itemId().value_or(QString()) : QString();
+    }
+
+    void play() { test::runTask(player.playAsync()); }
+
+    static inline PreviewSoundServer *sound = nullptr;
+    static inline bool started = false;
+
+    FakePreviewsHost clips;
+    PreviewMusicPlayer player{utils::QtScheduler::instance()};
+};
+
+TEST_F(PreviewPlayerTest, PlayingMakesOneStreamNamedForTheAppThatFollowsPlayAndPause) {
+    player.setQueue({playable(QStringLiteral("1"))});
+    play();
+    EXPECT_EQ(player.state().status, PlaybackStatus::Playing);
+    ASSERT_TRUE(previewWaitFor([]() { return oneAppStream(false); }))
+        << streams().size() << " stream(s)";
+    player.pause();
+    EXPECT_EQ(player.state().status, PlaybackStatus::Paused);
+    ASSERT_TRUE(previewWaitFor([]() { return oneAppStream(true); }));
+    play();
+    ASSERT_TRUE(previewWaitFor([]() { return oneAppStream(false); }));
+    player.stop();
+    EXPECT_EQ(player.state().status, PlaybackStatus::Stopped);
+    EXPECT_EQ(player.playbackTime(), 0.0);
+}
+
+TEST_F(PreviewPlayerTest, TheServicesAacClipsPlayAndReportTheClipsLength) {
+    ASSERT_TRUE(test::canMakeMp4AacClips()) << "gstreamer1.0-libav is missing (scripts/bootstrap)";
+    ASSERT_EQ(clips.clipFor(QStringLiteral("1")).contentType(), "audio/mp4");
+    QSignalSpy changes(&player, &platform::MusicPlayer::stateChanged);
+    player.setQueue({playable(QStringLiteral("1"))});
+    // Not the song's 195 s: nothing is known before the clip has loaded.
+    EXPECT_EQ(player.entries().front().durationSeconds(), std::nullopt);
+    play();
+    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 1.0; }));
+    const auto duration = player.currentEntry()->durationSeconds();
+    ASSERT_TRUE(duration.has_value());
+    // The fakes' clips last five seconds; AAC pads them by a frame or two.
+    EXPECT_NEAR(*duration, 5.0, 0.1);
+    // Told twice: playing, and the length once it was known.
+    EXPECT_GE(changes.count(), 2);
+    EXPECT_EQ(player.state().audioVariant, platform::AudioVariant::LossyStereo);
+    EXPECT_TRUE(player.playsPreviews());
+}
+
+TEST_F(PreviewPlayerTest, ThePositionFollowsTheAudioAndASeekLandsWhereAsked) {
+    player.setQueue({playable(QStringLiteral("1")), playable(QStringLiteral("2"))});
+    play();
+    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 0.5; }));
+    player.setPlaybackTime(3.0);
+    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 3.0; }));
+    EXPECT_LT(player.playbackTime(), 4.5);
+
+    // Before its clip has loaded, a seek waits for it, and the clip starts
+    // there rather than from its beginning.
+    ASSERT_TRUE(player.setCurrentEntry(player.entries().at(1).id));
+    player.setPlaybackTime(2.0);
+    EXPECT_EQ(player.playbackTime(), 2.0);
+    QList<double> readings;
+    ASSERT_TRUE(previewWaitFor([this, &readings]() {
+        readings.append(player.playbackTime());
+        return player.playbackTime() > 2.2;
+    }));
+    EXPECT_EQ(player.loadedClip().path(), QStringLiteral("/previews/2"));
+    EXPECT_GE(*std::min_element(readings.cbegin(), readings.cend()), 2.0);
+}
+
+TEST_F(PreviewPlayerTest, NextAndPreviousLandOnTheirEntriesFromTheStart) {
+    player.setQueue({playable(QStringLiteral("1")), playable(QStringLiteral("2")),
+                     playable(QStringLiteral("3"))});
+    play();
+    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 1.0; }));
+    test::runTask(player.skipToNextEntryAsync());
+    EXPECT_EQ(currentId(), QStringLiteral("2"));
+    EXPECT_EQ(player.loadedClip().path(), QStringLiteral("/previews/2"));
+    EXPECT_LT(player.playbackTime(), 1.0);
+    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 0.5; }));
+    test::runTask(player.skipToPreviousEntryAsync());
+    EXPECT_EQ(currentId(), QStringLiteral("1"));
+    EXPECT_EQ(player.loadedClip().path(), QStringLiteral("/previews/1"));
+    ASSERT_TRUE(previewWaitFor([]() { return oneAppStream(false); }));
+    EXPECT_EQ(player.state().status, PlaybackStatus::Playing);
+}
+
+TEST_F(PreviewPlayerTest, TheEndOfAClipMovesToTheNextItemAndTheLastOneStops) {
+    player.setQueue({playable(QStringLiteral("1")), playable(QStringLiteral("2"))});
+    play();
+    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 0.5; }));
+    player.setPlaybackTime(4.0);
+    ASSERT_TRUE(previewWaitFor([this]() { return currentId() == QLatin1String("2"); }));
+    EXPECT_EQ(player.state().status, PlaybackStatus::Playing);
+    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 0.5; }));
+    player.setPlaybackTime(4.0);
+    ASSERT_TRUE(
+        previewWaitFor([this]() { return player.state().status == PlaybackStatus::Stopped; }));
+    EXPECT_EQ(currentId(), QStringLiteral("2"));
+}
+
+struct UnplayableClipCase {
+    const char *name;
+    // The first song's clip; empty: the song has no preview.
+    const char *clipPath;
+    // What the warning names.
+    const char *reason;
+};
+
+class PreviewUnplayableClip
+    : public PreviewPlayerTest
+    , public ::testing::WithParamInterface<UnplayableClipCase> {};
+
+TEST_P(PreviewUnplayableClip, IsSkippedWithAWarningAndTheNextOnePlays) {
+    const auto &c = GetParam();
+    const PreviewLogCapture log;
+    player.setQueue({song(QStringLiteral("bad"), QString::fromLatin1(c.clipPath)),
+                     playable(QStringLiteral("2"))});
+    play();
+    ASSERT_TRUE(previewWaitFor(
+        [this]() { return currentId() == QLatin1String("2") && player.playbackTime() >= 0.5; }));
+    EXPECT_EQ(player.state().status, PlaybackStatus::Playing);
+    ASSERT_TRUE(previewWaitFor([]() { return oneAppStream(false); }));
+    const QStringList warnings = PreviewLogCapture::warnings();
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings.front().contains(QLatin1String("bad")));
+    EXPECT_TRUE(warnings.front().contains(QLatin1String(c.reason)))
+        << warnings.front().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreviewUnplayableClip,
+    ::testing::Values(UnplayableClipCase{"noPreview", "", "The item cannot be played."},
+                      UnplayableClipCase{"notFound", "/none", "its preview cannot be played"},
+                      UnplayableClipCase{"notAudio", "/garbage/1", "its preview cannot be played"}),
+    [](const ::testing::TestParamInfo<UnplayableClipCase> &info) { return info.param.name; });
+
+TEST_F(PreviewPlayerTest, AQueueOfNothingPlayableStopsAfterOneRound) {
+    const PreviewLogCapture log;
+    player.setRepeatMode(platform::RepeatMode::All);
+    player.setQueue({song(QStringLiteral("a"), QString()), song(QStringLiteral("b"), QString())});
+    play();
+    ASSERT_TRUE(
+        previewWaitFor([this]() { return player.state().status == PlaybackStatus::Stopped; }));
+    EXPECT_LE(PreviewLogCapture::warnings().size(), 3);
+    EXPECT_TRUE(streams().isEmpty());
+}
+
+TEST_F(PreviewPlayerTest, ASongWithoutAPreviewCannotBeQueued) {
+    EXPECT_FALSE(player.canPlay(song(QStringLiteral("a"), QString())));
+    EXPECT_TRUE(player.canPlay(playable(QStringLiteral("b"))));
+    try {
+        test::runTask(player.insertAtTailAsync(song(QStringLiteral("a"), QString())));
+        FAIL() << "queued a song without a preview";
+    } catch (const platform::PlayerError &error) {
+        EXPECT_EQ(error.code(), 3);
+        EXPECT_EQ(error.description(), QStringLiteral("The item cannot be played."));
+    }
+    EXPECT_TRUE(player.entries().isEmpty());
+}
+
+// Last: it stops the suite's sound server and starts it again.
+TEST_F(PreviewPlayerTest, LosingTheSoundServerInterruptsAndPlaybackGoesOnWhenItIsBack) {
+    player.setQueue({playable(QStringLiteral("1")), playable(QStringLiteral("2"))});
+    play();
+    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 1.0; }));
+    ASSERT_TRUE(previewWaitFor([]() { return oneAppStream(false); }));
+    sound->stop();
+    ASSERT_TRUE(
+        previewWaitFor([this]() { return player.state().status == PlaybackStatus::Interrupted; }));
+    // Nothing was skipped: it waits on the same entry, where it was.
+    EXPECT_EQ(currentId(), QStringLiteral("1"));
+    const double where = player.playbackTime();
+    EXPECT_GE(where, 1.0);
+    ASSERT_TRUE(sound->start());
+    ASSERT_TRUE(previewWaitFor([this]() {
+        return player.state().status == PlaybackStatus::Playing && oneAppStream(false);
+    }));
+    EXPECT_EQ(currentId(), QStringLiteral("1"));
+    EXPECT_GE(player.playbackTime(), where - 0.5);
+}
+
+} // namespace
+} // namespace lirva::host::preview
