@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <vector>
 
@@ -49,6 +51,11 @@ struct PlayabilityCase {
     bool onlyNew;
     std::vector<SongPlayBlock> expected;
 };
+
+// The case's name in failure messages.
+void PrintTo(const PlayabilityCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class SongPlayabilityTable : public ::testing::TestWithParam<PlayabilityCase> {};
 

@@ -411,6 +411,8 @@ TEST(SongCardArtistNameTest, FromSongGreysTheNameOfASongThatCannotPlay) {
         {"noPlayParams", [](apple::Song &s) { s.attributes->playParams.reset(); }, true},
         {"unavailable", [](apple::Song &s) { s.loadedIsrc = apple::LoadedState::unavailable; },
          true},
+        {"otherStorefront", [](apple::Song &s) { s.currentStoreFront = QStringLiteral("de"); },
+         true},
     };
     ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
@@ -418,6 +420,8 @@ TEST(SongCardArtistNameTest, FromSongGreysTheNameOfASongThatCannotPlay) {
     for (const ArtistCase &c : cases) {
         apple::Song song;
         song.id = QStringLiteral("1");
+        song.userStoreFront = QStringLiteral("us");
+        song.currentStoreFront = QStringLiteral("us");
         song.attributes.emplace();
         song.attributes->artistName = QStringLiteral("Nora Vale");
         song.attributes->durationInMillis = 1000;
