@@ -229,7 +229,7 @@ SongRowDelegate::Part SongRowDelegate::partAt(const QModelIndex &index, const QP
     if ((rating == 1 || rating == -1) && geometry.favorite.contains(pos)) {
         return Part::favorite;
     }
-    if (options_.hooks.openArtist && geometry.artist.contains(pos)) {
+    if (options_.hooks.openArtist && geometry.artistLink.contains(pos)) {
         return Part::artist;
     }
     return geometry.body.contains(pos) ? Part::row : Part::none;

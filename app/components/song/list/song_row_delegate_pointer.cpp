@@ -207,6 +207,10 @@ bool SongRowDelegate::onRelease(const QPoint &pos) {
             removeSongRowRating(songProvider_, host_, song, *song->isrcKey());
         }
     } else if (part == Part::artist) {
+        // Opening the artist is all this click does: a play still waiting
+        // for a second click does not follow it.
+        singleTap_.stop();
+        tapIndex_ = QPersistentModelIndex();
         if (const apple::SongPtr song = songOf(index)) {
             options_.hooks.openArtist(song);
         }
