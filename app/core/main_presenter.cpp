@@ -111,6 +111,11 @@ public:
                 router->push(uri);
             }
         };
+        menu.goHome = [router] {
+            if (router) {
+                base::navigation::goHome(*router);
+            }
+        };
         installIconButtonHooks(router);
         menu.dev =
             base::config::AppSettingsDi::environment(container) == base::di::Environment::dev;
