@@ -8,6 +8,7 @@
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_readiness.h"
 #include "app/base/navigation/play_control_factory.h"
+#include "app/components/base_icon_button.h"
 #include "app/components/custom_snack_bar.h"
 #include "app/components/play_buttons/random_icon_button.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
@@ -110,6 +111,12 @@ public:
                 router->push(uri);
             }
         };
+        menu.goHome = [router] {
+            if (router) {
+                base::navigation::goHome(*router);
+            }
+        };
+        installIconButtonHooks(router);
         menu.dev =
             base::config::AppSettingsDi::environment(container) == base::di::Environment::dev;
         menu.russian =
@@ -226,6 +233,11 @@ public:
     }
 
     ~AppShell() override {
+        if (hooksOwner() == this) {
+            hooksOwner() = nullptr;
+            components::IconButtonHooks::shared().closeRoute = nullptr;
+            components::IconButtonHooks::shared().openHome = nullptr;
+        }
         components::CustomSnackBar::install(nullptr);
         if (tourHost_) {
             tourHost_->start = nullptr;
@@ -233,6 +245,29 @@ public:
     }
 
 private:
+    // The shell whose router the kit's icon buttons reach.
+    static AppShell *&hooksOwner() {
+        static AppShell *owner = nullptr;
+        return owner;
+    }
+
+    // Every Back control of the kit that leaves its closing to the app (the
+    // album's, the artist's, the playlist's) closes the top page of this
+    // router, and the kit's Home button opens home.
+    void installIconButtonHooks(const QPointer<router::BaseRouterDelegate> &router) {
+        hooksOwner() = this;
+        components::IconButtonHooks::shared().closeRoute = [router] {
+            if (router) {
+                base::navigation::goBack(*router);
+            }
+        };
+        components::IconButtonHooks::shared().openHome = [router] {
+            if (router) {
+                base::navigation::goHome(*router);
+            }
+        };
+    }
+
     void placePages() {
         if (router_.isNull()) {
             return;

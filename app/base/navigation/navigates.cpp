@@ -80,6 +80,21 @@ void tapFeedback(router::BaseRouterDelegate &home) {
     }
 }
 
+void goBack(router::BaseRouterDelegate &home) {
+    const std::vector<router::RoutePage> pages = home.buildPage();
+    if (pages.size() > 1) {
+        home.pop();
+        return;
+    }
+    if (pages.back().name != QString::fromLatin1(routeInfo(RouteId::home).pageName)) {
+        goHome(home);
+    }
+}
+
+void goHome(router::BaseRouterDelegate &home) {
+    home.replace(HomeNavigate::getUri());
+}
+
 QUrl PlaylistAuthorNavigate::getUri(bool likes, const QString &playlistId,
                                     const QString &storefront) {
     return makeUri({word(RouteId::playlistAuthor), storefront, playlistId, QStringLiteral("author"),

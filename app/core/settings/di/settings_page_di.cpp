@@ -8,6 +8,7 @@
 #include "app/auth/spotify/spotify_authorization.h"
 #include "app/base/di/main_di_configurator.h"
 #include "app/base/di/service_container.h"
+#include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_registry.h"
 #include "app/components/custom_snack_bar.h"
@@ -246,7 +247,7 @@ std::unique_ptr<QWidget> settingsDiPage(ServiceContainer *c) {
     }
     deps.showMessage = [](const QString &text) { components::CustomSnackBar::showMessage(text); };
     deps.showError = [](std::exception_ptr error) { components::CustomSnackBar::showError(error); };
-    deps.onBack = [c]() { (void)base::navigation::NavigationDi::homeI(*c)->pop(); };
+    deps.onBack = [c]() { base::navigation::goBack(*base::navigation::NavigationDi::homeI(*c)); };
     deps.supportAddress = QString::fromLatin1(SettingsPageDi::kSupportAddress);
     deps.website = QUrl(QString::fromLatin1(SettingsPageDi::kWebsite));
     deps.version = QString::fromLatin1(base::di::MainDIConfiguratorX::kAppVersion);
