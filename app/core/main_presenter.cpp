@@ -38,6 +38,7 @@
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -335,11 +336,13 @@ QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot,
             *ui::theme::ThemeDi::platform(container), [c, home]() -> std::unique_ptr<QWidget> {
                 return std::make_unique<AppShell>(*home, *c, *ui::theme::ThemeDi::theme(*c));
             });
-        if (container.isRegistered<services::TranslateService>()) {
-            QObject::connect(container.get<services::TranslateService>().get(),
-                             &services::TranslateService::localeChanged, page.get(),
-                             [view = page.get()]() { view->rebuildAppPage(); });
-        }
+        // The new language is stored before the page is built again in it.
+        app_root::AppDi::followLocale(container,
+                                      [view = QPointer<ui::theme::ThemePage>(page.get())]() {
+                                          if (view) {
+                                              view->rebuildAppPage();
+                                          }
+                                      });
         // The relative-size root around it hands every new screen to the
         // configurator's context hooks and reloads the theme when it turns.
         std::shared_ptr<base::di::MainDIConfigurator> configurator;

@@ -194,6 +194,26 @@ SpotifyProvider::fetchPlaylistsMetadataAsync(QStringList linksOrIds, bool forced
     co_return co_await m_deps.playlists.getPlaylistsMetadataSpotifyRequest(forced, ids);
 }
 
+QCoro::Task<QHash<QString, apple::Playlist>> importedPlaylistsAsync(SpotifyProvider &provider,
+                                                                    QStringList recentIds) {
+    QHash<QString, apple::Playlist> found;
+    if (recentIds.isEmpty()) {
+        co_return found;
+    }
+    const std::map<QString, PlaylistSpotify> metadata =
+        co_await provider.fetchPlaylistsMetadataAsync(recentIds);
+    for (const QString &recentId : recentIds) {
+        const std::optional<QString> id = SpotifyProvider::extractPlaylistId(recentId);
+        if (!id || id->isEmpty()) {
+            continue;
+        }
+        if (const auto it = metadata.find(*id); it != metadata.end()) {
+            found.insert(recentId, playlistFromSpotify(*id, it->second));
+        }
+    }
+    co_return found;
+}
+
 QCoro::Task<std::optional<apple::Album>> importedAlbumAsync(SpotifyProvider &provider, QString id) {
     if (!id.startsWith(QStringLiteral("sp.a-")) || id.size() == 5) {
         co_return std::nullopt;

@@ -315,7 +315,8 @@ void UpdateNavigate::open(router::BaseRouterDelegate &home, const std::optional<
 
 void UpdateNavigate::openReplace(router::BaseRouterDelegate &home,
                                  const std::optional<QString> &message) {
-    home.replace(getUri(), message ? std::any(*message) : std::any());
+    // In place of the current route only: the pages under it stay.
+    home.pushReplacement(getUri(), message ? std::any(*message) : std::any());
 }
 
 QUrl ErrorNavigate::getUri(const QString &shownText) {

@@ -17,6 +17,7 @@
 #include "app/base/navigation/page_registry.h"
 #include "app/base/navigation/play_control_factory.h"
 #include "app/catalogue/artist_provider.h"
+#include "app/catalogue/search_bloc.h"
 #include "app/catalogue/song_access.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
@@ -33,6 +34,7 @@
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/common/play_control_service.h"
 #include "app/services/common/shared_playback_engine.h"
+#include "app/services/reporting/analytic_service.h"
 #include "app/services/review_service.h"
 #include "app/services/settings/settings_store.h"
 #include "app/services/toast_lirva_service.h"
@@ -61,7 +63,9 @@ const ui::theme::CustomTheme &nowPlayingTheme(const ServiceContainer &container)
     return fallback;
 }
 
-void nowPlayingOpenSource(ServiceContainer &c, const screens_np::CurrentPlaySource &source) {
+} // namespace
+
+void openQueueSource(ServiceContainer &c, const screens_np::CurrentPlaySource &source) {
     if (!c.isRegistered<base::navigation::NavlvRouterDelegate>(
             QString::fromLatin1(base::navigation::NavigationDi::kHomeName))) {
         return;
@@ -80,9 +84,12 @@ void nowPlayingOpenSource(ServiceContainer &c, const screens_np::CurrentPlaySour
         break;
     }
     case Kind::search:
-        // The search page takes its query once it exists; the query is logged.
-        utils::LoggerDi::logger(QStringLiteral("nowPlaying"))
-            .i(QStringLiteral("Opening search for the queue's query: ") + source.query);
+        // The search bloc takes the queue's query first: the search page
+        // opens on it.
+        if (c.isRegistered<catalogue::SearchBloc>()) {
+            c.get<catalogue::SearchBloc>()->add(
+                std::make_shared<catalogue::LoadSearchEvent>(source.query));
+        }
         base::navigation::SearchNavigate::open(home);
         break;
     case Kind::recents:
@@ -95,6 +102,27 @@ void nowPlayingOpenSource(ServiceContainer &c, const screens_np::CurrentPlaySour
         base::navigation::RatingNavigate::open(home, -1);
         break;
     }
+}
+
+void reportQueueSourceTap(ServiceContainer &c, const QString &sourceId) {
+    utils::LoggerDi::logger(QStringLiteral("nowPlaying"))
+        .i(QStringLiteral("current_play_title id=") + sourceId);
+    if (c.isRegistered<services::reporting::AnalyticService>()) {
+        c.get<services::reporting::AnalyticService>()->navigateToSource(sourceId);
+    }
+}
+
+namespace {
+
+// The account's storefront with its name, as the storefront recovery shows
+// it ("Return to the United States store"); none without one.
+std::optional<playback::StorefrontIdentity> nowPlayingAccountStorefront(ServiceContainer &c) {
+    const std::shared_ptr<auth::AuthStoreReader> store = c.get<auth::AuthStoreReader>();
+    const QString code = store->storeFront();
+    if (code.isEmpty()) {
+        return std::nullopt;
+    }
+    return playback::StorefrontIdentity{code, store->storeFrontName()};
 }
 
 // The song as the catalogue knows it, when its relationships are missing.
@@ -136,7 +164,7 @@ QCoro::Task<void> nowPlayingOpenAlbum(ServiceContainer *c,
     screens_np::CurrentPlaySource target;
     target.kind = screens_np::CurrentPlaySource::Kind::album;
     target.id = *album.id;
-    nowPlayingOpenSource(*c, target);
+    openQueueSource(*c, target);
 }
 
 QCoro::Task<void> nowPlayingOpenArtist(ServiceContainer *c,
@@ -326,13 +354,7 @@ void registerPlayControl(ServiceContainer &container) {
             }
         };
         if (c->isRegistered<auth::AuthStoreReader>()) {
-            deps.accountStorefront = [c]() -> std::optional<playback::StorefrontIdentity> {
-                const QString code = c->get<auth::AuthStoreReader>()->storeFront();
-                if (code.isEmpty()) {
-                    return std::nullopt;
-                }
-                return playback::StorefrontIdentity{code, {}};
-            };
+            deps.accountStorefront = [c]() { return nowPlayingAccountStorefront(*c); };
         }
         if (c->isRegistered<services::settings::SettingsStore>()) {
             if (const auto &locale = c->get<services::settings::SettingsStore>()->locale()) {
@@ -400,16 +422,10 @@ void registerNowPlayingPage(ServiceContainer &container) {
                 deps.coordinator = c->get<services::common::SharedPlaybackCoordinator>().get();
             }
             if (c->isRegistered<auth::AuthStoreReader>()) {
-                deps.accountStorefront = [c]() -> std::optional<playback::StorefrontIdentity> {
-                    const QString code = c->get<auth::AuthStoreReader>()->storeFront();
-                    if (code.isEmpty()) {
-                        return std::nullopt;
-                    }
-                    return playback::StorefrontIdentity{code, {}};
-                };
+                deps.accountStorefront = [c]() { return nowPlayingAccountStorefront(*c); };
             }
             deps.openSource = [c](const screens_np::CurrentPlaySource &source) {
-                nowPlayingOpenSource(*c, source);
+                openQueueSource(*c, source);
             };
             deps.openAlbumOf = [c, provider](const apple::SongPtr &song) {
                 auto task = nowPlayingOpenAlbum(c, provider, song);
@@ -419,9 +435,11 @@ void registerNowPlayingPage(ServiceContainer &container) {
                 auto task = nowPlayingOpenArtist(c, provider, song);
                 Q_UNUSED(task);
             };
-            deps.logEvent = [](const QString &name, const QString &id) {
-                utils::LoggerDi::logger(QStringLiteral("nowPlaying"))
-                    .i(name + QStringLiteral(" id=") + id);
+            deps.logEvent = [c](const QString &name, const QString &id) {
+                // The page's one event: the title's tap ("current_play_title").
+                if (name == QLatin1String("current_play_title")) {
+                    reportQueueSourceTap(*c, id);
+                }
             };
             if (c->isRegistered<services::UrlOpener>()) {
                 std::shared_ptr<services::UrlOpener> urls = c->get<services::UrlOpener>();

@@ -24,6 +24,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/playback/song_play_port.h"
 #include "app/screens/album/album_style.h"
+#include "app/ui/custom_refresher.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/x_theme.h"
@@ -206,11 +207,16 @@ void AlbumPage::setupToolbar() {
     header->setObjectName(QStringLiteral("album_app_bar_") + m_id);
     header->setLeading(new components::BackIconButton(m_deps.ui, {}, true));
     header->title()->setText(m_title);
-    components::ShareLinkRequest share;
-    auto *shareButton = new components::ShareIconButton(m_deps.ui, share, {}, true);
-    m_shareButton = shareButton;
-    m_shareButton->hide();
-    header->addAction(m_shareButton);
+    // The filter and share buttons come with the album: renderActions.
+    m_actions = new QWidget();
+    m_actions->setObjectName(QStringLiteral("album_actions"));
+    auto *row = new QHBoxLayout(m_actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_actions->hide();
+    header->addAction(m_actions);
+    // Pulling the list down loads the album again past the cache.
+    m_page->setRefresh([this] { reload(false); });
 }
 
 void AlbumPage::setupSections() {
@@ -294,6 +300,61 @@ std::optional<apple::Artwork> AlbumPage::artwork() const {
     return std::nullopt;
 }
 
+QString AlbumPage::shareUrl() const {
+    const QString storefront = m_deps.browsingStorefront ? m_deps.browsingStorefront() : QString();
+    return m_deps.siteOrigin + QStringLiteral("/album/") + storefront + QLatin1Char('/') +
+           sourceId();
+}
+
+void AlbumPage::renderActions() {
+    if (!m_viewModel) {
+        m_actions->hide();
+        return;
+    }
+    const QString id = sourceId();
+    const QString key = id + u'|' + name();
+    if (key != m_actionsFor || m_shareButton == nullptr) {
+        m_actionsFor = key;
+        QLayout *row = m_actions->layout();
+        while (QLayoutItem *item = row->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        auto *filter =
+            new components::FilterIconButton(m_deps.ui, components::Glyph::filter, true,
+                                             QStringLiteral("copy_filter_button_") + id, m_actions);
+        row->addWidget(filter);
+        static_cast<QHBoxLayout *>(row)->addSpacing(kAlbum.gap);
+        components::ShareLinkRequest request;
+        request.text =
+            QStringLiteral("Listen ") + name() + QStringLiteral(" with ") + m_deps.siteName;
+        request.width = width();
+        // The link is made at the tap: the browsing storefront may change
+        // while the page stands.
+        QPointer<AlbumPage> self(this);
+        request.urlAsync = [self]() -> QCoro::Task<std::optional<QString>> {
+            if (!self) {
+                co_return std::nullopt;
+            }
+            co_return self->shareUrl();
+        };
+        m_shareButton =
+            new components::ShareIconButton(m_deps.ui, std::move(request), {}, true, m_actions);
+        row->addWidget(m_shareButton);
+        static_cast<QHBoxLayout *>(row)->addSpacing(kAlbum.gap);
+    }
+    m_actions->show();
+}
+
+void AlbumPage::copyToLibrary() {
+    if (!m_viewModel || !m_deps.copyToLibrary) {
+        return;
+    }
+    // The header's play model: the view model's tracks themselves.
+    m_deps.copyToLibrary(this, name(), m_viewModel->songs.value_or(std::vector<apple::SongPtr>{}),
+                         sourceId(), false);
+}
+
 void AlbumPage::renderState(const catalogue::AlbumState &state) {
     state.when([this](const std::optional<catalogue::AlbumViewModel> &) { m_viewModel.reset(); },
                [this]() { m_viewModel.reset(); },
@@ -305,6 +366,9 @@ void AlbumPage::renderState(const catalogue::AlbumState &state) {
     const bool error = state.status() == bloc::QvStateStatus::error;
     const bool empty = state.status() == bloc::QvStateStatus::empty;
     m_page->setHeaderShown(!error && !empty);
+    // The not-found view offers no pull-to-refresh.
+    m_page->refresher()->setRefreshEnabled(!empty);
+    renderActions();
     if (error) {
         showError(state.error());
         return;
@@ -385,6 +449,13 @@ void AlbumPage::renderHeader() {
         if (isExplicit) {
             row->addWidget(
                 new components::LirvaIcon(components::Glyph::explicitMark, 16, onArt, facts));
+        }
+        if (m_viewModel && m_deps.copyToLibrary) {
+            row->addSpacing(kAlbum.gap);
+            auto *copy = new components::CopyResourceButton(
+                m_deps.ui, [this] { copyToLibrary(); }, true, facts);
+            copy->setObjectName(QStringLiteral("album_copy_button"));
+            row->addWidget(copy);
         }
         return facts;
     };
@@ -477,11 +548,9 @@ void AlbumPage::renderTracks() {
         m_skeleton->show();
         m_listBox->hide();
         m_noTracks->hide();
-        m_shareButton->hide();
         return;
     }
     m_skeleton->hide();
-    m_shareButton->show();
     const std::vector<apple::SongPtr> songs =
         m_viewModel->songs.value_or(std::vector<apple::SongPtr>{});
     if (songs.empty()) {
@@ -557,13 +626,14 @@ void AlbumPage::showError(const std::exception_ptr &error) {
         delete item->widget();
         delete item;
     }
-    Q_UNUSED(error);
     // The header is hidden with the album it would show: the bar keeps the
     // way back, as on the not-found view.
     addStateBar();
-    // The cause is in the log; the user reads the plain sentence.
-    layout->addWidget(components::errorStatePanel(
-        m_deps.ui, l10n::CustomLocalization().errorHttp(), [this] { reload(true); }, m_stateView));
+    const auto retry = [this] { reload(true); };
+    layout->addWidget(m_deps.errorPanel ? m_deps.errorPanel(error, retry, m_stateView)
+                                        : components::errorStatePanel(
+                                              m_deps.ui, l10n::CustomLocalization().errorHttp(),
+                                              retry, m_stateView));
     m_stateView->show();
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QListView;
@@ -60,6 +61,16 @@ struct AlbumPageDeps {
     components::images::ImageLoader *loader = nullptr;
     // Row artwork (tests draw their own); none: the shared image loader.
     components::song::SongArtworkLoad rowArtwork;
+    // Opens the copy-to-library picker for the album's tracks over `anchor`;
+    // no copy button without it.
+    std::function<void(QWidget *anchor, std::optional<QString> name,
+                       std::vector<apple::SongPtr> songs, QString sourceId, bool hasResources)>
+        copyToLibrary{};
+    // The shared error panel for a failed load, with its retry; none: the
+    // kit's panel with the plain network sentence.
+    std::function<QWidget *(const std::exception_ptr &error, std::function<void()> retry,
+                            QWidget *parent)>
+        errorPanel{};
 };
 
 // The page of the route "album": it owns its bloc, starts the first load at
@@ -90,12 +101,17 @@ public:
         return m_page;
     }
     [[nodiscard]] QListView *trackList() const { return m_list; }
+    // The link the share button hands out: <origin>/album/<storefront>/<id>.
+    [[nodiscard]] QString shareUrl() const;
 
 private:
     void setupFrame();
     void setupToolbar();
     void setupSections();
     void renderState(const catalogue::AlbumState &state);
+    // The bar's filter and share buttons, once the album is loaded.
+    void renderActions();
+    void copyToLibrary();
     void renderHeader();
     void renderTracks();
     void renderNotes();
@@ -126,7 +142,10 @@ private:
     QLabel *m_notes = nullptr;
     QLabel *m_copyright = nullptr;
     QWidget *m_stateView = nullptr;
+    QWidget *m_actions = nullptr;
     QWidget *m_shareButton = nullptr;
+    // The album the bar's buttons were made for (id and name).
+    QString m_actionsFor;
     bool m_headerWide = false;
     bool m_headerBuilt = false;
     int m_skeletonRows = -1;

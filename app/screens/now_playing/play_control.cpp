@@ -357,6 +357,9 @@ void PlayControl::setupWide() {
     repeat_ = new PlayModeButton(ui_, PlayModeButton::Mode::repeat, transport);
     previous_ = new PreviousButton(ui_, deps_.locale, PlayControlStyle::kFullPrevNextGlyph,
                                    std::nullopt, transport);
+    compactPrevious_ = new PreviousButton(
+        ui_, deps_.locale, PlayControlStyle::kCompactPrevNextGlyph, std::nullopt, transport);
+    compactPrevious_->setObjectName(QStringLiteral("play_control_compact_previous"));
     widePlay_ = new components::play_buttons::PlayButton(
         ui_, nullptr,
         {.iconSize = PlayControlStyle::kFullPlayGlyph,
@@ -371,19 +374,26 @@ void PlayControl::setupWide() {
          .faceColor = theme.colors.primary,
          .key = QStringLiteral("play_control_compact_play_button")},
         transport);
-    auto *next = new components::play_buttons::ForwardButton(
-        ui_,
-        [this]() {
-            if (auto bloc = activeBloc()) {
-                bloc->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
-            }
-        },
-        deps_.locale, PlayControlStyle::kFullPrevNextGlyph, texts.nextTrack(), transport);
+    const auto forward = [this]() {
+        if (auto bloc = activeBloc()) {
+            bloc->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+        }
+    };
+    auto *next = new components::play_buttons::ForwardButton(ui_, forward, deps_.locale,
+                                                             PlayControlStyle::kFullPrevNextGlyph,
+                                                             texts.nextTrack(), transport);
     next->button()->setObjectName(QStringLiteral("play_control_wide_next_button"));
+    wideNext_ = next;
+    auto *compactNext = new components::play_buttons::ForwardButton(
+        ui_, forward, deps_.locale, PlayControlStyle::kCompactPrevNextGlyph, texts.nextTrack(),
+        transport);
+    compactNext->button()->setObjectName(QStringLiteral("play_control_compact_next_button"));
+    compactNext_ = compactNext;
     shuffle_ = new PlayModeButton(ui_, PlayModeButton::Mode::shuffle, transport);
     controls->addStretch(1);
-    for (QWidget *w : std::initializer_list<QWidget *>{repeat_, previous_, widePlay_, compactPlay_,
-                                                       next, shuffle_}) {
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{repeat_, previous_, compactPrevious_, widePlay_,
+                                          compactPlay_, next, compactNext, shuffle_}) {
         controls->addWidget(w, 0, Qt::AlignVCenter);
     }
     controls->addStretch(1);
@@ -552,6 +562,10 @@ void PlayControl::render() {
         shuffle_->setVisible(full);
         widePlay_->setVisible(full);
         compactPlay_->setVisible(!full);
+        previous_->setVisible(full);
+        compactPrevious_->setVisible(!full);
+        wideNext_->setVisible(full);
+        compactNext_->setVisible(!full);
         // The theme may have changed since the row was built.
         queueGlyph_->setColor(theme.colors.onSurface);
         queueIcon_->setGlyphColor(theme.colors.onSurface);
@@ -579,6 +593,7 @@ void PlayControl::render() {
         repeat_->render(target);
         shuffle_->render(target);
         previous_->render(target);
+        compactPrevious_->render(target);
     }
     if (changed) {
         updateGeometry();

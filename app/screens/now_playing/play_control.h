@@ -161,7 +161,11 @@ private:
     QWidget *secondDivider_ = nullptr;
     PlayModeButton *repeat_ = nullptr;
     PlayModeButton *shuffle_ = nullptr;
+    // The full row's previous and next, and the compact row's smaller pair.
     PreviousButton *previous_ = nullptr;
+    PreviousButton *compactPrevious_ = nullptr;
+    QWidget *wideNext_ = nullptr;
+    QWidget *compactNext_ = nullptr;
     components::play_buttons::PlayButton *widePlay_ = nullptr;
     components::play_buttons::PlayButton *compactPlay_ = nullptr;
     QWidget *queueText_ = nullptr;

@@ -410,7 +410,7 @@ QCoro::Task<void> LirvaService::addPushAsync(QString token) {
     }
 }
 
-QCoro::Task<auth::lirva::VersionResponse> LirvaService::check(QString languageCode) {
+QCoro::Task<auth::lirva::VersionResponse> LirvaService::check(std::optional<QString> languageCode) {
     if (!m_deps.auth) {
         throw std::runtime_error("the backend's authentication service is not registered");
     }
