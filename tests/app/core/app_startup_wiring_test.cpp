@@ -25,6 +25,7 @@
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/components/play_buttons/add_resource_button.h"
+#include "app/components/play_buttons/random_icon_button.h"
 #include "app/components/settings_list.h"
 #include "app/core/app_root/app_di.h"
 #include "app/core/app_root/app_version_check.h"
@@ -417,6 +418,17 @@ const std::vector<RootConnection> &rootConnections() {
          }},
         {"relative size: registered for the root's screens",
          [](base::di::ServiceContainer &c) { return c.isRegistered<ui::RelativeSize>(); }},
+        {"audio: listening-controller seek through the current-play manager",
+         [](base::di::ServiceContainer &c) {
+             return c.isRegistered<AudioService>() && c.get<AudioService>()->hasPlaybackLink() &&
+                    playback::CurrentPlayDi::manager(c) != nullptr;
+         }},
+        {"app bar: the random playlist of \"/allPlaylist\" over the all-playlists list",
+         [](base::di::ServiceContainer &c) {
+             using components::play_buttons::RandomPlaylistSource;
+             return c.isRegistered<RandomPlaylistSource>() &&
+                    c.get<RandomPlaylistSource>() != nullptr;
+         }},
         {"shared playback: volume row over the started volume sync",
          [](base::di::ServiceContainer &c) {
              if (!c.isRegistered<services::common::SharedVolumeController>()) {
