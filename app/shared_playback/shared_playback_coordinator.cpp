@@ -348,6 +348,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
     m_transportInterrupted = false;
     m_streamEpoch.reset();
     m_bufferedEvents.clear();
+    m_handedCommandIds.clear();
     emitState(SharedPlaybackUiStatus::connecting);
     startLeaseHeartbeat(context, attempt);
 
@@ -866,7 +867,7 @@ QCoro::Task<void>
 SharedPlaybackCoordinator::handleSnapshotCommitted(const SharedPlaybackRealtimeEvent &event,
                                                    quint64 attempt) {
     if (m_snapshot && event.generation == m_snapshot->generation &&
-        event.revision > m_snapshot->revision + 1) {
+        skipsRevisions(m_snapshot->revision, event.revision)) {
         emitState(SharedPlaybackUiStatus::recovering);
         co_await fetchSnapshotSingleFlight(attempt, false, QStringLiteral("snapshot"));
         co_return;
@@ -886,8 +887,8 @@ SharedPlaybackCoordinator::handleSnapshotCommitted(const SharedPlaybackRealtimeE
     }
     if (m_context->capabilities.isHost && m_snapshot && m_inflightObservation &&
         m_inflightObservation->queue && m_inflightObservation->generation == parsed.generation &&
-        parsed.revision == m_snapshot->revision + 1 &&
-        parsed.queueRevision == m_snapshot->queueRevision + 1) {
+        isNextRevision(m_snapshot->revision, parsed.revision) &&
+        isNextRevision(m_snapshot->queueRevision, parsed.queueRevision)) {
         m_logger.i(QStringLiteral("Shared playback realtime queue hydrated from in-flight host "
                                   "observation: session=") +
                        sessionText() + QStringLiteral(", revision=") +
@@ -922,6 +923,20 @@ void SharedPlaybackCoordinator::handleCommandRequested(const SharedPlaybackRealt
                        sessionText() + QStringLiteral(", command=") + command.commandId,
                    detail::coordinatorTag());
         return;
+    }
+    // The channel may deliver a message again (a recovered subscription
+    // replays what it missed): a command reaches the player once, or every
+    // participant's track would skip or seek twice.
+    if (std::find(m_handedCommandIds.begin(), m_handedCommandIds.end(), command.commandId) !=
+        m_handedCommandIds.end()) {
+        m_logger.w(QStringLiteral("Shared playback repeated command ignored: session=") +
+                       sessionText() + QStringLiteral(", command=") + command.commandId,
+                   detail::coordinatorTag());
+        return;
+    }
+    m_handedCommandIds.push_back(command.commandId);
+    if (m_handedCommandIds.size() > kHandedCommandMemory) {
+        m_handedCommandIds.pop_front();
     }
     clearHostCommandRecovery();
     m_pendingCommand = command;

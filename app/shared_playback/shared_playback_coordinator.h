@@ -125,6 +125,9 @@ public:
     // otherwise go straight into every follower's position.
     static constexpr qint64 kClockResyncMs = 60'000;
     static constexpr qint64 kExpiryGraceMs = 150;
+    // How many command ids a host remembers having carried out, so that a
+    // command delivered again is not carried out again.
+    static constexpr std::size_t kHandedCommandMemory = 128;
 
     using SubmitOptions = SharedPlaybackSubmitOptions;
 
@@ -369,6 +372,8 @@ private:
     // Host resumes in flight, by the context they resume.
     std::map<const ShareSessionContext *, utils::SharedCompletion<bool>> m_hostResumes;
     std::deque<std::shared_ptr<QueuedEvent>> m_realtimeQueue;
+    // Ids of the commands handed to the host's player since connecting.
+    std::deque<QString> m_handedCommandIds;
     bool m_realtimeChainRunning = false;
 };
 

@@ -12,6 +12,8 @@
 #include "utils/logger.h"
 #include "utils/spawn.h"
 
+#include <limits>
+
 namespace lirva::app::shared_playback {
 
 using detail::coordinatorTag;
@@ -33,7 +35,11 @@ std::optional<SharedPlaybackHttpException> hostHttpError(const std::exception_pt
 // carries, else the next one.
 qint64 hostFencingGeneration(const SharedPlaybackHttpException &error,
                              const ShareSessionContextPtr &context) {
-    return error.snapshot() ? error.snapshot()->generation : context->generation + 1;
+    if (error.snapshot()) {
+        return error.snapshot()->generation;
+    }
+    return context->generation < std::numeric_limits<qint64>::max() ? context->generation + 1
+                                                                    : context->generation;
 }
 
 } // namespace
@@ -207,7 +213,7 @@ SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck>
     if (!self || !isCurrent(token, context) || !committed) {
         co_return;
     }
-    if (opsSent && committed->queueRevision != base->queueRevision + 1) {
+    if (opsSent && !isNextRevision(base->queueRevision, committed->queueRevision)) {
         m_logger.w(QStringLiteral("Shared playback host queue ops were not applied; resending "
                                   "the whole queue: session=") +
                        context->sessionId + QStringLiteral(", baseQueueRevision=") +
@@ -221,7 +227,8 @@ SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck>
         co_return;
     }
     PlaybackSnapshot result = *committed;
-    if (!result.queue && observed.queue && result.queueRevision == base->queueRevision + 1) {
+    if (!result.queue && observed.queue &&
+        isNextRevision(base->queueRevision, result.queueRevision)) {
         result = result.copyWith(observed.queue);
     }
     if (ack) {
