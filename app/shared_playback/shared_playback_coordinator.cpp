@@ -179,7 +179,7 @@ SharedPlaybackCoordinator::SharedPlaybackCoordinator(SharedPlaybackCoordinatorDe
     , m_logger(*m_deps.logger)
     , m_clock(*m_deps.scheduler)
     , m_retireTimer(*m_deps.scheduler)
-    , m_pendingCommandExpiryTimer(*m_deps.scheduler)
+    , m_commands(*m_deps.scheduler)
     , m_hostObservationRetryTimer(*m_deps.scheduler)
     , m_hostCommandRecoveryTimer(*m_deps.scheduler)
     , m_presenceTimer(*m_deps.scheduler)
@@ -248,14 +248,15 @@ void SharedPlaybackCoordinator::emitState(SharedPlaybackUiStatus status,
     m_status = status;
     m_lastError = error;
     if (previous != status || error) {
-        m_logger.i(QStringLiteral("Shared playback status: ") + valueName(previous) +
-                       QStringLiteral(" -> ") + valueName(status) + QStringLiteral(", session=") +
-                       sessionText() + QStringLiteral(", generation=") +
-                       QString::number(snapshotGeneration()) + QStringLiteral(", revision=") +
-                       snapshotRevisionText() + QStringLiteral(", pendingCommand=") +
-                       (m_pendingCommand ? m_pendingCommand->commandId : QStringLiteral("null")) +
-                       QStringLiteral(", reason=") + error.value_or(QStringLiteral("null")),
-                   detail::coordinatorTag());
+        m_logger.i(
+            QStringLiteral("Shared playback status: ") + valueName(previous) +
+                QStringLiteral(" -> ") + valueName(status) + QStringLiteral(", session=") +
+                sessionText() + QStringLiteral(", generation=") +
+                QString::number(snapshotGeneration()) + QStringLiteral(", revision=") +
+                snapshotRevisionText() + QStringLiteral(", pendingCommand=") +
+                (m_commands.pending() ? m_commands.pending()->commandId : QStringLiteral("null")) +
+                QStringLiteral(", reason=") + error.value_or(QStringLiteral("null")),
+            detail::coordinatorTag());
     }
     emit states(SharedPlaybackViewState{status, m_context, m_snapshot, std::move(error),
                                         std::move(acknowledgedCommandId)});
@@ -264,7 +265,7 @@ void SharedPlaybackCoordinator::emitState(SharedPlaybackUiStatus status,
 void SharedPlaybackCoordinator::emitSnapshotReadiness(const PlaybackSnapshotPtr &snapshot,
                                                       std::optional<QString> acknowledgedCommandId,
                                                       std::optional<bool> requiresHostObservation) {
-    if (m_awaitingHostCommand && !m_pendingCommand) {
+    if (m_awaitingHostCommand && !m_commands.pending()) {
         emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("awaiting_host_command"));
         return;
     }
@@ -272,7 +273,7 @@ void SharedPlaybackCoordinator::emitSnapshotReadiness(const PlaybackSnapshotPtr 
                                          ? *requiresHostObservation
                                          : !(snapshot && snapshot->hasAuthoritativePlayback());
     SharedPlaybackUiStatus status = SharedPlaybackUiStatus::synced;
-    if (!m_pendingCommand) {
+    if (!m_commands.pending()) {
         status =
             awaitingObservation ? SharedPlaybackUiStatus::applying : SharedPlaybackUiStatus::synced;
     } else {
@@ -348,7 +349,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
     m_transportInterrupted = false;
     m_streamEpoch.reset();
     m_bufferedEvents.clear();
-    m_handedCommandIds.clear();
+    m_commands.forgetHandedOver();
     emitState(SharedPlaybackUiStatus::connecting);
     startLeaseHeartbeat(context, attempt);
 
@@ -713,7 +714,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::onSubscribed(quint64 attempt,
                            QStringLiteral(", revision=") + snapshotRevisionText() +
                            QStringLiteral(", bufferedEvents=") + QString::number(drained),
                        detail::coordinatorTag());
-        } else if (recovering && !m_pendingCommand) {
+        } else if (recovering && !m_commands.pending()) {
             emitSnapshotReadiness(m_snapshot);
         }
         readiness->snapshotReady.complete(true);
@@ -927,19 +928,14 @@ void SharedPlaybackCoordinator::handleCommandRequested(const SharedPlaybackRealt
     // The channel may deliver a message again (a recovered subscription
     // replays what it missed): a command reaches the player once, or every
     // participant's track would skip or seek twice.
-    if (std::find(m_handedCommandIds.begin(), m_handedCommandIds.end(), command.commandId) !=
-        m_handedCommandIds.end()) {
+    if (!m_commands.handOver(command.commandId)) {
         m_logger.w(QStringLiteral("Shared playback repeated command ignored: session=") +
                        sessionText() + QStringLiteral(", command=") + command.commandId,
                    detail::coordinatorTag());
         return;
     }
-    m_handedCommandIds.push_back(command.commandId);
-    if (m_handedCommandIds.size() > kHandedCommandMemory) {
-        m_handedCommandIds.pop_front();
-    }
     clearHostCommandRecovery();
-    m_pendingCommand = command;
+    m_commands.setPending(command);
     emitState(SharedPlaybackUiStatus::applying);
     emit hostCommands(command);
 }
@@ -953,10 +949,10 @@ SharedPlaybackCoordinator::handleCommandStatus(const SharedPlaybackRealtimeEvent
     const ShareSessionContextPtr context = m_context;
     bool applied = false;
     for (const Json &entry : event.payload) {
-        if (!entry.is_object() || !m_pendingCommand) {
+        if (!entry.is_object() || !m_commands.pending()) {
             continue;
         }
-        if (decode::text(entry, "commandId", {}) != m_pendingCommand->commandId) {
+        if (decode::text(entry, "commandId", {}) != m_commands.pending()->commandId) {
             continue;
         }
         const SharedPlaybackCommandStatus status =
@@ -965,13 +961,13 @@ SharedPlaybackCoordinator::handleCommandStatus(const SharedPlaybackRealtimeEvent
             // Still waiting for the host: the command stays pending, and its
             // expiry check stays armed (with the server's newer word on when
             // it expires, when it gives one).
-            PendingPlaybackCommand still = *m_pendingCommand;
+            PendingPlaybackCommand still = *m_commands.pending();
             if (const ShareCommandStatus read = ShareCommandStatus::fromJson(entry);
                 read.expiresAtUtc.toMSecsSinceEpoch() > 0) {
                 still.expiresAtUtc = read.expiresAtUtc;
                 still.commandSequence = std::max(read.commandSequence, still.commandSequence);
             }
-            m_pendingCommand = still;
+            m_commands.setPending(still);
             if (context) {
                 schedulePendingCommandExpiry(context, attempt, still);
             }
@@ -1029,7 +1025,7 @@ SharedPlaybackCoordinator::handleSessionStatus(const SharedPlaybackRealtimeEvent
         break;
     case SharedPlaybackSessionStatus::active:
         emitSnapshotReadiness(m_snapshot, std::nullopt, requiresObservation);
-        if (event.generation > currentGeneration && m_pendingCommand &&
+        if (event.generation > currentGeneration && m_commands.pending() &&
             isCurrent(attempt, context)) {
             emitState(SharedPlaybackUiStatus::recovering,
                       QStringLiteral("generation_command_recovery"));
@@ -1084,9 +1080,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::invalidateReplacedHost(ShareSession
 }
 
 void SharedPlaybackCoordinator::clearPendingCommand() {
-    m_pendingCommandExpiryTimer.stop();
-    m_pendingCommand.reset();
-    m_submittingCommandId.reset();
+    m_commands.clear();
 }
 
 void SharedPlaybackCoordinator::disposeTransport() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shared_playback/command_ledger.h"
 #include "app/shared_playback/shared_playback_clock.h"
 #include "app/shared_playback/shared_playback_models.h"
 #include "app/shared_playback/shared_playback_realtime_event.h"
@@ -125,9 +126,6 @@ public:
     // otherwise go straight into every follower's position.
     static constexpr qint64 kClockResyncMs = 60'000;
     static constexpr qint64 kExpiryGraceMs = 150;
-    // How many command ids a host remembers having carried out, so that a
-    // command delivered again is not carried out again.
-    static constexpr std::size_t kHandedCommandMemory = 128;
 
     using SubmitOptions = SharedPlaybackSubmitOptions;
 
@@ -176,9 +174,9 @@ public:
     // None without a realtime client.
     [[nodiscard]] std::optional<services::network::realtime::RealtimeClientState>
     connectionState() const;
-    [[nodiscard]] bool hasPendingCommand() const { return m_pendingCommand.has_value(); }
+    [[nodiscard]] bool hasPendingCommand() const { return m_commands.pending().has_value(); }
     [[nodiscard]] const std::optional<PendingPlaybackCommand> &pendingCommand() const {
-        return m_pendingCommand;
+        return m_commands.pending();
     }
     [[nodiscard]] const std::shared_ptr<SharedQueuePages> &queuePages() const {
         return m_queuePages;
@@ -344,7 +342,6 @@ private:
     std::optional<QString> m_lastError;
     quint64 m_attempt = 0;
     SharedPlaybackRealtimeLink *m_client = nullptr;
-    std::optional<PendingPlaybackCommand> m_pendingCommand;
     bool m_awaitingHostCommand = false;
     std::optional<QString> m_streamEpoch;
     bool m_snapshotApplied = false;
@@ -360,8 +357,9 @@ private:
     std::vector<std::shared_ptr<SharedPlaybackTransfer>> m_retiredTransfers;
     utils::Timer m_retireTimer;
     qint64 m_queueOpsVersion = 0;
-    std::optional<QString> m_submittingCommandId;
-    utils::Timer m_pendingCommandExpiryTimer;
+    // Commands: the pending one, its submission and check, and what a host
+    // has handed to its player.
+    CommandLedger m_commands;
     std::optional<PlaybackSnapshot> m_inflightObservation;
     utils::Timer m_hostObservationRetryTimer;
     utils::Timer m_hostCommandRecoveryTimer;
@@ -372,8 +370,6 @@ private:
     // Host resumes in flight, by the context they resume.
     std::map<const ShareSessionContext *, utils::SharedCompletion<bool>> m_hostResumes;
     std::deque<std::shared_ptr<QueuedEvent>> m_realtimeQueue;
-    // Ids of the commands handed to the host's player since connecting.
-    std::deque<QString> m_handedCommandIds;
     bool m_realtimeChainRunning = false;
 };
 

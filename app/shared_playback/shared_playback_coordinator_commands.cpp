@@ -98,9 +98,9 @@ QCoro::Task<void> SharedPlaybackCoordinator::submitCommand(SharedPlaybackCommand
     if (options.onCommandCreated) {
         options.onCommandCreated(id);
     }
-    m_submittingCommandId = id;
-    m_pendingCommand =
-        PendingPlaybackCommand{id, 0, command, commandsInstant(serverNowMs() + kUnconfirmedKeepMs)};
+    m_commands.beginSubmitting(id);
+    m_commands.setPending(PendingPlaybackCommand{
+        id, 0, command, commandsInstant(serverNowMs() + kUnconfirmedKeepMs)});
     emitState(SharedPlaybackUiStatus::commandPending);
 
     const std::shared_ptr<SharedPlaybackBackend> api = m_deps.api;
@@ -111,12 +111,11 @@ QCoro::Task<void> SharedPlaybackCoordinator::submitCommand(SharedPlaybackCommand
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self && m_submittingCommandId == id) {
-        m_submittingCommandId.reset();
+    if (self) {
+        m_commands.endSubmitting(id);
     }
     const auto stillMine = [&self, this, token, &context, &id]() {
-        return self && isCurrent(token, context) && m_pendingCommand &&
-               m_pendingCommand->commandId == id;
+        return self && isCurrent(token, context) && m_commands.isPending(id);
     };
 
     if (!failure) {
@@ -129,9 +128,9 @@ QCoro::Task<void> SharedPlaybackCoordinator::submitCommand(SharedPlaybackCommand
                 clearPendingCommand();
                 emitState(SharedPlaybackUiStatus::synced);
             } else {
-                m_pendingCommand = PendingPlaybackCommand{result.commandId, result.commandSequence,
-                                                          command, result.expiresAtUtc};
-                schedulePendingCommandExpiry(context, token, *m_pendingCommand);
+                m_commands.setPending(PendingPlaybackCommand{
+                    result.commandId, result.commandSequence, command, result.expiresAtUtc});
+                schedulePendingCommandExpiry(context, token, *m_commands.pending());
                 emitState(SharedPlaybackUiStatus::commandPending);
             }
             co_return;
@@ -247,9 +246,9 @@ QCoro::Task<void> SharedPlaybackCoordinator::reconcileAmbiguousCommandSubmission
     const bool longKeep = command.type == SharedPlaybackCommandType::replaceQueue ||
                           command.type == SharedPlaybackCommandType::selectTrack ||
                           command.type == SharedPlaybackCommandType::forward;
-    m_pendingCommand = PendingPlaybackCommand{
+    m_commands.setPending(PendingPlaybackCommand{
         id, 0, command,
-        commandsInstant(serverNowMs() + (longKeep ? kUnconfirmedKeepMs : kShortKeepMs))};
+        commandsInstant(serverNowMs() + (longKeep ? kUnconfirmedKeepMs : kShortKeepMs))});
     m_logger.w(QStringLiteral("Shared playback command outcome is uncertain; reconciling "
                               "snapshot: session=") +
                    context->sessionId + QStringLiteral(", command=") + id +
@@ -262,8 +261,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::reconcileAmbiguousCommandSubmission
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure || !self || !isCurrent(attempt, context) || !m_pendingCommand ||
-        m_pendingCommand->commandId != id) {
+    if (!failure || !self || !isCurrent(attempt, context) || !m_commands.isPending(id)) {
         co_return;
     }
     m_logger.e(QStringLiteral("Shared playback ambiguous command reconciliation failed: "
@@ -278,10 +276,10 @@ QCoro::Task<void> SharedPlaybackCoordinator::reconcileAmbiguousCommandSubmission
 SharedPlaybackCoordinator::CommandOutcome SharedPlaybackCoordinator::reconcileCommandStatuses(
     const std::vector<ShareCommandStatus> &statuses,
     const std::optional<QString> &submittingAtStart) {
-    if (!m_pendingCommand) {
+    if (!m_commands.pending()) {
         return CommandOutcome::none;
     }
-    const PendingPlaybackCommand pending = *m_pendingCommand;
+    const PendingPlaybackCommand pending = *m_commands.pending();
     const ShareCommandStatus *entry = nullptr;
     for (const ShareCommandStatus &status : statuses) {
         if (status.commandId == pending.commandId) {
@@ -290,7 +288,8 @@ SharedPlaybackCoordinator::CommandOutcome SharedPlaybackCoordinator::reconcileCo
         }
     }
     if (entry == nullptr) {
-        if (m_submittingCommandId == pending.commandId || submittingAtStart == pending.commandId) {
+        if (m_commands.submitting() == pending.commandId ||
+            submittingAtStart == pending.commandId) {
             emitState(SharedPlaybackUiStatus::commandPending);
             return CommandOutcome::pending;
         }
@@ -317,10 +316,10 @@ SharedPlaybackCoordinator::CommandOutcome SharedPlaybackCoordinator::reconcileCo
         }
         return CommandOutcome::terminal;
     }
-    m_pendingCommand = PendingPlaybackCommand{pending.commandId, entry->commandSequence,
-                                              pending.command, entry->expiresAtUtc};
+    m_commands.setPending(PendingPlaybackCommand{pending.commandId, entry->commandSequence,
+                                                 pending.command, entry->expiresAtUtc});
     if (m_context) {
-        schedulePendingCommandExpiry(m_context, m_attempt, *m_pendingCommand);
+        schedulePendingCommandExpiry(m_context, m_attempt, *m_commands.pending());
     }
     emitState(SharedPlaybackUiStatus::commandPending);
     return CommandOutcome::pending;
@@ -333,18 +332,16 @@ void SharedPlaybackCoordinator::schedulePendingCommandExpiry(
     const qint64 delay = pending.expiresAtUtc.toMSecsSinceEpoch() - serverNowMs();
     const qint64 wait = delay < 1 ? kRetryMs : delay + kExpiryGraceMs;
     const QString id = pending.commandId;
-    m_pendingCommandExpiryTimer.startSingleShot(wait, this, [this, context, attempt, id]() {
+    m_commands.armCheck(wait, this, [this, context, attempt, id]() {
         utils::spawn(reconcilePendingCommand(context, attempt, id, QStringLiteral("expiry")));
     });
 }
 
 void SharedPlaybackCoordinator::schedulePendingCommandReconciliationRetry(
     const ShareSessionContextPtr &context, quint64 attempt, const QString &commandId) {
-    m_pendingCommandExpiryTimer.startSingleShot(
-        kRetryMs, this, [this, context, attempt, commandId]() {
-            utils::spawn(
-                reconcilePendingCommand(context, attempt, commandId, QStringLiteral("retry")));
-        });
+    m_commands.armCheck(kRetryMs, this, [this, context, attempt, commandId]() {
+        utils::spawn(reconcilePendingCommand(context, attempt, commandId, QStringLiteral("retry")));
+    });
 }
 
 QCoro::Task<void> SharedPlaybackCoordinator::reconcilePendingCommand(ShareSessionContextPtr context,
@@ -352,8 +349,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::reconcilePendingCommand(ShareSessio
                                                                      QString commandId,
                                                                      QString reason) {
     QPointer<SharedPlaybackCoordinator> self(this);
-    if (!isCurrent(attempt, context) || !m_pendingCommand ||
-        m_pendingCommand->commandId != commandId) {
+    if (!isCurrent(attempt, context) || !m_commands.isPending(commandId)) {
         co_return;
     }
     m_logger.w(QStringLiteral("Shared playback pending command reconciliation started: "
@@ -375,8 +371,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::reconcilePendingCommand(ShareSessio
                    QStringLiteral(", reason=") + reason + QStringLiteral(", error=") +
                    detail::coordinatorErrorText(failure),
                utils::LogError(failure), coordinatorTag());
-    if (isCurrent(attempt, context) && m_pendingCommand &&
-        m_pendingCommand->commandId == commandId) {
+    if (isCurrent(attempt, context) && m_commands.isPending(commandId)) {
         emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("command_outcome_uncertain"));
         schedulePendingCommandReconciliationRetry(context, attempt, commandId);
     }

@@ -241,9 +241,9 @@ std::optional<SharedQueuePlan>
 SharedPlaybackCoordinator::planHostQueueOps(const PlaybackSnapshot &base,
                                             const PlaybackSnapshot &observed) {
     const bool replacing =
-        m_pendingCommand && m_pendingCommand->command.type &&
-        (*m_pendingCommand->command.type == SharedPlaybackCommandType::replaceQueue ||
-         *m_pendingCommand->command.type == SharedPlaybackCommandType::setShuffle);
+        m_commands.pending() && m_commands.pending()->command.type &&
+        (*m_commands.pending()->command.type == SharedPlaybackCommandType::replaceQueue ||
+         *m_commands.pending()->command.type == SharedPlaybackCommandType::setShuffle);
     if (m_queueOpsVersion <= 0 || !base.queue || !observed.queue || !base.hasCompleteQueue() ||
         replacing || observed.shuffle != base.shuffle) {
         return std::nullopt;
@@ -288,7 +288,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::rejectHostCommand(PendingPlaybackCo
         throw SharedPlaybackStateError("No active shared playback session");
     }
     const quint64 token = m_attempt;
-    if (!m_pendingCommand || m_pendingCommand->commandId != command.commandId ||
+    if (!m_commands.isPending(command.commandId) ||
         context->generation != command.command.generation) {
         co_return;
     }
@@ -320,8 +320,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::rejectHostCommand(PendingPlaybackCo
             std::rethrow_exception(failure);
         }
     }
-    if (self && isCurrent(token, context) && m_pendingCommand &&
-        m_pendingCommand->commandId == command.commandId) {
+    if (self && isCurrent(token, context) && m_commands.isPending(command.commandId)) {
         co_await reconcilePendingCommand(context, token, command.commandId,
                                          QStringLiteral("host_rejection"));
     }
@@ -355,7 +354,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::recoverHostCommand(ShareSessionCont
             clearHostCommandRecovery();
             co_return;
         }
-        if (m_pendingCommand) {
+        if (m_commands.pending()) {
             clearHostCommandRecovery();
             emitSnapshotReadiness(m_snapshot);
             co_return;
@@ -595,7 +594,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::renewLease(ShareSessionContextPtr c
         if (m_snapshot && m_snapshot->playerState == u"play") {
             emit observationRequests();
         }
-        if (wasUncertain && m_subscribed && !m_pendingCommand &&
+        if (wasUncertain && m_subscribed && !m_commands.pending() &&
             (m_status == SharedPlaybackUiStatus::recovering ||
              m_status == SharedPlaybackUiStatus::hostUnavailable)) {
             emitSnapshotReadiness(m_snapshot);

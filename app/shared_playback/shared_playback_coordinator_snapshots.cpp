@@ -162,7 +162,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::fetchSnapshot(quint64 attempt,
     }
     const std::optional<qint64> window =
         usesQueueWindow(context) ? std::optional<qint64>(kQueueWindow) : std::nullopt;
-    const std::optional<QString> submittingAtStart = m_submittingCommandId;
+    const std::optional<QString> submittingAtStart = m_commands.submitting();
     m_logger.i(QStringLiteral("Shared playback snapshot requested: session=") + context->sessionId +
                    QStringLiteral(", token=") + QString::number(attempt) +
                    QStringLiteral(", purpose=") + fetch->purpose +
@@ -383,7 +383,7 @@ void SharedPlaybackCoordinator::applySnapshot(PlaybackSnapshot snapshot, quint64
     m_snapshot = std::make_shared<const PlaybackSnapshot>(std::move(snapshot));
     const PlaybackSnapshotPtr applied = m_snapshot;
     rememberQueue(*applied);
-    if (m_pendingCommand && applied->sourceCommandId == m_pendingCommand->commandId) {
+    if (m_commands.pending() && applied->sourceCommandId == m_commands.pending()->commandId) {
         clearPendingCommand();
     }
     m_logger.i(QStringLiteral("Shared playback snapshot applied: session=") + context->sessionId +
