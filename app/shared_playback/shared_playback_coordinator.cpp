@@ -180,11 +180,9 @@ SharedPlaybackCoordinator::SharedPlaybackCoordinator(SharedPlaybackCoordinatorDe
     , m_clock(*m_deps.scheduler)
     , m_retireTimer(*m_deps.scheduler)
     , m_commands(*m_deps.scheduler)
-    , m_hostObservationRetryTimer(*m_deps.scheduler)
-    , m_hostCommandRecoveryTimer(*m_deps.scheduler)
+    , m_host(*m_deps.scheduler)
     , m_presenceTimer(*m_deps.scheduler)
-    , m_clockTimer(*m_deps.scheduler)
-    , m_leaseTimer(*m_deps.scheduler) {}
+    , m_clockTimer(*m_deps.scheduler) {}
 
 SharedPlaybackCoordinator::~SharedPlaybackCoordinator() {
     // Work still in flight belongs to no attempt from here on: it is
@@ -265,7 +263,7 @@ void SharedPlaybackCoordinator::emitState(SharedPlaybackUiStatus status,
 void SharedPlaybackCoordinator::emitSnapshotReadiness(const PlaybackSnapshotPtr &snapshot,
                                                       std::optional<QString> acknowledgedCommandId,
                                                       std::optional<bool> requiresHostObservation) {
-    if (m_awaitingHostCommand && !m_commands.pending()) {
+    if (m_host.isAwaitingCommand() && !m_commands.pending()) {
         emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("awaiting_host_command"));
         return;
     }
@@ -343,7 +341,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
     m_context = context;
     m_snapshot.reset();
     clearPendingCommand();
-    m_inflightObservation.reset();
+    m_host.forgetInflightObservation();
     m_snapshotApplied = false;
     m_subscribed = false;
     m_transportInterrupted = false;
@@ -821,7 +819,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::handleRealtimeEvent(SharedPlaybackR
         co_return;
     }
     if (context->capabilities.isHost && event.generation > context->generation) {
-        if (m_hostResumes.contains(context.get())) {
+        if (m_host.isResuming(context.get())) {
             m_logger.i(QStringLiteral("Shared playback newer generation deferred during owner "
                                       "resume: session=") +
                            context->sessionId + QStringLiteral(", connection=") +
@@ -886,8 +884,9 @@ SharedPlaybackCoordinator::handleSnapshotCommitted(const SharedPlaybackRealtimeE
         applySnapshot(std::move(parsed), attempt);
         co_return;
     }
-    if (m_context->capabilities.isHost && m_snapshot && m_inflightObservation &&
-        m_inflightObservation->queue && m_inflightObservation->generation == parsed.generation &&
+    if (m_context->capabilities.isHost && m_snapshot && m_host.inflightObservation() &&
+        m_host.inflightObservation()->queue &&
+        m_host.inflightObservation()->generation == parsed.generation &&
         isNextRevision(m_snapshot->revision, parsed.revision) &&
         isNextRevision(m_snapshot->queueRevision, parsed.queueRevision)) {
         m_logger.i(QStringLiteral("Shared playback realtime queue hydrated from in-flight host "
@@ -895,9 +894,9 @@ SharedPlaybackCoordinator::handleSnapshotCommitted(const SharedPlaybackRealtimeE
                        sessionText() + QStringLiteral(", revision=") +
                        QString::number(event.revision) + QStringLiteral(", queueRevision=") +
                        QString::number(parsed.queueRevision) + QStringLiteral(", queueCount=") +
-                       QString::number(m_inflightObservation->queue->size()),
+                       QString::number(m_host.inflightObservation()->queue->size()),
                    detail::coordinatorTag());
-        PlaybackSnapshot hydrated = parsed.copyWith(m_inflightObservation->queue);
+        PlaybackSnapshot hydrated = parsed.copyWith(m_host.inflightObservation()->queue);
         applySnapshot(std::move(hydrated), attempt);
         co_return;
     }
@@ -1048,7 +1047,7 @@ SharedPlaybackCoordinator::invalidateLocalSession(ShareSessionContextPtr context
     m_context.reset();
     m_snapshot.reset();
     clearPendingCommand();
-    m_inflightObservation.reset();
+    m_host.forgetInflightObservation();
     replaceQueuePages(nullptr);
     emitState(SharedPlaybackUiStatus::idle);
     try {
@@ -1085,10 +1084,10 @@ void SharedPlaybackCoordinator::clearPendingCommand() {
 
 void SharedPlaybackCoordinator::disposeTransport() {
     clearHostCommandRecovery();
-    m_hostObservationRetryTimer.stop();
+    m_host.stopObservationRetry();
     m_presenceTimer.stop();
     m_clockTimer.stop();
-    m_leaseTimer.stop();
+    m_host.stopRenewals();
     m_lastSyncFailure.reset();
     if (m_snapshotFetch) {
         const std::shared_ptr<SnapshotFetch> fetch = m_snapshotFetch;

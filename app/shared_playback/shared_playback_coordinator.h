@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shared_playback/command_ledger.h"
+#include "app/shared_playback/host_lease.h"
 #include "app/shared_playback/shared_playback_clock.h"
 #include "app/shared_playback/shared_playback_models.h"
 #include "app/shared_playback/shared_playback_realtime_event.h"
@@ -183,7 +184,7 @@ public:
     }
     [[nodiscard]] bool isQueuePaging() const { return static_cast<bool>(m_queuePageLoad); }
     [[nodiscard]] qint64 queueOpsVersion() const { return m_queueOpsVersion; }
-    [[nodiscard]] bool isAwaitingHostCommand() const { return m_awaitingHostCommand; }
+    [[nodiscard]] bool isAwaitingHostCommand() const { return m_host.isAwaitingCommand(); }
 
 signals:
     void states(const lirva::app::shared_playback::SharedPlaybackViewState &state);
@@ -302,9 +303,8 @@ private:
     void publishPresence(const ShareSessionContextPtr &context,
                          const std::optional<api::models::ShareSessionPresenceDto> &presence);
     void startLeaseHeartbeat(const ShareSessionContextPtr &context, quint64 attempt);
-    struct LeaseSeries;
     [[nodiscard]] QCoro::Task<void> renewLease(ShareSessionContextPtr context, quint64 attempt,
-                                               std::shared_ptr<LeaseSeries> series,
+                                               std::shared_ptr<HostLease::Series> series,
                                                QString trigger);
     [[nodiscard]] QCoro::Task<void> resumeHostFor(ShareSessionContextPtr context);
 
@@ -342,7 +342,6 @@ private:
     std::optional<QString> m_lastError;
     quint64 m_attempt = 0;
     SharedPlaybackRealtimeLink *m_client = nullptr;
-    bool m_awaitingHostCommand = false;
     std::optional<QString> m_streamEpoch;
     bool m_snapshotApplied = false;
     bool m_subscribed = false;
@@ -360,15 +359,11 @@ private:
     // Commands: the pending one, its submission and check, and what a host
     // has handed to its player.
     CommandLedger m_commands;
-    std::optional<PlaybackSnapshot> m_inflightObservation;
-    utils::Timer m_hostObservationRetryTimer;
-    utils::Timer m_hostCommandRecoveryTimer;
+    // The host's lease, resumes, observation in flight and the wait for a
+    // command held for it.
+    HostLease m_host;
     utils::Timer m_presenceTimer;
     utils::Timer m_clockTimer;
-    utils::Timer m_leaseTimer;
-    bool m_leaseOutcomeUncertain = false;
-    // Host resumes in flight, by the context they resume.
-    std::map<const ShareSessionContext *, utils::SharedCompletion<bool>> m_hostResumes;
     std::deque<std::shared_ptr<QueuedEvent>> m_realtimeQueue;
     bool m_realtimeChainRunning = false;
 };

@@ -44,11 +44,6 @@ qint64 hostFencingGeneration(const SharedPlaybackHttpException &error,
 
 } // namespace
 
-struct SharedPlaybackCoordinator::LeaseSeries {
-    bool inFlight = false;
-    qint64 renewals = 0;
-};
-
 // --- host observations ---
 
 QCoro::Task<void>
@@ -63,7 +58,7 @@ SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck>
     if (!context->capabilities.isHost || !context->hostLeaseId) {
         throw SharedPlaybackStateError("Only the active host can commit an observation");
     }
-    if (!ack && m_awaitingHostCommand) {
+    if (!ack && m_host.isAwaitingCommand()) {
         co_return;
     }
     const PlaybackSnapshotPtr base = m_snapshot;
@@ -88,7 +83,7 @@ SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck>
     if (plan) {
         observed = observed.copyWith(*plan->queue);
     }
-    m_inflightObservation = observed;
+    m_host.setInflightObservation(observed);
 
     SharedPlaybackBackend::HostObservation body;
     body.baseRevision = base->revision;
@@ -151,8 +146,8 @@ SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck>
             co_return;
         }
         if (code == QStringLiteral("native_ack_required") && !ack) {
-            m_inflightObservation.reset();
-            m_awaitingHostCommand = true;
+            m_host.forgetInflightObservation();
+            m_host.awaitCommand();
             m_logger.w(QStringLiteral("Shared playback host observation deferred for pending "
                                       "command: session=") +
                            context->sessionId + QStringLiteral(", generation=") +
@@ -265,10 +260,10 @@ SharedPlaybackCoordinator::planHostQueueOps(const PlaybackSnapshot &base,
 void SharedPlaybackCoordinator::scheduleHostObservationRetry(const ShareSessionContextPtr &context,
                                                              quint64 attempt,
                                                              const QString &reason) {
-    m_hostObservationRetryTimer.stop();
+    m_host.stopObservationRetry();
     emitState(SharedPlaybackUiStatus::recovering,
               QStringLiteral("host_observation_retry:") + reason);
-    m_hostObservationRetryTimer.startSingleShot(kRetryMs, this, [this, context, attempt, reason]() {
+    m_host.armObservationRetry(kRetryMs, this, [this, context, attempt, reason]() {
         if (!isCurrent(attempt, context)) {
             return;
         }
@@ -329,7 +324,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::rejectHostCommand(PendingPlaybackCo
 QCoro::Task<void> SharedPlaybackCoordinator::recoverHostCommand(ShareSessionContextPtr context,
                                                                 quint64 attempt) {
     QPointer<SharedPlaybackCoordinator> self(this);
-    if (!isCurrent(attempt, context) || !m_awaitingHostCommand) {
+    if (!isCurrent(attempt, context) || !m_host.isAwaitingCommand()) {
         co_return;
     }
     emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("awaiting_host_command"));
@@ -341,7 +336,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::recoverHostCommand(ShareSessionCont
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || !isCurrent(attempt, context) || !m_awaitingHostCommand) {
+    if (!self || !isCurrent(attempt, context) || !m_host.isAwaitingCommand()) {
         co_return;
     }
     if (failure) {
@@ -374,15 +369,14 @@ QCoro::Task<void> SharedPlaybackCoordinator::recoverHostCommand(ShareSessionCont
         const qint64 delay = pending->expiresAtUtc.toMSecsSinceEpoch() - serverNowMs();
         wait = delay < 1 ? kRetryMs : delay + kExpiryGraceMs;
     }
-    m_hostCommandRecoveryTimer.stop();
-    m_hostCommandRecoveryTimer.startSingleShot(wait, this, [this, context, attempt]() {
+    m_host.stopCommandRecovery();
+    m_host.armCommandRecovery(wait, this, [this, context, attempt]() {
         utils::spawn(recoverHostCommand(context, attempt));
     });
 }
 
 void SharedPlaybackCoordinator::clearHostCommandRecovery() {
-    m_hostCommandRecoveryTimer.stop();
-    m_awaitingHostCommand = false;
+    m_host.endCommandRecovery();
 }
 
 // --- presence heartbeat ---
@@ -529,20 +523,20 @@ void SharedPlaybackCoordinator::publishPresence(
 
 void SharedPlaybackCoordinator::startLeaseHeartbeat(const ShareSessionContextPtr &context,
                                                     quint64 attempt) {
-    m_leaseTimer.stop();
+    m_host.stopRenewals();
     if (!context->capabilities.isHost || !context->hostLeaseId) {
         return;
     }
-    auto series = std::make_shared<LeaseSeries>();
+    auto series = std::make_shared<HostLease::Series>();
     utils::spawn(renewLease(context, attempt, series, QStringLiteral("initial")));
-    m_leaseTimer.startPeriodic(kLeaseIntervalMs, this, [this, context, attempt, series]() {
+    m_host.startRenewals(kLeaseIntervalMs, this, [this, context, attempt, series]() {
         utils::spawn(renewLease(context, attempt, series, QStringLiteral("periodic")));
     });
 }
 
 QCoro::Task<void> SharedPlaybackCoordinator::renewLease(ShareSessionContextPtr context,
                                                         quint64 attempt,
-                                                        std::shared_ptr<LeaseSeries> series,
+                                                        std::shared_ptr<HostLease::Series> series,
                                                         QString trigger) {
     QPointer<SharedPlaybackCoordinator> self(this);
     if (!isCurrent(attempt, context)) {
@@ -584,8 +578,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::renewLease(ShareSessionContextPtr c
     const QString elapsed =
         QStringLiteral(", elapsedMs=") + QString::number(scheduler->monotonicMs() - startedMs);
     if (!failure) {
-        const bool wasUncertain = m_leaseOutcomeUncertain;
-        m_leaseOutcomeUncertain = false;
+        const bool wasUncertain = m_host.settleOutcome();
         if (!isCurrent(attempt, context)) {
             co_return;
         }
@@ -613,7 +606,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::renewLease(ShareSessionContextPtr c
         co_return;
     }
     if (http && code == QStringLiteral("state_store_unavailable")) {
-        m_leaseOutcomeUncertain = true;
+        m_host.markOutcomeUncertain();
         m_logger.w(QStringLiteral("Shared playback host lease outcome is uncertain: ") + head +
                        tail,
                    coordinatorTag());
@@ -622,7 +615,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::renewLease(ShareSessionContextPtr c
         co_return;
     }
     if (http && isAuthoritativeHostUnavailable(code)) {
-        m_leaseOutcomeUncertain = false;
+        m_host.forgetOutcome();
         m_logger.w(QStringLiteral("Shared playback host lease expired authoritatively: ") + head +
                        tail + elapsed + QStringLiteral(", error=") + errorText,
                    coordinatorTag());
@@ -630,7 +623,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::renewLease(ShareSessionContextPtr c
                   QStringLiteral("host_lease: ") + errorText);
         co_return;
     }
-    m_leaseOutcomeUncertain = true;
+    m_host.markOutcomeUncertain();
     m_logger.w(QStringLiteral("Shared playback host lease renewal failed with an uncertain "
                               "outcome: ") +
                    head + tail + elapsed + QStringLiteral(", error=") + errorText,
@@ -646,14 +639,13 @@ QCoro::Task<void> SharedPlaybackCoordinator::resumeHost() {
     if (!context) {
         throw SharedPlaybackStateError("No active shared playback session");
     }
-    const auto found = m_hostResumes.find(context.get());
-    if (found != m_hostResumes.end()) {
-        const utils::SharedCompletion<bool> shared = found->second;
-        co_await shared.waitAsync();
+    if (const std::optional<utils::SharedCompletion<bool>> shared =
+            m_host.resumeOf(context.get())) {
+        co_await shared->waitAsync();
         co_return;
     }
     utils::SharedCompletion<bool> done;
-    m_hostResumes.emplace(context.get(), done);
+    m_host.beginResume(context.get(), done);
     const auto run = [](QPointer<SharedPlaybackCoordinator> self, ShareSessionContextPtr of,
                         utils::SharedCompletion<bool> completion) -> QCoro::Task<void> {
         std::exception_ptr failure;
@@ -665,7 +657,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::resumeHost() {
         // The entry is this resume's: `of` keeps its context (the key)
         // alive, and only a finished resume removes an entry.
         if (self) {
-            self->m_hostResumes.erase(of.get());
+            self->m_host.endResume(of.get());
         }
         if (failure) {
             completion.fail(failure);
