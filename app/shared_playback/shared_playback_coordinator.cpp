@@ -178,7 +178,7 @@ SharedPlaybackCoordinator::SharedPlaybackCoordinator(SharedPlaybackCoordinatorDe
     , m_scheduler(*m_deps.scheduler)
     , m_logger(*m_deps.logger)
     , m_clock(*m_deps.scheduler)
-    , m_retireTimer(*m_deps.scheduler)
+    , m_snapshots(*m_deps.scheduler)
     , m_commands(*m_deps.scheduler)
     , m_host(*m_deps.scheduler)
     , m_presenceTimer(*m_deps.scheduler)
@@ -229,14 +229,15 @@ QString SharedPlaybackCoordinator::sessionText() const {
 }
 
 qint64 SharedPlaybackCoordinator::snapshotGeneration() const {
-    if (m_snapshot) {
-        return m_snapshot->generation;
+    if (m_snapshots.current()) {
+        return m_snapshots.current()->generation;
     }
     return m_context ? m_context->generation : 0;
 }
 
 QString SharedPlaybackCoordinator::snapshotRevisionText() const {
-    return m_snapshot ? QString::number(m_snapshot->revision) : QStringLiteral("null");
+    return m_snapshots.current() ? QString::number(m_snapshots.current()->revision)
+                                 : QStringLiteral("null");
 }
 
 void SharedPlaybackCoordinator::emitState(SharedPlaybackUiStatus status,
@@ -256,7 +257,7 @@ void SharedPlaybackCoordinator::emitState(SharedPlaybackUiStatus status,
                 QStringLiteral(", reason=") + error.value_or(QStringLiteral("null")),
             detail::coordinatorTag());
     }
-    emit states(SharedPlaybackViewState{status, m_context, m_snapshot, std::move(error),
+    emit states(SharedPlaybackViewState{status, m_context, m_snapshots.current(), std::move(error),
                                         std::move(acknowledgedCommandId)});
 }
 
@@ -335,11 +336,11 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
     if (attempt != m_attempt) {
         co_return;
     }
-    if (m_queuePages && m_queuePages->sessionId() != context->sessionId) {
+    if (m_snapshots.pages() && m_snapshots.pages()->sessionId() != context->sessionId) {
         replaceQueuePages(nullptr);
     }
     m_context = context;
-    m_snapshot.reset();
+    m_snapshots.forget();
     clearPendingCommand();
     m_host.forgetInflightObservation();
     m_snapshotApplied = false;
@@ -431,14 +432,15 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
         if (!self || !isCurrent(attempt, context)) {
             co_return;
         }
-        m_logger.i(QStringLiteral("Shared playback sync completed: session=") + context->sessionId +
-                       QStringLiteral(", generation=") +
-                       QString::number(m_snapshot ? m_snapshot->generation : 0) +
-                       QStringLiteral(", revision=") +
-                       QString::number(m_snapshot ? m_snapshot->revision : 0) +
-                       QStringLiteral(", queueRevision=") +
-                       QString::number(m_snapshot ? m_snapshot->queueRevision : 0),
-                   detail::coordinatorTag());
+        m_logger.i(
+            QStringLiteral("Shared playback sync completed: session=") + context->sessionId +
+                QStringLiteral(", generation=") +
+                QString::number(m_snapshots.current() ? m_snapshots.current()->generation : 0) +
+                QStringLiteral(", revision=") +
+                QString::number(m_snapshots.current() ? m_snapshots.current()->revision : 0) +
+                QStringLiteral(", queueRevision=") +
+                QString::number(m_snapshots.current() ? m_snapshots.current()->queueRevision : 0),
+            detail::coordinatorTag());
         startPresenceHeartbeat(context, attempt);
         startClockResync(context, attempt);
     } catch (...) {
@@ -713,7 +715,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::onSubscribed(quint64 attempt,
                            QStringLiteral(", bufferedEvents=") + QString::number(drained),
                        detail::coordinatorTag());
         } else if (recovering && !m_commands.pending()) {
-            emitSnapshotReadiness(m_snapshot);
+            emitSnapshotReadiness(m_snapshots.current());
         }
         readiness->snapshotReady.complete(true);
     } catch (...) {
@@ -840,14 +842,15 @@ QCoro::Task<void> SharedPlaybackCoordinator::handleRealtimeEvent(SharedPlaybackR
         }
         co_return;
     }
-    if (m_snapshot && event.isStaleAgainst(*m_snapshot)) {
+    if (m_snapshots.current() && event.isStaleAgainst(*m_snapshots.current())) {
         m_logger.w(QStringLiteral("Shared playback stale realtime event ignored: type=") +
                        event.type + QStringLiteral(", session=") + event.sessionId +
                        QStringLiteral(", eventGeneration=") + QString::number(event.generation) +
                        QStringLiteral(", eventRevision=") + QString::number(event.revision) +
                        QStringLiteral(", currentGeneration=") +
-                       QString::number(m_snapshot->generation) +
-                       QStringLiteral(", currentRevision=") + QString::number(m_snapshot->revision),
+                       QString::number(m_snapshots.current()->generation) +
+                       QStringLiteral(", currentRevision=") +
+                       QString::number(m_snapshots.current()->revision),
                    detail::coordinatorTag());
         co_return;
     }
@@ -865,8 +868,8 @@ QCoro::Task<void> SharedPlaybackCoordinator::handleRealtimeEvent(SharedPlaybackR
 QCoro::Task<void>
 SharedPlaybackCoordinator::handleSnapshotCommitted(const SharedPlaybackRealtimeEvent &event,
                                                    quint64 attempt) {
-    if (m_snapshot && event.generation == m_snapshot->generation &&
-        skipsRevisions(m_snapshot->revision, event.revision)) {
+    if (m_snapshots.current() && event.generation == m_snapshots.current()->generation &&
+        skipsRevisions(m_snapshots.current()->revision, event.revision)) {
         emitState(SharedPlaybackUiStatus::recovering);
         co_await fetchSnapshotSingleFlight(attempt, false, QStringLiteral("snapshot"));
         co_return;
@@ -880,15 +883,15 @@ SharedPlaybackCoordinator::handleSnapshotCommitted(const SharedPlaybackRealtimeE
         ops = SharedQueueOps::fromJson(*member);
     }
     const bool opsApplied = applyQueueOps(m_context, parsed, ops);
-    if (opsApplied || !event.requiresQueueSnapshot(m_snapshot.get())) {
+    if (opsApplied || !event.requiresQueueSnapshot(m_snapshots.current().get())) {
         applySnapshot(std::move(parsed), attempt);
         co_return;
     }
-    if (m_context->capabilities.isHost && m_snapshot && m_host.inflightObservation() &&
+    if (m_context->capabilities.isHost && m_snapshots.current() && m_host.inflightObservation() &&
         m_host.inflightObservation()->queue &&
         m_host.inflightObservation()->generation == parsed.generation &&
-        isNextRevision(m_snapshot->revision, parsed.revision) &&
-        isNextRevision(m_snapshot->queueRevision, parsed.queueRevision)) {
+        isNextRevision(m_snapshots.current()->revision, parsed.revision) &&
+        isNextRevision(m_snapshots.current()->queueRevision, parsed.queueRevision)) {
         m_logger.i(QStringLiteral("Shared playback realtime queue hydrated from in-flight host "
                                   "observation: session=") +
                        sessionText() + QStringLiteral(", revision=") +
@@ -900,13 +903,13 @@ SharedPlaybackCoordinator::handleSnapshotCommitted(const SharedPlaybackRealtimeE
         applySnapshot(std::move(hydrated), attempt);
         co_return;
     }
-    m_logger.w(
-        QStringLiteral("Shared playback realtime queue gap detected: session=") + sessionText() +
-            QStringLiteral(", eventRevision=") + QString::number(event.revision) +
-            QStringLiteral(", currentRevision=") + snapshotRevisionText() +
-            QStringLiteral(", currentQueueRevision=") +
-            (m_snapshot ? QString::number(m_snapshot->queueRevision) : QStringLiteral("null")),
-        detail::coordinatorTag());
+    m_logger.w(QStringLiteral("Shared playback realtime queue gap detected: session=") +
+                   sessionText() + QStringLiteral(", eventRevision=") +
+                   QString::number(event.revision) + QStringLiteral(", currentRevision=") +
+                   snapshotRevisionText() + QStringLiteral(", currentQueueRevision=") +
+                   (m_snapshots.current() ? QString::number(m_snapshots.current()->queueRevision)
+                                          : QStringLiteral("null")),
+               detail::coordinatorTag());
     emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("queue_revision_gap"));
     co_await fetchSnapshotSingleFlight(attempt, true, QStringLiteral("snapshot"));
 }
@@ -1023,7 +1026,7 @@ SharedPlaybackCoordinator::handleSessionStatus(const SharedPlaybackRealtimeEvent
                       QString::number(event.revision));
         break;
     case SharedPlaybackSessionStatus::active:
-        emitSnapshotReadiness(m_snapshot, std::nullopt, requiresObservation);
+        emitSnapshotReadiness(m_snapshots.current(), std::nullopt, requiresObservation);
         if (event.generation > currentGeneration && m_commands.pending() &&
             isCurrent(attempt, context)) {
             emitState(SharedPlaybackUiStatus::recovering,
@@ -1045,7 +1048,7 @@ SharedPlaybackCoordinator::invalidateLocalSession(ShareSessionContextPtr context
     }
     ++m_attempt;
     m_context.reset();
-    m_snapshot.reset();
+    m_snapshots.forget();
     clearPendingCommand();
     m_host.forgetInflightObservation();
     replaceQueuePages(nullptr);

@@ -7,6 +7,7 @@
 #include "app/shared_playback/shared_playback_realtime_event.h"
 #include "app/shared_playback/shared_playback_realtime_link.h"
 #include "app/shared_playback/shared_queue_ops.h"
+#include "app/shared_playback/snapshot_store.h"
 #include "utils/scheduler.h"
 #include "utils/shared_completion.h"
 
@@ -164,7 +165,7 @@ public:
                                                        bool includeSessionActive = false);
 
     [[nodiscard]] const ShareSessionContextPtr &context() const { return m_context; }
-    [[nodiscard]] const PlaybackSnapshotPtr &snapshot() const { return m_snapshot; }
+    [[nodiscard]] const PlaybackSnapshotPtr &snapshot() const { return m_snapshots.current(); }
     [[nodiscard]] SharedPlaybackUiStatus status() const { return m_status; }
     [[nodiscard]] const SharedPlaybackClock &clock() const { return m_clock; }
     [[nodiscard]] const std::shared_ptr<SharedPlaybackBackend> &api() const { return m_deps.api; }
@@ -180,10 +181,10 @@ public:
         return m_commands.pending();
     }
     [[nodiscard]] const std::shared_ptr<SharedQueuePages> &queuePages() const {
-        return m_queuePages;
+        return m_snapshots.pages();
     }
     [[nodiscard]] bool isQueuePaging() const { return static_cast<bool>(m_queuePageLoad); }
-    [[nodiscard]] qint64 queueOpsVersion() const { return m_queueOpsVersion; }
+    [[nodiscard]] qint64 queueOpsVersion() const { return m_snapshots.queueOpsVersion(); }
     [[nodiscard]] bool isAwaitingHostCommand() const { return m_host.isAwaitingCommand(); }
 
 signals:
@@ -337,7 +338,6 @@ private:
     SharedPlaybackClock m_clock;
 
     ShareSessionContextPtr m_context;
-    PlaybackSnapshotPtr m_snapshot;
     SharedPlaybackUiStatus m_status = SharedPlaybackUiStatus::idle;
     std::optional<QString> m_lastError;
     quint64 m_attempt = 0;
@@ -351,11 +351,10 @@ private:
     std::shared_ptr<Readiness> m_readiness;
     // The snapshot fetch in flight, shared by every caller (single flight).
     std::shared_ptr<SnapshotFetch> m_snapshotFetch;
-    std::shared_ptr<SharedQueuePages> m_queuePages;
     std::shared_ptr<QueuePageLoad> m_queuePageLoad;
-    std::vector<std::shared_ptr<SharedPlaybackTransfer>> m_retiredTransfers;
-    utils::Timer m_retireTimer;
-    qint64 m_queueOpsVersion = 0;
+    // The applied snapshot, the queue's pages and the host's change-set
+    // permission.
+    SnapshotStore m_snapshots;
     // Commands: the pending one, its submission and check, and what a host
     // has handed to its player.
     CommandLedger m_commands;

@@ -71,7 +71,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::submitCommand(SharedPlaybackCommand
         throw SharedPlaybackStateError("No active shared playback session");
     }
     const quint64 token = m_attempt;
-    const PlaybackSnapshotPtr snapshot = m_snapshot;
+    const PlaybackSnapshotPtr snapshot = m_snapshots.current();
     if (!snapshot) {
         throw SharedPlaybackStateError("Snapshot is not available");
     }
@@ -124,7 +124,8 @@ QCoro::Task<void> SharedPlaybackCoordinator::submitCommand(SharedPlaybackCommand
         }
         switch (result.status) {
         case SharedPlaybackCommandStatus::pending:
-            if (m_snapshot && m_snapshot->sourceCommandId == result.commandId) {
+            if (m_snapshots.current() &&
+                m_snapshots.current()->sourceCommandId == result.commandId) {
                 clearPendingCommand();
                 emitState(SharedPlaybackUiStatus::synced);
             } else {
@@ -210,8 +211,8 @@ QCoro::Task<void> SharedPlaybackCoordinator::submitCommand(SharedPlaybackCommand
     }
     const PlaybackSnapshotPtr carried = http->snapshot();
     const bool queueLacking =
-        !carried->queue &&
-        (!m_snapshot || !m_snapshot->queue || m_snapshot->queueRevision != carried->queueRevision);
+        !carried->queue && (!m_snapshots.current() || !m_snapshots.current()->queue ||
+                            m_snapshots.current()->queueRevision != carried->queueRevision);
     applySnapshot(*carried, m_attempt, std::nullopt, false);
     emitState(SharedPlaybackUiStatus::rejected, reason);
     if (queueLacking && isCurrent(token, context)) {
@@ -238,9 +239,9 @@ QCoro::Task<void> SharedPlaybackCoordinator::reconcileAmbiguousCommandSubmission
     PlaybackCommand command, ShareSessionContextPtr context, QString error, quint64 attempt) {
     QPointer<SharedPlaybackCoordinator> self(this);
     const QString id = command.commandId;
-    if (m_snapshot && m_snapshot->sourceCommandId == id) {
+    if (m_snapshots.current() && m_snapshots.current()->sourceCommandId == id) {
         clearPendingCommand();
-        emitSnapshotReadiness(m_snapshot, id);
+        emitSnapshotReadiness(m_snapshots.current(), id);
         co_return;
     }
     const bool longKeep = command.type == SharedPlaybackCommandType::replaceQueue ||
@@ -309,7 +310,7 @@ SharedPlaybackCoordinator::CommandOutcome SharedPlaybackCoordinator::reconcileCo
     if (entry->status != SharedPlaybackCommandStatus::pending) {
         clearPendingCommand();
         if (entry->status == SharedPlaybackCommandStatus::applied) {
-            emitSnapshotReadiness(m_snapshot, entry->commandId);
+            emitSnapshotReadiness(m_snapshots.current(), entry->commandId);
         } else {
             emitState(SharedPlaybackUiStatus::rejected,
                       entry->errorCode.value_or(valueName(entry->status)));

@@ -61,7 +61,7 @@ SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck>
     if (!ack && m_host.isAwaitingCommand()) {
         co_return;
     }
-    const PlaybackSnapshotPtr base = m_snapshot;
+    const PlaybackSnapshotPtr base = m_snapshots.current();
     if (!base) {
         throw SharedPlaybackStateError("Snapshot is not available");
     }
@@ -200,7 +200,8 @@ SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck>
                        utils::LogError(refresh), coordinatorTag());
         }
         if (isCurrent(token, context) &&
-            (m_snapshot ? m_snapshot->revision : base->revision) <= base->revision) {
+            (m_snapshots.current() ? m_snapshots.current()->revision : base->revision) <=
+                base->revision) {
             scheduleHostObservationRetry(context, token, QStringLiteral("state_store_unavailable"));
         }
         co_return;
@@ -216,7 +217,7 @@ SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck>
                        QStringLiteral(", committedQueueRevision=") +
                        QString::number(committed->queueRevision),
                    coordinatorTag());
-        m_queueOpsVersion = 0;
+        m_snapshots.setQueueOpsVersion(0);
         applySnapshot(*committed, token);
         scheduleHostObservationRetry(context, token, QStringLiteral("queue_ops_ignored"));
         co_return;
@@ -239,8 +240,8 @@ SharedPlaybackCoordinator::planHostQueueOps(const PlaybackSnapshot &base,
         m_commands.pending() && m_commands.pending()->command.type &&
         (*m_commands.pending()->command.type == SharedPlaybackCommandType::replaceQueue ||
          *m_commands.pending()->command.type == SharedPlaybackCommandType::setShuffle);
-    if (m_queueOpsVersion <= 0 || !base.queue || !observed.queue || !base.hasCompleteQueue() ||
-        replacing || observed.shuffle != base.shuffle) {
+    if (m_snapshots.queueOpsVersion() <= 0 || !base.queue || !observed.queue ||
+        !base.hasCompleteQueue() || replacing || observed.shuffle != base.shuffle) {
         return std::nullopt;
     }
     std::optional<SharedQueuePlan> plan =
@@ -287,7 +288,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::rejectHostCommand(PendingPlaybackCo
         context->generation != command.command.generation) {
         co_return;
     }
-    const PlaybackSnapshotPtr snapshot = m_snapshot;
+    const PlaybackSnapshotPtr snapshot = m_snapshots.current();
     if (!snapshot) {
         throw SharedPlaybackStateError("Snapshot is not available");
     }
@@ -351,7 +352,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::recoverHostCommand(ShareSessionCont
         }
         if (m_commands.pending()) {
             clearHostCommandRecovery();
-            emitSnapshotReadiness(m_snapshot);
+            emitSnapshotReadiness(m_snapshots.current());
             co_return;
         }
         const ShareCommandStatus *pending = nullptr;
@@ -584,13 +585,13 @@ QCoro::Task<void> SharedPlaybackCoordinator::renewLease(ShareSessionContextPtr c
         }
         m_logger.i(QStringLiteral("Shared playback host lease renewed: ") + head + tail + elapsed,
                    coordinatorTag());
-        if (m_snapshot && m_snapshot->playerState == u"play") {
+        if (m_snapshots.current() && m_snapshots.current()->playerState == u"play") {
             emit observationRequests();
         }
         if (wasUncertain && m_subscribed && !m_commands.pending() &&
             (m_status == SharedPlaybackUiStatus::recovering ||
              m_status == SharedPlaybackUiStatus::hostUnavailable)) {
-            emitSnapshotReadiness(m_snapshot);
+            emitSnapshotReadiness(m_snapshots.current());
         }
         co_return;
     }
