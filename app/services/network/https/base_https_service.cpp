@@ -104,7 +104,11 @@ QCoro::Task<std::any> BaseHttpsService::invoke(std::shared_ptr<const HttpsReques
         failure = std::current_exception();
     }
     if (failure) {
-        logFailure({}, failure);
+        // An expected failure is the request log's line, or (a waiter that
+        // gave up) the line of the caller that names the request.
+        if (!isExpectedFailure(failure)) {
+            logFailure({}, failure);
+        }
         std::rethrow_exception(failure);
     }
     co_return result;
