@@ -32,9 +32,11 @@ constexpr std::array kCommandStatuses{
     SharedPlaybackCommandStatus::pending, SharedPlaybackCommandStatus::applied,
     SharedPlaybackCommandStatus::rejected, SharedPlaybackCommandStatus::expired};
 
+// A value outside its enum (a cast from a bad number) throws rather than
+// reading past the table.
 template <typename A>
 QString nameAt(const A &names, auto value) {
-    return QString::fromLatin1(names[static_cast<std::size_t>(value)]);
+    return QString::fromLatin1(names.at(static_cast<std::size_t>(value)));
 }
 
 const Json *member(const Json &object, const char *key) {

@@ -29,6 +29,7 @@
 #include "app/services/http_client_base/http_client_base.h"
 #include "app/services/http_client_base/retry_runner.h"
 #include "app/services/http_service_base/http_service.h"
+#include "app/services/network/https/https_exception.h"
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/reporting/error_service.h"
 #include "app/services/settings/settings_service.h"
@@ -76,10 +77,10 @@ struct AuthDiWeb {
 QCoro::Task<void> authDiRefreshAccount(std::shared_ptr<auth::lirva::AuthLirvaProvider> provider) {
     try {
         (void)co_await provider->getToken(false, true);
-    } catch (const std::exception &error) {
-        utils::LoggerDi::logger(kAuthDiLogger)
-            .w(QStringLiteral("account token refresh failed: ") + QString::fromUtf8(error.what()),
-               QString::fromLatin1(sign::AuthProvider::kTag));
+    } catch (const std::exception &) {
+        services::network::logCaughtFailure(
+            utils::LoggerDi::logger(kAuthDiLogger), QStringLiteral("account token refresh failed"),
+            std::current_exception(), QString::fromLatin1(sign::AuthProvider::kTag));
     }
 }
 
