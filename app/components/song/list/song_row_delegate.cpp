@@ -68,7 +68,8 @@ SongRowDelegate::SongRowDelegate(ui::UiContext ui, catalogue::SongAccess &songPr
     view->setMouseTracking(true);
     view->viewport()->setAttribute(Qt::WA_Hover);
     view->viewport()->setAutoFillBackground(false);
-    view->viewport()->installEventFilter(this);
+    viewport_ = view->viewport();
+    viewport_->installEventFilter(this);
     view->installEventFilter(this);
     connect(artwork_, &SongRowArtwork::changed, this, [this] {
         if (view_) {
@@ -308,7 +309,7 @@ bool SongRowDelegate::eventFilter(QObject *watched, QEvent *event) {
             return false;
         }
     }
-    if (watched != view_->viewport()) {
+    if (watched != viewport_.data()) {
         return false;
     }
     switch (event->type()) {
