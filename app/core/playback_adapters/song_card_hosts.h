@@ -1,15 +1,12 @@
 #pragma once
 
+#include "app/components/play_buttons/play_button_source.h"
+#include "app/components/song/card/song_card_host.h"
+
 #include <memory>
 
 namespace lirva::app::base::di {
 class ServiceContainer;
-}
-namespace lirva::app::components::play_buttons {
-class PlayButtonSource;
-}
-namespace lirva::app::components::song {
-class SongCardHost;
 }
 namespace lirva::app::playback {
 class CurrentPlayBloc;

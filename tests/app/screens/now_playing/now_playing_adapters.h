@@ -9,20 +9,21 @@
 #include <functional>
 #include <memory>
 
-namespace lirva::app::screens::now_playing::test {
+namespace lirva::test {
 
-inline std::function<std::unique_ptr<components::song::SongCardHost>(playback::CurrentPlayBloc &)>
-nowPlayingSongCardHosts(services::common::PlayControlService &playControl) {
-    return [&playControl](playback::CurrentPlayBloc &bloc) {
-        return std::unique_ptr<components::song::SongCardHost>(
-            std::make_unique<core::playback_adapters::CurrentPlaySongCardHost>(
-                bloc, playControl, core::playback_adapters::SongCardHostHooks{}));
+inline std::function<
+    std::unique_ptr<app::components::song::SongCardHost>(app::playback::CurrentPlayBloc &)>
+nowPlayingSongCardHosts(app::services::common::PlayControlService &playControl) {
+    return [&playControl](app::playback::CurrentPlayBloc &bloc) {
+        return std::unique_ptr<app::components::song::SongCardHost>(
+            std::make_unique<app::core::playback_adapters::CurrentPlaySongCardHost>(
+                bloc, playControl, app::core::playback_adapters::SongCardHostHooks{}));
     };
 }
 
-inline std::unique_ptr<components::play_buttons::PlayButtonSource>
-nowPlayingPlaySource(playback::CurrentPlayBloc &bloc) {
-    return std::make_unique<core::playback_adapters::CurrentPlayBlocButtonSource>(bloc);
+inline std::unique_ptr<app::components::play_buttons::PlayButtonSource>
+nowPlayingPlaySource(app::playback::CurrentPlayBloc &bloc) {
+    return std::make_unique<app::core::playback_adapters::CurrentPlayBlocButtonSource>(bloc);
 }
 
-} // namespace lirva::app::screens::now_playing::test
+} // namespace lirva::test

@@ -527,8 +527,8 @@ protected:
                 deps.songs = &rowSongs;
                 deps.songStore = &songStore;
                 deps.playControl = &playControl;
-                deps.makeSongCardHost = now_playing::test::nowPlayingSongCardHosts(playControl);
-                deps.makePlaySource = &now_playing::test::nowPlayingPlaySource;
+                deps.makeSongCardHost = lirva::test::nowPlayingSongCardHosts(playControl);
+                deps.makePlaySource = &lirva::test::nowPlayingPlaySource;
                 deps.library.library =
                     [this]() -> const std::optional<QHash<QString, catalogue::NativeSong>> & {
                     return library;
@@ -563,7 +563,7 @@ protected:
         barDeps.slider = &slider;
         barDeps.songs = &rowSongs;
         barDeps.playStore = &playStore;
-        barDeps.makePlaySource = &now_playing::test::nowPlayingPlaySource;
+        barDeps.makePlaySource = &lirva::test::nowPlayingPlaySource;
         barDeps.openNarrow = [f] { base::navigation::CurrentPlayNavigate::open(*f->router); };
         barDeps.openWide = barDeps.openNarrow;
         barDeps.locale = locale;
