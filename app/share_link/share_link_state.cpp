@@ -1,0 +1,256 @@
+#include "app/share_link/share_link_state.h"
+
+#include <atomic>
+
+namespace lirva::app::share_link {
+
+namespace {
+
+QString orNull(const std::optional<QString> &text) {
+    return text ? *text : QStringLiteral("null");
+}
+
+QString flagText(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString shortIdOf(const std::optional<ShareLink> &link) {
+    return link ? orNull(link->shortId) : QStringLiteral("null");
+}
+
+// States are told apart by when they were made, never by their fields.
+quint64 nextStateSerial() {
+    static std::atomic<quint64> serial{0};
+    return ++serial;
+}
+
+template <typename T>
+void take(std::optional<T> &field, std::optional<T> given) {
+    if (given) {
+        field = std::move(given);
+    }
+}
+
+template <typename T>
+void take(T &field, const std::optional<T> &given) {
+    if (given) {
+        field = *given;
+    }
+}
+
+} // namespace
+
+QString enumText(ShareConnectionStatus value) {
+    switch (value) {
+    case ShareConnectionStatus::disconnected:
+        return QStringLiteral("ShareConnectionStatus.disconnected");
+    case ShareConnectionStatus::connecting:
+        return QStringLiteral("ShareConnectionStatus.connecting");
+    case ShareConnectionStatus::connected:
+        return QStringLiteral("ShareConnectionStatus.connected");
+    case ShareConnectionStatus::reconnecting:
+        return QStringLiteral("ShareConnectionStatus.reconnecting");
+    case ShareConnectionStatus::error:
+        return QStringLiteral("ShareConnectionStatus.error");
+    }
+    return QStringLiteral("ShareConnectionStatus.disconnected");
+}
+
+QString enumText(SharePublishStatus) {
+    return QStringLiteral("SharePublishStatus.idle");
+}
+
+QString enumText(ControllerMode value) {
+    return playback::toString(value);
+}
+
+QString enumText(ShareJoinMode value) {
+    return value == ShareJoinMode::remoteControl ? QStringLiteral("ShareJoinMode.remoteControl")
+                                                 : QStringLiteral("ShareJoinMode.listen");
+}
+
+QString enumText(SessionRole value) {
+    switch (value) {
+    case SessionRole::Owner:
+        return QStringLiteral("SessionRole.owner");
+    case SessionRole::Controller:
+        return QStringLiteral("SessionRole.controller");
+    case SessionRole::Listener:
+        return QStringLiteral("SessionRole.listener");
+    }
+    return QStringLiteral("SessionRole.owner");
+}
+
+QString enumText(SharedPlaybackUiStatus value) {
+    return QStringLiteral("SharedPlaybackUiStatus.") + shared_playback::valueName(value);
+}
+
+ShareConnectionStatus effectiveShareConnectionStatus(ShareConnectionStatus connectionStatus,
+                                                     SharedPlaybackUiStatus sharedPlaybackStatus) {
+    switch (sharedPlaybackStatus) {
+    case SharedPlaybackUiStatus::recovering:
+        return ShareConnectionStatus::reconnecting;
+    case SharedPlaybackUiStatus::connecting:
+        return ShareConnectionStatus::connecting;
+    case SharedPlaybackUiStatus::hostUnavailable:
+        return ShareConnectionStatus::disconnected;
+    case SharedPlaybackUiStatus::syncError:
+    case SharedPlaybackUiStatus::unavailableOnDevice:
+    case SharedPlaybackUiStatus::rejected:
+        return ShareConnectionStatus::error;
+    case SharedPlaybackUiStatus::idle:
+    case SharedPlaybackUiStatus::synced:
+    case SharedPlaybackUiStatus::commandPending:
+    case SharedPlaybackUiStatus::applying:
+        break;
+    }
+    return connectionStatus;
+}
+
+bool ShareLinkState::hasActiveSession() const {
+    return activePublicInvitation.has_value() || activeSession.has_value();
+}
+
+bool ShareLinkState::hasActivePublicSession() const {
+    if (activePublicInvitation) {
+        return true;
+    }
+    return activeSession && !activeSession->isPersonal.value_or(false);
+}
+
+ShareLinkState ShareLinkState::next() const {
+    ShareLinkState state = *this;
+    state.serial_ = nextStateSerial();
+    return state;
+}
+
+ShareLinkState ShareLinkState::copyWith(ShareLinkStateChanges changes) const {
+    ShareLinkState state = next();
+    take(state.activeSession, std::move(changes.activeSession));
+    take(state.connectionHistory, std::move(changes.connectionHistory));
+    take(state.connectionStatus, changes.connectionStatus);
+    take(state.controllerMode, changes.controllerMode);
+    take(state.isLoading, changes.isLoading);
+    take(state.localPlaybackLoading, changes.localPlaybackLoading);
+    take(state.myRole, changes.myRole);
+    if (changes.ownerDeviceConnectionAttempt) {
+        state.ownerDeviceConnectionAttempt = std::move(changes.ownerDeviceConnectionAttempt);
+    }
+    take(state.ownerDevices, std::move(changes.ownerDevices));
+    take(state.ownerDevicesAccountRequired, changes.ownerDevicesAccountRequired);
+    take(state.ownerDevicesLoading, changes.ownerDevicesLoading);
+    take(state.publishStatus, changes.publishStatus);
+    take(state.sharedPlaybackStatus, changes.sharedPlaybackStatus);
+
+    take(state.presence, std::move(changes.presence));
+    if (changes.clearPresence) {
+        state.presence.reset();
+    }
+    take(state.connectionError, std::move(changes.connectionError));
+    if (changes.clearConnectionError) {
+        state.connectionError.reset();
+    }
+    take(state.publishError, std::move(changes.publishError));
+    take(state.publishErrorCode, changes.publishErrorCode);
+    if (changes.clearPublishError) {
+        state.publishError.reset();
+        state.publishErrorCode.reset();
+    }
+    take(state.sharedPlaybackError, std::move(changes.sharedPlaybackError));
+    if (changes.clearSharedPlaybackError) {
+        state.sharedPlaybackError.reset();
+    }
+    take(state.selectedOwnerDeviceId, std::move(changes.selectedOwnerDeviceId));
+    if (changes.clearSelectedOwnerDeviceId) {
+        state.selectedOwnerDeviceId.reset();
+    }
+    take(state.ownerDevicesError, std::move(changes.ownerDevicesError));
+    if (changes.clearOwnerDevicesError) {
+        state.ownerDevicesError.reset();
+    }
+    // A new error without a conflict of its own no longer describes the old
+    // conflict.
+    if (changes.sessionConflict) {
+        state.sessionConflict = std::move(changes.sessionConflict);
+    } else if (changes.error) {
+        state.sessionConflict.reset();
+    }
+    take(state.error, std::move(changes.error));
+    return state;
+}
+
+ShareLinkState ShareLinkState::copyWithoutError(ShareLinkStateChangesWithoutError changes) const {
+    ShareLinkState state = next();
+    state.error.reset();
+    state.sessionConflict.reset();
+    take(state.activeSession, std::move(changes.activeSession));
+    take(state.connectionStatus, changes.connectionStatus);
+    take(state.controllerMode, changes.controllerMode);
+    take(state.isLoading, changes.isLoading);
+    take(state.localPlaybackLoading, changes.localPlaybackLoading);
+    take(state.myLinks, std::move(changes.myLinks));
+    take(state.myLinksAccountRequired, changes.myLinksAccountRequired);
+    take(state.myRole, changes.myRole);
+    if (changes.ownerDeviceConnectionAttempt) {
+        state.ownerDeviceConnectionAttempt = std::move(changes.ownerDeviceConnectionAttempt);
+    }
+    take(state.ownerDevices, std::move(changes.ownerDevices));
+    take(state.ownerDevicesAccountRequired, changes.ownerDevicesAccountRequired);
+    take(state.ownerDevicesLoading, changes.ownerDevicesLoading);
+    take(state.selectedOwnerDeviceId, std::move(changes.selectedOwnerDeviceId));
+    take(state.sharedPlaybackStatus, changes.sharedPlaybackStatus);
+    if (changes.clearPresence) {
+        state.presence.reset();
+    }
+    if (changes.clearOwnerDevicesError) {
+        state.ownerDevicesError.reset();
+    }
+    if (changes.clearActivePublicInvitation) {
+        state.activePublicInvitation.reset();
+    } else {
+        take(state.activePublicInvitation, std::move(changes.activePublicInvitation));
+    }
+    if (changes.clearActiveFamilySession) {
+        state.activeFamilyRelationshipId.reset();
+        state.activeFamilyDeviceId.reset();
+    } else {
+        take(state.activeFamilyRelationshipId, std::move(changes.activeFamilyRelationshipId));
+        take(state.activeFamilyDeviceId, std::move(changes.activeFamilyDeviceId));
+    }
+    return state;
+}
+
+ShareLinkState ShareLinkState::clearSession() const {
+    ShareLinkState state;
+    state.serial_ = nextStateSerial();
+    state.myLinks = myLinks;
+    state.myLinksAccountRequired = myLinksAccountRequired;
+    state.connectionHistory = connectionHistory;
+    state.ownerDevices = ownerDevices;
+    state.selectedOwnerDeviceId = selectedOwnerDeviceId;
+    state.ownerDevicesError = ownerDevicesError;
+    state.ownerDeviceConnectionAttempt = ownerDeviceConnectionAttempt;
+    state.ownerDevicesAccountRequired = ownerDevicesAccountRequired;
+    return state;
+}
+
+QString ShareLinkState::toString() const {
+    return QStringLiteral("ShareLinkState(isLoading: ") + flagText(isLoading) +
+           QStringLiteral(", session: ") + shortIdOf(activeSession) +
+           QStringLiteral(", familyRelationship: ") + orNull(activeFamilyRelationshipId) +
+           QStringLiteral(", familyDevice: ") + orNull(activeFamilyDeviceId) +
+           QStringLiteral(", publicInvitation: ") + shortIdOf(activePublicInvitation) +
+           QStringLiteral(", role: ") + (myRole ? enumText(*myRole) : QStringLiteral("null")) +
+           QStringLiteral(", mode: ") + enumText(controllerMode) +
+           QStringLiteral(", connection: ") + enumText(connectionStatus) +
+           QStringLiteral(", publish: ") + enumText(publishStatus) + QStringLiteral(", sync: ") +
+           enumText(sharedPlaybackStatus) + QStringLiteral(", syncError: ") +
+           orNull(sharedPlaybackError) + QStringLiteral(", linksAccountRequired: ") +
+           flagText(myLinksAccountRequired) + QStringLiteral(", devices: ") +
+           (ownerDevices ? QString::number(ownerDevices->size()) : QStringLiteral("null")) +
+           QStringLiteral(", selectedDevice: ") + orNull(selectedOwnerDeviceId) +
+           QStringLiteral(", devicesLoading: ") + flagText(ownerDevicesLoading) +
+           QStringLiteral(")");
+}
+
+} // namespace lirva::app::share_link

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "api/models/connection_history_item.h"
+#include "api/models/owner_playback_device_dto.h"
+#include "api/models/session_role.h"
+#include "api/models/share_link.h"
+#include "api/models/share_session_presence_dto.h"
+#include "app/playback/current_play_manager.h"
+#include "app/shared_playback/shared_playback_coordinator.h"
+
+#include <QtCore/QMetaType>
+#include <QtCore/QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace lirva::app::share_link {
+
+using api::models::ConnectionHistoryItem;
+using api::models::OwnerPlaybackDeviceDto;
+using api::models::SessionRole;
+using api::models::ShareLink;
+using api::models::ShareSessionPresenceDto;
+using playback::ControllerMode;
+using playback::ShareConnectionStatus;
+using playback::SharePublishStatus;
+using shared_playback::SharedPlaybackUiStatus;
+
+// The user's choice before joining an invitation: play here, or only steer
+// playback that happens elsewhere.
+enum class ShareJoinMode {
+    listen,
+    remoteControl
+};
+
+// The session a conflict blocks and how to resolve it; made by the session
+// lifecycle.
+struct ShareSessionConflict;
+// Progress of a connection to an owner playback device.
+struct OwnerPlaybackConnectionAttempt;
+
+// "Enum.value", the form the log lines use.
+[[nodiscard]] QString enumText(ShareConnectionStatus value);
+[[nodiscard]] QString enumText(SharePublishStatus value);
+[[nodiscard]] QString enumText(ControllerMode value);
+[[nodiscard]] QString enumText(ShareJoinMode value);
+[[nodiscard]] QString enumText(SessionRole value);
+[[nodiscard]] QString enumText(SharedPlaybackUiStatus value);
+
+// The status the screens show: the coordinator's status wins where it says
+// more than the connection status.
+[[nodiscard]] ShareConnectionStatus
+effectiveShareConnectionStatus(ShareConnectionStatus connectionStatus,
+                               SharedPlaybackUiStatus sharedPlaybackStatus);
+
+// What copyWith changes; an unset member keeps the current value, so only a
+// clear flag can clear a field.
+struct ShareLinkStateChanges {
+    std::optional<ShareLink> activeSession{};
+    bool clearConnectionError = false;
+    bool clearOwnerDevicesError = false;
+    bool clearPresence = false;
+    bool clearPublishError = false;
+    bool clearSelectedOwnerDeviceId = false;
+    bool clearSharedPlaybackError = false;
+    std::optional<QString> connectionError{};
+    std::optional<std::vector<ConnectionHistoryItem>> connectionHistory{};
+    std::optional<ShareConnectionStatus> connectionStatus{};
+    std::optional<ControllerMode> controllerMode{};
+    std::optional<QString> error{};
+    std::optional<bool> isLoading{};
+    std::optional<bool> localPlaybackLoading{};
+    std::optional<SessionRole> myRole{};
+    std::shared_ptr<const OwnerPlaybackConnectionAttempt> ownerDeviceConnectionAttempt{};
+    std::optional<std::vector<OwnerPlaybackDeviceDto>> ownerDevices{};
+    std::optional<bool> ownerDevicesAccountRequired{};
+    std::optional<QString> ownerDevicesError{};
+    std::optional<bool> ownerDevicesLoading{};
+    std::optional<ShareSessionPresenceDto> presence{};
+    std::optional<QString> publishError{};
+    std::optional<int> publishErrorCode{};
+    std::optional<SharePublishStatus> publishStatus{};
+    std::optional<QString> selectedOwnerDeviceId{};
+    std::shared_ptr<const ShareSessionConflict> sessionConflict{};
+    std::optional<QString> sharedPlaybackError{};
+    std::optional<SharedPlaybackUiStatus> sharedPlaybackStatus{};
+};
+
+// What copyWithoutError changes; the result never has an error or a
+// conflict.
+struct ShareLinkStateChangesWithoutError {
+    std::optional<QString> activeFamilyDeviceId{};
+    std::optional<QString> activeFamilyRelationshipId{};
+    std::optional<ShareLink> activePublicInvitation{};
+    std::optional<ShareLink> activeSession{};
+    bool clearActiveFamilySession = false;
+    bool clearActivePublicInvitation = false;
+    bool clearOwnerDevicesError = false;
+    bool clearPresence = false;
+    std::optional<ShareConnectionStatus> connectionStatus{};
+    std::optional<ControllerMode> controllerMode{};
+    std::optional<bool> isLoading{};
+    std::optional<bool> localPlaybackLoading{};
+    std::optional<std::vector<ShareLink>> myLinks{};
+    std::optional<bool> myLinksAccountRequired{};
+    std::optional<SessionRole> myRole{};
+    std::shared_ptr<const OwnerPlaybackConnectionAttempt> ownerDeviceConnectionAttempt{};
+    std::optional<std::vector<OwnerPlaybackDeviceDto>> ownerDevices{};
+    std::optional<bool> ownerDevicesAccountRequired{};
+    std::optional<bool> ownerDevicesLoading{};
+    std::optional<QString> selectedOwnerDeviceId{};
+    std::optional<SharedPlaybackUiStatus> sharedPlaybackStatus{};
+};
+
+// The immutable state of the share-link bloc: the session this computer is
+// in, its role and mode, the connection's status, the user's invitations and
+// history, the account's playback devices and the error to show once.
+// Every state a handler yields is a new state: two states are equal only
+// when one is a copy of the other (`sameAs`), never by their fields.
+class ShareLinkState {
+public:
+    std::optional<ShareSessionPresenceDto> presence;
+    bool localPlaybackLoading = false;
+    bool isLoading = false;
+    std::optional<ShareLink> activeSession;
+    std::optional<ShareLink> activePublicInvitation;
+    std::optional<SessionRole> myRole;
+    ControllerMode controllerMode = ControllerMode::listenLoose;
+    std::optional<QString> error;
+    std::shared_ptr<const ShareSessionConflict> sessionConflict;
+    std::optional<std::vector<ShareLink>> myLinks;
+    bool myLinksAccountRequired = false;
+    std::optional<std::vector<ConnectionHistoryItem>> connectionHistory;
+    ShareConnectionStatus connectionStatus = ShareConnectionStatus::disconnected;
+    std::optional<QString> connectionError;
+    SharePublishStatus publishStatus = SharePublishStatus::idle;
+    std::optional<QString> publishError;
+    std::optional<int> publishErrorCode;
+    SharedPlaybackUiStatus sharedPlaybackStatus = SharedPlaybackUiStatus::idle;
+    std::optional<QString> sharedPlaybackError;
+    std::optional<std::vector<OwnerPlaybackDeviceDto>> ownerDevices;
+    std::optional<QString> selectedOwnerDeviceId;
+    bool ownerDevicesLoading = false;
+    std::optional<QString> ownerDevicesError;
+    std::shared_ptr<const OwnerPlaybackConnectionAttempt> ownerDeviceConnectionAttempt;
+    bool ownerDevicesAccountRequired = false;
+    std::optional<QString> activeFamilyRelationshipId;
+    std::optional<QString> activeFamilyDeviceId;
+
+    [[nodiscard]] bool hasActiveSession() const;
+    [[nodiscard]] bool hasActivePublicSession() const;
+
+    [[nodiscard]] ShareLinkState copyWith(ShareLinkStateChanges changes) const;
+    [[nodiscard]] ShareLinkState copyWithoutError(ShareLinkStateChangesWithoutError changes) const;
+    [[nodiscard]] ShareLinkState copyWithoutError() const { return copyWithoutError({}); }
+    [[nodiscard]] ShareLinkState clearSession() const;
+
+    [[nodiscard]] QString toString() const;
+
+    // Whether `other` is this very state (a copy of it), not merely equal.
+    [[nodiscard]] bool sameAs(const ShareLinkState &other) const {
+        return serial_ == other.serial_;
+    }
+    friend bool operator==(const ShareLinkState &a, const ShareLinkState &b) { return a.sameAs(b); }
+
+private:
+    [[nodiscard]] ShareLinkState next() const;
+
+    quint64 serial_ = 0;
+};
+
+} // namespace lirva::app::share_link
+
+Q_DECLARE_METATYPE(lirva::app::share_link::ShareLinkState)
