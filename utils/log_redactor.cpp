@@ -88,12 +88,12 @@ bool equalsIgnoringCase(QStringView text, QLatin1StringView other) {
 // Keys whose values are secrets: anything ending in "token" ("accessToken",
 // "refresh_token", "Music-User-Token"), and a few exact names.
 bool isSecretKey(QStringView key) {
-    static constexpr std::array<QLatin1StringView, 9> kExactKeys{
+    static constexpr std::array<QLatin1StringView, 10> kExactKeys{
         QLatin1StringView("code"),          QLatin1StringView("password"),
         QLatin1StringView("passwd"),        QLatin1StringView("secret"),
         QLatin1StringView("client_secret"), QLatin1StringView("api_key"),
         QLatin1StringView("apikey"),        QLatin1StringView("authorization"),
-        QLatin1StringView("hostLeaseId"),
+        QLatin1StringView("hostLeaseId"),   QLatin1StringView("lease"),
     };
     if (endsWithIgnoringCase(key, QLatin1StringView("token"))) {
         return true;

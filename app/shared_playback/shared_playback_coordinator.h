@@ -187,6 +187,16 @@ public:
     [[nodiscard]] qint64 queueOpsVersion() const { return m_snapshots.queueOpsVersion(); }
     [[nodiscard]] bool isAwaitingHostCommand() const { return m_host.isAwaitingCommand(); }
 
+    // Why the last synchronisation failed and at which step; cleared by each
+    // connect.
+    struct SyncFailure {
+        std::exception_ptr error;
+        QString stage;
+    };
+    [[nodiscard]] const std::optional<SyncFailure> &lastSyncFailure() const {
+        return m_lastSyncFailure;
+    }
+
 signals:
     void states(const lirva::app::shared_playback::SharedPlaybackViewState &state);
     void hostCommands(const lirva::app::shared_playback::PendingPlaybackCommand &command);
@@ -198,10 +208,6 @@ signals:
 
 private:
     struct Readiness;
-    struct SyncFailure {
-        std::exception_ptr error;
-        QString stage;
-    };
     struct QueuedEvent;
 
     [[nodiscard]] bool isCurrent(quint64 attempt, const ShareSessionContextPtr &context) const;

@@ -690,7 +690,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::resumeHostFor(ShareSessionContextPt
                            QString::number(context->generation) +
                            QStringLiteral(", newGeneration=") +
                            QString::number(resumed->generation) + QStringLiteral(", connection=") +
-                           resumed->connectionId + QStringLiteral(", lease=") +
+                           resumed->connectionId + QStringLiteral(", hostLeaseId=") +
                            resumed->hostLeaseId.value_or(QStringLiteral("null")),
                        coordinatorTag());
             co_await connect(resumed);

@@ -93,6 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
                         "access_token: Bearer [REDACTED]"},
         LogRedactorCase{"HostLeaseId", R"({"connectionId":"c1","hostLeaseId":"lease-7","n":3})",
                         R"({"connectionId":"c1","hostLeaseId":"[REDACTED]","n":3})"},
+        LogRedactorCase{"LeaseInALogLine",
+                        "Shared host lease claimed: session=s1, connection=c1, lease=lease-7, n=3",
+                        "Shared host lease claimed: session=s1, connection=c1, lease=[REDACTED], "
+                        "n=3"},
+        LogRedactorCase{"HostLeaseIdInALogLine", "resume accepted: connection=c1, hostLeaseId=l-9",
+                        "resume accepted: connection=c1, hostLeaseId=[REDACTED]"},
         LogRedactorCase{"AlreadyMaskedKept", "token=[REDACTED]&state=ok",
                         "token=[REDACTED]&state=ok"},
         LogRedactorCase{"JwtPrefixWithoutPartsKept", repeatedJwtPrefix(), repeatedJwtPrefix()},
