@@ -1,21 +1,15 @@
 #include "app/share_link/share_link_state.h"
 
+#include "app/share_link/share_link_log.h"
+
 #include <atomic>
 
 namespace lirva::app::share_link {
 
 namespace {
 
-QString orNull(const std::optional<QString> &text) {
-    return text ? *text : QStringLiteral("null");
-}
-
-QString flagText(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 QString shortIdOf(const std::optional<ShareLink> &link) {
-    return link ? orNull(link->shortId) : QStringLiteral("null");
+    return link ? log_text::orNull(link->shortId) : QStringLiteral("null");
 }
 
 // States are told apart by when they were made, never by their fields.
@@ -235,21 +229,21 @@ ShareLinkState ShareLinkState::clearSession() const {
 }
 
 QString ShareLinkState::toString() const {
-    return QStringLiteral("ShareLinkState(isLoading: ") + flagText(isLoading) +
+    return QStringLiteral("ShareLinkState(isLoading: ") + log_text::flag(isLoading) +
            QStringLiteral(", session: ") + shortIdOf(activeSession) +
-           QStringLiteral(", familyRelationship: ") + orNull(activeFamilyRelationshipId) +
-           QStringLiteral(", familyDevice: ") + orNull(activeFamilyDeviceId) +
+           QStringLiteral(", familyRelationship: ") + log_text::orNull(activeFamilyRelationshipId) +
+           QStringLiteral(", familyDevice: ") + log_text::orNull(activeFamilyDeviceId) +
            QStringLiteral(", publicInvitation: ") + shortIdOf(activePublicInvitation) +
            QStringLiteral(", role: ") + (myRole ? enumText(*myRole) : QStringLiteral("null")) +
            QStringLiteral(", mode: ") + enumText(controllerMode) +
            QStringLiteral(", connection: ") + enumText(connectionStatus) +
            QStringLiteral(", publish: ") + enumText(publishStatus) + QStringLiteral(", sync: ") +
            enumText(sharedPlaybackStatus) + QStringLiteral(", syncError: ") +
-           orNull(sharedPlaybackError) + QStringLiteral(", linksAccountRequired: ") +
-           flagText(myLinksAccountRequired) + QStringLiteral(", devices: ") +
+           log_text::orNull(sharedPlaybackError) + QStringLiteral(", linksAccountRequired: ") +
+           log_text::flag(myLinksAccountRequired) + QStringLiteral(", devices: ") +
            (ownerDevices ? QString::number(ownerDevices->size()) : QStringLiteral("null")) +
-           QStringLiteral(", selectedDevice: ") + orNull(selectedOwnerDeviceId) +
-           QStringLiteral(", devicesLoading: ") + flagText(ownerDevicesLoading) +
+           QStringLiteral(", selectedDevice: ") + log_text::orNull(selectedOwnerDeviceId) +
+           QStringLiteral(", devicesLoading: ") + log_text::flag(ownerDevicesLoading) +
            QStringLiteral(")");
 }
 

@@ -11,6 +11,7 @@
 #include <QtCore/QMetaType>
 #include <QtCore/QString>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -157,6 +158,15 @@ public:
     [[nodiscard]] ShareLinkState clearSession() const;
 
     [[nodiscard]] QString toString() const;
+
+    // What the bloc base asks for when an event fails: this state again, as
+    // a new state (the handlers report their failures in the state).
+    struct FailedEventChanges {
+        std::optional<int> data{};
+        std::exception_ptr error{};
+        std::optional<bool> isLoading{};
+    };
+    [[nodiscard]] ShareLinkState copy(const FailedEventChanges &) const { return next(); }
 
     // Whether `other` is this very state (a copy of it), not merely equal.
     [[nodiscard]] bool sameAs(const ShareLinkState &other) const {

@@ -1,0 +1,383 @@
+#include "app/share_link/share_link_bloc.h"
+#include "app/share_link/share_link_log.h"
+
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_device_registry.h"
+#include "app/playback/current_play_manager.h"
+#include "app/services/common/macos_remote_controls.h"
+#include "app/shared_playback/shared_playback_api.h"
+#include "app/shared_playback/shared_playback_coordinator.h"
+#include "app/shared_playback/shared_volume_controller.h"
+#include "utils/logger.h"
+#include "utils/scheduler.h"
+#include "utils/spawn.h"
+
+namespace lirva::app::share_link {
+
+namespace {
+
+std::optional<ShareSessionPresenceDto>
+presenceOf(const shared_playback::SharedPresenceEvent &event) {
+    if (!event.answered) {
+        return std::nullopt;
+    }
+    ShareSessionPresenceDto presence;
+    presence.hostOnline = event.hostOnline;
+    presence.requiresHostObservation = event.requiresHostObservation;
+    presence.visibility = event.visibility;
+    return presence;
+}
+
+QCoro::Task<void> cleanupRun(QCoro::Task<void> cleanup, utils::SharedCompletion<bool> done) {
+    try {
+        co_await std::move(cleanup);
+    } catch (...) {
+        // The cleanup's own failure is its owner's to report; waiting for it
+        // only needs to know that it ended.
+    }
+    done.complete(true);
+}
+
+} // namespace
+
+ShareLinkBloc::ShareLinkBloc(
+    std::shared_ptr<playback::CurrentPlayBloc> currentPlayBloc,
+    std::shared_ptr<playback::CurrentPlayDeviceRegistry> deviceRegistry, utils::Logger &logger,
+    std::shared_ptr<playback::CurrentPlayManager> manager,
+    std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator,
+    ShareLinkBlocServices services)
+    : QvBloc(ShareLinkState(), log_text::tag())
+    , currentPlayBloc_(std::move(currentPlayBloc))
+    , deviceRegistry_(std::move(deviceRegistry))
+    , logger_(logger)
+    , manager_(std::move(manager))
+    , coordinator_(std::move(coordinator))
+    , services_(std::move(services))
+    , queueBuilder_(services_.newUuid) {
+    observationTail_.complete(true);
+    manager_->publicInvitationActive = state().activePublicInvitation.has_value();
+    installManagerCallbacks();
+    subscribeCoordinator();
+    setupCurrentPlaySubscription();
+}
+
+ShareLinkBloc::~ShareLinkBloc() {
+    *alive_ = false;
+    if (!closed_) {
+        detachCurrentPlay();
+        clearManagerCallbacks();
+        QObject::disconnect(&context_, nullptr, nullptr, nullptr);
+    }
+}
+
+void ShareLinkBloc::installManagerCallbacks() {
+    const std::weak_ptr<bool> alive = alive_;
+    manager_->onSessionChanged = [this, alive](const ShareLink &link, SessionRole role) {
+        if (alive.expired()) {
+            return;
+        }
+        logger_.i(QStringLiteral("Session changed: ") + log_text::orNull(link.shortId) +
+                      QStringLiteral(", role: ") + enumText(role),
+                  log_text::tag());
+        add(std::make_shared<UpdateSessionStateInternalEvent>(link, role));
+    };
+    manager_->onConnectionStatusChanged = [this, alive](ShareConnectionStatus status,
+                                                        const std::optional<QString> &error) {
+        if (alive.expired()) {
+            return;
+        }
+        logger_.i(QStringLiteral("Connection status: ") + enumText(status), log_text::tag());
+        add(std::make_shared<UpdateConnectionStatusInternalEvent>(status, error));
+    };
+    manager_->onPublishStatusChanged = [this, alive](SharePublishStatus status,
+                                                     const std::optional<QString> &error,
+                                                     const std::optional<QString> &errorCode) {
+        if (alive.expired()) {
+            return;
+        }
+        logger_.i(QStringLiteral("Publish status: ") + enumText(status), log_text::tag());
+        std::optional<int> code;
+        bool ok = false;
+        if (errorCode) {
+            const int parsed = errorCode->toInt(&ok);
+            if (ok) {
+                code = parsed;
+            }
+        }
+        add(std::make_shared<UpdatePublishStatusInternalEvent>(status, error, code));
+    };
+    // Remote forwards and listening-controller intents are carried out by
+    // the controller side; until it is there the manager finds the slots
+    // empty and plays locally.
+    manager_->onRemoteForward = nullptr;
+    manager_->onControllerIntent = nullptr;
+}
+
+void ShareLinkBloc::clearManagerCallbacks() {
+    // All five: the manager is process-wide and outlives this bloc.
+    manager_->onSessionChanged = nullptr;
+    manager_->onConnectionStatusChanged = nullptr;
+    manager_->onPublishStatusChanged = nullptr;
+    manager_->onRemoteForward = nullptr;
+    manager_->onControllerIntent = nullptr;
+}
+
+void ShareLinkBloc::subscribeCoordinator() {
+    shared_playback::SharedPlaybackCoordinator *coordinator = coordinator_.get();
+    QObject::connect(
+        coordinator, &shared_playback::SharedPlaybackCoordinator::states, &context_,
+        [this](const shared_playback::SharedPlaybackViewState &view) {
+            manager_->updateSharedClockUncertainty(coordinator_->clock().uncertaintyMs());
+            if (view.status != state().sharedPlaybackStatus ||
+                view.error != state().sharedPlaybackError) {
+                add(std::make_shared<UpdateSharedPlaybackStatusInternalEvent>(view.status,
+                                                                              view.error));
+            }
+        });
+    QObject::connect(
+        coordinator, &shared_playback::SharedPlaybackCoordinator::presenceEvents, &context_,
+        [this](const shared_playback::SharedPresenceEvent &event) { onPresence(event); });
+    QObject::connect(coordinator, &shared_playback::SharedPlaybackCoordinator::hostCommands,
+                     &context_, [this](const PendingPlaybackCommand &command) {
+                         logger_.i(QStringLiteral("Host command received: command=") +
+                                       command.commandId,
+                                   log_text::tag());
+                     });
+    QObject::connect(coordinator, &shared_playback::SharedPlaybackCoordinator::observationRequests,
+                     &context_, [this]() {
+                         const std::weak_ptr<bool> alive = alive_;
+                         auto publish = [](ShareLinkBloc *bloc,
+                                           std::weak_ptr<bool> guard) -> QCoro::Task<void> {
+                             if (guard.expired()) {
+                                 co_return;
+                             }
+                             try {
+                                 co_await bloc->publishCurrentState();
+                             } catch (...) {
+                                 // Logged by the chain.
+                             }
+                         };
+                         utils::spawn(publish(this, alive));
+                     });
+    QObject::connect(
+        coordinator, &shared_playback::SharedPlaybackCoordinator::closedSessions, &context_,
+        [this](const ShareSessionContextPtr &context) { onSharedSessionClosed(context); });
+}
+
+void ShareLinkBloc::onPresence(const shared_playback::SharedPresenceEvent &event) {
+    add(std::make_shared<UpdateSharedPresenceInternalEvent>(event.connectionId, presenceOf(event)));
+}
+
+void ShareLinkBloc::setupCurrentPlaySubscription() {
+    const std::weak_ptr<bool> alive = alive_;
+    currentPlayBloc_->transitionListener = [alive](const playback::CurrentPlayEvent &,
+                                                   const CurrentPlayState &,
+                                                   const CurrentPlayState &) {
+        // The controller side follows transitions; the host needs only the
+        // states below.
+        (void)alive;
+    };
+    currentPlaySubscription_ = currentPlayBloc_->listen(
+        &context_, [this](const CurrentPlayState &state) { onCurrentPlayStateChanged(state); });
+}
+
+void ShareLinkBloc::detachCurrentPlay() {
+    if (currentPlayBloc_) {
+        currentPlayBloc_->transitionListener = nullptr;
+    }
+    QObject::disconnect(currentPlaySubscription_);
+}
+
+void ShareLinkBloc::onCurrentPlayStateChanged(const CurrentPlayState &current) {
+    const ShareSessionContextPtr &context = coordinator_->context();
+    if (!context) {
+        return;
+    }
+    if (context->localPlaybackMode == shared_playback::SharedPlaybackLocalMode::playOnThisDevice) {
+        const bool loading = current.isLoading() ||
+                             (current.data() && current.data()->loadingSongCatalogId.has_value());
+        add(std::make_shared<UpdateLocalPlaybackLoadingInternalEvent>(context->connectionId,
+                                                                      loading));
+    }
+    if (context->capabilities.isHost) {
+        auto observe = [](QCoro::Task<void> link) -> QCoro::Task<void> {
+            try {
+                co_await std::move(link);
+            } catch (...) {
+                // Logged by the chain.
+            }
+        };
+        utils::spawn(observe(enqueueCurrentPlayObservation(current)));
+    }
+}
+
+void ShareLinkBloc::onSharedSessionClosed(const ShareSessionContextPtr &context) {
+    if (!context) {
+        return;
+    }
+    if (manager_->connectionId() != context->connectionId) {
+        logger_.w(QStringLiteral("Closed shared session ignored for a stale connection: session=") +
+                      context->sessionId + QStringLiteral(", connection=") + context->connectionId +
+                      QStringLiteral(", activeConnection=") +
+                      log_text::orNull(manager_->connectionId()),
+                  log_text::tag());
+        return;
+    }
+    logger_.i(QStringLiteral("Shared session authority ended; clearing local lifecycle: session=") +
+                  context->sessionId + QStringLiteral(", connection=") + context->connectionId,
+              log_text::tag());
+    utils::spawn(detachClosedSession(context));
+}
+
+QCoro::Task<void> ShareLinkBloc::detachClosedSession(ShareSessionContextPtr context) {
+    const std::weak_ptr<bool> alive = alive_;
+    std::shared_ptr<playback::CurrentPlayManager> manager = manager_;
+    co_await manager->detachSharedSession();
+    if (alive.expired()) {
+        co_return;
+    }
+    (void)context;
+    add(std::make_shared<UpdateSessionStateInternalEvent>(std::nullopt, SessionRole::Owner));
+}
+
+bool ShareLinkBloc::claimErrorForPresentation(const QString &error) {
+    if (presentedError_ == error) {
+        return false;
+    }
+    presentedError_ = error;
+    return true;
+}
+
+void ShareLinkBloc::trackPendingSessionCleanup(QCoro::Task<void> cleanup) {
+    utils::SharedCompletion<bool> done;
+    utils::spawn(cleanupRun(std::move(cleanup), done));
+    std::optional<utils::SharedCompletion<bool>> previous = pendingCleanup_;
+    utils::SharedCompletion<bool> remembered = done;
+    if (previous && !previous->isCompleted()) {
+        // Both together: the new remembered wait ends when both have ended.
+        utils::SharedCompletion<bool> both;
+        auto joined = [](utils::SharedCompletion<bool> first, utils::SharedCompletion<bool> second,
+                         utils::SharedCompletion<bool> result) -> QCoro::Task<void> {
+            (void)co_await first.waitAsync();
+            (void)co_await second.waitAsync();
+            result.complete(true);
+        };
+        utils::spawn(joined(*previous, done, both));
+        remembered = both;
+    }
+    if (remembered.isCompleted()) {
+        pendingCleanup_.reset();
+        return;
+    }
+    pendingCleanup_ = remembered;
+    const std::weak_ptr<bool> alive = alive_;
+    auto forget = [](ShareLinkBloc *bloc, std::weak_ptr<bool> guard,
+                     utils::SharedCompletion<bool> watched) -> QCoro::Task<void> {
+        (void)co_await watched.waitAsync();
+        if (guard.expired()) {
+            co_return;
+        }
+        if (bloc->pendingCleanup_ && bloc->pendingCleanup_->isCompleted()) {
+            bloc->pendingCleanup_.reset();
+        }
+    };
+    utils::spawn(forget(this, alive, remembered));
+}
+
+QCoro::Task<void> ShareLinkBloc::waitForPendingSessionCleanup() {
+    if (!pendingCleanup_) {
+        co_return;
+    }
+    const utils::SharedCompletion<bool> pending = *pendingCleanup_;
+    (void)co_await pending.waitAsync();
+}
+
+QCoro::Task<void> ShareLinkBloc::startHostSession(ShareLink link) {
+    const std::weak_ptr<bool> alive = alive_;
+    co_await waitForPendingSessionCleanup();
+    if (alive.expired() || closed_) {
+        co_return;
+    }
+    const QString shortId = link.shortId.value_or(QString());
+    std::shared_ptr<shared_playback::SharedPlaybackApi> api = services_.api;
+    if (!api) {
+        throw std::logic_error("No shared playback REST client");
+    }
+    const ShareSessionContextPtr context = co_await api->startSession(shortId);
+    if (alive.expired() || closed_) {
+        co_return;
+    }
+    logger_.i(QStringLiteral("Shared session host lease claimed: session=") + context->sessionId +
+                  QStringLiteral(", connection=") + context->connectionId +
+                  QStringLiteral(", generation=") + QString::number(context->generation) +
+                  QStringLiteral(", hostLeaseId=") + log_text::orNull(context->hostLeaseId),
+              log_text::tag());
+    manager_->attachSharedSession(context->connectionId, ControllerMode::listenLoose, link,
+                                  SessionRole::Owner);
+    add(std::make_shared<UpdateSessionStateInternalEvent>(link, SessionRole::Owner));
+    std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator = coordinator_;
+    co_await coordinator->connect(context);
+    if (alive.expired() || closed_) {
+        co_return;
+    }
+    if (coordinator->isCurrentContext(context) && context->capabilities.isHost) {
+        co_await publishCurrentState();
+    }
+}
+
+QCoro::Task<void> ShareLinkBloc::publishCurrentState() {
+    const CurrentPlayState current = currentPlayBloc_->state();
+    co_await enqueueCurrentPlayObservation(current, std::nullopt, true);
+}
+
+void ShareLinkBloc::onObserver(const ShareLinkEvent &event) {
+    logger_.i(QStringLiteral("Event: ") + event.toString(), log_text::tag());
+}
+
+void ShareLinkBloc::onTransitionObserver(const TransitionType &transition) {
+    // The manager tells playback whether an invitation of this user runs on
+    // the personal session.
+    manager_->publicInvitationActive = transition.nextState.activePublicInvitation.has_value();
+}
+
+ShareLinkState ShareLinkBloc::onErrorState(const std::exception_ptr &) {
+    // A failed event leaves the state as it was; handlers report their
+    // expected failures themselves.
+    return state();
+}
+
+QCoro::Task<void> ShareLinkBloc::closeAsync() {
+    if (closed_) {
+        co_return;
+    }
+    closed_ = true;
+    const std::weak_ptr<bool> alive = alive_;
+    detachCurrentPlay();
+    if (activeHostOperation_) {
+        activeHostOperation_->cancel();
+    }
+    if (std::shared_ptr<services::common::MacosRemoteControls> controls =
+            std::move(remoteControls_)) {
+        co_await controls->dispose();
+        if (alive.expired()) {
+            co_return;
+        }
+    }
+    // The volume controller belongs to the shared playback registration,
+    // which disposes it; the volume row keeps using it after this bloc.
+    clearManagerCallbacks();
+    QObject::disconnect(&context_, nullptr, nullptr, nullptr);
+    QObject::disconnect(coordinator_.get(), nullptr, &context_, nullptr);
+    close();
+}
+
+qint64 ShareLinkBloc::localNowMs() const {
+    return services_.scheduler ? services_.scheduler->monotonicMs()
+                               : QDateTime::currentMSecsSinceEpoch();
+}
+
+bool ShareLinkBloc::isRemoteControlMode() const {
+    return manager_->isRemoteControlMode();
+}
+
+} // namespace lirva::app::share_link

@@ -1,0 +1,250 @@
+#pragma once
+
+#include "app/playback/current_play_view_model.h"
+#include "app/services/common/playback_operation.h"
+#include "app/share_link/playable_queue_builder.h"
+#include "app/share_link/share_link_events.h"
+#include "app/share_link/share_link_state.h"
+#include "bloc/qv_bloc.h"
+#include "utils/shared_completion.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+#include <QtCore/QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <tuple>
+
+namespace lirva::utils {
+class Logger;
+class Scheduler;
+} // namespace lirva::utils
+
+namespace lirva::app::playback {
+class CurrentPlayBloc;
+class CurrentPlayDeviceRegistry;
+class CurrentPlayManager;
+class CurrentPlayEvent;
+} // namespace lirva::app::playback
+
+namespace lirva::app::services::common {
+class MacosRemoteControls;
+}
+
+namespace lirva::app::shared_playback {
+class SharedPlaybackApi;
+class SharedVolumeController;
+struct SharedPresenceEvent;
+} // namespace lirva::app::shared_playback
+
+namespace lirva::app::share_link {
+
+using playback::CurrentPlayState;
+using playback::CurrentPlayViewModel;
+using services::common::NowPlayingItem;
+using services::common::PlayerStateType;
+using services::common::RepeatState;
+using shared_playback::PendingPlaybackCommand;
+using shared_playback::PlaybackSnapshot;
+using shared_playback::ShareSessionContextPtr;
+
+// What the bloc works with besides the five collaborators of its
+// constructor: the REST client that starts sessions, the scheduler whose
+// clock is the local time, the catalogue's look-up of songs by ISRC, and
+// the one volume controller of the process (none where there is no
+// player host).
+struct ShareLinkBlocServices {
+    std::shared_ptr<shared_playback::SharedPlaybackApi> api;
+    utils::Scheduler *scheduler = nullptr;
+    std::function<QCoro::Task<std::vector<apple::SongPtr>>(QStringList isrcs)> songsByIsrc;
+    std::shared_ptr<shared_playback::SharedVolumeController> volume;
+    // Makes the ids of new shared queue entries (random UUIDs by default).
+    PlayableQueueBuilder::UuidSource newUuid;
+};
+
+// The one controller of shared listening for the signed-in user. It owns
+// `ShareLinkState`, runs every action as an event (one at a time, in
+// arrival order), and ties together the shared playback coordinator, the
+// current-play side of playback and the screens. Notifications of the
+// coordinator and the manager become internal events; beside the events the
+// host keeps a serial chain of observation commits, which publish what the
+// local player really does.
+class ShareLinkBloc final : public bloc::QvBloc<ShareLinkEvent, ShareLinkState> {
+public:
+    static constexpr qint64 kPositionFallbackMs = 2'000;
+    static constexpr qint64 kHostNextDeadlineMs = 6'000;
+    static constexpr qint64 kIsrcLookupBackoffMs = 30'000;
+    static constexpr int kIsrcLookupBatch = 17;
+
+    ShareLinkBloc(std::shared_ptr<playback::CurrentPlayBloc> currentPlayBloc,
+                  std::shared_ptr<playback::CurrentPlayDeviceRegistry> deviceRegistry,
+                  utils::Logger &logger, std::shared_ptr<playback::CurrentPlayManager> manager,
+                  std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator,
+                  ShareLinkBlocServices services);
+    ~ShareLinkBloc() override;
+
+    [[nodiscard]] const std::shared_ptr<shared_playback::SharedVolumeController> &volume() const {
+        return services_.volume;
+    }
+    [[nodiscard]] shared_playback::SharedPlaybackCoordinator &coordinator() const {
+        return *coordinator_;
+    }
+    [[nodiscard]] playback::CurrentPlayManager &manager() const { return *manager_; }
+    [[nodiscard]] const std::shared_ptr<playback::CurrentPlayBloc> &currentPlayBloc() const {
+        return currentPlayBloc_;
+    }
+    [[nodiscard]] utils::Logger &log() const { return logger_; }
+    // The media-key bridge the registration started; disposed by close.
+    void setRemoteControls(std::shared_ptr<services::common::MacosRemoteControls> controls) {
+        remoteControls_ = std::move(controls);
+    }
+
+    // A screen claims an error before showing it: each distinct error text
+    // is shown once, however many screens listen.
+    [[nodiscard]] bool claimErrorForPresentation(const QString &error);
+    void releasePresentationError() { presentedError_.reset(); }
+
+    // A leave or close finishing in the background; every session start
+    // waits for it first.
+    void trackPendingSessionCleanup(QCoro::Task<void> cleanup);
+    [[nodiscard]] QCoro::Task<void> waitForPendingSessionCleanup();
+    [[nodiscard]] bool hasPendingSessionCleanup() const { return pendingCleanup_.has_value(); }
+
+    // Starts a session of the link `shortId` with this computer as its host:
+    // attaches it to current play, synchronises the coordinator and
+    // publishes the player at once. Failures reach the caller.
+    [[nodiscard]] QCoro::Task<void> startHostSession(ShareLink link);
+    // Publishes a fresh observation of the local player (an anchor, even
+    // when nothing changed) and waits for it.
+    [[nodiscard]] QCoro::Task<void> publishCurrentState();
+
+    // Unhooks from current play, the manager and the coordinator; a closed
+    // bloc is never called back.
+    [[nodiscard]] QCoro::Task<void> closeAsync();
+
+    // --- native reads (never fail; none instead) ---
+    [[nodiscard]] QCoro::Task<std::optional<NowPlayingItem>> safeNowPlayingItem();
+    [[nodiscard]] QCoro::Task<std::optional<PlayerStateType>> safeNativePlayerState();
+    [[nodiscard]] QCoro::Task<std::optional<RepeatState>> safeNativeRepeatState();
+    [[nodiscard]] QCoro::Task<std::optional<double>>
+    safeCurrentPlaybackPosition(std::optional<NowPlayingItem> item);
+    void clearPlaybackPositionFallback();
+    [[nodiscard]] static bool sameNativePlaybackItem(const std::optional<NowPlayingItem> &a,
+                                                     const std::optional<NowPlayingItem> &b);
+    // A local Next not yet visible natively (set when the user presses Next
+    // on the host).
+    void notePendingHostNext(std::optional<NowPlayingItem> item);
+    [[nodiscard]] bool hostNextStillPending(const std::optional<NowPlayingItem> &item);
+    void scheduleQueueHydration(const ShareSessionContextPtr &context,
+                                const playback::CurrentPlayModel &model,
+                                const SharedQueueSourceWindow &window);
+    [[nodiscard]] bool isQueueHydrationRunning() const { return queueHydrationRunning_; }
+    [[nodiscard]] const std::optional<qint64> &lastNativePositionServerTimeMs() const {
+        return lastNativePositionServerTimeMs_;
+    }
+
+    // --- host observation commits ---
+    [[nodiscard]] QCoro::Task<void>
+    enqueueCurrentPlayObservation(CurrentPlayState state,
+                                  std::optional<CurrentPlayViewModel> controllerPrevious = {},
+                                  bool forceAnchor = false);
+    [[nodiscard]] bool isMeaningfulHostObservation(const PlaybackSnapshot &base,
+                                                   const PlaybackSnapshot &observation) const;
+    [[nodiscard]] std::optional<shared_playback::NativeApplyAck>
+    buildNativeAck(const std::optional<PendingPlaybackCommand> &pending,
+                   const PlaybackSnapshot &observation, const std::vector<SharedQueueItem> &queue,
+                   int observedQueueIndex, const std::optional<NowPlayingItem> &nativeItem,
+                   int readyQueueCount) const;
+    // Whether the session is being replaced or switched (observations wait).
+    void setSessionTransitionInProgress(bool inProgress) {
+        sessionTransitionInProgress_ = inProgress;
+    }
+
+protected:
+    void onObserver(const ShareLinkEvent &event) override;
+    void onTransitionObserver(const TransitionType &transition) override;
+    [[nodiscard]] ShareLinkState onErrorState(const std::exception_ptr &error) override;
+
+private:
+    struct PendingHostNext {
+        ShareSessionContextPtr context;
+        qint64 deadlineMs = 0;
+        std::optional<NowPlayingItem> item;
+        int projection = 0;
+    };
+    struct DislikeBaseline {
+        QString commandId;
+        std::optional<NowPlayingItem> item;
+    };
+
+    void installManagerCallbacks();
+    void clearManagerCallbacks();
+    void subscribeCoordinator();
+    void setupCurrentPlaySubscription();
+    void detachCurrentPlay();
+    void onCurrentPlayStateChanged(const CurrentPlayState &state);
+    void onPresence(const shared_playback::SharedPresenceEvent &event);
+    void onSharedSessionClosed(const ShareSessionContextPtr &context);
+    [[nodiscard]] QCoro::Task<void> detachClosedSession(ShareSessionContextPtr context);
+
+    [[nodiscard]] QCoro::Task<void>
+    commitCurrentPlayObservation(CurrentPlayState state,
+                                 std::optional<CurrentPlayViewModel> controllerPrevious,
+                                 bool forceAnchor, int capturedEpoch, bool capturedResumePending,
+                                 ShareSessionContextPtr context);
+    [[nodiscard]] QCoro::Task<void>
+    commitStationSearchProgress(ShareSessionContextPtr context, CurrentPlayViewModel data,
+                                std::optional<PendingPlaybackCommand> pending);
+    [[nodiscard]] bool nativeDislikeAdvanced(const PendingPlaybackCommand &command,
+                                             const std::optional<NowPlayingItem> &item) const;
+    [[nodiscard]] static std::optional<std::vector<SharedQueueItem>>
+    replacementQueue(const PendingPlaybackCommand &command);
+    [[nodiscard]] static std::optional<std::vector<SharedQueueItem>>
+    replacementQueueInRequestedOrder(const std::vector<SharedQueueItem> &canonical,
+                                     const std::vector<SharedQueueItem> &requested);
+    [[nodiscard]] QCoro::Task<void>
+    runQueueHydration(ShareSessionContextPtr context,
+                      std::shared_ptr<playback::CurrentPlayBloc> bloc, int projection,
+                      QStringList batch, std::vector<apple::SongPtr> targets);
+    [[nodiscard]] bool isRemoteControlMode() const;
+    [[nodiscard]] qint64 localNowMs() const;
+
+    std::shared_ptr<playback::CurrentPlayBloc> currentPlayBloc_;
+    std::shared_ptr<playback::CurrentPlayDeviceRegistry> deviceRegistry_;
+    utils::Logger &logger_;
+    std::shared_ptr<playback::CurrentPlayManager> manager_;
+    std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator_;
+    ShareLinkBlocServices services_;
+    // The context of every subscription: gone with the bloc.
+    QObject context_;
+    QMetaObject::Connection currentPlaySubscription_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool closed_ = false;
+
+    bool appResumeRecoveryPending_ = false;
+    int controllerIntentEpoch_ = 0;
+    PlayableQueueBuilder queueBuilder_;
+    utils::SharedCompletion<bool> observationTail_;
+    std::optional<utils::SharedCompletion<bool>> pendingCleanup_;
+    std::set<QString> queuedHostCommandIds_;
+    std::shared_ptr<services::common::PlaybackOperation> activeHostOperation_;
+    std::shared_ptr<services::common::MacosRemoteControls> remoteControls_;
+    std::optional<DislikeBaseline> dislikeBaseline_;
+    bool queueHydrationRunning_ = false;
+    std::map<std::tuple<const void *, const void *, int, QString>, qint64> isrcLookupNotBefore_;
+    bool sessionTransitionInProgress_ = false;
+    std::optional<QString> presentedError_;
+    std::optional<double> lastNativePosition_;
+    std::optional<qint64> lastNativePositionReadAtMs_;
+    std::optional<qint64> lastNativePositionServerTimeMs_;
+    std::optional<NowPlayingItem> lastNativePositionItem_;
+    std::optional<PendingHostNext> pendingHostNext_;
+};
+
+} // namespace lirva::app::share_link

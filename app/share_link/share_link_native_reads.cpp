@@ -1,0 +1,291 @@
+// The host's guarded reads of the system player, the short position
+// fallback, the pending local Next and the background ISRC look-ups.
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_events.h"
+#include "app/playback/current_play_manager.h"
+#include "app/services/common/audio_service.h"
+#include "app/share_link/share_link_bloc.h"
+#include "app/share_link/share_link_log.h"
+#include "app/shared_playback/shared_playback_coordinator.h"
+#include "utils/base_exception.h"
+#include "utils/logger.h"
+#include "utils/spawn.h"
+#include "utils/type_name.h"
+
+#include <QtCore/QSet>
+
+namespace lirva::app::share_link {
+
+namespace {
+
+QString errorText(const std::exception_ptr &error) {
+    return utils::describeError(error).text;
+}
+
+std::optional<QString> isrcKeyOf(const std::optional<NowPlayingItem> &item) {
+    return item ? playback::currentPlayIsrcKey(item->isrc) : std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<NowPlayingItem>> ShareLinkBloc::safeNowPlayingItem() {
+    if (isRemoteControlMode()) {
+        co_return std::nullopt;
+    }
+    services::common::AudioService *audio = currentPlayBloc_->deps().audio;
+    if (audio == nullptr) {
+        co_return std::nullopt;
+    }
+    try {
+        std::optional<NowPlayingItem> item = co_await audio->nowPlayingAsync();
+        co_return item;
+    } catch (...) {
+        logger_.w(QStringLiteral("nowPlayingAsync failed: ") + errorText(std::current_exception()),
+                  log_text::tag());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<PlayerStateType>> ShareLinkBloc::safeNativePlayerState() {
+    if (isRemoteControlMode()) {
+        co_return std::nullopt;
+    }
+    services::common::AudioService *audio = currentPlayBloc_->deps().audio;
+    if (audio == nullptr) {
+        co_return std::nullopt;
+    }
+    try {
+        // Always fresh: a cached state may be a second old.
+        const PlayerStateType native = co_await audio->currentPlayerStateAsync(true);
+        co_return native;
+    } catch (...) {
+        logger_.w(QStringLiteral("currentPlayerStateAsync failed: ") +
+                      errorText(std::current_exception()),
+                  log_text::tag());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<RepeatState>> ShareLinkBloc::safeNativeRepeatState() {
+    if (isRemoteControlMode()) {
+        co_return std::nullopt;
+    }
+    services::common::AudioService *audio = currentPlayBloc_->deps().audio;
+    if (audio == nullptr) {
+        co_return std::nullopt;
+    }
+    try {
+        const RepeatState repeat = co_await audio->getRepeatMode();
+        co_return repeat;
+    } catch (...) {
+        logger_.w(QStringLiteral("getRepeatMode failed: ") + errorText(std::current_exception()),
+                  log_text::tag());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<double>>
+ShareLinkBloc::safeCurrentPlaybackPosition(std::optional<NowPlayingItem> item) {
+    if (isRemoteControlMode()) {
+        const std::optional<CurrentPlayViewModel> &data = currentPlayBloc_->state().data();
+        co_return data ? data->playbackPosition : std::nullopt;
+    }
+    services::common::AudioService *audio = currentPlayBloc_->deps().audio;
+    const std::weak_ptr<bool> alive = alive_;
+    if (audio != nullptr) {
+        try {
+            const double position = co_await audio->currentPlaybackPositionAsync();
+            if (!alive.expired()) {
+                lastNativePosition_ = position;
+                lastNativePositionReadAtMs_ = localNowMs();
+                lastNativePositionServerTimeMs_ = coordinator_->clock().serverNowMs();
+                lastNativePositionItem_ = item;
+            }
+            co_return position;
+        } catch (...) {
+            if (!alive.expired()) {
+                logger_.w(QStringLiteral("currentPlaybackPositionAsync failed: ") +
+                              errorText(std::current_exception()),
+                          log_text::tag());
+            }
+        }
+    }
+    if (alive.expired()) {
+        co_return std::nullopt;
+    }
+    // A read that failed shortly after a good read of the same item answers
+    // that read: the player has hardly moved, and an absent position would
+    // hold the whole observation back.
+    if (lastNativePosition_ && lastNativePositionReadAtMs_ &&
+        sameNativePlaybackItem(lastNativePositionItem_, item) &&
+        localNowMs() - *lastNativePositionReadAtMs_ <= kPositionFallbackMs) {
+        co_return lastNativePosition_;
+    }
+    co_return std::nullopt;
+}
+
+void ShareLinkBloc::clearPlaybackPositionFallback() {
+    lastNativePosition_.reset();
+    lastNativePositionReadAtMs_.reset();
+    lastNativePositionServerTimeMs_.reset();
+    lastNativePositionItem_.reset();
+}
+
+bool ShareLinkBloc::sameNativePlaybackItem(const std::optional<NowPlayingItem> &a,
+                                           const std::optional<NowPlayingItem> &b) {
+    if (!a && !b) {
+        return true;
+    }
+    if (!a || !b) {
+        return false;
+    }
+    if (a->playbackEntryId) {
+        return b->playbackEntryId == a->playbackEntryId;
+    }
+    if (b->playbackEntryId) {
+        return false;
+    }
+    if (a->id) {
+        return b->id == a->id;
+    }
+    if (b->id) {
+        return false;
+    }
+    const std::optional<QString> key = isrcKeyOf(a);
+    return key.has_value() && key == isrcKeyOf(b);
+}
+
+void ShareLinkBloc::notePendingHostNext(std::optional<NowPlayingItem> item) {
+    pendingHostNext_ =
+        PendingHostNext{coordinator_->context(), localNowMs() + kHostNextDeadlineMs,
+                        std::move(item), currentPlayBloc_->nativeQueueProjectionGeneration()};
+}
+
+bool ShareLinkBloc::hostNextStillPending(const std::optional<NowPlayingItem> &item) {
+    if (!pendingHostNext_) {
+        return false;
+    }
+    if (!coordinator_->isCurrentContext(pendingHostNext_->context) ||
+        currentPlayBloc_->nativeQueueProjectionGeneration() != pendingHostNext_->projection ||
+        localNowMs() > pendingHostNext_->deadlineMs) {
+        pendingHostNext_.reset();
+        return false;
+    }
+    if (!item) {
+        return true;
+    }
+    const std::optional<NowPlayingItem> &pressed = pendingHostNext_->item;
+    bool stillThere = false;
+    if (!pressed) {
+        stillThere = false;
+    } else if (!pressed->playbackEntryId) {
+        const std::optional<QString> key = isrcKeyOf(pressed);
+        stillThere =
+            (pressed->id && pressed->id == item->id) || (key.has_value() && key == isrcKeyOf(item));
+    } else {
+        stillThere = !item->playbackEntryId || item->playbackEntryId == pressed->playbackEntryId;
+    }
+    if (stillThere) {
+        return true;
+    }
+    pendingHostNext_.reset();
+    return false;
+}
+
+void ShareLinkBloc::scheduleQueueHydration(const ShareSessionContextPtr &context,
+                                           const playback::CurrentPlayModel &model,
+                                           const SharedQueueSourceWindow &window) {
+    if (queueHydrationRunning_ || window.unresolvedSongs.empty() || !services_.songsByIsrc) {
+        return;
+    }
+    const std::shared_ptr<playback::CurrentPlayBloc> bloc = currentPlayBloc_;
+    const int projection = bloc->nativeQueueProjectionGeneration();
+    const qint64 now = localNowMs();
+    for (auto it = isrcLookupNotBefore_.begin(); it != isrcLookupNotBefore_.end();) {
+        it = it->second <= now ? isrcLookupNotBefore_.erase(it) : std::next(it);
+    }
+    std::vector<apple::SongPtr> candidates;
+    if (!window.currentIndex) {
+        if (apple::SongPtr current = model.currentSong()) {
+            candidates.push_back(std::move(current));
+        }
+    }
+    candidates.insert(candidates.end(), window.unresolvedSongs.begin(),
+                      window.unresolvedSongs.end());
+    QStringList batch;
+    for (const apple::SongPtr &song : candidates) {
+        if (batch.size() >= kIsrcLookupBatch) {
+            break;
+        }
+        const std::optional<QString> key =
+            song && song->attributes ? playback::currentPlayIsrcKey(song->attributes->isrc)
+                                     : std::nullopt;
+        if (!key || batch.contains(*key)) {
+            continue;
+        }
+        if (!isrcLookupNotBefore_.contains({context.get(), bloc.get(), projection, *key})) {
+            batch << *key;
+        }
+    }
+    if (batch.isEmpty()) {
+        return;
+    }
+    for (const QString &key : batch) {
+        isrcLookupNotBefore_[{context.get(), bloc.get(), projection, key}] =
+            now + kIsrcLookupBackoffMs;
+    }
+    const QSet<QString> wanted(batch.begin(), batch.end());
+    std::vector<apple::SongPtr> targets;
+    for (const apple::SongPtr &song : window.unresolvedSongs) {
+        const std::optional<QString> key =
+            song && song->attributes ? playback::currentPlayIsrcKey(song->attributes->isrc)
+                                     : std::nullopt;
+        if (key && wanted.contains(*key)) {
+            targets.push_back(song);
+        }
+    }
+    queueHydrationRunning_ = true;
+    utils::spawn(runQueueHydration(context, bloc, projection, batch, std::move(targets)));
+}
+
+QCoro::Task<void> ShareLinkBloc::runQueueHydration(ShareSessionContextPtr context,
+                                                   std::shared_ptr<playback::CurrentPlayBloc> bloc,
+                                                   int projection, QStringList batch,
+                                                   std::vector<apple::SongPtr> targets) {
+    const std::weak_ptr<bool> alive = alive_;
+    const std::weak_ptr<playback::CurrentPlayBloc> weakBloc = bloc;
+    std::function<bool()> isCurrent = [this, alive, weakBloc, context, projection]() {
+        const std::shared_ptr<playback::CurrentPlayBloc> target = weakBloc.lock();
+        return !alive.expired() && !closed_ && target && !target->isClosing() &&
+               target == currentPlayBloc_ && coordinator_->isCurrentContext(context) &&
+               target->nativeQueueProjectionGeneration() == projection;
+    };
+    auto lookup = services_.songsByIsrc;
+    try {
+        std::vector<apple::SongPtr> found = co_await lookup(batch);
+        if (!found.empty() && isCurrent()) {
+            auto event = std::make_shared<playback::HydrateSharedQueueCurrentPlayEvent>();
+            event->targets = std::move(targets);
+            event->resolved = std::move(found);
+            event->isCurrent = isCurrent;
+            bloc->add(std::move(event));
+        }
+    } catch (...) {
+        if (!alive.expired()) {
+            logger_.w(QStringLiteral("Shared queue metadata read failed: count=") +
+                          QString::number(batch.size()) + QStringLiteral(", errorType=") +
+                          utils::describeError(std::current_exception()).type,
+                      log_text::tag());
+        }
+    }
+    if (alive.expired()) {
+        co_return;
+    }
+    const qint64 then = localNowMs() + kIsrcLookupBackoffMs;
+    for (const QString &key : batch) {
+        isrcLookupNotBefore_[{context.get(), bloc.get(), projection, key}] = then;
+    }
+    queueHydrationRunning_ = false;
+}
+
+} // namespace lirva::app::share_link
