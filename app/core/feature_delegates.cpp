@@ -27,6 +27,7 @@
 #include "app/core/recent/recent_di.h"
 #include "app/core/search/search_di.h"
 #include "app/core/settings/di/settings_page_di.h"
+#include "app/core/share_link/share_link_di.h"
 #include "app/core/sign_in/auth_di.h"
 #include "app/core/update/update_di.h"
 #include "app/playback/current_play_di.h"
@@ -99,6 +100,7 @@ std::shared_ptr<base::di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<library::TopPlaylistDi>();
     registry->add<playback::CurrentPlayDi>();
     registry->add<playback_adapters::PlaybackAdaptersDi>();
+    registry->add<share_link::ShareLinkDi>();
     registry->add<playback::SongSliderDi>();
     registry->add<sign_in::AuthDi>();
     registry->add<sign_in::LoginDi>();

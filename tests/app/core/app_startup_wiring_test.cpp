@@ -34,6 +34,7 @@
 #include "app/core/now_playing/now_playing_di.h"
 #include "app/core/now_playing/now_playing_rating_hints.h"
 #include "app/core/settings/di/settings_page_di.h"
+#include "app/core/share_link/share_link_di.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_device_registry.h"
@@ -52,6 +53,7 @@
 #include "app/services/settings/settings_store.h"
 #include "app/services/toast_lirva_service.h"
 #include "app/services/vibration_service.h"
+#include "app/share_link/share_link_bloc.h"
 #include "app/shared_playback/shared_playback_di.h"
 #include "app/shared_playback/shared_volume_controller.h"
 #include "app/spotify_import/partner_spotify.h"
@@ -437,6 +439,19 @@ const std::vector<RootConnection> &rootConnections() {
              const auto volume = shared_playback::SharedPlaybackDi::volume(c);
              return volume && volume->isStarted() &&
                     c.get<services::common::SharedVolumeController>().get() == volume.get();
+         }},
+        {"share link: the bloc over the one coordinator, volume sync and current play",
+         [](base::di::ServiceContainer &c) {
+             if (!c.isRegistered<app::share_link::ShareLinkBloc>()) {
+                 return false;
+             }
+             const auto bloc = share_link::ShareLinkDi::bloc(c);
+             return bloc != nullptr &&
+                    &bloc->coordinator() ==
+                        shared_playback::SharedPlaybackDi::coordinator(c).get() &&
+                    bloc->volume() == shared_playback::SharedPlaybackDi::volume(c) &&
+                    bloc->currentPlayBloc() == playback::CurrentPlayDi::bloc(c) &&
+                    &bloc->manager() == playback::CurrentPlayDi::manager(c).get();
          }},
     };
     return rows;

@@ -1,0 +1,102 @@
+#include "app/core/share_link/share_link_di.h"
+
+#include "app/base/di/service_container.h"
+#include "app/catalogue/song_provider.h"
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_device_registry.h"
+#include "app/playback/current_play_di.h"
+#include "app/playback/current_play_manager.h"
+#include "app/services/common/macos_remote_controls.h"
+#include "app/share_link/share_link_bloc.h"
+#include "app/shared_playback/shared_playback_api.h"
+#include "app/shared_playback/shared_playback_coordinator.h"
+#include "app/shared_playback/shared_playback_di.h"
+#include "app/shared_playback/shared_volume_controller.h"
+#include "toolkit/binary_messenger.h"
+#include "utils/logger.h"
+#include "utils/logger_di.h"
+#include "utils/qt_scheduler.h"
+
+namespace lirva::app::core::share_link {
+
+namespace {
+
+using app::share_link::ShareLinkBloc;
+
+QCoro::Task<std::vector<apple::SongPtr>>
+shareLinkSongsByIsrc(std::shared_ptr<catalogue::SongProvider> provider, QStringList isrcs) {
+    std::vector<apple::SongPtr> songs = co_await provider->getSongsByIsrcAsync(std::move(isrcs));
+    co_return songs;
+}
+
+bool isTestEnvironment(base::di::Environment environment) {
+    return environment == base::di::Environment::test ||
+           environment == base::di::Environment::testIntegration;
+}
+
+std::shared_ptr<ShareLinkBloc> makeShareLinkBloc(base::di::ServiceContainer &container,
+                                                 base::di::Environment environment) {
+    const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
+        shared_playback::SharedPlaybackDi::coordinator(container);
+    app::share_link::ShareLinkBlocServices services;
+    services.api =
+        std::dynamic_pointer_cast<shared_playback::SharedPlaybackApi>(coordinator->api());
+    services.scheduler = container.isRegistered<utils::Scheduler>()
+                             ? container.get<utils::Scheduler>().get()
+                             : &utils::QtScheduler::instance();
+    if (container.isRegistered<catalogue::SongProvider>()) {
+        std::shared_ptr<catalogue::SongProvider> provider =
+            container.get<catalogue::SongProvider>();
+        services.songsByIsrc = [provider](QStringList isrcs) {
+            return shareLinkSongsByIsrc(provider, std::move(isrcs));
+        };
+    }
+    // The one volume controller of the process, already started with the
+    // coordinator: a second one would send every volume command twice.
+    services.volume = shared_playback::SharedPlaybackDi::volume(container);
+    auto bloc = std::make_shared<ShareLinkBloc>(
+        playback::CurrentPlayDi::bloc(container),
+        playback::CurrentPlayDi::deviceRegistry(container),
+        utils::LoggerDi::logger(QStringLiteral("ShareLinkBloc")),
+        playback::CurrentPlayDi::manager(container), coordinator, std::move(services));
+    if (isTestEnvironment(environment)) {
+        return bloc;
+    }
+    if (container.isRegistered<toolkit::BinaryMessenger>() && bloc->volume()) {
+        auto controls = std::make_shared<services::common::MacosRemoteControls>(
+            *container.get<toolkit::BinaryMessenger>(),
+            *container.get<services::common::SharedPlaybackCoordinator>(),
+            *container.get<services::common::SharedVolumeController>(),
+            [](std::exception_ptr error, const QString &stackTrace) {
+                const utils::LogError logError(error);
+                utils::LoggerDi::logger(QStringLiteral("MacosRemoteControls"))
+                    .e(QStringLiteral("Hardware control failed"), logError,
+                       QStringLiteral("MacosRemoteControls"), stackTrace);
+            });
+        controls->start();
+        bloc->setRemoteControls(std::move(controls));
+    }
+    bloc->add(std::make_shared<app::share_link::RegisterOwnerPlaybackDeviceEvent>(true));
+    return bloc;
+}
+
+} // namespace
+
+void ShareLinkDi::registerScreenUserScope(base::di::ServiceContainer &container,
+                                          base::di::Environment environment) {
+    base::di::ServiceContainer *const c = &container;
+    container.registerLazySingleton<ShareLinkBloc>(
+        [c, environment]() { return makeShareLinkBloc(*c, environment); });
+    // In the app the signed-in user's session work starts at once: the
+    // computer offers itself as a playback device without waiting for a
+    // screen to ask for the bloc.
+    if (!isTestEnvironment(environment)) {
+        (void)container.get<ShareLinkBloc>();
+    }
+}
+
+std::shared_ptr<ShareLinkBloc> ShareLinkDi::bloc(base::di::ServiceContainer &container) {
+    return container.get<ShareLinkBloc>();
+}
+
+} // namespace lirva::app::core::share_link
