@@ -87,11 +87,11 @@ void SongListModel::setSource(SongPageSource source) {
     endResetModel();
 }
 
-void SongListModel::setSongs(std::vector<SongListEntry> entries) {
+void SongListModel::setSongs(std::vector<SongListEntry> entries, SongPageSource more) {
     beginResetModel();
     startOver();
-    source_ = nullptr;
-    exhausted_ = true;
+    source_ = std::move(more);
+    exhausted_ = !source_;
     rows_ = std::move(entries);
     for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
         indexRow(row);

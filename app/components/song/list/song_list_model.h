@@ -104,8 +104,10 @@ public:
     // Starts over with `source`: the rows go, and pages come as the view
     // asks for them.
     void setSource(SongPageSource source);
-    // Starts over with every row at once (a list that has all its songs).
-    void setSongs(std::vector<SongListEntry> entries);
+    // Starts over with every row at once: a list that has all its songs, or,
+    // with `more`, the first page of a list whose next pages come as the
+    // view asks for them.
+    void setSongs(std::vector<SongListEntry> entries, SongPageSource more = {});
     // Adds rows at the end in one insertion; none adds nothing.
     void appendSongs(std::vector<SongListEntry> entries);
 
