@@ -136,6 +136,7 @@ private:
     QCoro::Task<void> fetchPageAsync(SongPageSource source, int loaded, quint64 generation);
     void startOver();
     void indexRow(int row);
+    void indexArtists();
     void unindexRow(int row);
     // Rows whose song has this trimmed id or this ISRC key, each once.
     [[nodiscard]] std::vector<int> candidateRows(const std::optional<QString> &id,
@@ -156,6 +157,8 @@ private:
     QMultiHash<QString, int> byId_;
     QMultiHash<QString, int> byIsrc_;
     QMultiHash<QString, int> byArtist_;
+    // `byArtist_` is built when first needed.
+    bool artistsIndexed_ = false;
     // The rows that showed the playing mark at the last current-play change.
     std::vector<int> shownCurrent_;
     SongPageSource source_;
