@@ -30,16 +30,11 @@
 #include "app/ui/x_theme.h"
 #include "utils/base_exception.h"
 
-#include <QtCore/QPropertyAnimation>
-#include <QtGui/QPaintEvent>
-#include <QtGui/QPainter>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 namespace lirva::app::screens::album {

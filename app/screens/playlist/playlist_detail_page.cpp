@@ -34,7 +34,6 @@
 #include <qcoro/qcorosignal.h>
 
 #include <QtCore/QEvent>
-#include <QtCore/QPropertyAnimation>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QShowEvent>
