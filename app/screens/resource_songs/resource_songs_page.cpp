@@ -66,8 +66,10 @@ void ResourceSongsPage::setupList() {
     components::song::SongListView *list = m_list;
     m_page = new ResourceScrollPage(
         m_deps.ui, m_list,
-        // The rows start a small gap under the expanded header.
-        [list, gap](int room) { list->setHeaderRoom(room + gap); }, m_options.fallbackHeight, this);
+        // The rows start a small gap under the expanded header; without the
+        // header (an error view) the sections start at the top.
+        [list, gap](int room) { list->setHeaderRoom(room > 0 ? room + gap : 0); },
+        m_options.fallbackHeight, this);
     column->addWidget(m_page);
     // Once the header knows its collapsed height, scrolling to a row stops
     // under it.
