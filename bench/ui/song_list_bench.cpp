@@ -9,6 +9,7 @@
 #include "app/catalogue/song_store.h"
 #include "app/components/song/card/song_card_host.h"
 #include "app/components/song/list/song_list_model.h"
+#include "app/components/song/list/song_list_view.h"
 #include "app/components/song/list/song_row_delegate.h"
 #include "app/ui/theme/custom_theme.h"
 #include "utils/virtual_scheduler.h"
@@ -122,17 +123,16 @@ struct SongListBench {
     catalogue::SongStore store;
     SongListBenchAccess access;
     SongListBenchHost host;
-    components::song::SongListModel model{{access, store, host}};
-    QListView view;
-    components::song::SongRowDelegate *delegate = nullptr;
+    components::song::SongListView view{
+        ui, {access, store, host}, {}, nullptr, [](QString url, int edge) {
+            return songListBenchArtwork(std::move(url), edge);
+        }};
+    components::song::SongListModel &model = view.songs();
+    components::song::SongRowDelegate *delegate = &view.rows();
 
     SongListBench() {
         model.setSongs(songListBenchSongs());
         host.current = songListBenchSongs().front().song;
-        view.setModel(&model);
-        delegate = new components::song::SongRowDelegate(
-            ui, access, host, {}, &view,
-            [](QString url, int edge) { return songListBenchArtwork(std::move(url), edge); });
         view.resize(1024, 768);
         view.show();
     }
@@ -175,6 +175,31 @@ void BM_SongListBuild(benchmark::State &state) {
     state.counters["songs"] = kSongListBenchSongs;
 }
 BENCHMARK(BM_SongListBuild)->Unit(benchmark::kMillisecond);
+
+// The kit's list from nothing to its first painted frame at 1024 x 768:
+// the view, its model and rows, 10,000 songs set, laid out and painted
+// (artwork still on its way, as on a first open).
+void BM_SongListViewBuild(benchmark::State &state) {
+    const std::vector<components::song::SongListEntry> &songs = songListBenchSongs();
+    ui::theme::CustomTheme theme;
+    lirva::utils::VirtualScheduler scheduler;
+    catalogue::SongStore store;
+    SongListBenchAccess access;
+    SongListBenchHost host;
+    QImage target(1024, 768, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        components::song::SongListView view(
+            {theme, scheduler}, {access, store, host}, {}, nullptr,
+            [](QString url, int edge) { return songListBenchArtwork(std::move(url), edge); });
+        view.songs().setSongs(songs);
+        view.resize(1024, 768);
+        view.show();
+        view.render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.counters["songs"] = kSongListBenchSongs;
+}
+BENCHMARK(BM_SongListViewBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A full repaint of the rows in view at 1024 x 768, artwork loaded.
 void BM_SongListFullRepaint(benchmark::State &state) {

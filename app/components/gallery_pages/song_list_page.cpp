@@ -5,6 +5,7 @@
 #include "app/components/settings_list.h"
 #include "app/components/song/card/song_card_host.h"
 #include "app/components/song/list/song_list_model.h"
+#include "app/components/song/list/song_list_view.h"
 #include "app/components/song/list/song_row_delegate.h"
 #include "app/ui/theme/custom_theme.h"
 
@@ -191,24 +192,27 @@ void addSongListGalleryPage(QWidget *host, ui::UiContext ui) {
         QStringLiteral("10,000 songs: playing; loved and explicit; swiped open; filtered out; "
                        "unavailable; repeated; disliked; rating loading"),
         QMargins(4, 16, 0, 8), 10, page));
-    auto *view = new QListView(page);
-    view->setObjectName(QStringLiteral("song_list_view"));
-    auto *model = new song::SongListModel({*access, *store, *listHost}, view);
-    std::vector<song::SongListEntry> entries;
-    entries.reserve(kSongListPageSongs);
-    for (int index = 0; index < kSongListPageSongs; ++index) {
-        entries.push_back({songListPageSong(index), index % 17 == 5 ? 3 : 1});
-    }
-    listHost->current = entries.front().song;
-    model->setSongs(std::move(entries));
-    view->setModel(model);
-    auto *delegate =
-        new song::SongRowDelegate(ui, *access, *listHost, {}, view, [](QString url, int pixelEdge) {
-            return songListPageLoad(std::move(url), pixelEdge);
-        });
-    delegate->open(model->index(2, 0), true);
+    // The kit's list pages the songs in as it scrolls: a thousand at a time.
+    auto *view = new song::SongListView(
+        ui, {*access, *store, *listHost}, {}, page,
+        [](QString url, int pixelEdge) { return songListPageLoad(std::move(url), pixelEdge); });
+    view->setFetchMargin(20);
+    listHost->current = songListPageSong(0);
+    song::SongListModel &model = view->songs();
+    model.setSource([](int loaded) -> QCoro::Task<song::SongListPage> {
+        song::SongListPage next;
+        const int end = std::min(kSongListPageSongs, loaded + 1000);
+        for (int index = loaded; index < end; ++index) {
+            next.entries.push_back({songListPageSong(index), index % 17 == 5 ? 3 : 1});
+        }
+        next.last = end == kSongListPageSongs;
+        co_return next;
+    });
+    model.fetchMore({});
+    song::SongRowDelegate &delegate = view->rows();
+    delegate.open(model.index(2, 0), true);
     // Eight rows in view; the rest scroll.
-    view->setFixedHeight(8 * delegate->rowPainter().rowHeight());
+    view->setFixedHeight(8 * delegate.rowPainter().rowHeight());
     column->addWidget(view);
     column->addStretch(1);
     qobject_cast<QVBoxLayout *>(host->layout())->addWidget(page);

@@ -20,10 +20,11 @@ ResourceScrollPage::ResourceScrollPage(ui::UiContext ui, const QString &scrollKe
     : QWidget(parent), m_ui(ui), m_fallback(fallbackHeight) {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    m_area = new QScrollArea(this);
-    m_area->setObjectName(scrollKey);
-    m_area->setFrameShape(QFrame::NoFrame);
-    m_area->setWidgetResizable(true);
+    auto *area = new QScrollArea(this);
+    m_area = area;
+    area->setObjectName(scrollKey);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_area->viewport()->setAutoFillBackground(false);
     // A click on the page's ground lets the arrow keys scroll it, but Tab
@@ -41,11 +42,27 @@ ResourceScrollPage::ResourceScrollPage(ui::UiContext ui, const QString &scrollKe
     m_spacer = new QWidget(m_contentWidget);
     m_spacer->setObjectName(QStringLiteral("resource_header_room"));
     m_content->addWidget(m_spacer);
-    m_area->setWidget(m_contentWidget);
+    area->setWidget(m_contentWidget);
+    setupHeader();
+}
+
+ResourceScrollPage::ResourceScrollPage(ui::UiContext ui, QAbstractScrollArea *area, SetRoom setRoom,
+                                       FallbackHeight fallbackHeight, QWidget *parent)
+    : QWidget(parent), m_ui(ui), m_fallback(fallbackHeight), m_setRoom(std::move(setRoom)) {
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_area = area;
+    m_area->setParent(this);
+    m_area->setFrameShape(QFrame::NoFrame);
+    column->addWidget(m_area);
+    setupHeader();
+}
+
+void ResourceScrollPage::setupHeader() {
     // Over the scroll area as its sibling, not its child: a scroll area shows
     // assistive technology only its viewport and scroll bars, so a header
     // inside it would hide its title and buttons from screen readers.
-    m_header = new CollapsingResourceHeader(ui, this);
+    m_header = new CollapsingResourceHeader(m_ui, this);
     m_header->follow(m_area);
     applyTheme();
     connect(&m_ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
@@ -72,7 +89,19 @@ QSize ResourceScrollPage::windowSize() const {
 
 void ResourceScrollPage::setHeaderShown(bool shown) {
     m_header->setVisible(shown);
-    m_spacer->setVisible(shown);
+    m_headerShown = shown;
+    applyRoom();
+}
+
+void ResourceScrollPage::applyRoom() {
+    const int room = m_headerShown ? std::max(0, m_expanded) : 0;
+    if (m_spacer != nullptr) {
+        m_spacer->setVisible(m_headerShown);
+        m_spacer->setFixedHeight(room);
+    }
+    if (m_setRoom) {
+        m_setRoom(room);
+    }
 }
 
 void ResourceScrollPage::setRefresh(std::function<void()> refresh) {
@@ -97,7 +126,7 @@ void ResourceScrollPage::relayout() {
     }
     m_wide = wide;
     m_expanded = expanded;
-    m_spacer->setFixedHeight(expanded);
+    applyRoom();
     m_header->setExpandedHeight(expanded);
     if (m_refresher != nullptr) {
         m_refresher->setHeaderInset(expanded);

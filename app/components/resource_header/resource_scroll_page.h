@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-class QScrollArea;
+class QAbstractScrollArea;
 class QVBoxLayout;
 
 namespace lirva::app::ui {
@@ -23,7 +23,9 @@ class CollapsingResourceHeader;
 // its top. The page adds its sections to `content()` and its header views
 // to `header()`; `layoutChanged` tells it when the window crossed the
 // wide/narrow line or changed the expanded height, so that it can rebuild
-// its header body (the list is never rebuilt for it).
+// its header body (the list is never rebuilt for it). A page that is one
+// list hands the frame its own scroll area instead, which keeps the room
+// itself (`SetRoom`); that frame has no `content()`.
 class ResourceScrollPage final : public QWidget {
     Q_OBJECT
 
@@ -31,10 +33,16 @@ public:
     // `fallbackHeight` gives the narrow header's height for a window size.
     using FallbackHeight = int (*)(QSize window);
 
+    // Gives the room for the expanded header (0 while the header is hidden).
+    using SetRoom = std::function<void(int room)>;
+
     ResourceScrollPage(ui::UiContext ui, const QString &scrollKey, FallbackHeight fallbackHeight,
                        QWidget *parent = nullptr);
+    // Around `area`, which it takes; `setRoom` makes the room in its content.
+    ResourceScrollPage(ui::UiContext ui, QAbstractScrollArea *area, SetRoom setRoom,
+                       FallbackHeight fallbackHeight, QWidget *parent = nullptr);
 
-    [[nodiscard]] QScrollArea *scrollArea() const { return m_area; }
+    [[nodiscard]] QAbstractScrollArea *scrollArea() const { return m_area; }
     [[nodiscard]] QVBoxLayout *content() const { return m_content; }
     [[nodiscard]] QWidget *contentWidget() const { return m_contentWidget; }
     [[nodiscard]] CollapsingResourceHeader *header() const { return m_header; }
@@ -71,6 +79,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void setupHeader();
+    void applyRoom();
     void applyTheme();
     // Puts the page's part of the window's focus chain in reading order as
     // far as the chain lets it, and watches the controls for focus that
@@ -83,7 +93,9 @@ private:
 
     ui::UiContext m_ui;
     FallbackHeight m_fallback;
-    QScrollArea *m_area = nullptr;
+    QAbstractScrollArea *m_area = nullptr;
+    SetRoom m_setRoom;
+    bool m_headerShown = true;
     QWidget *m_contentWidget = nullptr;
     QVBoxLayout *m_content = nullptr;
     QWidget *m_spacer = nullptr;

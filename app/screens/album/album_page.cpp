@@ -18,28 +18,23 @@
 #include "app/components/resource_header/resource_name.h"
 #include "app/components/resource_header/resource_scroll_page.h"
 #include "app/components/resource_header/wide_resource_header.h"
-#include "app/components/song/list/song_list_model.h"
-#include "app/components/song/list/song_row_delegate.h"
+#include "app/components/song/list/song_list_view.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/song_play_port.h"
 #include "app/screens/album/album_style.h"
+#include "app/screens/resource_songs/resource_songs_page.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/x_theme.h"
 #include "utils/base_exception.h"
 
-#include <QtCore/QPropertyAnimation>
-#include <QtGui/QPaintEvent>
-#include <QtGui/QPainter>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 namespace lirva::app::screens::album {
@@ -110,54 +105,6 @@ private:
     components::images::MusicImage *m_image = nullptr;
 };
 
-// The loading rows: one painted view of the song rows' shape (artwork
-// square and two text bars a row), not a widget per row.
-class AlbumSkeletonRows final : public QWidget {
-public:
-    AlbumSkeletonRows(const ui::theme::CustomTheme &theme, QWidget *parent)
-        : QWidget(parent), m_theme(theme) {
-        setObjectName(QStringLiteral("album_skeleton"));
-    }
-
-    void setRows(int rows, int rowHeight) {
-        m_rows = rows;
-        m_rowHeight = rowHeight;
-        setFixedHeight(kAlbum.gap + rows * rowHeight);
-        update();
-    }
-    [[nodiscard]] int rows() const { return m_rows; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_theme.colors().surfaceContainerHigh);
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const int edge = m_rowHeight - 2 * kAlbum.gap;
-        for (int row = 0; row < m_rows; ++row) {
-            const int top = kAlbum.gap + row * m_rowHeight;
-            if (!event->rect().intersects(QRect(0, top, width(), m_rowHeight))) {
-                continue;
-            }
-            const auto mirrored = [this, rtl](QRectF box) {
-                return rtl ? QRectF(width() - box.right(), box.top(), box.width(), box.height())
-                           : box;
-            };
-            const double y = top + kAlbum.gap / 2.0;
-            painter.drawRoundedRect(mirrored(QRectF(kAlbum.gap, y, edge, edge)), 8, 8);
-            const double x = kAlbum.gap * 2 + edge;
-            painter.drawRoundedRect(mirrored(QRectF(x, y + edge * 0.2, width() * 0.35, 12)), 6, 6);
-            painter.drawRoundedRect(mirrored(QRectF(x, y + edge * 0.55, width() * 0.22, 10)), 5, 5);
-        }
-    }
-
-private:
-    const ui::theme::CustomTheme &m_theme;
-    int m_rows = 0;
-    int m_rowHeight = 64;
-};
-
 } // namespace
 
 AlbumPage::AlbumPage(AlbumPageDeps deps, QString id, std::optional<QString> store,
@@ -197,9 +144,24 @@ void AlbumPage::setupFrame() {
     ui::PageFrame::attach(*this, std::move(frame));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    m_page = new ResourceScrollPage(m_deps.ui, QStringLiteral("playlist_detail_list_view_") + m_id,
-                                    &albumPageFallbackHeight, this);
-    column->addWidget(m_page);
+    m_songs = new resource_songs::ResourceSongsPage(
+        {.ui = m_deps.ui,
+         .songs = m_deps.songs,
+         .songStore = m_deps.songStore,
+         .host = m_deps.host,
+         .rowArtwork = m_deps.rowArtwork},
+        {.listKey = QStringLiteral("album_tracks"),
+         .sectionsKey = QStringLiteral("album_sections"),
+         .noSongsKey = QStringLiteral("album_no_tracks"),
+         .fallbackHeight = &albumPageFallbackHeight,
+         .desktopFrom = kAlbum.desktopFrom,
+         .skeletonRowsDesktop = kAlbum.skeletonRowsDesktop,
+         .skeletonRowsNarrow = kAlbum.skeletonRowsNarrow,
+         .play = [this](const apple::SongPtr &song) { playSong(song); },
+         .openArtist = [this](const apple::SongPtr &song) { openSongArtist(song); }},
+        this);
+    m_page = m_songs->scrollPage();
+    column->addWidget(m_songs);
 }
 
 void AlbumPage::setupToolbar() {
@@ -221,35 +183,8 @@ void AlbumPage::setupToolbar() {
 
 void AlbumPage::setupSections() {
     const auto &theme = m_deps.ui.theme.theme();
-    QWidget *content = m_page->contentWidget();
-    QVBoxLayout *column = m_page->content();
-    m_skeleton = new AlbumSkeletonRows(m_deps.ui.theme, content);
-    column->addWidget(m_skeleton);
-    m_noTracks =
-        albumPageLabel(l10n::CustomLocalization().noTracks(), theme.font(theme.text.headlineMedium),
-                       theme.colors.onSurface, content, QStringLiteral("album_no_tracks"));
-    m_noTracks->setContentsMargins(kAlbum.side, kAlbum.gap, kAlbum.side, kAlbum.gap);
-    m_noTracks->hide();
-    column->addWidget(m_noTracks);
-    m_listBox = new QWidget(content);
-    auto *row = new QHBoxLayout(m_listBox);
-    row->setContentsMargins(0, kAlbum.gap, 0, 0);
-    m_list = new QListView(m_listBox);
-    m_list->setObjectName(QStringLiteral("album_tracks"));
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setMaximumWidth(kAlbum.maxContentWidth);
-    m_model =
-        new components::song::SongListModel({m_deps.songs, m_deps.songStore, m_deps.host}, m_list);
-    m_list->setModel(m_model);
-    components::song::SongRowOptions options;
-    options.hooks.play = [this](const apple::SongPtr &song) { playSong(song); };
-    options.hooks.openArtist = [this](const apple::SongPtr &song) { openSongArtist(song); };
-    m_delegate = new components::song::SongRowDelegate(m_deps.ui, m_deps.songs, m_deps.host,
-                                                       options, m_list, m_deps.rowArtwork);
-    row->addWidget(m_list);
-    m_listBox->hide();
-    column->addWidget(m_listBox);
+    QWidget *content = m_songs->sectionsWidget();
+    QVBoxLayout *column = m_songs->sections();
     m_notes = albumPageLabel({}, theme.font(theme.text.bodySmall), theme.colors.onSurface, content,
                              QStringLiteral("album_notes"));
     m_notes->setTextFormat(Qt::RichText);
@@ -265,7 +200,6 @@ void AlbumPage::setupSections() {
     new QVBoxLayout(m_stateView);
     m_stateView->hide();
     column->addWidget(m_stateView);
-    column->addStretch(1);
 }
 
 QString AlbumPage::sourceId() const {
@@ -280,11 +214,15 @@ QString AlbumPage::name() const {
 }
 
 int AlbumPage::rowCount() const {
-    return m_model->rowCount();
+    return m_songs->rowCount();
 }
 
 int AlbumPage::rowHeight() const {
-    return m_delegate->rowPainter().rowHeight();
+    return m_songs->rowHeight();
+}
+
+QListView *AlbumPage::trackList() const {
+    return m_songs->list();
 }
 
 std::optional<apple::Artwork> AlbumPage::artwork() const {
@@ -536,38 +474,17 @@ void AlbumPage::renderHeader() {
 }
 
 void AlbumPage::renderTracks() {
-    const bool loading = !m_viewModel;
-    if (loading) {
-        const int rows = m_page->windowSize().width() >= kAlbum.desktopFrom
-                             ? kAlbum.skeletonRowsDesktop
-                             : kAlbum.skeletonRowsNarrow;
-        if (rows != m_skeletonRows) {
-            m_skeletonRows = rows;
-            static_cast<AlbumSkeletonRows *>(m_skeleton)->setRows(rows, rowHeight());
-        }
-        m_skeleton->show();
-        m_listBox->hide();
-        m_noTracks->hide();
+    if (!m_viewModel) {
+        m_songs->showLoading();
         return;
     }
-    m_skeleton->hide();
     const std::vector<apple::SongPtr> songs =
         m_viewModel->songs.value_or(std::vector<apple::SongPtr>{});
     if (songs.empty()) {
-        m_noTracks->show();
-        m_listBox->hide();
+        m_songs->showNoSongs();
         return;
     }
-    m_noTracks->hide();
-    std::vector<components::song::SongListEntry> entries;
-    const std::vector<apple::SongIsrcGroup> groups = apple::groupSongsByIsrc(songs);
-    entries.reserve(groups.size());
-    for (const apple::SongIsrcGroup &group : groups) {
-        entries.push_back({group.song, group.count});
-    }
-    m_model->setSongs(std::move(entries));
-    m_list->setFixedHeight(m_model->rowCount() * rowHeight());
-    m_listBox->show();
+    m_songs->showSongs(songs);
 }
 
 void AlbumPage::renderNotes() {
@@ -587,9 +504,7 @@ void AlbumPage::renderNotes() {
 
 void AlbumPage::showNotFound() {
     m_viewModel.reset();
-    m_skeleton->hide();
-    m_listBox->hide();
-    m_noTracks->hide();
+    m_songs->clearSongs();
     m_notes->hide();
     m_copyright->hide();
     QLayout *layout = m_stateView->layout();
@@ -616,9 +531,7 @@ void AlbumPage::addStateBar() {
 }
 
 void AlbumPage::showError(const std::exception_ptr &error) {
-    m_skeleton->hide();
-    m_listBox->hide();
-    m_noTracks->hide();
+    m_songs->clearSongs();
     m_notes->hide();
     m_copyright->hide();
     QLayout *layout = m_stateView->layout();
@@ -667,22 +580,7 @@ void AlbumPage::goToSong(const QString &isrcKey) {
     if (!m_viewModel || !m_viewModel->songs) {
         return;
     }
-    const std::vector<apple::SongIsrcGroup> groups = apple::groupSongsByIsrc(*m_viewModel->songs);
-    for (std::size_t index = 0; index < groups.size(); ++index) {
-        const apple::SongPtr &song = groups[index].song;
-        if (song && song->isrcKey() == isrcKey) {
-            QScrollBar *bar = m_page->scrollArea()->verticalScrollBar();
-            const int target = m_list->mapTo(m_page->contentWidget(), QPoint(0, 0)).y() +
-                               static_cast<int>(index) * rowHeight() -
-                               m_page->header()->minimumExtent();
-            auto *animation = new QPropertyAnimation(bar, "value", this);
-            animation->setDuration(kAlbum.scrollToSongMs);
-            animation->setEasingCurve(QEasingCurve::Linear);
-            animation->setEndValue(std::clamp(target, 0, bar->maximum()));
-            animation->start(QAbstractAnimation::DeleteWhenStopped);
-            return;
-        }
-    }
+    m_songs->goToSong(isrcKey, kAlbum.scrollToSongMs);
 }
 
 void AlbumPage::openSongArtist(const apple::SongPtr &song) {

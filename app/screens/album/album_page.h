@@ -29,14 +29,16 @@ class SongPlayPort;
 }
 namespace lirva::app::components::song {
 class SongCardHost;
-class SongListModel;
-class SongRowDelegate;
-} // namespace lirva::app::components::song
+}
 namespace lirva::app::components::images {
 class ImageLoader;
 }
 namespace lirva::app::components::resource_header {
 class ResourceScrollPage;
+}
+
+namespace lirva::app::screens::resource_songs {
+class ResourceSongsPage;
 }
 
 namespace lirva::app::screens::album {
@@ -100,7 +102,7 @@ public:
     [[nodiscard]] components::resource_header::ResourceScrollPage *scrollPage() const {
         return m_page;
     }
-    [[nodiscard]] QListView *trackList() const { return m_list; }
+    [[nodiscard]] QListView *trackList() const;
     // The link the share button hands out: <origin>/album/<storefront>/<id>.
     [[nodiscard]] QString shareUrl() const;
 
@@ -133,12 +135,7 @@ private:
     std::optional<catalogue::AlbumViewModel> m_viewModel;
     std::optional<apple::Artwork> m_fixedArtwork;
     components::resource_header::ResourceScrollPage *m_page = nullptr;
-    QWidget *m_skeleton = nullptr;
-    QLabel *m_noTracks = nullptr;
-    QWidget *m_listBox = nullptr;
-    QListView *m_list = nullptr;
-    components::song::SongListModel *m_model = nullptr;
-    components::song::SongRowDelegate *m_delegate = nullptr;
+    resource_songs::ResourceSongsPage *m_songs = nullptr;
     QLabel *m_notes = nullptr;
     QLabel *m_copyright = nullptr;
     QWidget *m_stateView = nullptr;
@@ -148,7 +145,6 @@ private:
     QString m_actionsFor;
     bool m_headerWide = false;
     bool m_headerBuilt = false;
-    int m_skeletonRows = -1;
 };
 
 } // namespace lirva::app::screens::album

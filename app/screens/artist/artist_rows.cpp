@@ -4,14 +4,13 @@
 #include "app/components/glyph.h"
 #include "app/components/images/music_image.h"
 #include "app/components/lirva_icon.h"
-#include "app/components/song/list/song_row_delegate.h"
+#include "app/components/song/list/song_list_view.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/artist/artist_style.h"
 #include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QListView>
 #include <QtWidgets/QVBoxLayout>
 
 namespace lirva::app::screens::artist {
@@ -148,23 +147,19 @@ ArtistTopSongsColumn::ArtistTopSongsColumn(ui::UiContext ui, ArtistSongRows rows
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_list = new QListView(this);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    components::song::SongRowOptions options;
+    options.hooks.play = std::move(beforePlay);
+    options.hooks.openArtist = rows.openArtist;
+    // A column of a few songs at its full height: the artist page scrolls.
+    m_list = new components::song::SongListView(ui, {rows.songs, rows.songStore, rows.host},
+                                                std::move(options), this, rows.rowArtwork);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *model =
-        new components::song::SongListModel({rows.songs, rows.songStore, rows.host}, m_list);
     std::vector<components::song::SongListEntry> entries;
     entries.reserve(songs.size());
     for (const apple::SongPtr &song : songs) {
         entries.push_back({song, 1});
     }
-    model->setSongs(std::move(entries));
-    m_list->setModel(model);
-    components::song::SongRowOptions options;
-    options.hooks.play = std::move(beforePlay);
-    options.hooks.openArtist = rows.openArtist;
-    m_delegate = new components::song::SongRowDelegate(ui, rows.songs, rows.host, options, m_list,
-                                                       rows.rowArtwork);
+    m_list->songs().setSongs(std::move(entries));
     const int height = rowHeight();
     if (showRanks) {
         auto *ranks = new QWidget(this);
@@ -192,7 +187,11 @@ ArtistTopSongsColumn::ArtistTopSongsColumn(ui::UiContext ui, ArtistSongRows rows
 }
 
 int ArtistTopSongsColumn::rowHeight() const {
-    return m_delegate->rowPainter().rowHeight();
+    return m_list->rowHeight();
+}
+
+QListView *ArtistTopSongsColumn::list() const {
+    return m_list;
 }
 
 } // namespace lirva::app::screens::artist

@@ -19,7 +19,7 @@ class SongStore;
 } // namespace lirva::app::catalogue
 namespace lirva::app::components::song {
 class SongCardHost;
-class SongRowDelegate;
+class SongListView;
 } // namespace lirva::app::components::song
 namespace lirva::app::components::images {
 class ImageLoader;
@@ -72,12 +72,11 @@ public:
                          std::function<void(const apple::SongPtr &)> beforePlay,
                          QWidget *parent = nullptr);
 
-    [[nodiscard]] QListView *list() const { return m_list; }
+    [[nodiscard]] QListView *list() const;
     [[nodiscard]] int rowHeight() const;
 
 private:
-    QListView *m_list = nullptr;
-    components::song::SongRowDelegate *m_delegate = nullptr;
+    components::song::SongListView *m_list = nullptr;
 };
 
 } // namespace lirva::app::screens::artist

@@ -19,19 +19,21 @@
 #include "app/components/resource_header/resource_scroll_page.h"
 #include "app/components/resource_header/wide_resource_header.h"
 #include "app/components/share_resource_link.h"
-#include "app/components/song/list/song_list_model.h"
-#include "app/components/song/list/song_row_delegate.h"
+#include "app/components/song/list/song_list_view.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/song_play_port.h"
 #include "app/screens/playlist/playlist_start_label.h"
 #include "app/screens/playlist/playlist_style.h"
+#include "app/screens/resource_songs/resource_songs_page.h"
+#include "bloc/bloc_notifier.h"
+
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/x_theme.h"
+#include <qcoro/qcorosignal.h>
 
 #include <QtCore/QEvent>
-#include <QtCore/QPropertyAnimation>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QShowEvent>
@@ -39,8 +41,6 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 namespace lirva::app::screens::playlist {
@@ -150,55 +150,6 @@ private:
     QColor m_colour;
 };
 
-// The loading rows: one painted view of the song rows' shape, not a widget
-// per row.
-class PlaylistSkeletonRows final : public QWidget {
-public:
-    PlaylistSkeletonRows(const ui::theme::CustomTheme &theme, QWidget *parent)
-        : QWidget(parent), m_theme(theme) {
-        setObjectName(QStringLiteral("playlist_skeleton"));
-    }
-
-    void setRows(int rows, int rowHeight) {
-        m_rows = rows;
-        m_rowHeight = rowHeight;
-        setFixedHeight(kPlaylist.gap + rows * rowHeight);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_theme.colors().surfaceContainerHigh);
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const int edge = m_rowHeight - 2 * kPlaylist.gap;
-        const int width = std::min(this->width(), kPlaylist.maxContentWidth);
-        for (int row = 0; row < m_rows; ++row) {
-            const int top = kPlaylist.gap + row * m_rowHeight;
-            if (!event->rect().intersects(QRect(0, top, this->width(), m_rowHeight))) {
-                continue;
-            }
-            const auto mirrored = [this, rtl](QRectF box) {
-                return rtl ? QRectF(this->width() - box.right(), box.top(), box.width(),
-                                    box.height())
-                           : box;
-            };
-            const double y = top + kPlaylist.gap / 2.0;
-            painter.drawRoundedRect(mirrored(QRectF(kPlaylist.gap, y, edge, edge)), 8, 8);
-            const double x = kPlaylist.gap * 2 + edge;
-            painter.drawRoundedRect(mirrored(QRectF(x, y + edge * 0.2, width * 0.35, 12)), 6, 6);
-            painter.drawRoundedRect(mirrored(QRectF(x, y + edge * 0.55, width * 0.22, 10)), 5, 5);
-        }
-    }
-
-private:
-    const ui::theme::CustomTheme &m_theme;
-    int m_rows = 0;
-    int m_rowHeight = 64;
-};
-
 } // namespace
 
 PlaylistDetailPage::PlaylistDetailPage(PlaylistPageDeps deps, PlaylistPageArgs args,
@@ -235,11 +186,6 @@ PlaylistDetailPage::PlaylistDetailPage(PlaylistPageDeps deps, PlaylistPageArgs a
     }
     connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this,
             [this] { renderState(m_deps.bloc->state()); });
-    connect(m_page->scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { loadMoreIfNear(); });
-    // A page that grew while its end is still in view asks for the next.
-    connect(m_page->scrollArea()->verticalScrollBar(), &QScrollBar::rangeChanged, this,
-            [this] { loadMoreIfNear(); });
     renderState(m_deps.bloc->state());
     auto event = std::make_shared<catalogue::LoadPlaylistDetailEvent>();
     event->id = m_args.id;
@@ -264,10 +210,27 @@ void PlaylistDetailPage::setupFrame() {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     const QString id = m_args.id.value_or(QString());
-    m_page = new ResourceScrollPage(
-        m_deps.ui, QStringLiteral("playlist_detail_list_view_") + id,
-        playlistPageIsShared(id) ? &playlistPageSharedHeight : &playlistPageHeight, this);
-    column->addWidget(m_page);
+    m_songs = new resource_songs::ResourceSongsPage(
+        {.ui = m_deps.ui,
+         .songs = m_deps.songs,
+         .songStore = m_deps.songStore,
+         .host = m_deps.host,
+         .rowArtwork = m_deps.rowArtwork},
+        {.listKey = QStringLiteral("playlist_tracks"),
+         .sectionsKey = QStringLiteral("playlist_sections"),
+         .noSongsKey = QStringLiteral("playlist_no_tracks"),
+         .fallbackHeight =
+             playlistPageIsShared(id) ? &playlistPageSharedHeight : &playlistPageHeight,
+         .maxRowWidth = kPlaylist.maxContentWidth,
+         .fetchMarginRows = kPlaylist.pagingMarginRows,
+         .desktopFrom = kPlaylist.desktopFrom,
+         .skeletonRowsDesktop = kPlaylist.skeletonRowsDesktop,
+         .skeletonRowsNarrow = kPlaylist.skeletonRowsNarrow,
+         .play = [this](const apple::SongPtr &song) { playSong(song); },
+         .openArtist = [this](const apple::SongPtr &song) { openSongArtist(song); }},
+        this);
+    m_page = m_songs->scrollPage();
+    column->addWidget(m_songs);
 }
 
 void PlaylistDetailPage::setupToolbar() {
@@ -295,36 +258,8 @@ void PlaylistDetailPage::setupToolbar() {
 
 void PlaylistDetailPage::setupSections() {
     const auto &theme = m_deps.ui.theme.theme();
-    QWidget *content = m_page->contentWidget();
-    QVBoxLayout *column = m_page->content();
-    m_skeleton = new PlaylistSkeletonRows(m_deps.ui.theme, content);
-    column->addWidget(m_skeleton);
-    m_noTracks = playlistPageLabel(l10n::CustomLocalization().noTracks(),
-                                   theme.font(theme.text.headlineMedium), theme.colors.onSurface,
-                                   content, QStringLiteral("playlist_no_tracks"));
-    m_noTracks->setContentsMargins(kPlaylist.side, kPlaylist.gap, kPlaylist.side, kPlaylist.gap);
-    m_noTracks->hide();
-    column->addWidget(m_noTracks);
-    m_listBox = new QWidget(content);
-    auto *row = new QHBoxLayout(m_listBox);
-    row->setContentsMargins(0, kPlaylist.gap, 0, 0);
-    m_list = new QListView(m_listBox);
-    m_list->setObjectName(QStringLiteral("playlist_tracks"));
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setMaximumWidth(kPlaylist.maxContentWidth);
-    m_list->setUniformItemSizes(true);
-    m_model =
-        new components::song::SongListModel({m_deps.songs, m_deps.songStore, m_deps.host}, m_list);
-    m_list->setModel(m_model);
-    components::song::SongRowOptions options;
-    options.hooks.play = [this](const apple::SongPtr &song) { playSong(song); };
-    options.hooks.openArtist = [this](const apple::SongPtr &song) { openSongArtist(song); };
-    m_delegate = new components::song::SongRowDelegate(m_deps.ui, m_deps.songs, m_deps.host,
-                                                       options, m_list, m_deps.rowArtwork);
-    row->addWidget(m_list);
-    m_listBox->hide();
-    column->addWidget(m_listBox);
+    QWidget *content = m_songs->sectionsWidget();
+    QVBoxLayout *column = m_songs->sections();
     m_notes = playlistPageLabel({}, theme.font(theme.text.bodyMedium), theme.colors.onSurface,
                                 content, QStringLiteral("playlist_notes"));
     m_notes->setContentsMargins(kPlaylist.side, kPlaylist.gap, kPlaylist.side, kPlaylist.side);
@@ -335,7 +270,6 @@ void PlaylistDetailPage::setupSections() {
     new QVBoxLayout(m_stateView);
     m_stateView->hide();
     column->addWidget(m_stateView);
-    column->addStretch(1);
 }
 
 QString PlaylistDetailPage::sourceId() const {
@@ -353,11 +287,15 @@ QString PlaylistDetailPage::name() const {
 }
 
 int PlaylistDetailPage::rowCount() const {
-    return m_model->rowCount();
+    return m_songs->rowCount();
 }
 
 int PlaylistDetailPage::rowHeight() const {
-    return m_delegate->rowPainter().rowHeight();
+    return m_songs->rowHeight();
+}
+
+QListView *PlaylistDetailPage::trackList() const {
+    return m_songs->list();
 }
 
 std::optional<QString> PlaylistDetailPage::libraryGlobalId() const {
@@ -702,54 +640,42 @@ void PlaylistDetailPage::renderHeader() {
 
 void PlaylistDetailPage::renderTracks() {
     if (!m_last) {
-        const int rows = m_page->windowSize().width() >= kPlaylist.desktopFrom
-                             ? kPlaylist.skeletonRowsDesktop
-                             : kPlaylist.skeletonRowsNarrow;
-        if (rows != m_skeletonRows) {
-            m_skeletonRows = rows;
-            static_cast<PlaylistSkeletonRows *>(m_skeleton)->setRows(rows, rowHeight());
-        }
-        m_skeleton->show();
-        m_listBox->hide();
-        m_noTracks->hide();
-        m_shownSongs.clear();
-        m_model->setSongs({});
+        m_songs->showLoading();
         return;
     }
-    m_skeleton->hide();
-    const std::vector<apple::SongPtr> &songs = m_last->songs;
-    if (songs.empty()) {
-        m_noTracks->show();
-        m_listBox->hide();
-        m_shownSongs.clear();
-        m_model->setSongs({});
+    if (m_last->songs.empty()) {
+        m_songs->showNoSongs();
         return;
     }
-    m_noTracks->hide();
-    // A playlist that grew by a page keeps its rows (and the scroll): only
-    // the new groups are appended.
-    const bool grown = !m_shownSongs.empty() && songs.size() > m_shownSongs.size() &&
-                       std::equal(m_shownSongs.begin(), m_shownSongs.end(), songs.begin());
-    if (songs == m_shownSongs) {
-        return;
+    QPointer<PlaylistDetailPage> self(this);
+    m_songs->showSongs(m_last->songs, [self](int) -> QCoro::Task<components::song::SongListPage> {
+        return PlaylistDetailPage::nextTracksPage(self);
+    });
+}
+
+QCoro::Task<components::song::SongListPage>
+PlaylistDetailPage::nextTracksPage(QPointer<PlaylistDetailPage> self) {
+    if (!self || !self->m_deps.bloc->hasMoreTracks()) {
+        co_return components::song::SongListPage{.entries = {}, .last = true};
     }
-    const std::vector<apple::SongIsrcGroup> groups = apple::groupSongsByIsrc(songs);
-    std::vector<components::song::SongListEntry> entries;
-    if (grown && int(groups.size()) >= m_model->rowCount()) {
-        for (std::size_t index = std::size_t(m_model->rowCount()); index < groups.size(); ++index) {
-            entries.push_back({groups[index].song, groups[index].count});
-        }
-        m_model->appendSongs(std::move(entries));
-    } else {
-        entries.reserve(groups.size());
-        for (const apple::SongIsrcGroup &group : groups) {
-            entries.push_back({group.song, group.count});
-        }
-        m_model->setSongs(std::move(entries));
+    const std::shared_ptr<catalogue::PlaylistDetailBloc> bloc = self->m_deps.bloc;
+    const auto shown = [&bloc] {
+        const std::optional<catalogue::PlaylistDetailData> &data = bloc->state().data();
+        return data ? data->songs.size() : std::size_t(0);
+    };
+    const std::size_t before = shown();
+    bloc->add(std::make_shared<catalogue::LoadMorePlaylistTracksEvent>());
+    // The grown playlist reaches the rows through the page's own rendering
+    // of the state (it listens first); this page of the list only waits for
+    // it. A page the bloc had at hand has come already.
+    if (shown() == before && bloc->hasMoreTracks()) {
+        co_await qCoro(&bloc->notifier(), &bloc::BlocNotifier::stateChanged,
+                       std::chrono::milliseconds(kPlaylist.pageWaitMs));
     }
-    m_shownSongs = songs;
-    m_list->setFixedHeight(m_model->rowCount() * rowHeight());
-    m_listBox->show();
+    if (!self) {
+        co_return components::song::SongListPage{.entries = {}, .last = true};
+    }
+    co_return components::song::SongListPage{.entries = {}, .last = !bloc->hasMoreTracks()};
 }
 
 void PlaylistDetailPage::renderNotes() {
@@ -765,9 +691,7 @@ void PlaylistDetailPage::renderNotes() {
 }
 
 void PlaylistDetailPage::showEmpty() {
-    m_skeleton->hide();
-    m_listBox->hide();
-    m_noTracks->hide();
+    m_songs->clearSongs();
     m_notes->hide();
     QLayout *layout = m_stateView->layout();
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -786,9 +710,7 @@ void PlaylistDetailPage::showEmpty() {
 
 void PlaylistDetailPage::showError(const std::exception_ptr &error) {
     Q_UNUSED(error);
-    m_skeleton->hide();
-    m_listBox->hide();
-    m_noTracks->hide();
+    m_songs->clearSongs();
     m_notes->hide();
     QLayout *layout = m_stateView->layout();
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -816,18 +738,6 @@ void PlaylistDetailPage::reload(bool useCache) {
     event->useCache = useCache;
     event->playlist = m_args.playlist;
     m_deps.bloc->add(event);
-}
-
-void PlaylistDetailPage::loadMoreIfNear() {
-    if (!m_deps.bloc->hasMoreTracks() || !m_listBox->isVisible()) {
-        return;
-    }
-    QScrollBar *bar = m_page->scrollArea()->verticalScrollBar();
-    const int listEnd = m_list->mapTo(m_page->contentWidget(), QPoint(0, m_list->height())).y();
-    const int viewEnd = bar->value() + m_page->scrollArea()->viewport()->height();
-    if (listEnd - viewEnd <= kPlaylist.pagingMarginRows * rowHeight()) {
-        m_deps.bloc->add(std::make_shared<catalogue::LoadMorePlaylistTracksEvent>());
-    }
 }
 
 void PlaylistDetailPage::playSong(const apple::SongPtr &song) {
@@ -861,22 +771,7 @@ void PlaylistDetailPage::goToSong(const QString &isrcKey) {
     if (!m_last) {
         return;
     }
-    const std::vector<apple::SongIsrcGroup> groups = apple::groupSongsByIsrc(m_last->songs);
-    for (std::size_t index = 0; index < groups.size(); ++index) {
-        const apple::SongPtr &song = groups[index].song;
-        if (song && song->isrcKey() == isrcKey) {
-            QScrollBar *bar = m_page->scrollArea()->verticalScrollBar();
-            const int target = m_list->mapTo(m_page->contentWidget(), QPoint(0, 0)).y() +
-                               static_cast<int>(index) * rowHeight() -
-                               m_page->header()->minimumExtent();
-            auto *animation = new QPropertyAnimation(bar, "value", this);
-            animation->setDuration(kPlaylist.scrollToSongMs);
-            animation->setEasingCurve(QEasingCurve::Linear);
-            animation->setEndValue(std::clamp(target, 0, bar->maximum()));
-            animation->start(QAbstractAnimation::DeleteWhenStopped);
-            return;
-        }
-    }
+    m_songs->goToSong(isrcKey, kPlaylist.scrollToSongMs);
 }
 
 void PlaylistDetailPage::openSongArtist(const apple::SongPtr &song) {

@@ -29,8 +29,7 @@ class SongPlayPort;
 }
 namespace lirva::app::components::song {
 class SongCardHost;
-class SongListModel;
-class SongRowDelegate;
+struct SongListPage;
 } // namespace lirva::app::components::song
 namespace lirva::app::components::images {
 class ImageLoader;
@@ -42,6 +41,10 @@ class RandomPlaylistSource;
 } // namespace lirva::app::components::play_buttons
 namespace lirva::app::components::resource_header {
 class ResourceScrollPage;
+}
+
+namespace lirva::app::screens::resource_songs {
+class ResourceSongsPage;
 }
 
 namespace lirva::app::screens::playlist {
@@ -117,8 +120,6 @@ public:
     void play(bool shuffle);
     // Scrolls to the row of the recording with this ISRC key.
     void goToSong(const QString &isrcKey);
-    // Asks for the next track page when the list shows its end.
-    void loadMoreIfNear();
 
     [[nodiscard]] QString sourceId() const;
     [[nodiscard]] QString name() const;
@@ -131,7 +132,7 @@ public:
     [[nodiscard]] components::resource_header::ResourceScrollPage *scrollPage() const {
         return m_page;
     }
-    [[nodiscard]] QListView *trackList() const { return m_list; }
+    [[nodiscard]] QListView *trackList() const;
     [[nodiscard]] const std::optional<catalogue::PlaylistDetailData> &lastData() const {
         return m_last;
     }
@@ -145,6 +146,10 @@ private:
     void renderHeader();
     void showEvent(QShowEvent *event) override;
     void renderTracks();
+    // The list's next page: asks the bloc for the playlist's next tracks
+    // and waits until it has them (or has none).
+    static QCoro::Task<components::song::SongListPage>
+    nextTracksPage(QPointer<PlaylistDetailPage> self);
     void renderNotes();
     void showEmpty();
     void showError(const std::exception_ptr &error);
@@ -164,12 +169,7 @@ private:
     std::optional<catalogue::PlaylistDetailData> m_last;
     components::resource_header::ResourceScrollPage *m_page = nullptr;
     QWidget *m_actions = nullptr;
-    QWidget *m_skeleton = nullptr;
-    QLabel *m_noTracks = nullptr;
-    QWidget *m_listBox = nullptr;
-    QListView *m_list = nullptr;
-    components::song::SongListModel *m_model = nullptr;
-    components::song::SongRowDelegate *m_delegate = nullptr;
+    resource_songs::ResourceSongsPage *m_songs = nullptr;
     QLabel *m_notes = nullptr;
     QWidget *m_stateView = nullptr;
     QPointer<QWidget> m_shareButton;
@@ -178,9 +178,6 @@ private:
     QString m_headerSignature;
     QPointer<QLabel> m_countLabel;
     QPointer<components::play_buttons::AddResourceButton> m_addButton;
-    // The groups the list shows, to append a grown playlist's new rows only.
-    std::vector<apple::SongPtr> m_shownSongs;
-    int m_skeletonRows = -1;
     bool m_actionsForData = false;
 };
 

@@ -33,6 +33,8 @@ struct PlaylistStyle {
     int scrollToSongMs = 400;
     // Ask for the next track page this close to the end of the list.
     int pagingMarginRows = 20;
+    // How long the list waits for the playlist's next tracks.
+    int pageWaitMs = 30000;
     // The author panel's count chips.
     int chipMinWidth = 48;
     int chipMinHeight = 32;

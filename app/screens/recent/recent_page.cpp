@@ -3,7 +3,7 @@
 #include "app/components/cards/empty_views.h"
 #include "app/components/segmented_control.h"
 #include "app/components/song/list/song_list_model.h"
-#include "app/components/song/list/song_row_delegate.h"
+#include "app/components/song/list/song_list_view.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/ui/custom_refresher.h"
@@ -87,17 +87,13 @@ SongRecentList::SongRecentList(const RecentPageDeps &deps, catalogue::SongRecent
     column->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
     column->addWidget(m_stack);
-    m_placeholders = recentListView(m_stack, QStringLiteral("recent_songs_loading"));
-    m_list = recentListView(nullptr, QStringLiteral("songRecent"));
     if (m_deps.songAccess && m_deps.songStore && m_deps.host) {
         const components::song::SongListDeps listDeps{*m_deps.songAccess, *m_deps.songStore,
                                                       *m_deps.host};
-        m_placeholderModel = new components::song::SongListModel(listDeps, m_placeholders);
-        m_placeholders->setModel(m_placeholderModel);
-        new components::song::SongRowDelegate(m_deps.ui, *m_deps.songAccess, *m_deps.host, {},
-                                              m_placeholders);
-        m_model = new components::song::SongListModel(listDeps, m_list);
-        m_list->setModel(m_model);
+        auto *placeholders = new components::song::SongListView(m_deps.ui, listDeps, {}, m_stack);
+        placeholders->setObjectName(QStringLiteral("recent_songs_loading"));
+        m_placeholders = placeholders;
+        m_placeholderModel = &placeholders->songs();
         components::song::SongRowOptions options;
         options.isHistory = false;
         options.hooks.play = [this](const apple::SongPtr &song) {
@@ -105,8 +101,13 @@ SongRecentList::SongRecentList(const RecentPageDeps &deps, catalogue::SongRecent
                 m_deps.playSong(song, m_copies);
             }
         };
-        new components::song::SongRowDelegate(m_deps.ui, *m_deps.songAccess, *m_deps.host, options,
-                                              m_list);
+        auto *list = new components::song::SongListView(m_deps.ui, listDeps, std::move(options));
+        list->setObjectName(QStringLiteral("songRecent"));
+        m_list = list;
+        m_model = &list->songs();
+    } else {
+        m_placeholders = recentListView(m_stack, QStringLiteral("recent_songs_loading"));
+        m_list = recentListView(nullptr, QStringLiteral("songRecent"));
     }
     m_stack->addWidget(m_placeholders);
     m_empty = recentEmpty(

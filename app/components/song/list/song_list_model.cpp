@@ -71,6 +71,7 @@ void SongListModel::startOver() {
     byId_.clear();
     byIsrc_.clear();
     byArtist_.clear();
+    artistsIndexed_ = false;
     shownCurrent_.clear();
     lastError_ = nullptr;
     if (fetching_) {
@@ -87,12 +88,16 @@ void SongListModel::setSource(SongPageSource source) {
     endResetModel();
 }
 
-void SongListModel::setSongs(std::vector<SongListEntry> entries) {
+void SongListModel::setSongs(std::vector<SongListEntry> entries, SongPageSource more) {
     beginResetModel();
     startOver();
-    source_ = nullptr;
-    exhausted_ = true;
+    source_ = std::move(more);
+    exhausted_ = !source_;
     rows_ = std::move(entries);
+    // One allocation per index instead of a rehash every time it doubles.
+    const auto size = static_cast<qsizetype>(rows_.size());
+    byId_.reserve(size);
+    byIsrc_.reserve(size);
     for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
         indexRow(row);
     }
@@ -175,9 +180,29 @@ void SongListModel::indexRow(int row) {
     if (const std::optional<QString> key = song->isrcKey()) {
         byIsrc_.insert(*key, row);
     }
+    if (!artistsIndexed_) {
+        return;
+    }
     if (const std::optional<QString> artist = song->artistId()) {
         byArtist_.insert(*artist, row);
     }
+}
+
+void SongListModel::indexArtists() {
+    if (artistsIndexed_) {
+        return;
+    }
+    // Built at the first artist rating, not with every list: most lists
+    // never see one, and it is a third of a long list's build.
+    byArtist_.reserve(static_cast<qsizetype>(rows_.size()));
+    for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
+        if (const apple::SongPtr &song = rows_[std::size_t(row)].song) {
+            if (const std::optional<QString> artist = song->artistId()) {
+                byArtist_.insert(*artist, row);
+            }
+        }
+    }
+    artistsIndexed_ = true;
 }
 
 void SongListModel::unindexRow(int row) {
@@ -190,6 +215,9 @@ void SongListModel::unindexRow(int row) {
     }
     if (const std::optional<QString> key = song->isrcKey()) {
         byIsrc_.remove(*key, row);
+    }
+    if (!artistsIndexed_) {
+        return;
     }
     if (const std::optional<QString> artist = song->artistId()) {
         byArtist_.remove(*artist, row);
@@ -237,6 +265,7 @@ void SongListModel::onArtistRating(const catalogue::UpdateRatingSong &update) {
         return;
     }
     std::vector<int> touched;
+    indexArtists();
     songListAddRows(touched, byArtist_, update.artistId);
     // The artist's rating only changes what the filters make of the song.
     announce(std::move(touched), {FilterMarkRole});

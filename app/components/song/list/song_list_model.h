@@ -104,8 +104,10 @@ public:
     // Starts over with `source`: the rows go, and pages come as the view
     // asks for them.
     void setSource(SongPageSource source);
-    // Starts over with every row at once (a list that has all its songs).
-    void setSongs(std::vector<SongListEntry> entries);
+    // Starts over with every row at once: a list that has all its songs, or,
+    // with `more`, the first page of a list whose next pages come as the
+    // view asks for them.
+    void setSongs(std::vector<SongListEntry> entries, SongPageSource more = {});
     // Adds rows at the end in one insertion; none adds nothing.
     void appendSongs(std::vector<SongListEntry> entries);
 
@@ -134,6 +136,7 @@ private:
     QCoro::Task<void> fetchPageAsync(SongPageSource source, int loaded, quint64 generation);
     void startOver();
     void indexRow(int row);
+    void indexArtists();
     void unindexRow(int row);
     // Rows whose song has this trimmed id or this ISRC key, each once.
     [[nodiscard]] std::vector<int> candidateRows(const std::optional<QString> &id,
@@ -154,6 +157,8 @@ private:
     QMultiHash<QString, int> byId_;
     QMultiHash<QString, int> byIsrc_;
     QMultiHash<QString, int> byArtist_;
+    // `byArtist_` is built when first needed.
+    bool artistsIndexed_ = false;
     // The rows that showed the playing mark at the last current-play change.
     std::vector<int> shownCurrent_;
     SongPageSource source_;

@@ -8,6 +8,7 @@
 #include "app/components/play_buttons/play_action_buttons.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_scroll_page.h"
+#include "app/components/song/list/song_list_model.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_manager.h"
 #include "app/playback/current_play_song_play_port.h"
@@ -220,6 +221,42 @@ TEST_F(PlaylistPageTest, ScrollingToTheEndOfTheListLoadsItsNextPage) {
         scheduler));
     EXPECT_EQ(page->rowCount(), 200);
     EXPECT_EQ(requests(QString::fromLatin1(kLong), true), 1);
+}
+
+// The next page is asked for 20 rows before the end, once per page, and
+// the rows already shown stay where they are.
+TEST_F(PlaylistPageTest, TheNextPageIsAskedForTwentyRowsBeforeTheEnd) {
+    auto page = open(byId(QString::fromLatin1(kLong)), QSize(599, 900));
+    ASSERT_EQ(page->rowCount(), 100);
+    QScrollBar *bar = page->scrollPage()->scrollArea()->verticalScrollBar();
+    const int row = page->rowHeight();
+    const QModelIndex first = page->trackList()->model()->index(0, 0);
+    const QVariant firstSong = first.data(components::song::SongListModel::SongIdRole);
+    const auto settle = [this] {
+        for (int turn = 0; turn < 20; ++turn) {
+            scheduler.advance(10);
+            QCoreApplication::processEvents();
+        }
+    };
+    bar->setValue(bar->maximum() - 30 * row);
+    settle();
+    EXPECT_EQ(requests(QString::fromLatin1(kLong), true), 0);
+    EXPECT_EQ(page->rowCount(), 100);
+    bar->setValue(bar->maximum() - 15 * row);
+    const int value = bar->value();
+    EXPECT_TRUE(test::pumpUntil(
+        [&page, this]() {
+            scheduler.advance(1);
+            return page->rowCount() > 100;
+        },
+        scheduler));
+    settle();
+    EXPECT_EQ(page->rowCount(), 200);
+    EXPECT_EQ(requests(QString::fromLatin1(kLong), true), 1);
+    EXPECT_EQ(bar->value(), value);
+    EXPECT_EQ(
+        page->trackList()->model()->index(0, 0).data(components::song::SongListModel::SongIdRole),
+        firstSong);
 }
 
 TEST_F(PlaylistPageTest, TheKitsPlayPairStartsThePlaylistThenOpensNowPlaying) {

@@ -1,0 +1,364 @@
+#include "app/components/song/list/song_list_view.h"
+
+#include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/theme/custom_theme.h"
+
+#include <QtCore/QItemSelection>
+#include <QtGui/QPaintEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QScrollBar>
+
+#include <algorithm>
+
+namespace lirva::app::components::song {
+namespace {
+
+// The loading rows' shape: the artwork square and two text bars a row,
+// as the painted row lays them out.
+struct SongListSkeletonStyle {
+    int gap = 8;
+    double artworkRadius = 8;
+    double titleWidth = 0.35;
+    double titleHeight = 12;
+    double subtitleWidth = 0.22;
+    double subtitleHeight = 10;
+};
+constexpr SongListSkeletonStyle kSkeleton{};
+
+} // namespace
+
+SongListView::SongListView(ui::UiContext ui, SongListDeps deps, SongRowOptions options,
+                           QWidget *parent, SongArtworkLoad load)
+    : QListView(parent), ui_(ui) {
+    setObjectName(QStringLiteral("song_list_view"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setUniformItemSizes(true);
+    viewport()->setAutoFillBackground(false);
+    model_ = new SongListModel(deps, this);
+    setModel(model_);
+    delegate_ = new SongRowDelegate(ui, deps.songProvider, deps.host, std::move(options), this,
+                                    std::move(load));
+    ui::OverlayScrollBar::install(ui.theme, this);
+    // Scrolling by the bar, the wheel or the keys all end here.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fetchIfNearEnd(); });
+    // A page that arrived while the end is still near asks for the next.
+    // Queued: the page's rows are in, but the view has not laid them out.
+    connect(
+        model_, &SongListModel::fetchingChanged, this,
+        [this](bool fetching) {
+            if (!fetching) {
+                fetchIfNearEnd();
+            }
+        },
+        Qt::QueuedConnection);
+    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this,
+            [this] { viewport()->update(); });
+}
+
+SongListView::~SongListView() = default;
+
+int SongListView::rowHeight() const {
+    // The base view asks for places while it is being built, before the
+    // rows' delegate is there.
+    if (delegate_ == nullptr) {
+        return 1;
+    }
+    return std::max(1, delegate_->rowPainter().rowHeight());
+}
+
+void SongListView::setHeaderRoom(int room) {
+    room = std::max(0, room);
+    if (room == room_) {
+        return;
+    }
+    const int delta = room - room_;
+    room_ = room;
+    QScrollBar *bar = verticalScrollBar();
+    const int value = bar->value();
+    updateGeometries();
+    // The rows stay where the reader left them unless the list was at its top.
+    if (value > 0) {
+        bar->setValue(value + delta);
+    }
+    viewport()->update();
+}
+
+void SongListView::setFooter(QWidget *footer) {
+    if (footer_ == footer) {
+        return;
+    }
+    if (footer_) {
+        footer_->deleteLater();
+    }
+    footer_ = footer;
+    if (footer_) {
+        footer_->setParent(viewport());
+        footer_->installEventFilter(this);
+        footer_->show();
+    }
+    updateGeometries();
+}
+
+bool SongListView::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == footer_ && event->type() == QEvent::LayoutRequest) {
+        updateGeometries();
+    }
+    return QListView::eventFilter(watched, event);
+}
+
+void SongListView::setSkeletonRows(int rows) {
+    rows = std::max(0, rows);
+    if (rows == skeletonRows_) {
+        return;
+    }
+    skeletonRows_ = rows;
+    updateGeometries();
+    viewport()->update();
+}
+
+void SongListView::setMaximumRowWidth(int width) {
+    maxRowWidth_ = std::max(0, width);
+    viewport()->update();
+}
+
+int SongListView::rowTop(int row) const {
+    return room_ + row * rowHeight();
+}
+
+int SongListView::scrollValueFor(int row) const {
+    return std::clamp(rowTop(row) - pinned_, 0, verticalScrollBar()->maximum());
+}
+
+int SongListView::rowsHeight() const {
+    if (model_ == nullptr) {
+        return 0;
+    }
+    const int rows = model_->rowCount();
+    return (rows > 0 ? rows : skeletonRows_) * rowHeight();
+}
+
+int SongListView::contentHeight() const {
+    int height = room_ + rowsHeight();
+    if (footer_ && !footer_->isHidden()) {
+        const int width = viewport()->width();
+        height += footer_->hasHeightForWidth() ? footer_->heightForWidth(width)
+                                               : footer_->sizeHint().height();
+    }
+    return height;
+}
+
+QRect SongListView::rowRect(int row) const {
+    const int width = viewport()->width();
+    const int rowWidth = maxRowWidth_ > 0 ? std::min(width, maxRowWidth_) : width;
+    const int x = layoutDirection() == Qt::RightToLeft ? width - rowWidth : 0;
+    return {x, rowTop(row) - verticalOffset(), rowWidth, rowHeight()};
+}
+
+QRect SongListView::visualRect(const QModelIndex &index) const {
+    if (model_ == nullptr || !index.isValid() || index.model() != model_ ||
+        index.row() >= model_->rowCount()) {
+        return {};
+    }
+    return rowRect(index.row());
+}
+
+QModelIndex SongListView::indexAt(const QPoint &point) const {
+    if (model_ == nullptr) {
+        return {};
+    }
+    const int y = point.y() + verticalOffset() - room_;
+    if (y < 0) {
+        return {};
+    }
+    const int row = y / rowHeight();
+    if (row >= model_->rowCount() || !rowRect(row).contains(point)) {
+        return {};
+    }
+    return model_->index(row);
+}
+
+void SongListView::scrollTo(const QModelIndex &index, ScrollHint hint) {
+    if (!index.isValid() || index.model() != model_) {
+        return;
+    }
+    QScrollBar *bar = verticalScrollBar();
+    const int top = rowTop(index.row());
+    const int visible = viewport()->height() - pinned_;
+    int value = bar->value();
+    switch (hint) {
+    case PositionAtTop:
+        value = top - pinned_;
+        break;
+    case PositionAtBottom:
+        value = top + rowHeight() - viewport()->height();
+        break;
+    case PositionAtCenter:
+        value = top - pinned_ - (visible - rowHeight()) / 2;
+        break;
+    case EnsureVisible:
+        if (top - pinned_ < value) {
+            value = top - pinned_;
+        } else if (top + rowHeight() > value + viewport()->height()) {
+            value = top + rowHeight() - viewport()->height();
+        }
+        break;
+    }
+    bar->setValue(std::clamp(value, 0, bar->maximum()));
+}
+
+int SongListView::verticalOffset() const {
+    return verticalScrollBar()->value();
+}
+
+int SongListView::horizontalOffset() const {
+    return 0;
+}
+
+QRegion SongListView::visualRegionForSelection(const QItemSelection &selection) const {
+    QRegion region;
+    for (const QItemSelectionRange &range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            region += rowRect(row);
+        }
+    }
+    return region;
+}
+
+void SongListView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags flags) {
+    // The rows select nothing (the delegate turns selection off); a rubber
+    // band would still ask, so the rows it touches answer.
+    if (selectionModel() == nullptr) {
+        return;
+    }
+    const QModelIndex first = indexAt(rect.topLeft());
+    const QModelIndex last = indexAt(rect.bottomLeft());
+    if (first.isValid() && last.isValid()) {
+        selectionModel()->select(QItemSelection(first, last), flags);
+    }
+}
+
+void SongListView::updateGeometries() {
+    // The base list lays its rows out itself and sets the bar from that;
+    // these rows are placed by arithmetic, so only the item view's part runs
+    // (editors, and Qt's own fetch of more rows while the end is in view).
+    QAbstractItemView::updateGeometries();
+    if (model_ == nullptr) {
+        return;
+    }
+    QScrollBar *bar = verticalScrollBar();
+    const int page = viewport()->height();
+    bar->setRange(0, std::max(0, contentHeight() - page));
+    bar->setPageStep(page);
+    bar->setSingleStep(std::max(1, rowHeight() / 2));
+    horizontalScrollBar()->setRange(0, 0);
+    placeFooter();
+    if (model_->canFetchMore({})) {
+        // Rows that do not reach the end of the view (or its margin) ask for
+        // more once this layout is over.
+        QMetaObject::invokeMethod(
+            this, [this] { fetchIfNearEnd(); }, Qt::QueuedConnection);
+    }
+}
+
+void SongListView::placeFooter() {
+    if (!footer_) {
+        return;
+    }
+    const int width = viewport()->width();
+    const int height = footer_->hasHeightForWidth() ? footer_->heightForWidth(width)
+                                                    : footer_->sizeHint().height();
+    footer_->setGeometry(0, room_ + rowsHeight() - verticalOffset(), width, height);
+}
+
+void SongListView::scrollContentsBy(int dx, int dy) {
+    Q_UNUSED(dx);
+    // The viewport's children (the footer) move with it.
+    viewport()->scroll(0, dy);
+}
+
+void SongListView::resizeEvent(QResizeEvent *event) {
+    QListView::resizeEvent(event);
+    updateGeometries();
+}
+
+void SongListView::fetchIfNearEnd() {
+    if (model_ == nullptr || !model_->canFetchMore({})) {
+        return;
+    }
+    const QScrollBar *bar = verticalScrollBar();
+    const int rowsEnd = room_ + model_->rowCount() * rowHeight();
+    const int viewEnd = bar->value() + viewport()->height();
+    if (rowsEnd - viewEnd <= fetchMargin_ * rowHeight()) {
+        model_->fetchMore({});
+    }
+}
+
+void SongListView::paintEvent(QPaintEvent *event) {
+    if (model_ == nullptr) {
+        return;
+    }
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    const int rows = model_->rowCount();
+    if (rows == 0) {
+        paintSkeleton(painter, area);
+        return;
+    }
+    const int height = rowHeight();
+    const int offset = verticalOffset() - room_;
+    const int first = std::max(0, (area.top() + offset) / height);
+    const int last = std::min(rows - 1, (area.bottom() + offset) / height);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex current = currentIndex();
+    const bool focused = hasFocus();
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = model_->index(row);
+        option.rect = rowRect(row);
+        option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+        if (focused && index == current) {
+            option.state |= QStyle::State_HasFocus;
+        }
+        delegate_->paint(&painter, option, index);
+    }
+}
+
+void SongListView::paintSkeleton(QPainter &painter, const QRect &area) const {
+    if (skeletonRows_ == 0) {
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ui_.theme.colors().surfaceContainerHigh);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int height = rowHeight();
+    const int edge = height - 2 * kSkeleton.gap;
+    for (int row = 0; row < skeletonRows_; ++row) {
+        const QRect box = rowRect(row);
+        if (!area.intersects(box)) {
+            continue;
+        }
+        const auto mirrored = [&box, rtl](QRectF part) {
+            return rtl ? QRectF(box.left() + box.right() + 1 - part.right(), part.top(),
+                                part.width(), part.height())
+                       : part;
+        };
+        const double y = box.top() + kSkeleton.gap / 2.0;
+        const double radius = kSkeleton.artworkRadius;
+        painter.drawRoundedRect(mirrored(QRectF(box.left() + kSkeleton.gap, y, edge, edge)), radius,
+                                radius);
+        const double x = box.left() + kSkeleton.gap * 2 + edge;
+        const double title = kSkeleton.titleHeight;
+        const double subtitle = kSkeleton.subtitleHeight;
+        painter.drawRoundedRect(
+            mirrored(QRectF(x, y + edge * 0.2, box.width() * kSkeleton.titleWidth, title)),
+            title / 2, title / 2);
+        painter.drawRoundedRect(
+            mirrored(QRectF(x, y + edge * 0.55, box.width() * kSkeleton.subtitleWidth, subtitle)),
+            subtitle / 2, subtitle / 2);
+    }
+}
+
+} // namespace lirva::app::components::song

@@ -1,0 +1,222 @@
+#include "app/catalogue/song_store.h"
+#include "app/components/song/list/song_list_view.h"
+#include "app/ui/theme/custom_theme.h"
+#include "tests/app/components/song/card/song_card_test_host.h"
+#include "tests/app/components/song/list/song_list_test_support.h"
+#include "tests/support/run_task.h"
+#include "utils/virtual_scheduler.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+namespace lirva::app::components::song {
+namespace {
+
+// Pages of 50 songs, each after 100 ms on the virtual clock; 500 in all.
+QCoro::Task<SongListPage> songListViewTestPage(utils::VirtualScheduler *scheduler, int *asked,
+                                               int loaded) {
+    ++*asked;
+    co_await scheduler->sleepAsync(100);
+    SongListPage page;
+    for (int index = loaded; index < loaded + 50; ++index) {
+        page.entries.push_back(
+            {songListTestSong(QString::number(index + 1),
+                              QStringLiteral("GBVIEW%1").arg(index, 6, 10, QLatin1Char('0')))});
+    }
+    page.last = loaded + 50 >= 500;
+    co_return page;
+}
+
+class SongListViewTest : public ::testing::Test {
+protected:
+    void build(int viewRows, int room = 0) {
+        view =
+            std::make_unique<SongListView>(ui, SongListDeps{access, store, host}, SongRowOptions{},
+                                           nullptr, [](QString, int edge) -> QCoro::Task<QImage> {
+                                               QImage image(edge, edge, QImage::Format_RGB32);
+                                               image.fill(Qt::gray);
+                                               co_return image;
+                                           });
+        view->setHeaderRoom(room);
+        view->resize(480, viewRows * view->rowHeight());
+        view->show();
+    }
+    void page() {
+        view->songs().setSource(
+            [this](int loaded) { return songListViewTestPage(&scheduler, &asked, loaded); });
+    }
+    // Lets a page that was asked for arrive, and the view lay it out.
+    void arrive() {
+        scheduler.advance(100);
+        ASSERT_TRUE(test::pumpUntil([this] { return !view->songs().isFetching(); }, scheduler));
+        settle();
+    }
+    // The view's layout and the calls it queued run.
+    static void settle() {
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::processEvents();
+        }
+    }
+    QScrollBar *bar() const { return view->verticalScrollBar(); }
+
+    ui::theme::CustomTheme theme;
+    utils::VirtualScheduler scheduler;
+    ui::UiContext ui{theme, scheduler};
+    catalogue::SongStore store;
+    SongListTestAccess access;
+    SongCardTestHost host;
+    std::unique_ptr<SongListView> view;
+    int asked = 0;
+};
+
+TEST_F(SongListViewTest, AnEmptyListAsksForItsFirstPageAndStopsOnceTheViewIsFull) {
+    build(10);
+    page();
+    ASSERT_TRUE(test::pumpUntil([this] { return asked == 1; }, scheduler));
+    arrive();
+    EXPECT_EQ(view->songs().rowCount(), 50);
+    // 50 rows fill a view of 10: nothing more until the user scrolls.
+    scheduler.advance(1000);
+    settle();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(view->songs().rowCount(), 50);
+}
+
+struct SongListViewFetchCase {
+    const char *name;
+    // The list asks this many rows before its end.
+    int marginRows;
+    // The scroll bar is brought this many rows short of its end.
+    int rowsShortOfEnd;
+    int rowsAfter;
+};
+
+std::ostream &operator<<(std::ostream &out, const SongListViewFetchCase &c) {
+    return out << c.name;
+}
+
+class SongListViewFetch
+    : public SongListViewTest
+    , public ::testing::WithParamInterface<SongListViewFetchCase> {};
+
+TEST_P(SongListViewFetch, ScrollingTowardTheEndFetchesTheNextPage) {
+    const SongListViewFetchCase &c = GetParam();
+    build(10);
+    view->setFetchMargin(c.marginRows);
+    page();
+    ASSERT_TRUE(test::pumpUntil([this] { return asked == 1; }, scheduler));
+    arrive();
+    ASSERT_EQ(view->songs().rowCount(), 50);
+    ASSERT_EQ(bar()->maximum(), 40 * view->rowHeight());
+    bar()->setValue(bar()->maximum() - c.rowsShortOfEnd * view->rowHeight());
+    arrive();
+    EXPECT_EQ(view->songs().rowCount(), c.rowsAfter);
+    EXPECT_EQ(asked, c.rowsAfter / 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SongListViewFetch,
+    ::testing::Values(SongListViewFetchCase{"at the end, no margin", 0, 0, 100},
+                      SongListViewFetchCase{"one row short, no margin", 0, 1, 50},
+                      SongListViewFetchCase{"within the margin", 20, 15, 100},
+                      SongListViewFetchCase{"on the margin", 20, 20, 100},
+                      SongListViewFetchCase{"short of the margin", 20, 35, 50}),
+    [](const ::testing::TestParamInfo<SongListViewFetchCase> &info) {
+        std::string name = info.param.name;
+        for (char &c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) {
+                c = '_';
+            }
+        }
+        return name;
+    });
+
+TEST_F(SongListViewTest, AWholeListIsFetchedOnlyAsFarAsTheUserScrolls) {
+    build(10);
+    view->setFetchMargin(20);
+    page();
+    ASSERT_TRUE(test::pumpUntil([this] { return asked == 1; }, scheduler));
+    arrive();
+    for (int turn = 0; turn < 20 && bar()->value() < bar()->maximum(); ++turn) {
+        bar()->setValue(bar()->maximum());
+        arrive();
+    }
+    EXPECT_EQ(view->songs().rowCount(), 500);
+    EXPECT_EQ(asked, 10);
+    // The last page said so: the end asks no more.
+    bar()->setValue(0);
+    bar()->setValue(bar()->maximum());
+    arrive();
+    EXPECT_EQ(asked, 10);
+}
+
+TEST_F(SongListViewTest, TheRoomAndTheFooterScrollWithTheRows) {
+    build(10, 300);
+    const int row = view->rowHeight();
+    std::vector<SongListEntry> entries;
+    for (int index = 0; index < 30; ++index) {
+        entries.push_back(
+            {songListTestSong(QString::number(index + 1),
+                              QStringLiteral("GBROOM%1").arg(index, 6, 10, QLatin1Char('0')))});
+    }
+    view->songs().setSongs(std::move(entries));
+    auto *footer = new QLabel(QStringLiteral("Notes"));
+    footer->setFixedHeight(120);
+    view->setFooter(footer);
+    settle();
+    // 300 px of room, 30 rows, 120 px of footer, less the view's own height.
+    EXPECT_EQ(bar()->maximum(), 300 + 30 * row + 120 - 10 * row);
+    EXPECT_EQ(view->visualRect(view->songs().index(0)).top(), 300);
+    EXPECT_FALSE(view->indexAt(QPoint(10, 299)).isValid());
+    EXPECT_EQ(view->indexAt(QPoint(10, 300)).row(), 0);
+    EXPECT_EQ(footer->geometry().top(), 300 + 30 * row);
+    bar()->setValue(300 + 5 * row);
+    settle();
+    EXPECT_EQ(view->indexAt(QPoint(10, 0)).row(), 5);
+    EXPECT_EQ(view->visualRect(view->songs().index(5)).top(), 0);
+    EXPECT_EQ(footer->geometry().top(), 25 * row);
+    // A shorter room keeps the rows where the reader left them.
+    view->setHeaderRoom(100);
+    EXPECT_EQ(view->indexAt(QPoint(10, 0)).row(), 5);
+    EXPECT_EQ(bar()->maximum(), 100 + 30 * row + 120 - 10 * row);
+}
+
+TEST_F(SongListViewTest, LoadingRowsHoldTheirPlaceUntilSongsCome) {
+    build(10, 200);
+    view->setSkeletonRows(33);
+    settle();
+    const int row = view->rowHeight();
+    EXPECT_EQ(view->contentHeight(), 200 + 33 * row);
+    EXPECT_FALSE(view->indexAt(QPoint(10, 210)).isValid());
+    view->setSkeletonRows(0);
+    EXPECT_EQ(view->contentHeight(), 200);
+    EXPECT_EQ(bar()->maximum(), 0);
+}
+
+TEST_F(SongListViewTest, ScrollingToARowStopsUnderThePinnedHeader) {
+    build(10, 300);
+    view->setPinnedRoom(56);
+    std::vector<SongListEntry> entries;
+    for (int index = 0; index < 40; ++index) {
+        entries.push_back(
+            {songListTestSong(QString::number(index + 1),
+                              QStringLiteral("GBPIN%1").arg(index, 6, 10, QLatin1Char('0')))});
+    }
+    view->songs().setSongs(std::move(entries));
+    settle();
+    const int row = view->rowHeight();
+    EXPECT_EQ(view->scrollValueFor(12), 300 + 12 * row - 56);
+    view->scrollTo(view->songs().index(12), QAbstractItemView::PositionAtTop);
+    EXPECT_EQ(view->visualRect(view->songs().index(12)).top(), 56);
+    // The first row is never asked to go above the top of the list.
+    EXPECT_EQ(view->scrollValueFor(0), 300 - 56);
+}
+
+} // namespace
+} // namespace lirva::app::components::song
