@@ -1,0 +1,185 @@
+#pragma once
+
+// The share-link bloc on its real collaborators: the coordinator against the
+// loopback backend and realtime server of `lirva-fake-services`, a primary
+// current-play bloc whose playback services talk to whatever answers the
+// "/music" and "/player" channels on `appEnd` (the simulated player through
+// the host dispatcher, or the scriptable peer), and the current-play
+// manager; all on one virtual clock.
+#include "api/rest/api_client.h"
+#include "api/rest/share_link_api.h"
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_manager.h"
+#include "app/services/common/audio_service.h"
+#include "app/share_link/share_link_bloc.h"
+#include "app/shared_playback/shared_playback_api.h"
+#include "app/shared_playback/shared_playback_coordinator.h"
+#include "tests/app/playback/current_play_playback_fixture.h"
+#include "tests/support/fake_realtime_server/fake_realtime_server.h"
+#include "tests/support/fake_services/fake_http_host.h"
+#include "tests/support/fake_services/fake_services.h"
+#include "tests/support/fake_services/fake_shared_sessions.h"
+#include "tests/support/recording_logger.h"
+#include "tests/support/run_task.h"
+#include "toolkit/binary_messenger.h"
+#include "utils/random_source.h"
+#include "utils/spawn.h"
+#include "utils/virtual_scheduler.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace lirva::app::share_link::rig {
+
+class RigRandom final : public utils::RandomSource {
+public:
+    double nextUnit() override { return 0.0; }
+};
+
+inline QCoro::Task<void> rigRun(QCoro::Task<void> task, std::shared_ptr<bool> done,
+                                std::shared_ptr<std::optional<QString>> error) {
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &failure) {
+        *error = QString::fromUtf8(failure.what());
+    }
+    *done = true;
+}
+
+class ShareLinkBlocRig {
+public:
+    ShareLinkBlocRig(utils::VirtualScheduler &scheduler, toolkit::BinaryMessenger &appEnd)
+        : scheduler(scheduler) {
+        started = fakes.start(0);
+        apiClient =
+            api::rest::ApiClient::create(api::rest::HttpBearerAuth(QStringLiteral("account-token")),
+                                         QStringLiteral("http://") + fakes.backendAuthority());
+        sharedApi = std::make_shared<shared_playback::SharedPlaybackApi>(
+            std::make_shared<api::rest::ShareLinkApi>(apiClient), scheduler);
+        shared_playback::SharedPlaybackCoordinatorDeps deps;
+        deps.api = sharedApi;
+        deps.realtimeToken =
+            [](std::optional<QString> channel) -> QCoro::Task<std::optional<QString>> {
+            co_return channel ? QString::fromLatin1(test::FakeSharedSessions::kSubscriptionToken)
+                              : QStringLiteral("fake-connection");
+        };
+        deps.realtimeEndpoint = fakes.realtime().url();
+        deps.scheduler = &scheduler;
+        deps.random = &random;
+        deps.logger = &coordinatorLog;
+        coordinator = std::make_shared<shared_playback::SharedPlaybackCoordinator>(std::move(deps));
+
+        audio = std::make_unique<services::common::AudioService>(
+            appEnd, scheduler, audioLog, services::common::AudioServiceHooks{});
+        playback::CurrentPlayBlocDeps playDeps;
+        playDeps.scheduler = &scheduler;
+        playDeps.audio = audio.get();
+        playDeps.manager = manager.get();
+        playDeps.storefront = []() { return std::optional<QString>(QStringLiteral("us")); };
+        playDeps.accountId = []() { return std::optional<QString>(QStringLiteral("user-1")); };
+        playDeps.playback.songs = &rules;
+        playDeps.playback.settings = &settings;
+        playDeps.playback.artists = &artists;
+        currentPlay = std::make_shared<playback::CurrentPlayBloc>(std::move(playDeps), true);
+        audio->setPlaybackLink(currentPlay.get());
+        audio->listen();
+    }
+
+    ~ShareLinkBlocRig() {
+        if (bloc) {
+            start(bloc->closeAsync());
+            pump();
+        }
+        audio->dispose();
+        if (!currentPlay->isClosing()) {
+            start(currentPlay->closeAsync());
+        }
+        run(1'000);
+        bloc.reset();
+        coordinator.reset();
+        scheduler.runPending();
+        // Requests still on their way land while this scheduler lives.
+        test::fakeDropHungRequests();
+        test::pumpUntil([this]() { return apiClient->requestsInFlight() == 0; }, scheduler);
+    }
+    ShareLinkBlocRig(const ShareLinkBlocRig &) = delete;
+    ShareLinkBlocRig &operator=(const ShareLinkBlocRig &) = delete;
+
+    // The bloc as the registration makes it in the test environment.
+    void makeBloc() {
+        ShareLinkBlocServices services;
+        services.api = sharedApi;
+        services.scheduler = &scheduler;
+        bloc = std::make_unique<ShareLinkBloc>(currentPlay, nullptr, blocLog, manager, coordinator,
+                                               std::move(services));
+        bloc->listen(&context, [this](const ShareLinkState &state) { states.push_back(state); });
+    }
+
+    // Lets queued work, loopback traffic and the virtual clock's due work run.
+    void pump() {
+        for (int round = 0; round < 16; ++round) {
+            scheduler.runPending();
+            QCoreApplication::processEvents();
+        }
+    }
+    // Moves the virtual clock in 10 ms steps, pumping after each.
+    void run(qint64 ms) {
+        for (qint64 step = 0; step < ms; step += 10) {
+            scheduler.advance(std::min<qint64>(10, ms - step));
+            pump();
+        }
+        pump();
+    }
+    bool pumpUntil(const std::function<bool()> &condition) {
+        return test::pumpUntil(
+            [this, &condition]() {
+                pump();
+                return condition();
+            },
+            scheduler);
+    }
+
+    struct Outcome {
+        std::shared_ptr<bool> done = std::make_shared<bool>(false);
+        std::shared_ptr<std::optional<QString>> error = std::make_shared<std::optional<QString>>();
+    };
+    Outcome start(QCoro::Task<void> task) {
+        Outcome outcome;
+        utils::spawn(rigRun(std::move(task), outcome.done, outcome.error));
+        return outcome;
+    }
+    // Runs `task` to its end on the loop; its error text or none.
+    std::optional<QString> finish(QCoro::Task<void> task) {
+        const Outcome outcome = start(std::move(task));
+        EXPECT_TRUE(pumpUntil([&outcome]() { return *outcome.done; }));
+        return *outcome.error;
+    }
+
+    test::FakeSharedSessions &backend() { return fakes.sharedSessions(); }
+
+    utils::VirtualScheduler &scheduler;
+    RigRandom random;
+    test::RecordingLogger coordinatorLog{QStringLiteral("SharedPlaybackCoordinator")};
+    test::RecordingLogger blocLog{QStringLiteral("ShareLinkBloc")};
+    test::RecordingLogger audioLog{QStringLiteral("serviceCommon")};
+    test::FakeServices fakes;
+    bool started = false;
+    std::shared_ptr<api::rest::ApiClient> apiClient;
+    std::shared_ptr<shared_playback::SharedPlaybackApi> sharedApi;
+    std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator;
+    std::shared_ptr<playback::CurrentPlayManager> manager =
+        std::make_shared<playback::CurrentPlayManager>();
+    playback::harness::FakePlaybackSongRules rules;
+    playback::harness::FakePlaybackSettings settings;
+    playback::harness::FakePlaybackArtists artists;
+    std::unique_ptr<services::common::AudioService> audio;
+    std::shared_ptr<playback::CurrentPlayBloc> currentPlay;
+    QObject context;
+    std::unique_ptr<ShareLinkBloc> bloc;
+    std::vector<ShareLinkState> states;
+};
+
+} // namespace lirva::app::share_link::rig

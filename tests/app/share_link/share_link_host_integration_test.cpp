@@ -1,0 +1,136 @@
+// The host's road end to end: the bloc against the real coordinator, the
+// real current-play bloc on the simulated player (through the host
+// dispatcher) and the fake backend's shared sessions over loopback.
+#include "app/playback/current_play_events.h"
+#include "host/platform/music_item.h"
+#include "tests/app/playback/current_play_host_fixture.h"
+#include "tests/app/share_link/share_link_bloc_rig.h"
+
+#include <gtest/gtest.h>
+
+namespace lirva::app::share_link {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class ShareLinkHostIntegrationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(rig.started) << rig.fakes.errorString().toStdString();
+        for (int i = 0; i < 3; ++i) {
+            host::platform::Song song;
+            song.id = QStringLiteral("h") + QString::number(i);
+            song.title = QStringLiteral("Song ") + song.id;
+            song.artistName = QStringLiteral("Artist");
+            song.albumTitle = QStringLiteral("Album");
+            song.isrc = QStringLiteral("US") + song.id;
+            song.durationSeconds = 180.0;
+            host.catalog.addSong(song);
+            songs.push_back(playback::harness::harnessSong(song.id, song.isrc));
+        }
+        rig.makeBloc();
+    }
+
+    void TearDown() override {
+        // The app side goes first; then the host stops answering.
+        owned.reset();
+        host.player.releaseHungCalls();
+        host.disconnect();
+    }
+
+    [[nodiscard]] const test::FakeSharedSessions::Session &session() {
+        return *rig.backend().sessionOfLink(QStringLiteral("mix"));
+    }
+    // The catalogue id of the committed current track, looked up in the
+    // committed queue; empty when it is not there.
+    [[nodiscard]] QString committedCurrentCatalogId() {
+        const Json &snapshot = session().snapshot;
+        if (!snapshot.contains("currentTrackInstanceId")) {
+            return {};
+        }
+        for (const Json &item : session().queue) {
+            if (item.value("trackInstanceId", Json()) == snapshot["currentTrackInstanceId"]) {
+                return QString::fromStdString(item.value("catalogId", std::string()));
+            }
+        }
+        return {};
+    }
+    [[nodiscard]] QStringList committedInstanceIds() {
+        QStringList ids;
+        for (const Json &item : session().queue) {
+            ids << QString::fromStdString(item.value("trackInstanceId", std::string()));
+        }
+        return ids;
+    }
+    [[nodiscard]] QString playingItem() const {
+        const auto entry = host.player.currentEntry();
+        return entry ? entry->itemId().value_or(QString()) : QString();
+    }
+
+    utils::VirtualScheduler scheduler;
+    playback::host_fixture::CurrentPlayHostEnd host{scheduler};
+    std::unique_ptr<rig::ShareLinkBlocRig> owned =
+        std::make_unique<rig::ShareLinkBlocRig>(scheduler, host.appEnd);
+    rig::ShareLinkBlocRig &rig = *owned;
+    std::vector<apple::SongPtr> songs;
+};
+
+TEST_F(ShareLinkHostIntegrationTest, AHostCommitsWhatItPlaysAndASkipKeepsTheQueue) {
+    rig.backend().addSession(QStringLiteral("mix"), QStringLiteral("Mix"));
+    ShareLink link;
+    link.shortId = QStringLiteral("mix");
+    link.name = QStringLiteral("Mix");
+    const std::optional<QString> started = rig.finish(rig.bloc->startHostSession(link));
+    ASSERT_FALSE(started.has_value()) << started->toStdString();
+    ASSERT_TRUE(rig.coordinator->context());
+    EXPECT_TRUE(rig.coordinator->context()->capabilities.isHost);
+    ASSERT_TRUE(rig.pumpUntil([this]() { return rig.bloc->state().activeSession.has_value(); }));
+    EXPECT_EQ(rig.bloc->state().myRole, SessionRole::Owner);
+    EXPECT_EQ(session().revision, 0);
+    EXPECT_EQ(session().queueRevision, 0);
+
+    // Three songs play: the first observation carries the queue.
+    auto play = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
+    play->currentPlayModel = playback::CurrentPlayModel(QStringLiteral("Queue"),
+                                                        playback::CurrentPlayModel::Args{0, songs});
+    play->song = play->currentPlayModel.currentSong();
+    rig.currentPlay->add(std::move(play));
+    rig.run(3'000);
+    ASSERT_EQ(playingItem(), QStringLiteral("h0"));
+    ASSERT_TRUE(rig.pumpUntil([this]() { return committedCurrentCatalogId() == u"h0"; }))
+        << rig.blocLog.all().toStdString();
+    EXPECT_GE(session().revision, 1);
+    EXPECT_EQ(session().queueRevision, 1);
+    EXPECT_EQ(session().snapshot.value("playerState", std::string()), "play");
+    const QStringList instances = committedInstanceIds();
+    ASSERT_EQ(instances.size(), 3);
+    EXPECT_EQ(QString::fromStdString(session().queue[1].value("catalogId", std::string())),
+              QStringLiteral("h1"));
+    EXPECT_EQ(QString::fromStdString(session().queue[2].value("catalogId", std::string())),
+              QStringLiteral("h2"));
+    const qint64 revision = session().revision;
+    const qint64 queueRevision = session().queueRevision;
+
+    // A skip commits the new current track, by the same instance ids and
+    // without a queue (the queue revision stays).
+    rig.currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+    rig.run(3'000);
+    ASSERT_EQ(playingItem(), QStringLiteral("h1"));
+    ASSERT_TRUE(rig.pumpUntil([this]() { return committedCurrentCatalogId() == u"h1"; }))
+        << rig.blocLog.all().toStdString();
+    EXPECT_GT(session().revision, revision);
+    EXPECT_EQ(session().queueRevision, queueRevision);
+    EXPECT_EQ(committedInstanceIds(), instances);
+    EXPECT_EQ(
+        QString::fromStdString(session().snapshot.value("currentTrackInstanceId", std::string())),
+        instances[1]);
+    // The coordinator holds what the backend committed.
+    ASSERT_TRUE(rig.coordinator->snapshot());
+    EXPECT_EQ(rig.coordinator->snapshot()->currentTrackInstanceId, instances[1]);
+    EXPECT_EQ(rig.coordinator->snapshot()->revision, session().revision);
+    EXPECT_EQ(rig.blocLog.count(QStringLiteral("Host observation rejected")), 0);
+    EXPECT_EQ(rig.blocLog.count(QStringLiteral("queueIncluded=true")), 1);
+}
+
+} // namespace
+} // namespace lirva::app::share_link
