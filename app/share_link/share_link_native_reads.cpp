@@ -119,7 +119,9 @@ ShareLinkBloc::safeCurrentPlaybackPosition(std::optional<NowPlayingItem> item) {
     if (lastNativePosition_ && lastNativePositionReadAtMs_ &&
         sameNativePlaybackItem(lastNativePositionItem_, item) &&
         localNowMs() - *lastNativePositionReadAtMs_ <= kPositionFallbackMs) {
-        co_return lastNativePosition_;
+        // A copy: the fallback stays for the next failed read.
+        const std::optional<double> fallback = lastNativePosition_;
+        co_return fallback;
     }
     co_return std::nullopt;
 }
