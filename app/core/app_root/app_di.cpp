@@ -2,6 +2,7 @@
 
 #include "app/auth/lirva/auth_lirva_https_service.h"
 #include "app/base/di/service_container.h"
+#include "app/base/foreground/linux_foreground_returns.h"
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/navlv_router_delegate.h"
@@ -17,6 +18,7 @@
 #include "app/services/translate_service.h"
 #include "app/services/vibration_service.h"
 #include "utils/logger_di.h"
+#include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
 
 #include <QtCore/QPointer>
@@ -116,6 +118,15 @@ void AppDi::registerScreenBaseScope(ServiceContainer &container) {
         [c]() { return std::make_shared<AppVersionCheck>(appDiVersionDeps(c)); });
     container.registerLazySingleton<ForegroundHook>(
         []() { return std::make_shared<ForegroundHook>(appDiForegroundDeps()); });
+    // A test may have put its own returns in place.
+    if (!container.isRegistered<base::foreground::ForegroundReturns>()) {
+        container.registerLazySingleton<base::foreground::ForegroundReturns>(
+            []() -> std::shared_ptr<base::foreground::ForegroundReturns> {
+                return base::foreground::LinuxForegroundReturns::forApplication(
+                    utils::QtScheduler::instance(),
+                    utils::LoggerDi::logger(QStringLiteral("foregroundReturns")));
+            });
+    }
 }
 
 std::shared_ptr<AppVersionCheck> AppDi::versionCheck(const ServiceContainer &container) {
@@ -124,6 +135,14 @@ std::shared_ptr<AppVersionCheck> AppDi::versionCheck(const ServiceContainer &con
 
 std::shared_ptr<ForegroundHook> AppDi::foregroundHook(const ServiceContainer &container) {
     return container.get<ForegroundHook>();
+}
+
+void AppDi::followForegroundReturns(base::foreground::ForegroundReturns &returns,
+                                    ForegroundHook &hook) {
+    // Not every activation of the window: a hosting owner would re-claim its
+    // lease and make every follower resync on each click into it.
+    QObject::connect(&returns, &base::foreground::ForegroundReturns::returned, &hook,
+                     &ForegroundHook::returnedToForeground, Qt::UniqueConnection);
 }
 
 void AppDi::followLocale(ServiceContainer &container, std::function<void()> rebuildRoot) {
@@ -165,12 +184,10 @@ void AppDi::start(ServiceContainer &container) {
         }
         follower->consume();
     }
-    if (container.isRegistered<ForegroundHook>()) {
-        const std::shared_ptr<ForegroundHook> hook = foregroundHook(container);
-        if (application != nullptr) {
-            QObject::connect(application, &QGuiApplication::applicationStateChanged, hook.get(),
-                             &ForegroundHook::applicationStateChanged, Qt::UniqueConnection);
-        }
+    if (container.isRegistered<ForegroundHook>() &&
+        container.isRegistered<base::foreground::ForegroundReturns>()) {
+        followForegroundReturns(*container.get<base::foreground::ForegroundReturns>(),
+                                *foregroundHook(container));
     }
     if (container.isRegistered<AppVersionCheck>()) {
         const std::shared_ptr<AppVersionCheck> check = versionCheck(container);

@@ -6,6 +6,10 @@
 
 #include <memory>
 
+namespace lirva::app::base::foreground {
+class ForegroundReturns;
+}
+
 namespace lirva::app::core::app_root {
 
 class AppVersionCheck;
@@ -25,6 +29,9 @@ public:
     versionCheck(const base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<ForegroundHook>
     foregroundHook(const base::di::ServiceContainer &container);
+    // The hook runs at each return to the foreground that `returns` tells.
+    static void followForegroundReturns(base::foreground::ForegroundReturns &returns,
+                                        ForegroundHook &hook);
 
     // Starts the version check (once per process, not awaited), follows the
     // application's returns to the foreground and the interface language

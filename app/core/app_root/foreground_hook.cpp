@@ -6,10 +6,7 @@
 
 namespace lirva::app::core::app_root {
 
-void ForegroundHook::applicationStateChanged(Qt::ApplicationState state) {
-    if (state != Qt::ApplicationActive) {
-        return;
-    }
+void ForegroundHook::returnedToForeground() {
     if (running_) {
         again_ = true;
         return;

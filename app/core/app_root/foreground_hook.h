@@ -23,7 +23,9 @@ struct ForegroundHookDeps {
 
 // What the application does when it returns to the foreground: resume the
 // shared listening session, or offer this computer as a playback device
-// again. Only the active state counts.
+// again. What counts as a return (a wake from sleep, the network back, a
+// long spell away from the window, never a mere click into it) is decided
+// by `ForegroundReturns`.
 //
 // One resume at a time: a return to the foreground while a resume still
 // waits for the push service does not start a second one beside it; it is
@@ -36,7 +38,7 @@ public:
     explicit ForegroundHook(ForegroundHookDeps deps, QObject *parent = nullptr)
         : QObject(parent), deps_(std::move(deps)) {}
 
-    void applicationStateChanged(Qt::ApplicationState state);
+    void returnedToForeground();
     [[nodiscard]] bool resuming() const { return running_; }
 
 private:

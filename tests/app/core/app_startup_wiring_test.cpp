@@ -15,6 +15,7 @@
 #include "app/base/deep_link/incoming_links.h"
 #include "app/base/di/main_di_configurator.h"
 #include "app/base/di/service_container.h"
+#include "app/base/foreground/foreground_returns.h"
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_readiness.h"
@@ -382,6 +383,10 @@ const std::vector<RootConnection> &rootConnections() {
              const auto &feedback = base::navigation::NavigationDi::homeI(c)->feedback();
              return c.isRegistered<base::navigation::NavigateFeedback>() && bool(feedback.tap) &&
                     bool(feedback.albumOpened) && bool(feedback.playlistOpened);
+         }},
+        {"foreground: returns to the foreground told apart from clicks into the window",
+         [](base::di::ServiceContainer &c) {
+             return c.isRegistered<base::foreground::ForegroundReturns>();
          }},
         {"partner import: its provider, and a new bloc on each request",
          [](base::di::ServiceContainer &c) {

@@ -1,6 +1,10 @@
 #include "app/core/app_root/foreground_hook.h"
 
+#include "app/core/app_root/app_di.h"
+#include "tests/app/base/foreground/fake_foreground_returns.h"
 #include "utils/virtual_scheduler.h"
+
+#include <QtGui/QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -38,7 +42,6 @@ struct ForegroundHarness {
 
 struct ForegroundCase {
     const char *name;
-    Qt::ApplicationState state;
     bool registered;
     bool wake;
     bool activeSession;
@@ -54,7 +57,7 @@ TEST_P(ForegroundHookTable, ResumesTheSessionOrOffersTheDevice) {
     harness.wake = c.wake;
     harness.activeSession = c.activeSession;
     ForegroundHook hook(harness.deps());
-    hook.applicationStateChanged(c.state);
+    hook.returnedToForeground();
     harness.scheduler.advance(500);
     EXPECT_EQ(harness.calls, c.calls);
     EXPECT_FALSE(hook.resuming());
@@ -62,15 +65,10 @@ TEST_P(ForegroundHookTable, ResumesTheSessionOrOffersTheDevice) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, ForegroundHookTable,
-    ::testing::Values(
-        ForegroundCase{"Inactive", Qt::ApplicationInactive, true, false, true, {}},
-        ForegroundCase{"Hidden", Qt::ApplicationHidden, true, false, true, {}},
-        ForegroundCase{"NoShareLink", Qt::ApplicationActive, false, false, true, {}},
-        ForegroundCase{"WakeConsumed", Qt::ApplicationActive, true, true, true, {"consume"}},
-        ForegroundCase{
-            "ActiveSession", Qt::ApplicationActive, true, false, true, {"consume", "resume"}},
-        ForegroundCase{
-            "NoSession", Qt::ApplicationActive, true, false, false, {"consume", "register"}}),
+    ::testing::Values(ForegroundCase{"NoShareLink", false, false, true, {}},
+                      ForegroundCase{"WakeConsumed", true, true, true, {"consume"}},
+                      ForegroundCase{"ActiveSession", true, false, true, {"consume", "resume"}},
+                      ForegroundCase{"NoSession", true, false, false, {"consume", "register"}}),
     [](const ::testing::TestParamInfo<ForegroundCase> &info) {
         return std::string(info.param.name);
     });
@@ -79,13 +77,12 @@ TEST(ForegroundHookTest, ReturnsDuringAResumeRunOnceAfterItNeverBesideIt) {
     ForegroundHarness harness;
     harness.activeSession = true;
     ForegroundHook hook(harness.deps());
-    hook.applicationStateChanged(Qt::ApplicationActive);
+    hook.returnedToForeground();
     harness.scheduler.advance(100);
     // Three quick returns while the first resume waits for the push service.
-    hook.applicationStateChanged(Qt::ApplicationInactive);
-    hook.applicationStateChanged(Qt::ApplicationActive);
-    hook.applicationStateChanged(Qt::ApplicationActive);
-    hook.applicationStateChanged(Qt::ApplicationActive);
+    hook.returnedToForeground();
+    hook.returnedToForeground();
+    hook.returnedToForeground();
     EXPECT_TRUE(hook.resuming());
     harness.scheduler.advance(400);
     EXPECT_EQ(harness.calls, (QStringList{"consume", "resume", "consume"}));
@@ -94,9 +91,28 @@ TEST(ForegroundHookTest, ReturnsDuringAResumeRunOnceAfterItNeverBesideIt) {
     EXPECT_EQ(harness.mostInFlight, 1);
     EXPECT_FALSE(hook.resuming());
     // Later returns start afresh.
-    hook.applicationStateChanged(Qt::ApplicationActive);
+    hook.returnedToForeground();
     harness.scheduler.advance(500);
     EXPECT_EQ(harness.calls.size(), 6);
+}
+
+TEST(ForegroundHookTest, OnlyAToldReturnRunsTheHookNeverAClickIntoTheWindow) {
+    ForegroundHarness harness;
+    harness.activeSession = true;
+    ForegroundHook hook(harness.deps());
+    base::foreground::test::FakeForegroundReturns returns;
+    AppDi::followForegroundReturns(returns, hook);
+    // Following twice still runs the hook once a return.
+    AppDi::followForegroundReturns(returns, hook);
+    // The window is activated: nothing.
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    harness.scheduler.advance(500);
+    EXPECT_TRUE(harness.calls.isEmpty());
+    // The system woke from sleep: the session resumes.
+    returns.signalReturn(base::foreground::ForegroundReturnReason::resumedFromSleep);
+    harness.scheduler.advance(500);
+    EXPECT_EQ(harness.calls, (QStringList{"consume", "resume"}));
 }
 
 } // namespace
