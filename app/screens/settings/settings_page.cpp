@@ -225,7 +225,6 @@ struct SettingsPage::Views {
     SettingsListRow *storefrontPlaceholder = nullptr;
     QWidget *storefrontError = nullptr;
     // Playback.
-    SettingsSwitchRow *rotate = nullptr;
     SettingsSwitchRow *miniPlayer = nullptr;
     // Sound.
     SettingsListRow *sound = nullptr;
@@ -406,13 +405,8 @@ QWidget *SettingsPage::setupPlayback() {
     connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, themeRow_, [this]() {
         themeRow_->setValue(ui_.theme.brightness() == services::settings::Brightness::dark);
     });
-    v_->rotate = settingsSwitch(ui_, texts.rotate(), {}, Glyph::rotate,
-                                store != nullptr && store->isRotated(), [store](bool on) {
-                                    if (store != nullptr) {
-                                        store->setIsRotated(on);
-                                    }
-                                });
-    v_->rotate->setObjectName(QStringLiteral("settings_rotate"));
+    // No row turns the now-playing layout round: a desktop window has no
+    // orientation to follow, so such a switch would change nothing here.
     v_->miniPlayer =
         settingsSwitch(ui_, texts.settingCurrentPlay(), {}, Glyph::queueMusic,
                        deps_.showControlPanel ? deps_.showControlPanel() : true, [this](bool on) {
@@ -435,7 +429,7 @@ QWidget *SettingsPage::setupPlayback() {
                                         }
                                     });
     autoPlay->setObjectName(QStringLiteral("settings_auto_play"));
-    return new SettingsListSection(ui_, {themeRow_, v_->rotate, v_->miniPlayer, love, autoPlay},
+    return new SettingsListSection(ui_, {themeRow_, v_->miniPlayer, love, autoPlay},
                                    texts.settingsPlayback(),
                                    QMargins(0, kit::page.sectionGap, 0, 0));
 }
@@ -683,9 +677,6 @@ void SettingsPage::render(const SettingsState &state) {
     }
     if (deps_.currentLocale) {
         languageRow_->setSubtitle(app::settings::langLabel(deps_.currentLocale(), false));
-    }
-    if (deps_.store != nullptr) {
-        v_->rotate->setValue(deps_.store->isRotated());
     }
 }
 
