@@ -89,9 +89,13 @@ public:
     [[nodiscard]] bool hasNoData() const { return !data_.has_value(); }
 
     [[nodiscard]] Derived copy(QvStateChanges<Data> changes = {}) const {
-        std::optional<Data> data = changes.clearData ? std::nullopt : data_;
+        // Built by assignment, never from a conditional of two optionals:
+        // g++ 12 at -O3 then reports the copy's payload as maybe unset.
+        std::optional<Data> data;
         if (changes.data) {
             data = std::move(changes.data);
+        } else if (!changes.clearData) {
+            data = data_;
         }
         std::exception_ptr error = changes.clearError ? std::exception_ptr() : error_;
         if (changes.error) {

@@ -64,6 +64,18 @@ void BaseRouterDelegate::replace(const QUrl &uri, std::any innerState) {
     updatePage(RouteState{uri, nullptr, std::move(innerState)}, true, true);
 }
 
+void BaseRouterDelegate::pushReplacement(const QUrl &uri, std::any innerState) {
+    // One change for the navigator: the top goes without a signal of its
+    // own, so the page under it is never shown in between.
+    if (m_pages && !m_pages->empty()) {
+        m_pages->pop_back();
+    }
+    if (!m_history.empty()) {
+        m_history.pop_back();
+    }
+    updatePage(RouteState{uri, nullptr, std::move(innerState)}, true, true);
+}
+
 RouteState BaseRouterDelegate::pop(bool removeLast) {
     if (m_pages && !m_pages->empty() && (m_pages->size() > 1 || removeLast)) {
         m_pages->pop_back();

@@ -23,6 +23,9 @@ public:
     void push(const QUrl &uri, std::any innerState = {});
     // Leaves exactly one page: the match of `uri`, or the unknown page.
     void replace(const QUrl &uri, std::any innerState = {});
+    // The match of `uri` takes the place of the top page only; the pages
+    // under it stay. On an empty stack it is a push.
+    void pushReplacement(const QUrl &uri, std::any innerState = {});
     // The back step; returns the new current configuration.
     RouteState pop(bool removeLast = false);
     // A route reported by the platform. The first report of the initial route

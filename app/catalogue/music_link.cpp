@@ -142,13 +142,21 @@ QString AppleMusicLinkTarget::historyKey() const {
 }
 
 QString AppleMusicLinkTarget::stationTitleFallback() const {
-    if (!slug || slug->isEmpty()) {
+    if (!slug) {
         return id;
     }
     QStringList words;
     for (QString piece : slug->split(QLatin1Char('-'), Qt::SkipEmptyParts)) {
+        if (piece.trimmed().isEmpty()) {
+            continue;
+        }
         piece[0] = piece[0].toUpper();
         words.push_back(piece);
+    }
+    // A slug of dashes or blanks alone names nothing; a station is never
+    // played or remembered without a name.
+    if (words.isEmpty()) {
+        return id;
     }
     return words.join(QLatin1Char(' '));
 }

@@ -59,7 +59,8 @@ struct AppleMusicLinkTarget {
     // type:storefront:id, for example "song:us:456".
     [[nodiscard]] QString historyKey() const;
     // The slug's pieces between "-", each with its first letter in upper
-    // case, joined by blanks; the id without a slug.
+    // case, joined by blanks; the id without a slug or when no piece has
+    // anything but blanks (a slug of "-" alone).
     [[nodiscard]] QString stationTitleFallback() const;
 
     bool operator==(const AppleMusicLinkTarget &) const = default;

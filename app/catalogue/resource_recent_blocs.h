@@ -93,6 +93,7 @@ public:
         : m_sources(std::move(sources)) {}
     [[nodiscard]] QCoro::Task<std::optional<std::vector<apple::Playlist>>>
     getRecent(utils::Logger &logger);
+    [[nodiscard]] const PlaylistRecentSources &sources() const { return m_sources; }
 
 private:
     PlaylistRecentSources m_sources;

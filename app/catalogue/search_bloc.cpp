@@ -59,7 +59,9 @@ QCoro::Task<void> LoadTypeSearchEvent::applyAsync(TypeSearchBloc &bloc,
     }
     SearchModel working;
     const std::optional<SearchViewModel> &shown = bloc.state().data();
-    if (nextPage && shown && shown->query == q) {
+    // The query shown already goes on with its next page (a page opened
+    // again, Return on unchanged text, a retry): what was paged stays.
+    if (shown && shown->query == q) {
         working = shown->model;
         if (working.isEnd(kind)) {
             emitter(bloc.state().copy({.isLoading = false}));

@@ -15,7 +15,8 @@ class TypeSearchBloc;
 class SearchEvent : public bloc::QvBlocEvent<SearchBloc, SearchState> {};
 
 // A query from the search field (after its debounce, on Return, on clear,
-// when the page opens): every kind starts it over from its first page.
+// when the page opens): every kind starts a new query from its first page
+// and goes on with the next page of the query it already shows.
 class LoadSearchEvent final : public SearchEvent {
 public:
     explicit LoadSearchEvent(QString query) : query(std::move(query)) {}
@@ -27,7 +28,8 @@ public:
     QString query;
 };
 
-// The retry of a failed search: the current query again, from the start.
+// The retry of a failed search: the current query again (each kind goes on
+// from what it shows).
 class ReLoadSearchEvent final : public SearchEvent {
 public:
     QCoro::Task<void> applyAsync(SearchBloc &bloc, bloc::Emitter<SearchState> emitter) override;
@@ -36,9 +38,10 @@ public:
 
 class TypeSearchEvent : public bloc::QvBlocEvent<TypeSearchBloc, TypeSearchState> {};
 
-// One kind's load: `nextPage` appends the following page of the query shown
-// (nothing once that kind has ended); otherwise, and for any other query,
-// the kind starts over from its first page with a fresh result set.
+// One kind's load: for the query it shows the kind appends the following
+// page (nothing once that kind has ended); for any other query it starts
+// over from its first page with a fresh result set. `nextPage` only names
+// the request in the log (the list asking for more as it nears its end).
 class LoadTypeSearchEvent final : public TypeSearchEvent {
 public:
     LoadTypeSearchEvent(std::optional<QString> query, bool nextPage)

@@ -46,6 +46,9 @@ void searchMergeKind(std::optional<Response> &list, const std::optional<Response
         return;
     }
     const int n = static_cast<int>(items.size());
+    // The offset this page was asked at: offsets asked must grow, so that no
+    // page is asked, and its items shown, twice.
+    const qint64 askedAt = list ? list->offset().value_or(QStringLiteral("0")).toLongLong() : 0;
     bool ended = false;
     if (!list) {
         list.emplace();
@@ -66,6 +69,14 @@ void searchMergeKind(std::optional<Response> &list, const std::optional<Response
     // its items twice.
     if (!list->next || !list->offset()) {
         ended = true;
+    } else {
+        // A link back to this page or an earlier one (or past what an
+        // offset can say) would show pages again and ask them without end.
+        bool readable = false;
+        const qint64 nextAt = list->offset()->toLongLong(&readable);
+        if (!readable || nextAt <= askedAt) {
+            ended = true;
+        }
     }
     list->lastPageLoaded = ended || list->lastPageLoaded.value_or(false);
 }

@@ -5,8 +5,8 @@
 #include "app/auth/spotify/spotify_callback_exchange.h"
 #include "app/base/di/service_container.h"
 #include "app/catalogue/song_provider.h"
-#include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
+#include "app/playback/song_play_port.h"
 #include "app/services/common/play_control_service.h"
 #include "app/services/reporting/analytic_service.h"
 #include "utils/logger.h"
@@ -75,7 +75,8 @@ QCoro::Task<void> AppDeepLinkHandlers::playSongByIsrcAsync(QString isrc, QString
                      QString::fromUtf8(missing.what()) + QLatin1Char(')'));
         co_return;
     }
-    if (!lookup || !container_.isRegistered<playback::CurrentPlayBloc>()) {
+    const std::shared_ptr<playback::SongPlayPort> port = playback::CurrentPlayDi::play(container_);
+    if (!lookup || !port) {
         warnOnce(QStringLiteral("songPlayback"),
                  QStringLiteral("Song links cannot play yet: the song lookup or current play is "
                                 "not registered."));
@@ -86,12 +87,9 @@ QCoro::Task<void> AppDeepLinkHandlers::playSongByIsrcAsync(QString isrc, QString
         logger_.w(QStringLiteral("Song link: no song for the ISRC ") + isrc, kAppDeepLinkTag);
         co_return;
     }
-    namespace cp = playback;
-    auto event = std::make_shared<cp::PlaySongsCurrentPlayEvent>();
-    event->currentPlayModel =
-        cp::CurrentPlayModel(std::nullopt, cp::CurrentPlayModel::Args{0, songs});
-    event->song = event->currentPlayModel.currentSong();
-    cp::CurrentPlayDi::bloc(container_)->add(std::move(event));
+    port->playSongs(
+        playback::CurrentPlayModel(std::nullopt, playback::CurrentPlayModel::Args{0, songs}),
+        nullptr);
     if (container_.isRegistered<services::common::PlayControlService>()) {
         // On the next turn, once the bloc has taken the queue.
         const std::shared_ptr<services::common::PlayControlService> playControl =

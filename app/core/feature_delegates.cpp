@@ -20,6 +20,7 @@
 #include "app/core/library/library_di.h"
 #include "app/core/listening_filter/di/listening_filter_di.h"
 #include "app/core/now_playing/now_playing_di.h"
+#include "app/core/playback_adapters/playback_adapters_di.h"
 #include "app/core/playlist/all_playlist_di.h"
 #include "app/core/playlist/playlist_di.h"
 #include "app/core/rating/rating_di.h"
@@ -97,6 +98,7 @@ std::shared_ptr<base::di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<library::PartnerSpotifyDi>();
     registry->add<library::TopPlaylistDi>();
     registry->add<playback::CurrentPlayDi>();
+    registry->add<playback_adapters::PlaybackAdaptersDi>();
     registry->add<playback::SongSliderDi>();
     registry->add<sign_in::AuthDi>();
     registry->add<sign_in::LoginDi>();

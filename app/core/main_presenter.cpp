@@ -8,6 +8,7 @@
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_readiness.h"
 #include "app/base/navigation/play_control_factory.h"
+#include "app/components/base_icon_button.h"
 #include "app/components/custom_snack_bar.h"
 #include "app/components/play_buttons/random_icon_button.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
@@ -37,6 +38,7 @@
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -110,6 +112,12 @@ public:
                 router->push(uri);
             }
         };
+        menu.goHome = [router] {
+            if (router) {
+                base::navigation::goHome(*router);
+            }
+        };
+        installIconButtonHooks(router);
         menu.dev =
             base::config::AppSettingsDi::environment(container) == base::di::Environment::dev;
         menu.russian =
@@ -226,6 +234,11 @@ public:
     }
 
     ~AppShell() override {
+        if (hooksOwner() == this) {
+            hooksOwner() = nullptr;
+            components::IconButtonHooks::shared().closeRoute = nullptr;
+            components::IconButtonHooks::shared().openHome = nullptr;
+        }
         components::CustomSnackBar::install(nullptr);
         if (tourHost_) {
             tourHost_->start = nullptr;
@@ -233,6 +246,29 @@ public:
     }
 
 private:
+    // The shell whose router the kit's icon buttons reach.
+    static AppShell *&hooksOwner() {
+        static AppShell *owner = nullptr;
+        return owner;
+    }
+
+    // Every Back control of the kit that leaves its closing to the app (the
+    // album's, the artist's, the playlist's) closes the top page of this
+    // router, and the kit's Home button opens home.
+    void installIconButtonHooks(const QPointer<router::BaseRouterDelegate> &router) {
+        hooksOwner() = this;
+        components::IconButtonHooks::shared().closeRoute = [router] {
+            if (router) {
+                base::navigation::goBack(*router);
+            }
+        };
+        components::IconButtonHooks::shared().openHome = [router] {
+            if (router) {
+                base::navigation::goHome(*router);
+            }
+        };
+    }
+
     void placePages() {
         if (router_.isNull()) {
             return;
@@ -300,11 +336,13 @@ QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot,
             *ui::theme::ThemeDi::platform(container), [c, home]() -> std::unique_ptr<QWidget> {
                 return std::make_unique<AppShell>(*home, *c, *ui::theme::ThemeDi::theme(*c));
             });
-        if (container.isRegistered<services::TranslateService>()) {
-            QObject::connect(container.get<services::TranslateService>().get(),
-                             &services::TranslateService::localeChanged, page.get(),
-                             [view = page.get()]() { view->rebuildAppPage(); });
-        }
+        // The new language is stored before the page is built again in it.
+        app_root::AppDi::followLocale(container,
+                                      [view = QPointer<ui::theme::ThemePage>(page.get())]() {
+                                          if (view) {
+                                              view->rebuildAppPage();
+                                          }
+                                      });
         // The relative-size root around it hands every new screen to the
         // configurator's context hooks and reloads the theme when it turns.
         std::shared_ptr<base::di::MainDIConfigurator> configurator;

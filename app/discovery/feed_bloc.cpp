@@ -152,11 +152,9 @@ FeedBloc::~FeedBloc() {
 }
 
 bloc::EventTransformer<FeedEvent> FeedBloc::transform() {
-    auto transformer = bloc::EventTransformer<FeedEvent>::sequential();
-    if (scheduler_ != nullptr) {
-        transformer.throttle<LoadFeedEvent>(*scheduler_, kLoadThrottleMs);
-    }
-    return transformer;
+    // One event at a time, none dropped: each opening, pull and retry of
+    // the page loads again.
+    return bloc::EventTransformer<FeedEvent>::sequential();
 }
 
 QCoro::Task<void> LoadFeedEvent::applyAsync(FeedBloc &bloc, bloc::Emitter<FeedState> emitter) {

@@ -87,13 +87,10 @@ public:
     QCoro::Task<void> applyAsync(FeedBloc &bloc, bloc::Emitter<FeedState> emitter) override;
 };
 
-// A new bloc (and provider) for each page; one event at a time. With a
-// scheduler at most one load a second passes (the first of a burst at once,
-// the rest dropped), so a held refresh key asks once.
+// A new bloc (and provider) for each page; one event at a time, every load
+// handled in turn (none dropped).
 class FeedBloc final : public bloc::QvBloc<FeedEvent, FeedState> {
 public:
-    static constexpr qint64 kLoadThrottleMs = 1000;
-
     explicit FeedBloc(std::shared_ptr<FeedProvider> provider,
                       utils::Scheduler *scheduler = nullptr);
     ~FeedBloc() override;

@@ -17,11 +17,9 @@ NotificationsBloc::~NotificationsBloc() {
 }
 
 bloc::EventTransformer<NotificationsEvent> NotificationsBloc::transform() {
-    auto transformer = bloc::EventTransformer<NotificationsEvent>::sequential();
-    if (scheduler_ != nullptr) {
-        transformer.throttle<LoadNotificationsEvent>(*scheduler_, kLoadThrottleMs);
-    }
-    return transformer;
+    // One event at a time, none dropped: each opening, pull and retry of
+    // the page loads again.
+    return bloc::EventTransformer<NotificationsEvent>::sequential();
 }
 
 QCoro::Task<void> LoadNotificationsEvent::applyAsync(NotificationsBloc &bloc,

@@ -49,13 +49,10 @@ public:
                                  bloc::Emitter<NotificationsState> emitter) override;
 };
 
-// A new bloc for each page; one event at a time. With a scheduler at most
-// one load a second passes (the first of a burst at once, the rest dropped),
-// so a held refresh key reads the list once.
+// A new bloc for each page; one event at a time, every load handled in
+// turn (none dropped).
 class NotificationsBloc final : public bloc::QvBloc<NotificationsEvent, NotificationsState> {
 public:
-    static constexpr qint64 kLoadThrottleMs = 1000;
-
     explicit NotificationsBloc(NotificationsProvider provider,
                                utils::Scheduler *scheduler = nullptr);
     ~NotificationsBloc() override;

@@ -216,6 +216,11 @@ bool CurrentPlayListeningRules::canPlaySong(const apple::SongPtr &song, bool all
     return parts_->rules.canPlaySong(*song, allLoved, currentPlay);
 }
 
+bool CurrentPlayListeningRules::isPlayable(const apple::Song &song) {
+    refreshKnownSongs(false);
+    return parts_->rules.canPlaySong(song, false, false);
+}
+
 bool CurrentPlayListeningRules::allLoved(const std::vector<apple::SongPtr> &songs) {
     return apple::SongQueueRules::allLoved(listeningPresent(songs));
 }

@@ -92,9 +92,13 @@ public:
     QCoro::Task<apple::SongPtr> refreshSongByCacheAsync(apple::SongPtr song) override;
     QCoro::Task<void> setDisLikeAsync(QString id, QString isrcKey) override;
 
-    // The filters with both flags given (`allLoved`: no song of the list is
-    // rated other than liked; `currentPlay`: the song is the one playing).
+    // `Song::isPlayable` under the filters, with both flags given
+    // (`allLoved`: no song of the list is rated other than liked;
+    // `currentPlay`: the song is the one playing).
     [[nodiscard]] bool canPlaySong(const apple::SongPtr &song, bool allLoved, bool currentPlay);
+    // The same for a row of a list: the song neither plays now nor belongs
+    // to an all-liked list.
+    [[nodiscard]] bool isPlayable(const apple::Song &song);
     [[nodiscard]] static bool allLoved(const std::vector<apple::SongPtr> &songs);
 
 private:

@@ -15,7 +15,7 @@
 #include "app/playback/current_play_continuity_di.h"
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_manager.h"
-#include "app/playback/current_play_resource_group.h"
+#include "app/playback/current_play_song_play_port.h"
 #include "app/playback/current_play_song_side.h"
 #include "app/playback/current_play_store_hooks.h"
 #include "app/services/common/audio_service.h"
@@ -202,17 +202,11 @@ void CurrentPlayDi::registerScreenUserScope(ServiceContainer &container,
         return std::make_shared<services::common::PlayControlService>(
             utils::QtScheduler::instance(), std::move(actions));
     });
-    // The play buttons of album and playlist groups; the loading of a
-    // group's songs is bound by the feature that owns it.
-    container.registerLazySingleton<CurrentPlayResourceGroupPlayback>([c]() {
-        CurrentPlayResourceGroupPlayback::Hooks hooks;
-        hooks.bloc = [c]() { return CurrentPlayDi::bloc(*c); };
-        services::common::AudioService *audio = nullptr;
-        if (c->isRegistered<services::common::AudioService>()) {
-            audio = c->get<services::common::AudioService>().get();
-        }
-        return std::make_shared<CurrentPlayResourceGroupPlayback>(
-            audio, c->get<services::common::PlayControlService>().get(), std::move(hooks));
+    container.registerLazySingleton<SongPlayPort>([c]() -> std::shared_ptr<SongPlayPort> {
+        return std::make_shared<CurrentPlaySongPlayPort>(CurrentPlaySongPlayPort::Deps{
+            .bloc = [c]() { return CurrentPlayDi::bloc(*c); },
+            .openNowPlaying = [c]() { c->get<services::common::PlayControlService>()->open(); },
+            .scheduler = utils::QtScheduler::instance()});
     });
 }
 
@@ -222,6 +216,13 @@ std::shared_ptr<CurrentPlayBloc> CurrentPlayDi::bloc(ServiceContainer &container
         return registry->activeBloc();
     }
     return primary;
+}
+
+std::shared_ptr<SongPlayPort> CurrentPlayDi::play(ServiceContainer &container) {
+    if (!container.isRegistered<SongPlayPort>()) {
+        return nullptr;
+    }
+    return container.get<SongPlayPort>();
 }
 
 std::shared_ptr<CurrentPlayDeviceRegistry>

@@ -22,12 +22,14 @@ struct CurrentPlayBlocDeps;
 class CurrentPlayBloc;
 class CurrentPlayDeviceRegistry;
 class CurrentPlayManager;
+class SongPlayPort;
 
 // Registers current play: the current-play cache ("currentPlay", entries
 // kept 30 days) and the shared-session view (`CurrentPlayManager`) in the
-// service-base scope; the primary bloc, the registry of device blocs and the
-// play-control service in the screen-user scope. `bloc` is the one accessor
-// through which playback commands reach the right bloc.
+// service-base scope; the primary bloc, the registry of device blocs, the
+// play-control service and the playback port (`SongPlayPort`) in the
+// screen-user scope. `bloc` is the one accessor through which playback
+// commands reach the right bloc; `play` the one road of a list of songs.
 class CurrentPlayDi final
     : public base::di::ServiceBaseDIDelegate
     , public base::di::ScreenBaseDIDelegate
@@ -49,6 +51,9 @@ public:
     // primary bloc.
     [[nodiscard]] static std::shared_ptr<CurrentPlayBloc>
     bloc(base::di::ServiceContainer &container);
+    // The playback port over the selected device's bloc; null before the
+    // screen-user scope is registered.
+    [[nodiscard]] static std::shared_ptr<SongPlayPort> play(base::di::ServiceContainer &container);
     // Null unless a registry is registered that owns the primary bloc.
     [[nodiscard]] static std::shared_ptr<CurrentPlayDeviceRegistry>
     deviceRegistry(base::di::ServiceContainer &container);

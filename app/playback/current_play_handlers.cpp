@@ -11,11 +11,6 @@ bool hasNativeQueueFailure(const CurrentPlayState &state) {
     return state.data() && state.data()->loadingSongCatalogId.has_value();
 }
 
-bool currentPlayUsableSong(const apple::SongPtr &song) {
-    return song && song->canUseSongId() && song->attributes && song->attributes->durationInMillis &&
-           song->attributes->playParams && song->loadedIsrc != apple::LoadedState::unavailable;
-}
-
 std::optional<QString> currentPlayCatalogId(const apple::SongPtr &song) {
     return song ? song->catalogueKey() : std::nullopt;
 }

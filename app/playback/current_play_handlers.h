@@ -33,9 +33,6 @@ private:
 // target song was still loading.
 [[nodiscard]] bool hasNativeQueueFailure(const CurrentPlayState &state);
 
-// Duration, play parameters, the user's storefront and not unavailable.
-[[nodiscard]] bool currentPlayUsableSong(const apple::SongPtr &song);
-
 // The id the system player knows the song by.
 [[nodiscard]] std::optional<QString> currentPlayCatalogId(const apple::SongPtr &song);
 

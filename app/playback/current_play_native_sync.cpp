@@ -124,11 +124,6 @@ bool hasNativeQueueFailure(const CurrentPlayState &state) {
     return state.error() && state.data() && state.data()->loadingSongCatalogId.has_value();
 }
 
-bool isUsableSong(const apple::SongPtr &song) {
-    return song && song->canUseSongId() && song->attributes && song->attributes->durationInMillis &&
-           song->attributes->playParams && song->loadedIsrc != apple::LoadedState::unavailable;
-}
-
 // One rule for the whole bloc: the song rules' filters, as the transport
 // events apply them.
 bool canPlayCurrentSong(CurrentPlayBloc &bloc, const apple::SongPtr &song,
@@ -155,7 +150,7 @@ std::optional<int> nextPlayableUniqueIndex(CurrentPlayBloc &bloc, const CurrentP
         }
         const bool playable = deps.canPlaySong   ? deps.canPlaySong(song, allLoved, false)
                               : rules != nullptr ? !rules->goodSongs({song}).empty()
-                                                 : isUsableSong(song);
+                                                 : song && song->isPlayable();
         if (playable) {
             return i;
         }

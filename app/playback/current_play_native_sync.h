@@ -49,9 +49,6 @@ findNowPlayingSongIndex(const std::optional<CurrentPlayModel> &model,
 // The state shows a queue that failed to start on the host.
 [[nodiscard]] bool hasNativeQueueFailure(const CurrentPlayState &state);
 
-// Has what the host needs to play it.
-[[nodiscard]] bool isUsableSong(const apple::SongPtr &song);
-
 // The listening filters for the current song (only usability for a
 // session participant that is not its owner).
 [[nodiscard]] bool canPlayCurrentSong(CurrentPlayBloc &bloc, const apple::SongPtr &song,

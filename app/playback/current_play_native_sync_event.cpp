@@ -141,7 +141,7 @@ QCoro::Task<void> nativeSyncLoadSong(CurrentPlayBloc *bloc, std::shared_ptr<cons
         } else {
             resolved = co_await rules->refreshSongByCacheAsync(std::move(placeholder));
         }
-        if (!native_sync::isUsableSong(resolved) || !native_sync::isrcKeyOf(resolved) ||
+        if (!resolved || !resolved->isPlayable() || !native_sync::isrcKeyOf(resolved) ||
             !resolved->loaded()) {
             resolved.reset();
             throw std::runtime_error("Catalog metadata is incomplete for native song " +

@@ -207,7 +207,7 @@ QCoro::Task<void> playSongsStartAsync(PlaySongsRun *run) {
         }
     }
     if (event.preserveQueueOrder && !run->remote && !songs.empty() &&
-        !currentPlayUsableSong(songs.front())) {
+        (!songs.front() || !songs.front()->isPlayable())) {
         if (auto *rules = run->rules()) {
             auto refreshed = co_await rules->refreshSongByCacheAsync(songs.front());
             run->check();
@@ -215,7 +215,7 @@ QCoro::Task<void> playSongsStartAsync(PlaySongsRun *run) {
                 songs.front() = std::move(refreshed);
             }
         }
-        if (!currentPlayUsableSong(songs.front())) {
+        if (!songs.front() || !songs.front()->isPlayable()) {
             throw CurrentPlayStateError(
                 QStringLiteral("Shared playback target is unavailable on this device: ") +
                 currentPlayCatalogId(songs.front()).value_or(QString()));

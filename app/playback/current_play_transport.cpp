@@ -44,6 +44,21 @@ std::function<QCoro::Task<void>()> transportAction(services::common::AudioServic
     };
 }
 
+// The user moved the system player on while a new queue's first song was
+// still unconfirmed: the player will not confirm that song now, and its next
+// report is the song to show. Without this the loading gate would hold that
+// report back for up to 6000 ms, and the skip would look ignored.
+std::optional<CurrentPlayViewModel> transportEndLoadingWait(const CurrentPlayBloc &bloc,
+                                                            const CurrentPlayState &state) {
+    const auto &data = state.data();
+    if (!data || !data->loadingSongCatalogId) {
+        return std::nullopt;
+    }
+    CurrentPlayViewModel::Changes changes;
+    changes.clearLoadingSongCatalogId = true;
+    return data->copyWith(changes, bloc.scheduler());
+}
+
 } // namespace
 
 bool CurrentPlayBloc::canPlayCurrentSong(const apple::SongPtr &song,
@@ -59,7 +74,7 @@ bool CurrentPlayBloc::canPlayCurrentSong(const apple::SongPtr &song,
         const bool allLoved = hooks.allLoved ? hooks.allLoved(songs) : false;
         return hooks.canPlaySong(song, allLoved, true);
     }
-    return currentPlayUsableSong(song);
+    return song && song->isPlayable();
 }
 
 void CurrentPlayBloc::scheduleForwardIfCurrentSongCannotPlay(
@@ -111,6 +126,7 @@ QCoro::Task<void> ForwardCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         co_return;
     }
     const auto &data = state->data();
+    bool movedNative = false;
     if (song) {
         // An automatic skip acts only when nothing changed since it was planned.
         if (transportGeneration != bloc.nativeTransportGeneration() ||
@@ -151,13 +167,15 @@ QCoro::Task<void> ForwardCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         }
         if (auto *audio = bloc.deps().audio) {
             co_await bloc.runNativeTransportCommand<void>(transportAction(audio, true));
+            movedNative = true;
         }
         if (bloc.deps().playback.sliderChanged) {
             bloc.deps().playback.sliderChanged();
         }
     }
     if (const auto after = emitter.state()) {
-        emitter(after->copyWithoutError(std::nullopt, false));
+        emitter(after->copyWithoutError(
+            movedNative ? transportEndLoadingWait(bloc, *after) : std::nullopt, false));
     }
 }
 
@@ -169,6 +187,7 @@ QCoro::Task<void> PreviousCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
     }
     const auto &data = state->data();
     const auto &model = data ? data->currentPlayModel : std::nullopt;
+    bool movedNative = false;
     if (currentPlayListeningController(bloc)) {
         const int current = model ? model->current().value_or(0) : 0;
         if (data && model && current > 0) {
@@ -198,13 +217,15 @@ QCoro::Task<void> PreviousCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         // state, and an automatic skip planned before it gives up.
         if (auto *audio = bloc.deps().audio) {
             co_await bloc.runNativeTransportCommand<void>(transportAction(audio, false));
+            movedNative = true;
         }
         if (bloc.deps().playback.sliderChanged) {
             bloc.deps().playback.sliderChanged();
         }
     }
     if (const auto after = emitter.state()) {
-        emitter(after->copyWithoutError(std::nullopt, false));
+        emitter(after->copyWithoutError(
+            movedNative ? transportEndLoadingWait(bloc, *after) : std::nullopt, false));
     }
 }
 

@@ -37,12 +37,17 @@ QString SongSliderModel::endTrackDuration() const {
 }
 
 QString SongSliderModel::trackDuration() const {
-    // Whole seconds, as the elapsed time counts them: a song of 215.2 s
-    // ends when the elapsed label reads 3:35, so its length reads 3:35 too.
+    // One second is added and the rest cut off, not rounded: a song of
+    // 215.2 s reads 3:36, an empty one 0:01. A length that is no finite
+    // number reads 0:00.
     if (!std::isfinite(duration)) {
         return QStringLiteral("0:00");
     }
-    return songSliderClock(static_cast<qint64>(std::trunc(duration)));
+    const double total = duration + 1;
+    const auto minutes = static_cast<qint64>(std::trunc(total / 60));
+    const auto seconds = static_cast<qint64>(std::trunc(std::fmod(total, 60)));
+    return QString::number(minutes) + QLatin1Char(':') +
+           (seconds > 9 ? QString::number(seconds) : QLatin1Char('0') + QString::number(seconds));
 }
 
 QString SongSliderModel::toString() const {

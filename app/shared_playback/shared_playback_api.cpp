@@ -661,7 +661,13 @@ QCoro::Task<QByteArray> sharedPlaybackDownload(std::shared_ptr<api::rest::ApiCli
     }
     transfer->finish();
     const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttribute.isValid()) {
+    // The connection failed while the body was read (the status had come):
+    // that is a network failure as much as one before any status, never a
+    // body to decode. Errors from 200 up are HTTP statuses, answered below.
+    const QNetworkReply::NetworkError failure = raw->error();
+    const bool connectionFailed =
+        failure != QNetworkReply::NoError && failure < QNetworkReply::ContentAccessDenied;
+    if (!statusAttribute.isValid() || connectionFailed) {
         throw ApiException(
             400, QStringLiteral("HTTP connection failed: GET ") + path,
             std::make_exception_ptr(std::runtime_error(raw->errorString().toStdString())));

@@ -178,13 +178,11 @@ SharedPlaybackCoordinator::SharedPlaybackCoordinator(SharedPlaybackCoordinatorDe
     , m_scheduler(*m_deps.scheduler)
     , m_logger(*m_deps.logger)
     , m_clock(*m_deps.scheduler)
-    , m_retireTimer(*m_deps.scheduler)
-    , m_pendingCommandExpiryTimer(*m_deps.scheduler)
-    , m_hostObservationRetryTimer(*m_deps.scheduler)
-    , m_hostCommandRecoveryTimer(*m_deps.scheduler)
+    , m_snapshots(*m_deps.scheduler)
+    , m_commands(*m_deps.scheduler)
+    , m_host(*m_deps.scheduler)
     , m_presenceTimer(*m_deps.scheduler)
-    , m_clockTimer(*m_deps.scheduler)
-    , m_leaseTimer(*m_deps.scheduler) {}
+    , m_clockTimer(*m_deps.scheduler) {}
 
 SharedPlaybackCoordinator::~SharedPlaybackCoordinator() {
     // Work still in flight belongs to no attempt from here on: it is
@@ -231,14 +229,15 @@ QString SharedPlaybackCoordinator::sessionText() const {
 }
 
 qint64 SharedPlaybackCoordinator::snapshotGeneration() const {
-    if (m_snapshot) {
-        return m_snapshot->generation;
+    if (m_snapshots.current()) {
+        return m_snapshots.current()->generation;
     }
     return m_context ? m_context->generation : 0;
 }
 
 QString SharedPlaybackCoordinator::snapshotRevisionText() const {
-    return m_snapshot ? QString::number(m_snapshot->revision) : QStringLiteral("null");
+    return m_snapshots.current() ? QString::number(m_snapshots.current()->revision)
+                                 : QStringLiteral("null");
 }
 
 void SharedPlaybackCoordinator::emitState(SharedPlaybackUiStatus status,
@@ -248,23 +247,24 @@ void SharedPlaybackCoordinator::emitState(SharedPlaybackUiStatus status,
     m_status = status;
     m_lastError = error;
     if (previous != status || error) {
-        m_logger.i(QStringLiteral("Shared playback status: ") + valueName(previous) +
-                       QStringLiteral(" -> ") + valueName(status) + QStringLiteral(", session=") +
-                       sessionText() + QStringLiteral(", generation=") +
-                       QString::number(snapshotGeneration()) + QStringLiteral(", revision=") +
-                       snapshotRevisionText() + QStringLiteral(", pendingCommand=") +
-                       (m_pendingCommand ? m_pendingCommand->commandId : QStringLiteral("null")) +
-                       QStringLiteral(", reason=") + error.value_or(QStringLiteral("null")),
-                   detail::coordinatorTag());
+        m_logger.i(
+            QStringLiteral("Shared playback status: ") + valueName(previous) +
+                QStringLiteral(" -> ") + valueName(status) + QStringLiteral(", session=") +
+                sessionText() + QStringLiteral(", generation=") +
+                QString::number(snapshotGeneration()) + QStringLiteral(", revision=") +
+                snapshotRevisionText() + QStringLiteral(", pendingCommand=") +
+                (m_commands.pending() ? m_commands.pending()->commandId : QStringLiteral("null")) +
+                QStringLiteral(", reason=") + error.value_or(QStringLiteral("null")),
+            detail::coordinatorTag());
     }
-    emit states(SharedPlaybackViewState{status, m_context, m_snapshot, std::move(error),
+    emit states(SharedPlaybackViewState{status, m_context, m_snapshots.current(), std::move(error),
                                         std::move(acknowledgedCommandId)});
 }
 
 void SharedPlaybackCoordinator::emitSnapshotReadiness(const PlaybackSnapshotPtr &snapshot,
                                                       std::optional<QString> acknowledgedCommandId,
                                                       std::optional<bool> requiresHostObservation) {
-    if (m_awaitingHostCommand && !m_pendingCommand) {
+    if (m_host.isAwaitingCommand() && !m_commands.pending()) {
         emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("awaiting_host_command"));
         return;
     }
@@ -272,7 +272,7 @@ void SharedPlaybackCoordinator::emitSnapshotReadiness(const PlaybackSnapshotPtr 
                                          ? *requiresHostObservation
                                          : !(snapshot && snapshot->hasAuthoritativePlayback());
     SharedPlaybackUiStatus status = SharedPlaybackUiStatus::synced;
-    if (!m_pendingCommand) {
+    if (!m_commands.pending()) {
         status =
             awaitingObservation ? SharedPlaybackUiStatus::applying : SharedPlaybackUiStatus::synced;
     } else {
@@ -336,18 +336,19 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
     if (attempt != m_attempt) {
         co_return;
     }
-    if (m_queuePages && m_queuePages->sessionId() != context->sessionId) {
+    if (m_snapshots.pages() && m_snapshots.pages()->sessionId() != context->sessionId) {
         replaceQueuePages(nullptr);
     }
     m_context = context;
-    m_snapshot.reset();
+    m_snapshots.forget();
     clearPendingCommand();
-    m_inflightObservation.reset();
+    m_host.forgetInflightObservation();
     m_snapshotApplied = false;
     m_subscribed = false;
     m_transportInterrupted = false;
     m_streamEpoch.reset();
     m_bufferedEvents.clear();
+    m_commands.forgetHandedOver();
     emitState(SharedPlaybackUiStatus::connecting);
     startLeaseHeartbeat(context, attempt);
 
@@ -431,14 +432,15 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
         if (!self || !isCurrent(attempt, context)) {
             co_return;
         }
-        m_logger.i(QStringLiteral("Shared playback sync completed: session=") + context->sessionId +
-                       QStringLiteral(", generation=") +
-                       QString::number(m_snapshot ? m_snapshot->generation : 0) +
-                       QStringLiteral(", revision=") +
-                       QString::number(m_snapshot ? m_snapshot->revision : 0) +
-                       QStringLiteral(", queueRevision=") +
-                       QString::number(m_snapshot ? m_snapshot->queueRevision : 0),
-                   detail::coordinatorTag());
+        m_logger.i(
+            QStringLiteral("Shared playback sync completed: session=") + context->sessionId +
+                QStringLiteral(", generation=") +
+                QString::number(m_snapshots.current() ? m_snapshots.current()->generation : 0) +
+                QStringLiteral(", revision=") +
+                QString::number(m_snapshots.current() ? m_snapshots.current()->revision : 0) +
+                QStringLiteral(", queueRevision=") +
+                QString::number(m_snapshots.current() ? m_snapshots.current()->queueRevision : 0),
+            detail::coordinatorTag());
         startPresenceHeartbeat(context, attempt);
         startClockResync(context, attempt);
     } catch (...) {
@@ -712,8 +714,8 @@ QCoro::Task<void> SharedPlaybackCoordinator::onSubscribed(quint64 attempt,
                            QStringLiteral(", revision=") + snapshotRevisionText() +
                            QStringLiteral(", bufferedEvents=") + QString::number(drained),
                        detail::coordinatorTag());
-        } else if (recovering && !m_pendingCommand) {
-            emitSnapshotReadiness(m_snapshot);
+        } else if (recovering && !m_commands.pending()) {
+            emitSnapshotReadiness(m_snapshots.current());
         }
         readiness->snapshotReady.complete(true);
     } catch (...) {
@@ -819,7 +821,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::handleRealtimeEvent(SharedPlaybackR
         co_return;
     }
     if (context->capabilities.isHost && event.generation > context->generation) {
-        if (m_hostResumes.contains(context.get())) {
+        if (m_host.isResuming(context.get())) {
             m_logger.i(QStringLiteral("Shared playback newer generation deferred during owner "
                                       "resume: session=") +
                            context->sessionId + QStringLiteral(", connection=") +
@@ -840,14 +842,15 @@ QCoro::Task<void> SharedPlaybackCoordinator::handleRealtimeEvent(SharedPlaybackR
         }
         co_return;
     }
-    if (m_snapshot && event.isStaleAgainst(*m_snapshot)) {
+    if (m_snapshots.current() && event.isStaleAgainst(*m_snapshots.current())) {
         m_logger.w(QStringLiteral("Shared playback stale realtime event ignored: type=") +
                        event.type + QStringLiteral(", session=") + event.sessionId +
                        QStringLiteral(", eventGeneration=") + QString::number(event.generation) +
                        QStringLiteral(", eventRevision=") + QString::number(event.revision) +
                        QStringLiteral(", currentGeneration=") +
-                       QString::number(m_snapshot->generation) +
-                       QStringLiteral(", currentRevision=") + QString::number(m_snapshot->revision),
+                       QString::number(m_snapshots.current()->generation) +
+                       QStringLiteral(", currentRevision=") +
+                       QString::number(m_snapshots.current()->revision),
                    detail::coordinatorTag());
         co_return;
     }
@@ -865,8 +868,8 @@ QCoro::Task<void> SharedPlaybackCoordinator::handleRealtimeEvent(SharedPlaybackR
 QCoro::Task<void>
 SharedPlaybackCoordinator::handleSnapshotCommitted(const SharedPlaybackRealtimeEvent &event,
                                                    quint64 attempt) {
-    if (m_snapshot && event.generation == m_snapshot->generation &&
-        event.revision > m_snapshot->revision + 1) {
+    if (m_snapshots.current() && event.generation == m_snapshots.current()->generation &&
+        skipsRevisions(m_snapshots.current()->revision, event.revision)) {
         emitState(SharedPlaybackUiStatus::recovering);
         co_await fetchSnapshotSingleFlight(attempt, false, QStringLiteral("snapshot"));
         co_return;
@@ -880,32 +883,33 @@ SharedPlaybackCoordinator::handleSnapshotCommitted(const SharedPlaybackRealtimeE
         ops = SharedQueueOps::fromJson(*member);
     }
     const bool opsApplied = applyQueueOps(m_context, parsed, ops);
-    if (opsApplied || !event.requiresQueueSnapshot(m_snapshot.get())) {
+    if (opsApplied || !event.requiresQueueSnapshot(m_snapshots.current().get())) {
         applySnapshot(std::move(parsed), attempt);
         co_return;
     }
-    if (m_context->capabilities.isHost && m_snapshot && m_inflightObservation &&
-        m_inflightObservation->queue && m_inflightObservation->generation == parsed.generation &&
-        parsed.revision == m_snapshot->revision + 1 &&
-        parsed.queueRevision == m_snapshot->queueRevision + 1) {
+    if (m_context->capabilities.isHost && m_snapshots.current() && m_host.inflightObservation() &&
+        m_host.inflightObservation()->queue &&
+        m_host.inflightObservation()->generation == parsed.generation &&
+        isNextRevision(m_snapshots.current()->revision, parsed.revision) &&
+        isNextRevision(m_snapshots.current()->queueRevision, parsed.queueRevision)) {
         m_logger.i(QStringLiteral("Shared playback realtime queue hydrated from in-flight host "
                                   "observation: session=") +
                        sessionText() + QStringLiteral(", revision=") +
                        QString::number(event.revision) + QStringLiteral(", queueRevision=") +
                        QString::number(parsed.queueRevision) + QStringLiteral(", queueCount=") +
-                       QString::number(m_inflightObservation->queue->size()),
+                       QString::number(m_host.inflightObservation()->queue->size()),
                    detail::coordinatorTag());
-        PlaybackSnapshot hydrated = parsed.copyWith(m_inflightObservation->queue);
+        PlaybackSnapshot hydrated = parsed.copyWith(m_host.inflightObservation()->queue);
         applySnapshot(std::move(hydrated), attempt);
         co_return;
     }
-    m_logger.w(
-        QStringLiteral("Shared playback realtime queue gap detected: session=") + sessionText() +
-            QStringLiteral(", eventRevision=") + QString::number(event.revision) +
-            QStringLiteral(", currentRevision=") + snapshotRevisionText() +
-            QStringLiteral(", currentQueueRevision=") +
-            (m_snapshot ? QString::number(m_snapshot->queueRevision) : QStringLiteral("null")),
-        detail::coordinatorTag());
+    m_logger.w(QStringLiteral("Shared playback realtime queue gap detected: session=") +
+                   sessionText() + QStringLiteral(", eventRevision=") +
+                   QString::number(event.revision) + QStringLiteral(", currentRevision=") +
+                   snapshotRevisionText() + QStringLiteral(", currentQueueRevision=") +
+                   (m_snapshots.current() ? QString::number(m_snapshots.current()->queueRevision)
+                                          : QStringLiteral("null")),
+               detail::coordinatorTag());
     emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("queue_revision_gap"));
     co_await fetchSnapshotSingleFlight(attempt, true, QStringLiteral("snapshot"));
 }
@@ -923,8 +927,17 @@ void SharedPlaybackCoordinator::handleCommandRequested(const SharedPlaybackRealt
                    detail::coordinatorTag());
         return;
     }
+    // The channel may deliver a message again (a recovered subscription
+    // replays what it missed): a command reaches the player once, or every
+    // participant's track would skip or seek twice.
+    if (!m_commands.handOver(command.commandId)) {
+        m_logger.w(QStringLiteral("Shared playback repeated command ignored: session=") +
+                       sessionText() + QStringLiteral(", command=") + command.commandId,
+                   detail::coordinatorTag());
+        return;
+    }
     clearHostCommandRecovery();
-    m_pendingCommand = command;
+    m_commands.setPending(command);
     emitState(SharedPlaybackUiStatus::applying);
     emit hostCommands(command);
 }
@@ -938,10 +951,10 @@ SharedPlaybackCoordinator::handleCommandStatus(const SharedPlaybackRealtimeEvent
     const ShareSessionContextPtr context = m_context;
     bool applied = false;
     for (const Json &entry : event.payload) {
-        if (!entry.is_object() || !m_pendingCommand) {
+        if (!entry.is_object() || !m_commands.pending()) {
             continue;
         }
-        if (decode::text(entry, "commandId", {}) != m_pendingCommand->commandId) {
+        if (decode::text(entry, "commandId", {}) != m_commands.pending()->commandId) {
             continue;
         }
         const SharedPlaybackCommandStatus status =
@@ -950,13 +963,13 @@ SharedPlaybackCoordinator::handleCommandStatus(const SharedPlaybackRealtimeEvent
             // Still waiting for the host: the command stays pending, and its
             // expiry check stays armed (with the server's newer word on when
             // it expires, when it gives one).
-            PendingPlaybackCommand still = *m_pendingCommand;
+            PendingPlaybackCommand still = *m_commands.pending();
             if (const ShareCommandStatus read = ShareCommandStatus::fromJson(entry);
                 read.expiresAtUtc.toMSecsSinceEpoch() > 0) {
                 still.expiresAtUtc = read.expiresAtUtc;
                 still.commandSequence = std::max(read.commandSequence, still.commandSequence);
             }
-            m_pendingCommand = still;
+            m_commands.setPending(still);
             if (context) {
                 schedulePendingCommandExpiry(context, attempt, still);
             }
@@ -1013,8 +1026,8 @@ SharedPlaybackCoordinator::handleSessionStatus(const SharedPlaybackRealtimeEvent
                       QString::number(event.revision));
         break;
     case SharedPlaybackSessionStatus::active:
-        emitSnapshotReadiness(m_snapshot, std::nullopt, requiresObservation);
-        if (event.generation > currentGeneration && m_pendingCommand &&
+        emitSnapshotReadiness(m_snapshots.current(), std::nullopt, requiresObservation);
+        if (event.generation > currentGeneration && m_commands.pending() &&
             isCurrent(attempt, context)) {
             emitState(SharedPlaybackUiStatus::recovering,
                       QStringLiteral("generation_command_recovery"));
@@ -1035,9 +1048,9 @@ SharedPlaybackCoordinator::invalidateLocalSession(ShareSessionContextPtr context
     }
     ++m_attempt;
     m_context.reset();
-    m_snapshot.reset();
+    m_snapshots.forget();
     clearPendingCommand();
-    m_inflightObservation.reset();
+    m_host.forgetInflightObservation();
     replaceQueuePages(nullptr);
     emitState(SharedPlaybackUiStatus::idle);
     try {
@@ -1069,17 +1082,15 @@ QCoro::Task<void> SharedPlaybackCoordinator::invalidateReplacedHost(ShareSession
 }
 
 void SharedPlaybackCoordinator::clearPendingCommand() {
-    m_pendingCommandExpiryTimer.stop();
-    m_pendingCommand.reset();
-    m_submittingCommandId.reset();
+    m_commands.clear();
 }
 
 void SharedPlaybackCoordinator::disposeTransport() {
     clearHostCommandRecovery();
-    m_hostObservationRetryTimer.stop();
+    m_host.stopObservationRetry();
     m_presenceTimer.stop();
     m_clockTimer.stop();
-    m_leaseTimer.stop();
+    m_host.stopRenewals();
     m_lastSyncFailure.reset();
     if (m_snapshotFetch) {
         const std::shared_ptr<SnapshotFetch> fetch = m_snapshotFetch;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/shared_playback/command_ledger.h"
+#include "app/shared_playback/host_lease.h"
 #include "app/shared_playback/shared_playback_clock.h"
 #include "app/shared_playback/shared_playback_models.h"
 #include "app/shared_playback/shared_playback_realtime_event.h"
 #include "app/shared_playback/shared_playback_realtime_link.h"
 #include "app/shared_playback/shared_queue_ops.h"
+#include "app/shared_playback/snapshot_store.h"
 #include "utils/scheduler.h"
 #include "utils/shared_completion.h"
 
@@ -162,7 +165,7 @@ public:
                                                        bool includeSessionActive = false);
 
     [[nodiscard]] const ShareSessionContextPtr &context() const { return m_context; }
-    [[nodiscard]] const PlaybackSnapshotPtr &snapshot() const { return m_snapshot; }
+    [[nodiscard]] const PlaybackSnapshotPtr &snapshot() const { return m_snapshots.current(); }
     [[nodiscard]] SharedPlaybackUiStatus status() const { return m_status; }
     [[nodiscard]] const SharedPlaybackClock &clock() const { return m_clock; }
     [[nodiscard]] const std::shared_ptr<SharedPlaybackBackend> &api() const { return m_deps.api; }
@@ -173,16 +176,16 @@ public:
     // None without a realtime client.
     [[nodiscard]] std::optional<services::network::realtime::RealtimeClientState>
     connectionState() const;
-    [[nodiscard]] bool hasPendingCommand() const { return m_pendingCommand.has_value(); }
+    [[nodiscard]] bool hasPendingCommand() const { return m_commands.pending().has_value(); }
     [[nodiscard]] const std::optional<PendingPlaybackCommand> &pendingCommand() const {
-        return m_pendingCommand;
+        return m_commands.pending();
     }
     [[nodiscard]] const std::shared_ptr<SharedQueuePages> &queuePages() const {
-        return m_queuePages;
+        return m_snapshots.pages();
     }
     [[nodiscard]] bool isQueuePaging() const { return static_cast<bool>(m_queuePageLoad); }
-    [[nodiscard]] qint64 queueOpsVersion() const { return m_queueOpsVersion; }
-    [[nodiscard]] bool isAwaitingHostCommand() const { return m_awaitingHostCommand; }
+    [[nodiscard]] qint64 queueOpsVersion() const { return m_snapshots.queueOpsVersion(); }
+    [[nodiscard]] bool isAwaitingHostCommand() const { return m_host.isAwaitingCommand(); }
 
 signals:
     void states(const lirva::app::shared_playback::SharedPlaybackViewState &state);
@@ -301,9 +304,8 @@ private:
     void publishPresence(const ShareSessionContextPtr &context,
                          const std::optional<api::models::ShareSessionPresenceDto> &presence);
     void startLeaseHeartbeat(const ShareSessionContextPtr &context, quint64 attempt);
-    struct LeaseSeries;
     [[nodiscard]] QCoro::Task<void> renewLease(ShareSessionContextPtr context, quint64 attempt,
-                                               std::shared_ptr<LeaseSeries> series,
+                                               std::shared_ptr<HostLease::Series> series,
                                                QString trigger);
     [[nodiscard]] QCoro::Task<void> resumeHostFor(ShareSessionContextPtr context);
 
@@ -336,13 +338,10 @@ private:
     SharedPlaybackClock m_clock;
 
     ShareSessionContextPtr m_context;
-    PlaybackSnapshotPtr m_snapshot;
     SharedPlaybackUiStatus m_status = SharedPlaybackUiStatus::idle;
     std::optional<QString> m_lastError;
     quint64 m_attempt = 0;
     SharedPlaybackRealtimeLink *m_client = nullptr;
-    std::optional<PendingPlaybackCommand> m_pendingCommand;
-    bool m_awaitingHostCommand = false;
     std::optional<QString> m_streamEpoch;
     bool m_snapshotApplied = false;
     bool m_subscribed = false;
@@ -352,22 +351,18 @@ private:
     std::shared_ptr<Readiness> m_readiness;
     // The snapshot fetch in flight, shared by every caller (single flight).
     std::shared_ptr<SnapshotFetch> m_snapshotFetch;
-    std::shared_ptr<SharedQueuePages> m_queuePages;
     std::shared_ptr<QueuePageLoad> m_queuePageLoad;
-    std::vector<std::shared_ptr<SharedPlaybackTransfer>> m_retiredTransfers;
-    utils::Timer m_retireTimer;
-    qint64 m_queueOpsVersion = 0;
-    std::optional<QString> m_submittingCommandId;
-    utils::Timer m_pendingCommandExpiryTimer;
-    std::optional<PlaybackSnapshot> m_inflightObservation;
-    utils::Timer m_hostObservationRetryTimer;
-    utils::Timer m_hostCommandRecoveryTimer;
+    // The applied snapshot, the queue's pages and the host's change-set
+    // permission.
+    SnapshotStore m_snapshots;
+    // Commands: the pending one, its submission and check, and what a host
+    // has handed to its player.
+    CommandLedger m_commands;
+    // The host's lease, resumes, observation in flight and the wait for a
+    // command held for it.
+    HostLease m_host;
     utils::Timer m_presenceTimer;
     utils::Timer m_clockTimer;
-    utils::Timer m_leaseTimer;
-    bool m_leaseOutcomeUncertain = false;
-    // Host resumes in flight, by the context they resume.
-    std::map<const ShareSessionContext *, utils::SharedCompletion<bool>> m_hostResumes;
     std::deque<std::shared_ptr<QueuedEvent>> m_realtimeQueue;
     bool m_realtimeChainRunning = false;
 };

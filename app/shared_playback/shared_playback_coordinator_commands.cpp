@@ -71,7 +71,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::submitCommand(SharedPlaybackCommand
         throw SharedPlaybackStateError("No active shared playback session");
     }
     const quint64 token = m_attempt;
-    const PlaybackSnapshotPtr snapshot = m_snapshot;
+    const PlaybackSnapshotPtr snapshot = m_snapshots.current();
     if (!snapshot) {
         throw SharedPlaybackStateError("Snapshot is not available");
     }
@@ -98,9 +98,9 @@ QCoro::Task<void> SharedPlaybackCoordinator::submitCommand(SharedPlaybackCommand
     if (options.onCommandCreated) {
         options.onCommandCreated(id);
     }
-    m_submittingCommandId = id;
-    m_pendingCommand =
-        PendingPlaybackCommand{id, 0, command, commandsInstant(serverNowMs() + kUnconfirmedKeepMs)};
+    m_commands.beginSubmitting(id);
+    m_commands.setPending(PendingPlaybackCommand{
+        id, 0, command, commandsInstant(serverNowMs() + kUnconfirmedKeepMs)});
     emitState(SharedPlaybackUiStatus::commandPending);
 
     const std::shared_ptr<SharedPlaybackBackend> api = m_deps.api;
@@ -111,12 +111,11 @@ QCoro::Task<void> SharedPlaybackCoordinator::submitCommand(SharedPlaybackCommand
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self && m_submittingCommandId == id) {
-        m_submittingCommandId.reset();
+    if (self) {
+        m_commands.endSubmitting(id);
     }
     const auto stillMine = [&self, this, token, &context, &id]() {
-        return self && isCurrent(token, context) && m_pendingCommand &&
-               m_pendingCommand->commandId == id;
+        return self && isCurrent(token, context) && m_commands.isPending(id);
     };
 
     if (!failure) {
@@ -125,13 +124,14 @@ QCoro::Task<void> SharedPlaybackCoordinator::submitCommand(SharedPlaybackCommand
         }
         switch (result.status) {
         case SharedPlaybackCommandStatus::pending:
-            if (m_snapshot && m_snapshot->sourceCommandId == result.commandId) {
+            if (m_snapshots.current() &&
+                m_snapshots.current()->sourceCommandId == result.commandId) {
                 clearPendingCommand();
                 emitState(SharedPlaybackUiStatus::synced);
             } else {
-                m_pendingCommand = PendingPlaybackCommand{result.commandId, result.commandSequence,
-                                                          command, result.expiresAtUtc};
-                schedulePendingCommandExpiry(context, token, *m_pendingCommand);
+                m_commands.setPending(PendingPlaybackCommand{
+                    result.commandId, result.commandSequence, command, result.expiresAtUtc});
+                schedulePendingCommandExpiry(context, token, *m_commands.pending());
                 emitState(SharedPlaybackUiStatus::commandPending);
             }
             co_return;
@@ -211,8 +211,8 @@ QCoro::Task<void> SharedPlaybackCoordinator::submitCommand(SharedPlaybackCommand
     }
     const PlaybackSnapshotPtr carried = http->snapshot();
     const bool queueLacking =
-        !carried->queue &&
-        (!m_snapshot || !m_snapshot->queue || m_snapshot->queueRevision != carried->queueRevision);
+        !carried->queue && (!m_snapshots.current() || !m_snapshots.current()->queue ||
+                            m_snapshots.current()->queueRevision != carried->queueRevision);
     applySnapshot(*carried, m_attempt, std::nullopt, false);
     emitState(SharedPlaybackUiStatus::rejected, reason);
     if (queueLacking && isCurrent(token, context)) {
@@ -239,17 +239,17 @@ QCoro::Task<void> SharedPlaybackCoordinator::reconcileAmbiguousCommandSubmission
     PlaybackCommand command, ShareSessionContextPtr context, QString error, quint64 attempt) {
     QPointer<SharedPlaybackCoordinator> self(this);
     const QString id = command.commandId;
-    if (m_snapshot && m_snapshot->sourceCommandId == id) {
+    if (m_snapshots.current() && m_snapshots.current()->sourceCommandId == id) {
         clearPendingCommand();
-        emitSnapshotReadiness(m_snapshot, id);
+        emitSnapshotReadiness(m_snapshots.current(), id);
         co_return;
     }
     const bool longKeep = command.type == SharedPlaybackCommandType::replaceQueue ||
                           command.type == SharedPlaybackCommandType::selectTrack ||
                           command.type == SharedPlaybackCommandType::forward;
-    m_pendingCommand = PendingPlaybackCommand{
+    m_commands.setPending(PendingPlaybackCommand{
         id, 0, command,
-        commandsInstant(serverNowMs() + (longKeep ? kUnconfirmedKeepMs : kShortKeepMs))};
+        commandsInstant(serverNowMs() + (longKeep ? kUnconfirmedKeepMs : kShortKeepMs))});
     m_logger.w(QStringLiteral("Shared playback command outcome is uncertain; reconciling "
                               "snapshot: session=") +
                    context->sessionId + QStringLiteral(", command=") + id +
@@ -262,8 +262,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::reconcileAmbiguousCommandSubmission
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure || !self || !isCurrent(attempt, context) || !m_pendingCommand ||
-        m_pendingCommand->commandId != id) {
+    if (!failure || !self || !isCurrent(attempt, context) || !m_commands.isPending(id)) {
         co_return;
     }
     m_logger.e(QStringLiteral("Shared playback ambiguous command reconciliation failed: "
@@ -278,10 +277,10 @@ QCoro::Task<void> SharedPlaybackCoordinator::reconcileAmbiguousCommandSubmission
 SharedPlaybackCoordinator::CommandOutcome SharedPlaybackCoordinator::reconcileCommandStatuses(
     const std::vector<ShareCommandStatus> &statuses,
     const std::optional<QString> &submittingAtStart) {
-    if (!m_pendingCommand) {
+    if (!m_commands.pending()) {
         return CommandOutcome::none;
     }
-    const PendingPlaybackCommand pending = *m_pendingCommand;
+    const PendingPlaybackCommand pending = *m_commands.pending();
     const ShareCommandStatus *entry = nullptr;
     for (const ShareCommandStatus &status : statuses) {
         if (status.commandId == pending.commandId) {
@@ -290,7 +289,8 @@ SharedPlaybackCoordinator::CommandOutcome SharedPlaybackCoordinator::reconcileCo
         }
     }
     if (entry == nullptr) {
-        if (m_submittingCommandId == pending.commandId || submittingAtStart == pending.commandId) {
+        if (m_commands.submitting() == pending.commandId ||
+            submittingAtStart == pending.commandId) {
             emitState(SharedPlaybackUiStatus::commandPending);
             return CommandOutcome::pending;
         }
@@ -310,17 +310,17 @@ SharedPlaybackCoordinator::CommandOutcome SharedPlaybackCoordinator::reconcileCo
     if (entry->status != SharedPlaybackCommandStatus::pending) {
         clearPendingCommand();
         if (entry->status == SharedPlaybackCommandStatus::applied) {
-            emitSnapshotReadiness(m_snapshot, entry->commandId);
+            emitSnapshotReadiness(m_snapshots.current(), entry->commandId);
         } else {
             emitState(SharedPlaybackUiStatus::rejected,
                       entry->errorCode.value_or(valueName(entry->status)));
         }
         return CommandOutcome::terminal;
     }
-    m_pendingCommand = PendingPlaybackCommand{pending.commandId, entry->commandSequence,
-                                              pending.command, entry->expiresAtUtc};
+    m_commands.setPending(PendingPlaybackCommand{pending.commandId, entry->commandSequence,
+                                                 pending.command, entry->expiresAtUtc});
     if (m_context) {
-        schedulePendingCommandExpiry(m_context, m_attempt, *m_pendingCommand);
+        schedulePendingCommandExpiry(m_context, m_attempt, *m_commands.pending());
     }
     emitState(SharedPlaybackUiStatus::commandPending);
     return CommandOutcome::pending;
@@ -333,18 +333,16 @@ void SharedPlaybackCoordinator::schedulePendingCommandExpiry(
     const qint64 delay = pending.expiresAtUtc.toMSecsSinceEpoch() - serverNowMs();
     const qint64 wait = delay < 1 ? kRetryMs : delay + kExpiryGraceMs;
     const QString id = pending.commandId;
-    m_pendingCommandExpiryTimer.startSingleShot(wait, this, [this, context, attempt, id]() {
+    m_commands.armCheck(wait, this, [this, context, attempt, id]() {
         utils::spawn(reconcilePendingCommand(context, attempt, id, QStringLiteral("expiry")));
     });
 }
 
 void SharedPlaybackCoordinator::schedulePendingCommandReconciliationRetry(
     const ShareSessionContextPtr &context, quint64 attempt, const QString &commandId) {
-    m_pendingCommandExpiryTimer.startSingleShot(
-        kRetryMs, this, [this, context, attempt, commandId]() {
-            utils::spawn(
-                reconcilePendingCommand(context, attempt, commandId, QStringLiteral("retry")));
-        });
+    m_commands.armCheck(kRetryMs, this, [this, context, attempt, commandId]() {
+        utils::spawn(reconcilePendingCommand(context, attempt, commandId, QStringLiteral("retry")));
+    });
 }
 
 QCoro::Task<void> SharedPlaybackCoordinator::reconcilePendingCommand(ShareSessionContextPtr context,
@@ -352,8 +350,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::reconcilePendingCommand(ShareSessio
                                                                      QString commandId,
                                                                      QString reason) {
     QPointer<SharedPlaybackCoordinator> self(this);
-    if (!isCurrent(attempt, context) || !m_pendingCommand ||
-        m_pendingCommand->commandId != commandId) {
+    if (!isCurrent(attempt, context) || !m_commands.isPending(commandId)) {
         co_return;
     }
     m_logger.w(QStringLiteral("Shared playback pending command reconciliation started: "
@@ -375,8 +372,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::reconcilePendingCommand(ShareSessio
                    QStringLiteral(", reason=") + reason + QStringLiteral(", error=") +
                    detail::coordinatorErrorText(failure),
                utils::LogError(failure), coordinatorTag());
-    if (isCurrent(attempt, context) && m_pendingCommand &&
-        m_pendingCommand->commandId == commandId) {
+    if (isCurrent(attempt, context) && m_commands.isPending(commandId)) {
         emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("command_outcome_uncertain"));
         schedulePendingCommandReconciliationRetry(context, attempt, commandId);
     }

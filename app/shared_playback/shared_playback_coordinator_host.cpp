@@ -12,6 +12,8 @@
 #include "utils/logger.h"
 #include "utils/spawn.h"
 
+#include <limits>
+
 namespace lirva::app::shared_playback {
 
 using detail::coordinatorTag;
@@ -33,15 +35,14 @@ std::optional<SharedPlaybackHttpException> hostHttpError(const std::exception_pt
 // carries, else the next one.
 qint64 hostFencingGeneration(const SharedPlaybackHttpException &error,
                              const ShareSessionContextPtr &context) {
-    return error.snapshot() ? error.snapshot()->generation : context->generation + 1;
+    if (error.snapshot()) {
+        return error.snapshot()->generation;
+    }
+    return context->generation < std::numeric_limits<qint64>::max() ? context->generation + 1
+                                                                    : context->generation;
 }
 
 } // namespace
-
-struct SharedPlaybackCoordinator::LeaseSeries {
-    bool inFlight = false;
-    qint64 renewals = 0;
-};
 
 // --- host observations ---
 
@@ -57,10 +58,10 @@ SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck>
     if (!context->capabilities.isHost || !context->hostLeaseId) {
         throw SharedPlaybackStateError("Only the active host can commit an observation");
     }
-    if (!ack && m_awaitingHostCommand) {
+    if (!ack && m_host.isAwaitingCommand()) {
         co_return;
     }
-    const PlaybackSnapshotPtr base = m_snapshot;
+    const PlaybackSnapshotPtr base = m_snapshots.current();
     if (!base) {
         throw SharedPlaybackStateError("Snapshot is not available");
     }
@@ -82,7 +83,7 @@ SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck>
     if (plan) {
         observed = observed.copyWith(*plan->queue);
     }
-    m_inflightObservation = observed;
+    m_host.setInflightObservation(observed);
 
     SharedPlaybackBackend::HostObservation body;
     body.baseRevision = base->revision;
@@ -145,8 +146,8 @@ SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck>
             co_return;
         }
         if (code == QStringLiteral("native_ack_required") && !ack) {
-            m_inflightObservation.reset();
-            m_awaitingHostCommand = true;
+            m_host.forgetInflightObservation();
+            m_host.awaitCommand();
             m_logger.w(QStringLiteral("Shared playback host observation deferred for pending "
                                       "command: session=") +
                            context->sessionId + QStringLiteral(", generation=") +
@@ -199,7 +200,8 @@ SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck>
                        utils::LogError(refresh), coordinatorTag());
         }
         if (isCurrent(token, context) &&
-            (m_snapshot ? m_snapshot->revision : base->revision) <= base->revision) {
+            (m_snapshots.current() ? m_snapshots.current()->revision : base->revision) <=
+                base->revision) {
             scheduleHostObservationRetry(context, token, QStringLiteral("state_store_unavailable"));
         }
         co_return;
@@ -207,7 +209,7 @@ SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck>
     if (!self || !isCurrent(token, context) || !committed) {
         co_return;
     }
-    if (opsSent && committed->queueRevision != base->queueRevision + 1) {
+    if (opsSent && !isNextRevision(base->queueRevision, committed->queueRevision)) {
         m_logger.w(QStringLiteral("Shared playback host queue ops were not applied; resending "
                                   "the whole queue: session=") +
                        context->sessionId + QStringLiteral(", baseQueueRevision=") +
@@ -215,13 +217,14 @@ SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck>
                        QStringLiteral(", committedQueueRevision=") +
                        QString::number(committed->queueRevision),
                    coordinatorTag());
-        m_queueOpsVersion = 0;
+        m_snapshots.setQueueOpsVersion(0);
         applySnapshot(*committed, token);
         scheduleHostObservationRetry(context, token, QStringLiteral("queue_ops_ignored"));
         co_return;
     }
     PlaybackSnapshot result = *committed;
-    if (!result.queue && observed.queue && result.queueRevision == base->queueRevision + 1) {
+    if (!result.queue && observed.queue &&
+        isNextRevision(base->queueRevision, result.queueRevision)) {
         result = result.copyWith(observed.queue);
     }
     if (ack) {
@@ -234,11 +237,11 @@ std::optional<SharedQueuePlan>
 SharedPlaybackCoordinator::planHostQueueOps(const PlaybackSnapshot &base,
                                             const PlaybackSnapshot &observed) {
     const bool replacing =
-        m_pendingCommand && m_pendingCommand->command.type &&
-        (*m_pendingCommand->command.type == SharedPlaybackCommandType::replaceQueue ||
-         *m_pendingCommand->command.type == SharedPlaybackCommandType::setShuffle);
-    if (m_queueOpsVersion <= 0 || !base.queue || !observed.queue || !base.hasCompleteQueue() ||
-        replacing || observed.shuffle != base.shuffle) {
+        m_commands.pending() && m_commands.pending()->command.type &&
+        (*m_commands.pending()->command.type == SharedPlaybackCommandType::replaceQueue ||
+         *m_commands.pending()->command.type == SharedPlaybackCommandType::setShuffle);
+    if (m_snapshots.queueOpsVersion() <= 0 || !base.queue || !observed.queue ||
+        !base.hasCompleteQueue() || replacing || observed.shuffle != base.shuffle) {
         return std::nullopt;
     }
     std::optional<SharedQueuePlan> plan =
@@ -258,10 +261,10 @@ SharedPlaybackCoordinator::planHostQueueOps(const PlaybackSnapshot &base,
 void SharedPlaybackCoordinator::scheduleHostObservationRetry(const ShareSessionContextPtr &context,
                                                              quint64 attempt,
                                                              const QString &reason) {
-    m_hostObservationRetryTimer.stop();
+    m_host.stopObservationRetry();
     emitState(SharedPlaybackUiStatus::recovering,
               QStringLiteral("host_observation_retry:") + reason);
-    m_hostObservationRetryTimer.startSingleShot(kRetryMs, this, [this, context, attempt, reason]() {
+    m_host.armObservationRetry(kRetryMs, this, [this, context, attempt, reason]() {
         if (!isCurrent(attempt, context)) {
             return;
         }
@@ -281,11 +284,11 @@ QCoro::Task<void> SharedPlaybackCoordinator::rejectHostCommand(PendingPlaybackCo
         throw SharedPlaybackStateError("No active shared playback session");
     }
     const quint64 token = m_attempt;
-    if (!m_pendingCommand || m_pendingCommand->commandId != command.commandId ||
+    if (!m_commands.isPending(command.commandId) ||
         context->generation != command.command.generation) {
         co_return;
     }
-    const PlaybackSnapshotPtr snapshot = m_snapshot;
+    const PlaybackSnapshotPtr snapshot = m_snapshots.current();
     if (!snapshot) {
         throw SharedPlaybackStateError("Snapshot is not available");
     }
@@ -313,8 +316,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::rejectHostCommand(PendingPlaybackCo
             std::rethrow_exception(failure);
         }
     }
-    if (self && isCurrent(token, context) && m_pendingCommand &&
-        m_pendingCommand->commandId == command.commandId) {
+    if (self && isCurrent(token, context) && m_commands.isPending(command.commandId)) {
         co_await reconcilePendingCommand(context, token, command.commandId,
                                          QStringLiteral("host_rejection"));
     }
@@ -323,7 +325,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::rejectHostCommand(PendingPlaybackCo
 QCoro::Task<void> SharedPlaybackCoordinator::recoverHostCommand(ShareSessionContextPtr context,
                                                                 quint64 attempt) {
     QPointer<SharedPlaybackCoordinator> self(this);
-    if (!isCurrent(attempt, context) || !m_awaitingHostCommand) {
+    if (!isCurrent(attempt, context) || !m_host.isAwaitingCommand()) {
         co_return;
     }
     emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("awaiting_host_command"));
@@ -335,7 +337,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::recoverHostCommand(ShareSessionCont
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || !isCurrent(attempt, context) || !m_awaitingHostCommand) {
+    if (!self || !isCurrent(attempt, context) || !m_host.isAwaitingCommand()) {
         co_return;
     }
     if (failure) {
@@ -348,9 +350,9 @@ QCoro::Task<void> SharedPlaybackCoordinator::recoverHostCommand(ShareSessionCont
             clearHostCommandRecovery();
             co_return;
         }
-        if (m_pendingCommand) {
+        if (m_commands.pending()) {
             clearHostCommandRecovery();
-            emitSnapshotReadiness(m_snapshot);
+            emitSnapshotReadiness(m_snapshots.current());
             co_return;
         }
         const ShareCommandStatus *pending = nullptr;
@@ -368,15 +370,14 @@ QCoro::Task<void> SharedPlaybackCoordinator::recoverHostCommand(ShareSessionCont
         const qint64 delay = pending->expiresAtUtc.toMSecsSinceEpoch() - serverNowMs();
         wait = delay < 1 ? kRetryMs : delay + kExpiryGraceMs;
     }
-    m_hostCommandRecoveryTimer.stop();
-    m_hostCommandRecoveryTimer.startSingleShot(wait, this, [this, context, attempt]() {
+    m_host.stopCommandRecovery();
+    m_host.armCommandRecovery(wait, this, [this, context, attempt]() {
         utils::spawn(recoverHostCommand(context, attempt));
     });
 }
 
 void SharedPlaybackCoordinator::clearHostCommandRecovery() {
-    m_hostCommandRecoveryTimer.stop();
-    m_awaitingHostCommand = false;
+    m_host.endCommandRecovery();
 }
 
 // --- presence heartbeat ---
@@ -523,20 +524,20 @@ void SharedPlaybackCoordinator::publishPresence(
 
 void SharedPlaybackCoordinator::startLeaseHeartbeat(const ShareSessionContextPtr &context,
                                                     quint64 attempt) {
-    m_leaseTimer.stop();
+    m_host.stopRenewals();
     if (!context->capabilities.isHost || !context->hostLeaseId) {
         return;
     }
-    auto series = std::make_shared<LeaseSeries>();
+    auto series = std::make_shared<HostLease::Series>();
     utils::spawn(renewLease(context, attempt, series, QStringLiteral("initial")));
-    m_leaseTimer.startPeriodic(kLeaseIntervalMs, this, [this, context, attempt, series]() {
+    m_host.startRenewals(kLeaseIntervalMs, this, [this, context, attempt, series]() {
         utils::spawn(renewLease(context, attempt, series, QStringLiteral("periodic")));
     });
 }
 
 QCoro::Task<void> SharedPlaybackCoordinator::renewLease(ShareSessionContextPtr context,
                                                         quint64 attempt,
-                                                        std::shared_ptr<LeaseSeries> series,
+                                                        std::shared_ptr<HostLease::Series> series,
                                                         QString trigger) {
     QPointer<SharedPlaybackCoordinator> self(this);
     if (!isCurrent(attempt, context)) {
@@ -578,20 +579,19 @@ QCoro::Task<void> SharedPlaybackCoordinator::renewLease(ShareSessionContextPtr c
     const QString elapsed =
         QStringLiteral(", elapsedMs=") + QString::number(scheduler->monotonicMs() - startedMs);
     if (!failure) {
-        const bool wasUncertain = m_leaseOutcomeUncertain;
-        m_leaseOutcomeUncertain = false;
+        const bool wasUncertain = m_host.settleOutcome();
         if (!isCurrent(attempt, context)) {
             co_return;
         }
         m_logger.i(QStringLiteral("Shared playback host lease renewed: ") + head + tail + elapsed,
                    coordinatorTag());
-        if (m_snapshot && m_snapshot->playerState == u"play") {
+        if (m_snapshots.current() && m_snapshots.current()->playerState == u"play") {
             emit observationRequests();
         }
-        if (wasUncertain && m_subscribed && !m_pendingCommand &&
+        if (wasUncertain && m_subscribed && !m_commands.pending() &&
             (m_status == SharedPlaybackUiStatus::recovering ||
              m_status == SharedPlaybackUiStatus::hostUnavailable)) {
-            emitSnapshotReadiness(m_snapshot);
+            emitSnapshotReadiness(m_snapshots.current());
         }
         co_return;
     }
@@ -607,7 +607,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::renewLease(ShareSessionContextPtr c
         co_return;
     }
     if (http && code == QStringLiteral("state_store_unavailable")) {
-        m_leaseOutcomeUncertain = true;
+        m_host.markOutcomeUncertain();
         m_logger.w(QStringLiteral("Shared playback host lease outcome is uncertain: ") + head +
                        tail,
                    coordinatorTag());
@@ -616,7 +616,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::renewLease(ShareSessionContextPtr c
         co_return;
     }
     if (http && isAuthoritativeHostUnavailable(code)) {
-        m_leaseOutcomeUncertain = false;
+        m_host.forgetOutcome();
         m_logger.w(QStringLiteral("Shared playback host lease expired authoritatively: ") + head +
                        tail + elapsed + QStringLiteral(", error=") + errorText,
                    coordinatorTag());
@@ -624,7 +624,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::renewLease(ShareSessionContextPtr c
                   QStringLiteral("host_lease: ") + errorText);
         co_return;
     }
-    m_leaseOutcomeUncertain = true;
+    m_host.markOutcomeUncertain();
     m_logger.w(QStringLiteral("Shared playback host lease renewal failed with an uncertain "
                               "outcome: ") +
                    head + tail + elapsed + QStringLiteral(", error=") + errorText,
@@ -640,14 +640,13 @@ QCoro::Task<void> SharedPlaybackCoordinator::resumeHost() {
     if (!context) {
         throw SharedPlaybackStateError("No active shared playback session");
     }
-    const auto found = m_hostResumes.find(context.get());
-    if (found != m_hostResumes.end()) {
-        const utils::SharedCompletion<bool> shared = found->second;
-        co_await shared.waitAsync();
+    if (const std::optional<utils::SharedCompletion<bool>> shared =
+            m_host.resumeOf(context.get())) {
+        co_await shared->waitAsync();
         co_return;
     }
     utils::SharedCompletion<bool> done;
-    m_hostResumes.emplace(context.get(), done);
+    m_host.beginResume(context.get(), done);
     const auto run = [](QPointer<SharedPlaybackCoordinator> self, ShareSessionContextPtr of,
                         utils::SharedCompletion<bool> completion) -> QCoro::Task<void> {
         std::exception_ptr failure;
@@ -659,7 +658,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::resumeHost() {
         // The entry is this resume's: `of` keeps its context (the key)
         // alive, and only a finished resume removes an entry.
         if (self) {
-            self->m_hostResumes.erase(of.get());
+            self->m_host.endResume(of.get());
         }
         if (failure) {
             completion.fail(failure);

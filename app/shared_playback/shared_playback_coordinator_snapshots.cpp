@@ -153,16 +153,17 @@ QCoro::Task<void> SharedPlaybackCoordinator::fetchSnapshot(quint64 attempt,
     };
     std::optional<std::vector<SharedQueueItem>> knownQueue;
     std::optional<qint64> knownQueueRevision;
-    if (!forceQueue && m_queuePages && m_queuePages->sessionId() == context->sessionId) {
-        if (const SharedQueuePages::Queue complete = m_queuePages->completeQueue();
+    if (!forceQueue && m_snapshots.pages() &&
+        m_snapshots.pages()->sessionId() == context->sessionId) {
+        if (const SharedQueuePages::Queue complete = m_snapshots.pages()->completeQueue();
             complete && !complete->empty()) {
             knownQueue = *complete;
-            knownQueueRevision = m_queuePages->queueRevision();
+            knownQueueRevision = m_snapshots.pages()->queueRevision();
         }
     }
     const std::optional<qint64> window =
         usesQueueWindow(context) ? std::optional<qint64>(kQueueWindow) : std::nullopt;
-    const std::optional<QString> submittingAtStart = m_submittingCommandId;
+    const std::optional<QString> submittingAtStart = m_commands.submitting();
     m_logger.i(QStringLiteral("Shared playback snapshot requested: session=") + context->sessionId +
                    QStringLiteral(", token=") + QString::number(attempt) +
                    QStringLiteral(", purpose=") + fetch->purpose +
@@ -202,7 +203,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::fetchSnapshot(quint64 attempt,
         co_return;
     }
     try {
-        m_queueOpsVersion = response.queueOpsVersion;
+        m_snapshots.setQueueOpsVersion(response.queueOpsVersion);
         const PlaybackSnapshot &received = *response.snapshot;
         bool queueReused = false;
         if (!received.queue && knownQueueRevision &&
@@ -246,8 +247,8 @@ QCoro::Task<void> SharedPlaybackCoordinator::fetchSnapshot(quint64 attempt,
             break;
         case SharedPlaybackSessionStatus::active:
             if (outcome == CommandOutcome::none) {
-                emitSnapshotReadiness(m_snapshot ? m_snapshot : snapshot, std::nullopt,
-                                      response.requiresHostObservation);
+                emitSnapshotReadiness(m_snapshots.current() ? m_snapshots.current() : snapshot,
+                                      std::nullopt, response.requiresHostObservation);
             }
             break;
         case SharedPlaybackSessionStatus::closed:
@@ -282,7 +283,7 @@ SharedPlaybackCoordinator::mergeQueueWindow(const ShareSessionContextPtr &contex
         }
         return pages;
     };
-    std::shared_ptr<SharedQueuePages> pages = m_queuePages;
+    std::shared_ptr<SharedQueuePages> pages = m_snapshots.pages();
     if (!pages || pages->sessionId() != context->sessionId ||
         pages->queueRevision() != snapshot.queueRevision || pages->count() != window.count) {
         pages = freshPages();
@@ -342,48 +343,53 @@ void SharedPlaybackCoordinator::applySnapshot(PlaybackSnapshot snapshot, quint64
                    coordinatorTag());
         return;
     }
-    if (m_snapshot && m_snapshot->generation == snapshot.generation &&
-        m_snapshot->revision == snapshot.revision &&
-        m_snapshot->queueRevision == snapshot.queueRevision && snapshot.queue &&
-        !m_snapshot->queue) {
-        m_snapshot = std::make_shared<const PlaybackSnapshot>(m_snapshot->withQueueOf(snapshot));
-        rememberQueue(*m_snapshot);
-        m_logger.i(QStringLiteral("Shared playback equal-revision snapshot enriched queue: "
-                                  "session=") +
-                       context->sessionId + QStringLiteral(", generation=") +
-                       QString::number(m_snapshot->generation) + QStringLiteral(", revision=") +
-                       QString::number(m_snapshot->revision) + QStringLiteral(", queueRevision=") +
-                       QString::number(m_snapshot->queueRevision) +
-                       QStringLiteral(", queueCount=") + snapshotsQueueCount(*m_snapshot) +
-                       QStringLiteral(", queueOffset=") + QString::number(m_snapshot->queueOffset) +
-                       QStringLiteral(", queueTotal=") + snapshotsNumber(m_snapshot->queueTotal),
-                   coordinatorTag());
+    if (m_snapshots.current() && m_snapshots.current()->generation == snapshot.generation &&
+        m_snapshots.current()->revision == snapshot.revision &&
+        m_snapshots.current()->queueRevision == snapshot.queueRevision && snapshot.queue &&
+        !m_snapshots.current()->queue) {
+        m_snapshots.setCurrent(m_snapshots.current()->withQueueOf(snapshot));
+        rememberQueue(*m_snapshots.current());
+        m_logger.i(
+            QStringLiteral("Shared playback equal-revision snapshot enriched queue: "
+                           "session=") +
+                context->sessionId + QStringLiteral(", generation=") +
+                QString::number(m_snapshots.current()->generation) + QStringLiteral(", revision=") +
+                QString::number(m_snapshots.current()->revision) +
+                QStringLiteral(", queueRevision=") +
+                QString::number(m_snapshots.current()->queueRevision) +
+                QStringLiteral(", queueCount=") + snapshotsQueueCount(*m_snapshots.current()) +
+                QStringLiteral(", queueOffset=") +
+                QString::number(m_snapshots.current()->queueOffset) +
+                QStringLiteral(", queueTotal=") +
+                snapshotsNumber(m_snapshots.current()->queueTotal),
+            coordinatorTag());
         if (emitReadiness) {
-            emitSnapshotReadiness(m_snapshot, std::nullopt, requiresHostObservation);
+            emitSnapshotReadiness(m_snapshots.current(), std::nullopt, requiresHostObservation);
         }
         ensureQueuePaging(context, attempt);
         return;
     }
-    if (m_snapshot && (snapshot.generation < m_snapshot->generation ||
-                       (snapshot.generation == m_snapshot->generation &&
-                        snapshot.revision <= m_snapshot->revision))) {
+    if (m_snapshots.current() && (snapshot.generation < m_snapshots.current()->generation ||
+                                  (snapshot.generation == m_snapshots.current()->generation &&
+                                   snapshot.revision <= m_snapshots.current()->revision))) {
         m_logger.w(QStringLiteral("Shared playback snapshot ignored: reason=stale_revision, "
                                   "snapshotGeneration=") +
                        QString::number(snapshot.generation) +
                        QStringLiteral(", snapshotRevision=") + QString::number(snapshot.revision) +
                        QStringLiteral(", currentGeneration=") +
-                       QString::number(m_snapshot->generation) +
-                       QStringLiteral(", currentRevision=") + QString::number(m_snapshot->revision),
+                       QString::number(m_snapshots.current()->generation) +
+                       QStringLiteral(", currentRevision=") +
+                       QString::number(m_snapshots.current()->revision),
                    coordinatorTag());
         return;
     }
     if (!snapshot.queue) {
-        snapshot = withLoadedQueue(std::move(snapshot), m_snapshot);
+        snapshot = withLoadedQueue(std::move(snapshot), m_snapshots.current());
     }
-    m_snapshot = std::make_shared<const PlaybackSnapshot>(std::move(snapshot));
-    const PlaybackSnapshotPtr applied = m_snapshot;
+    m_snapshots.setCurrent(std::move(snapshot));
+    const PlaybackSnapshotPtr applied = m_snapshots.current();
     rememberQueue(*applied);
-    if (m_pendingCommand && applied->sourceCommandId == m_pendingCommand->commandId) {
+    if (m_commands.pending() && applied->sourceCommandId == m_commands.pending()->commandId) {
         clearPendingCommand();
     }
     m_logger.i(QStringLiteral("Shared playback snapshot applied: session=") + context->sessionId +
@@ -406,8 +412,9 @@ void SharedPlaybackCoordinator::applySnapshot(PlaybackSnapshot snapshot, quint64
                        QString::number(applied->revision) + QStringLiteral(", queueRevision=") +
                        QString::number(applied->queueRevision) + QStringLiteral(", track=") +
                        applied->currentTrackInstanceId.value_or(QStringLiteral("null")) +
-                       QStringLiteral(", loaded=") + QString::number(m_queuePages->loaded()) +
-                       QLatin1Char('/') + QString::number(m_queuePages->count()),
+                       QStringLiteral(", loaded=") +
+                       QString::number(m_snapshots.pages()->loaded()) + QLatin1Char('/') +
+                       QString::number(m_snapshots.pages()->count()),
                    coordinatorTag());
         if (emitReadiness) {
             emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("queue_window_miss"));
@@ -424,17 +431,17 @@ void SharedPlaybackCoordinator::applySnapshot(PlaybackSnapshot snapshot, quint64
 PlaybackSnapshot
 SharedPlaybackCoordinator::withLoadedQueue(PlaybackSnapshot snapshot,
                                            const PlaybackSnapshotPtr &previous) const {
-    if (m_queuePages && m_queuePages->sessionId() == snapshot.sessionId &&
-        m_queuePages->queueRevision() == snapshot.queueRevision) {
+    if (m_snapshots.pages() && m_snapshots.pages()->sessionId() == snapshot.sessionId &&
+        m_snapshots.pages()->queueRevision() == snapshot.queueRevision) {
         const std::optional<SharedQueuePages::Run> run =
-            m_queuePages->runAround(snapshot.currentTrackInstanceId);
+            m_snapshots.pages()->runAround(snapshot.currentTrackInstanceId);
         if (!run) {
             return snapshot;
         }
         return snapshot.withQueue(*run->items, run->offset,
-                                  qint64(run->items->size()) == m_queuePages->count()
+                                  qint64(run->items->size()) == m_snapshots.pages()->count()
                                       ? std::nullopt
-                                      : std::optional<qint64>(m_queuePages->count()));
+                                      : std::optional<qint64>(m_snapshots.pages()->count()));
     }
     if (previous && previous->queue && previous->queueRevision == snapshot.queueRevision) {
         return snapshot.withQueueOf(*previous);
@@ -446,9 +453,10 @@ void SharedPlaybackCoordinator::rememberQueue(const PlaybackSnapshot &snapshot) 
     if (!snapshot.hasCompleteQueue()) {
         return;
     }
-    if (m_queuePages && m_queuePages->sessionId() == snapshot.sessionId &&
-        m_queuePages->queueRevision() == snapshot.queueRevision && m_queuePages->isComplete() &&
-        m_queuePages->count() == qint64(snapshot.queue->size())) {
+    if (m_snapshots.pages() && m_snapshots.pages()->sessionId() == snapshot.sessionId &&
+        m_snapshots.pages()->queueRevision() == snapshot.queueRevision &&
+        m_snapshots.pages()->isComplete() &&
+        m_snapshots.pages()->count() == qint64(snapshot.queue->size())) {
         return;
     }
     replaceQueuePages(SharedQueuePages::complete(
@@ -461,9 +469,10 @@ bool SharedPlaybackCoordinator::usesQueueWindow(const ShareSessionContextPtr &co
 }
 
 bool SharedPlaybackCoordinator::isQueueWindowMiss(const PlaybackSnapshot &snapshot) const {
-    return !snapshot.queue && snapshot.hasAuthoritativePlayback() && m_queuePages &&
-           !m_queuePages->isComplete() && m_queuePages->sessionId() == snapshot.sessionId &&
-           m_queuePages->queueRevision() == snapshot.queueRevision;
+    return !snapshot.queue && snapshot.hasAuthoritativePlayback() && m_snapshots.pages() &&
+           !m_snapshots.pages()->isComplete() &&
+           m_snapshots.pages()->sessionId() == snapshot.sessionId &&
+           m_snapshots.pages()->queueRevision() == snapshot.queueRevision;
 }
 
 void SharedPlaybackCoordinator::recoverQueueWindow(ShareSessionContextPtr context,
@@ -490,15 +499,16 @@ QCoro::Task<void> SharedPlaybackCoordinator::recoverQueueWindowTask(ShareSession
 
 void SharedPlaybackCoordinator::ensureQueuePaging(const ShareSessionContextPtr &context,
                                                   quint64 attempt) {
-    if (!m_queuePages || m_queuePages->isComplete() ||
-        m_queuePages->sessionId() != context->sessionId || !usesQueueWindow(context)) {
+    if (!m_snapshots.pages() || m_snapshots.pages()->isComplete() ||
+        m_snapshots.pages()->sessionId() != context->sessionId || !usesQueueWindow(context)) {
         return;
     }
-    if (m_queuePageLoad && !m_queuePageLoad->cancelled && m_queuePageLoad->pages == m_queuePages) {
+    if (m_queuePageLoad && !m_queuePageLoad->cancelled &&
+        m_queuePageLoad->pages == m_snapshots.pages()) {
         return;
     }
     auto load = std::make_shared<QueuePageLoad>();
-    load->pages = m_queuePages;
+    load->pages = m_snapshots.pages();
     m_queuePageLoad = load;
     utils::spawn(loadQueuePages(context, attempt, load));
 }
@@ -509,8 +519,8 @@ QCoro::Task<void> SharedPlaybackCoordinator::loadQueuePages(ShareSessionContextP
     QPointer<SharedPlaybackCoordinator> self(this);
     const std::shared_ptr<SharedQueuePages> pages = load->pages;
     const auto live = [&self, this, &load, &pages, &context, attempt]() {
-        return self && !load->cancelled && m_queuePageLoad == load && m_queuePages == pages &&
-               isCurrent(attempt, context);
+        return self && !load->cancelled && m_queuePageLoad == load &&
+               m_snapshots.pages() == pages && isCurrent(attempt, context);
     };
     utils::Scheduler *const scheduler = &m_scheduler;
     const std::shared_ptr<SharedPlaybackBackend> api = m_deps.api;
@@ -526,7 +536,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::loadQueuePages(ShareSessionContextP
     int failures = 0;
     while (live() && !pages->isComplete()) {
         const std::optional<QString> current =
-            m_snapshot ? m_snapshot->currentTrackInstanceId : std::nullopt;
+            m_snapshots.current() ? m_snapshots.current()->currentTrackInstanceId : std::nullopt;
         const std::optional<SharedQueuePages::Gap> gap =
             pages->nextMissing(pages->indexOf(current).value_or(0));
         if (!gap) {
@@ -611,10 +621,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::loadQueuePages(ShareSessionContextP
 }
 
 void SharedPlaybackCoordinator::retireTransfer(std::shared_ptr<SharedPlaybackTransfer> transfer) {
-    m_retiredTransfers.push_back(std::move(transfer));
-    if (!m_retireTimer.isActive()) {
-        m_retireTimer.startSingleShot(0, this, [this]() { m_retiredTransfers.clear(); });
-    }
+    m_snapshots.retire(std::move(transfer), this);
 }
 
 void SharedPlaybackCoordinator::cancelQueuePaging(const QString &reason) {
@@ -635,24 +642,24 @@ void SharedPlaybackCoordinator::discardQueuePages(const ShareSessionContextPtr &
                    QStringLiteral(", loaded=") + QString::number(pages->loaded()) +
                    QStringLiteral(", reason=") + detail::coordinatorErrorText(reason),
                coordinatorTag());
-    if (pages == m_queuePages) {
+    if (pages == m_snapshots.pages()) {
         replaceQueuePages(nullptr);
     }
     std::optional<SharedPlaybackHttpException> http;
     if (snapshotsHttpError(reason, http) != nullptr && http->status() == 410) {
         return;
     }
-    if (m_snapshot && m_snapshot->queueRevision == pages->queueRevision()) {
+    if (m_snapshots.current() && m_snapshots.current()->queueRevision == pages->queueRevision()) {
         recoverQueueWindow(context, attempt);
     }
 }
 
 void SharedPlaybackCoordinator::replaceQueuePages(std::shared_ptr<SharedQueuePages> pages) {
-    if (pages == m_queuePages) {
+    if (pages == m_snapshots.pages()) {
         return;
     }
-    m_queuePages = std::move(pages);
-    if (m_queuePageLoad && m_queuePageLoad->pages != m_queuePages) {
+    m_snapshots.setPages(std::move(pages));
+    if (m_queuePageLoad && m_queuePageLoad->pages != m_snapshots.pages()) {
         cancelQueuePaging(QStringLiteral("queue revision ") +
                           QString::number(m_queuePageLoad->pages->queueRevision()) +
                           QStringLiteral(" replaced"));
@@ -662,39 +669,42 @@ void SharedPlaybackCoordinator::replaceQueuePages(std::shared_ptr<SharedQueuePag
 void SharedPlaybackCoordinator::exposeCompleteQueue(
     const std::shared_ptr<SharedQueuePages> &pages) {
     const SharedQueuePages::Queue queue = pages->completeQueue();
-    if (!m_snapshot || !queue || m_snapshot->sessionId != pages->sessionId() ||
-        m_snapshot->queueRevision != pages->queueRevision() || m_snapshot->hasCompleteQueue()) {
+    if (!m_snapshots.current() || !queue ||
+        m_snapshots.current()->sessionId != pages->sessionId() ||
+        m_snapshots.current()->queueRevision != pages->queueRevision() ||
+        m_snapshots.current()->hasCompleteQueue()) {
         return;
     }
-    m_snapshot = std::make_shared<const PlaybackSnapshot>(m_snapshot->copyWith(*queue));
+    m_snapshots.setCurrent(m_snapshots.current()->copyWith(*queue));
     emitState(m_status, m_lastError);
 }
 
 bool SharedPlaybackCoordinator::applyQueueOps(const ShareSessionContextPtr &context,
                                               const PlaybackSnapshot &snapshot,
                                               const std::optional<SharedQueueOps> &ops) {
-    if (!ops || !m_queuePages || !context || m_queuePages->sessionId() != context->sessionId ||
+    if (!ops || !m_snapshots.pages() || !context ||
+        m_snapshots.pages()->sessionId() != context->sessionId ||
         ops->queueRevision != snapshot.queueRevision ||
-        ops->baseQueueRevision != m_queuePages->queueRevision()) {
+        ops->baseQueueRevision != m_snapshots.pages()->queueRevision()) {
         return false;
     }
-    std::shared_ptr<SharedQueuePages> next = m_queuePages->applyOps(*ops);
+    std::shared_ptr<SharedQueuePages> next = m_snapshots.pages()->applyOps(*ops);
     if (!next) {
         m_logger.w(QStringLiteral("Shared playback queue ops do not apply; fetching the queue: "
                                   "session=") +
                        context->sessionId + QStringLiteral(", localQueueRevision=") +
-                       QString::number(m_queuePages->queueRevision()) +
+                       QString::number(m_snapshots.pages()->queueRevision()) +
                        QStringLiteral(", baseQueueRevision=") +
                        QString::number(ops->baseQueueRevision) +
                        QStringLiteral(", queueRevision=") + QString::number(ops->queueRevision) +
                        QStringLiteral(", ops=") + QString::number(ops->ops.size()) +
-                       QStringLiteral(", loaded=") + QString::number(m_queuePages->loaded()),
+                       QStringLiteral(", loaded=") + QString::number(m_snapshots.pages()->loaded()),
                    coordinatorTag());
         return false;
     }
     m_logger.i(QStringLiteral("Shared playback queue ops applied: session=") + context->sessionId +
                    QStringLiteral(", queueRevision=") +
-                   QString::number(m_queuePages->queueRevision()) + QStringLiteral("->") +
+                   QString::number(m_snapshots.pages()->queueRevision()) + QStringLiteral("->") +
                    QString::number(next->queueRevision()) + QStringLiteral(", ops=") +
                    QString::number(ops->ops.size()) + QStringLiteral(", inserted=") +
                    QString::number(ops->insertedCount()) + QStringLiteral(", count=") +

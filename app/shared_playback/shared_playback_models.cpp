@@ -32,9 +32,11 @@ constexpr std::array kCommandStatuses{
     SharedPlaybackCommandStatus::pending, SharedPlaybackCommandStatus::applied,
     SharedPlaybackCommandStatus::rejected, SharedPlaybackCommandStatus::expired};
 
+// A value outside its enum (a cast from a bad number) throws rather than
+// reading past the table.
 template <typename A>
 QString nameAt(const A &names, auto value) {
-    return QString::fromLatin1(names[static_cast<std::size_t>(value)]);
+    return QString::fromLatin1(names.at(static_cast<std::size_t>(value)));
 }
 
 const Json *member(const Json &object, const char *key) {
@@ -199,6 +201,19 @@ std::optional<qint64> integer(const Json &object, const char *key) {
     typeError(key, "a number", *value);
 }
 
+std::optional<qint64> counter(const Json &object, const char *key) {
+    const std::optional<qint64> value = integer(object, key);
+    const Json *raw = member(object, key);
+    // An unsigned number past the signed range reads back wrapped: it is
+    // judged by what was sent.
+    if (value && (raw->is_number_unsigned()
+                      ? raw->get<std::uint64_t>() > std::uint64_t(kServerNumberLimit)
+                      : (*value > kServerNumberLimit || *value < -kServerNumberLimit))) {
+        typeError(key, "a number in range", *raw);
+    }
+    return value;
+}
+
 std::optional<double> real(const Json &object, const char *key) {
     const Json *value = member(object, key);
     if (value == nullptr) {
@@ -275,7 +290,7 @@ ShareSessionContextPtr ShareSessionContext::fromJson(const Json &json) {
     auto context = std::make_shared<ShareSessionContext>();
     context->protocolVersion = decode::integer(json, "protocolVersion").value_or(0);
     context->sessionId = decode::text(json, "sessionId", {});
-    context->generation = decode::integer(json, "generation").value_or(0);
+    context->generation = decode::counter(json, "generation").value_or(0);
     context->connectionId = decode::text(json, "connectionId", {});
     context->channel = decode::text(json, "channel", {});
     context->subscriptionToken = decode::text(json, "subscriptionToken", {});
@@ -371,9 +386,9 @@ PlaybackSnapshot PlaybackSnapshot::withQueueOf(const PlaybackSnapshot &other) co
 PlaybackSnapshot PlaybackSnapshot::fromJson(const Json &json) {
     PlaybackSnapshot snapshot;
     snapshot.sessionId = decode::text(json, "sessionId", {});
-    snapshot.generation = decode::integer(json, "generation").value_or(0);
-    snapshot.revision = decode::integer(json, "revision").value_or(0);
-    snapshot.queueRevision = decode::integer(json, "queueRevision").value_or(0);
+    snapshot.generation = decode::counter(json, "generation").value_or(0);
+    snapshot.revision = decode::counter(json, "revision").value_or(0);
+    snapshot.queueRevision = decode::counter(json, "queueRevision").value_or(0);
     snapshot.currentTrackInstanceId = decode::text(json, "currentTrackInstanceId");
     snapshot.playerState = decode::text(json, "playerState", QStringLiteral("stopped"));
     snapshot.positionMs = decode::integer(json, "positionMs").value_or(0);
@@ -481,9 +496,9 @@ PlaybackCommand PlaybackCommand::fromJson(const Json &json) {
     PlaybackCommand command;
     command.connectionId = decode::text(json, "connectionId", {});
     command.commandId = decode::text(json, "commandId", {});
-    command.generation = decode::integer(json, "generation").value_or(0);
-    command.baseRevision = decode::integer(json, "baseRevision").value_or(0);
-    command.queueRevision = decode::integer(json, "queueRevision").value_or(0);
+    command.generation = decode::counter(json, "generation").value_or(0);
+    command.baseRevision = decode::counter(json, "baseRevision").value_or(0);
+    command.queueRevision = decode::counter(json, "queueRevision").value_or(0);
     bool known = false;
     const SharedPlaybackCommandType type =
         sharedEnumByName(json.value("type", Json()), SharedPlaybackCommandType::pause, &known);
@@ -592,7 +607,7 @@ ShareSnapshotResponse ShareSnapshotResponse::fromJson(const Json &json) {
 
 SharedQueuePage SharedQueuePage::fromJson(const Json &json) {
     SharedQueuePage page;
-    page.queueRevision = decode::integer(json, "queueRevision").value_or(0);
+    page.queueRevision = decode::counter(json, "queueRevision").value_or(0);
     page.offset = decode::integer(json, "offset").value_or(0);
     page.count = decode::integer(json, "count").value_or(0);
     const auto items = json.find("items");

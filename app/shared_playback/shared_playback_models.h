@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -108,6 +109,25 @@ namespace decode {
 [[nodiscard]] QString text(const Json &object, const char *key, const QString &fallback);
 // A number (truncated toward zero) or null; any other kind is a type error.
 [[nodiscard]] std::optional<qint64> integer(const Json &object, const char *key);
+// A server number that is counted on or subtracted from (a generation, a
+// revision, a clock reading): an integer no further from zero than
+// kServerNumberLimit, or null; anything past it is a type error, so that
+// "revision + 1" or the difference of two clock readings never overflows.
+inline constexpr qint64 kServerNumberLimit = (qint64(1) << 53) - 1;
+[[nodiscard]] std::optional<qint64> counter(const Json &object, const char *key);
+} // namespace decode
+
+// Whether `next` is the revision right after `base`; never overflows, for
+// revisions that did not come through the decoders too.
+[[nodiscard]] constexpr bool isNextRevision(qint64 base, qint64 next) {
+    return base < std::numeric_limits<qint64>::max() && next == base + 1;
+}
+// Whether `next` leaves out at least one revision after `base`.
+[[nodiscard]] constexpr bool skipsRevisions(qint64 base, qint64 next) {
+    return next > base && quint64(next) - quint64(base) > 1;
+}
+
+namespace decode {
 [[nodiscard]] std::optional<double> real(const Json &object, const char *key);
 // Only the JSON value true.
 [[nodiscard]] bool flag(const Json &object, const char *key);

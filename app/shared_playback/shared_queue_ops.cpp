@@ -273,6 +273,14 @@ std::optional<SharedQueueOps> SharedQueueOps::fromJson(const Json &json) {
     if (!base || !revision || !count) {
         return std::nullopt;
     }
+    // Revisions are counted on ("base + 1"): one past what a server number
+    // may be is malformed, like a missing one.
+    const auto outOfRange = [](qint64 value) {
+        return value > decode::kServerNumberLimit || value < -decode::kServerNumberLimit;
+    };
+    if (outOfRange(*base) || outOfRange(*revision)) {
+        return std::nullopt;
+    }
     SharedQueueOps result{*base, *revision, *count, {}};
     result.ops.reserve(list->size());
     for (const Json &entry : *list) {
@@ -559,6 +567,9 @@ namespace {
 std::optional<SharedQueuePlan> planQueueOnce(const std::vector<SharedQueueItem> &base,
                                              qint64 baseQueueRevision,
                                              const QueueTargetView &target) {
+    if (baseQueueRevision >= decode::kServerNumberLimit) {
+        return std::nullopt;
+    }
     std::optional<std::vector<SharedQueueOp>> ops = diffQueueView(base, target);
     if (!ops || ops->empty()) {
         return std::nullopt;

@@ -188,8 +188,9 @@ std::optional<SharedQueuePages::Gap> SharedQueuePages::nextMissing(qint64 from) 
 }
 
 std::shared_ptr<SharedQueuePages> SharedQueuePages::applyOps(const SharedQueueOps &ops) const {
-    if (ops.baseQueueRevision != m_queueRevision || ops.queueRevision != m_queueRevision + 1 ||
-        ops.count < 0 || ops.count > kMaxCount) {
+    if (ops.baseQueueRevision != m_queueRevision ||
+        !isNextRevision(m_queueRevision, ops.queueRevision) || ops.count < 0 ||
+        ops.count > kMaxCount) {
         return nullptr;
     }
     std::optional<std::vector<SharedQueueSlot>> next = ops.applyTo(m_slots);

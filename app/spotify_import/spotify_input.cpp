@@ -30,6 +30,21 @@ const QRegularExpression &spotifyPattern(const char *pattern) {
     return compiled[std::size(names) - 1];
 }
 
+// Where a link names its resource: the path of a web link, else the text up
+// to a query or fragment. A query may name another resource
+// ("album/<id>?si=playlist:<id>"), and so may user info before the host.
+QString spotifyPathPart(const QString &text) {
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && !url.host().isEmpty() &&
+        (scheme == QStringLiteral("http") || scheme == QStringLiteral("https"))) {
+        return url.path();
+    }
+    static const QRegularExpression queryOrFragment(QStringLiteral("[?#]"));
+    const qsizetype end = text.indexOf(queryOrFragment);
+    return end < 0 ? text : text.left(end);
+}
+
 std::optional<QString> spotifyExtract(const QString &text, const char *prefix, const char *uri,
                                       const char *path, bool allowBareId) {
     const QString trimmed = text.trimmed();
@@ -43,7 +58,7 @@ std::optional<QString> spotifyExtract(const QString &text, const char *prefix, c
         match.hasMatch()) {
         return match.captured(1);
     }
-    if (const QRegularExpressionMatch match = spotifyPattern(path).match(trimmed);
+    if (const QRegularExpressionMatch match = spotifyPattern(path).match(spotifyPathPart(trimmed));
         match.hasMatch()) {
         return match.captured(1);
     }

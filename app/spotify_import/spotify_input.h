@@ -26,8 +26,9 @@ struct SpotifyResolvedInput {
 
 // The 22-character playlist id a text names: the rest after "sp.p-" (as it
 // is), the service's playlist URI, the first "playlist/" or "playlist:"
-// followed by 22 letters and digits anywhere (web links with any host,
-// query or locale segment), and with `allowBareId` a bare 22-character id.
+// followed by 22 letters and digits in the path (web links with any host,
+// query or locale segment; never in the query, fragment or user info), and
+// with `allowBareId` a bare 22-character id.
 [[nodiscard]] std::optional<QString> spotifyPlaylistId(const QString &text, bool allowBareId);
 // The same for albums ("sp.a-", the album URI, "album/" or "album:"); no
 // bare ids.

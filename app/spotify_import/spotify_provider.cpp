@@ -147,14 +147,25 @@ SpotifyProvider::fetchTracks(AlbumSpotify album) {
         co_return std::nullopt;
     }
     std::vector<services::network::spotify::Item> items = album.tracks->items;
+    // Offsets and totals were bounded when the pages were read, so the sums
+    // below cannot overflow. A page that adds no track not seen before, or
+    // reaching the total, ends the paging: a server whose every page says
+    // there is more is not asked for ever.
+    QSet<QString> known;
+    for (const services::network::spotify::Item &item : items) {
+        if (item.id) {
+            known.insert(*item.id);
+        }
+    }
     qint64 offset = album.tracks->offset.value_or(0);
+    std::optional<qint64> total = album.tracks->total;
     bool hasNext = !album.tracks->next.is_null();
     qint64 lastCount = static_cast<qint64>(album.tracks->items.size());
-    while (hasNext) {
-        if (lastCount == 0 || !album.id) {
+    while (hasNext && album.id) {
+        offset += lastCount;
+        if ((total && offset >= *total) || offset > services::network::spotify::kMaxPageCount) {
             break;
         }
-        offset += lastCount;
         std::optional<services::network::spotify::TracksSpotify> page =
             co_await m_deps.albums.getAlbumTracksSpotify(*album.id, offset);
         if (!page) {
@@ -162,8 +173,19 @@ SpotifyProvider::fetchTracks(AlbumSpotify album) {
         }
         lastCount = static_cast<qint64>(page->items.size());
         hasNext = !page->next.is_null();
+        if (page->total) {
+            total = page->total;
+        }
+        bool addedAny = false;
         for (services::network::spotify::Item &item : page->items) {
+            if (item.id && !known.contains(*item.id)) {
+                known.insert(*item.id);
+                addedAny = true;
+            }
             items.push_back(std::move(item));
+        }
+        if (!addedAny) {
+            break;
         }
     }
     QStringList ids;
@@ -192,6 +214,26 @@ SpotifyProvider::fetchPlaylistsMetadataAsync(QStringList linksOrIds, bool forced
         co_return std::map<QString, PlaylistSpotify>{};
     }
     co_return co_await m_deps.playlists.getPlaylistsMetadataSpotifyRequest(forced, ids);
+}
+
+QCoro::Task<QHash<QString, apple::Playlist>> importedPlaylistsAsync(SpotifyProvider &provider,
+                                                                    QStringList recentIds) {
+    QHash<QString, apple::Playlist> found;
+    if (recentIds.isEmpty()) {
+        co_return found;
+    }
+    const std::map<QString, PlaylistSpotify> metadata =
+        co_await provider.fetchPlaylistsMetadataAsync(recentIds);
+    for (const QString &recentId : recentIds) {
+        const std::optional<QString> id = SpotifyProvider::extractPlaylistId(recentId);
+        if (!id || id->isEmpty()) {
+            continue;
+        }
+        if (const auto it = metadata.find(*id); it != metadata.end()) {
+            found.insert(recentId, playlistFromSpotify(*id, it->second));
+        }
+    }
+    co_return found;
 }
 
 QCoro::Task<std::optional<apple::Album>> importedAlbumAsync(SpotifyProvider &provider, QString id) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/apple/album/album.h"
+#include "app/apple/playlist/playlist.h"
 #include "app/services/network/https/apis/playlist_spotify/playlist_spotify.h"
 #include "app/services/network/https/apis/spotify_models.h"
 #include "app/spotify_import/spotify_input.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
@@ -95,6 +97,13 @@ private:
 // the service does not know (400, 404). Other failures are thrown.
 [[nodiscard]] QCoro::Task<std::optional<apple::Album>> importedAlbumAsync(SpotifyProvider &provider,
                                                                           QString id);
+
+// The imported playlists among recent ids ("sp.p-" + the service's id, or a
+// link or bare id of one), by the full recent id, from one metadata request
+// for all of them; ids the service has no metadata for are left out. No
+// request for none. Failures are thrown.
+[[nodiscard]] QCoro::Task<QHash<QString, apple::Playlist>>
+importedPlaylistsAsync(SpotifyProvider &provider, QStringList recentIds);
 
 // The HTTP status of a failed request, when a response came.
 [[nodiscard]] std::optional<int> spotifyHttpStatus(const std::exception_ptr &error);

@@ -12,6 +12,8 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace lirva::app::ui {
 
 using theme::UiKitRolesB;
@@ -100,6 +102,9 @@ bool CustomRefresher::isFooterShown() const {
 }
 
 void CustomRefresher::triggerRefresh() {
+    if (!m_refreshEnabled) {
+        return;
+    }
     m_header->fire();
     if (m_refresh) {
         m_refresh();
@@ -109,6 +114,11 @@ void CustomRefresher::triggerRefresh() {
 void CustomRefresher::holdHeaderForPreview() {
     m_header->show();
     m_header->raise();
+}
+
+void CustomRefresher::setHeaderInset(int inset) {
+    m_headerInset = std::max(0, inset);
+    placeIndicators();
 }
 
 void CustomRefresher::triggerLoadMore() {
@@ -154,7 +164,7 @@ void CustomRefresher::resizeEvent(QResizeEvent *event) {
 void CustomRefresher::placeIndicators() {
     const int inset = UiKitRolesB::kRefreshInset;
     const int x = (width() - m_header->width()) / 2;
-    m_header->move(x, inset);
+    m_header->move(x, m_headerInset + inset);
     if (m_footer != nullptr) {
         m_footer->move(x, height() - inset - m_footer->height());
     }

@@ -36,6 +36,13 @@ public:
 
     void triggerRefresh();
     void triggerLoadMore();
+    // Moves the top indicator down by `inset`: a view drawn over the top of
+    // the scrolling view (a collapsing header) would hide it otherwise.
+    void setHeaderInset(int inset);
+    // Off: pulls and the refresh keys do nothing (a view with nothing to
+    // refresh). On by default.
+    void setRefreshEnabled(bool enabled) { m_refreshEnabled = enabled; }
+    [[nodiscard]] bool isRefreshEnabled() const { return m_refreshEnabled; }
     // Holds the top indicator in view, still, without running anything (the
     // gallery's picture of a refresh in progress).
     void holdHeaderForPreview();
@@ -56,6 +63,8 @@ private:
     Indicator *m_footer = nullptr;
     int m_pullTop = 0;
     int m_pullEnd = 0;
+    int m_headerInset = 0;
+    bool m_refreshEnabled = true;
 };
 
 } // namespace lirva::app::ui

@@ -73,7 +73,7 @@ public:
     void logSongTap(const std::optional<QString> &) override {}
     void showRatingHint(const apple::SongPtr &, int) override {}
     void setArtistRating(const apple::SongPtr &, int) override {}
-    [[nodiscard]] bool canPlaySong(const apple::Song &) const override { return true; }
+    [[nodiscard]] bool isPlayable(const apple::Song &) const override { return true; }
 };
 
 // The fixture album as the catalogue answers it.
@@ -129,7 +129,7 @@ struct AlbumBenchBed {
             .songs = songs,
             .songStore = songStore,
             .host = host,
-            .currentPlay = {},
+            .play = nullptr,
             .home = nullptr,
             .browsingStorefront = [] { return QStringLiteral("us"); },
             .siteName = QStringLiteral("lirva.app"),

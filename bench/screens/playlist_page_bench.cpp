@@ -78,7 +78,7 @@ public:
     void logSongTap(const std::optional<QString> &) override {}
     void showRatingHint(const apple::SongPtr &, int) override {}
     void setArtistRating(const apple::SongPtr &, int) override {}
-    [[nodiscard]] bool canPlaySong(const apple::Song &) const override { return true; }
+    [[nodiscard]] bool isPlayable(const apple::Song &) const override { return true; }
 };
 
 // The fixture playlist as it is stored once paged to its end: every track,
@@ -157,7 +157,7 @@ struct PlaylistBenchBed {
             .songs = songs,
             .songStore = songStore,
             .host = host,
-            .currentPlay = {},
+            .play = nullptr,
             .home = nullptr,
             .browsingStorefront = [] { return QStringLiteral("us"); },
             .ownStorefront = [] { return QStringLiteral("us"); },

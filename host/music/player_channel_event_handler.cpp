@@ -59,9 +59,9 @@ PlayerChannelEventHandler::onListen(const toolkit::Value &,
     try {
         startObservingAppleMusic();
     } catch (const EventHandlerError &error) {
-        if (error.code() == EventHandlerError::Code::alreadyObserving) {
-            writeDebugLine(*m_out, error.description());
-        } else {
+        // The app listens again on every start of its player: already
+        // observing is the normal case, and nothing to report.
+        if (error.code() != EventHandlerError::Code::alreadyObserving) {
             qCDebug(lcPlayerEvents).noquote() << "startObservingAppleMusic:" << error.description();
         }
     }
@@ -71,10 +71,8 @@ PlayerChannelEventHandler::onListen(const toolkit::Value &,
 std::optional<toolkit::MethodError> PlayerChannelEventHandler::onCancel(const toolkit::Value &) {
     try {
         stopObservingAppleMusic();
-    } catch (const EventHandlerError &error) {
-        if (error.code() == EventHandlerError::Code::observingNotStarted) {
-            writeDebugLine(*m_out, error.description());
-        }
+    } catch (const EventHandlerError &) {
+        // Not observing: nothing to stop, and nothing to report.
     }
     return std::nullopt;
 }

@@ -7,8 +7,12 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCollator>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtCore/QPointer>
+#include <QtCore/QUrl>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtSvg/QSvgRenderer>
@@ -79,6 +83,26 @@ private:
 
 QString tokenDialogCss(const QColor &color) {
     return color.name(QColor::HexArgb);
+}
+
+// The README section that says where a user token comes from.
+constexpr auto kTokenHelpSection = "The music-service user token";
+constexpr auto kTokenHelpAnchor = "the-music-service-user-token";
+
+// The README beside the program: the package's copy, or the checkout's where
+// the program runs from its build tree (<checkout>/build/<preset>/bin).
+QUrl tokenHelpReadme() {
+    const QDir bin(QCoreApplication::applicationDirPath());
+    for (const QString &relative :
+         {QStringLiteral("../share/doc/lirva/README.md"), QStringLiteral("../../../README.md")}) {
+        const QFileInfo file(bin.filePath(relative));
+        if (file.isFile()) {
+            QUrl url = QUrl::fromLocalFile(file.canonicalFilePath());
+            url.setFragment(QString::fromLatin1(kTokenHelpAnchor));
+            return url;
+        }
+    }
+    return {};
 }
 
 QLabel *tokenDialogLabel(const QString &text, const QString &name, int size, QFont::Weight weight,
@@ -163,6 +187,7 @@ void MusicTokenDialog::setupHeader(QLayout *column) {
         m_options.remembers ? texts.body + QLatin1Char(' ') + texts.remembered : texts.body;
     column->addWidget(tokenDialogLabel(body, QStringLiteral("token_dialog_body"),
                                        Metrics::kBodySize, QFont::Normal, this));
+    setupHelp(column);
     if (m_options.renewal) {
         auto *notice = tokenDialogLabel(texts.renewal, QStringLiteral("token_dialog_renewal"),
                                         Metrics::kBodySize, QFont::Medium, this);
@@ -174,6 +199,27 @@ void MusicTokenDialog::setupHeader(QLayout *column) {
                              Metrics::kBodySize, QFont::Medium, this);
         column->addWidget(notice);
     }
+}
+
+void MusicTokenDialog::setupHelp(QLayout *column) {
+    const QString section =
+        QStringLiteral("“") + QString::fromLatin1(kTokenHelpSection) + QStringLiteral("”");
+    const QString plain = m_options.texts.tokenHelp.arg(section);
+    auto *help = tokenDialogLabel(plain, QStringLiteral("token_dialog_help"), Metrics::kBodySize,
+                                  QFont::Normal, this);
+    help->setAccessibleName(plain);
+    const QUrl readme = tokenHelpReadme();
+    if (readme.isValid()) {
+        const TokenDialogPalette p = TokenDialogPalette::of(m_options.dark);
+        const QString link = QStringLiteral("<a href=\"%1\" style=\"color: %2;\">%3</a>")
+                                 .arg(readme.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                      p.text.name(QColor::HexRgb), section.toHtmlEscaped());
+        help->setTextFormat(Qt::RichText);
+        help->setText(m_options.texts.tokenHelp.toHtmlEscaped().arg(link));
+        help->setTextInteractionFlags(Qt::TextBrowserInteraction);
+        help->setOpenExternalLinks(true);
+    }
+    column->addWidget(help);
 }
 
 void MusicTokenDialog::setupToken(QLayout *column) {
@@ -282,7 +328,7 @@ void MusicTokenDialog::applyTheme() {
     const QString css =
         QStringLiteral("QDialog#token_dialog { background: %1; }"
                        "QLabel { color: %2; }"
-                       "QLabel#token_dialog_body { color: %3; }"
+                       "QLabel#token_dialog_body, QLabel#token_dialog_help { color: %3; }"
                        "QLabel#token_dialog_error { color: %4; }"
                        "QLabel#token_dialog_renewal, QLabel#token_dialog_not_remembered"
                        " { background: %5; color: %6; border-radius: %7px; padding: 12px; }"

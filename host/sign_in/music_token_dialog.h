@@ -64,6 +64,8 @@ public:
 
 private:
     void setupHeader(QLayout *column);
+    // Where a token comes from, with a link to the README that says it.
+    void setupHelp(QLayout *column);
     void setupToken(QLayout *column);
     void setupStorefront(QLayout *column);
     void setupButtons(QLayout *column);

@@ -25,6 +25,9 @@ TokenDialogTexts TokenDialogTexts::forLanguage(const QString &languageCode) {
                            "только до выхода: при следующем запуске его нужно вставить снова."),
             QStringLiteral("Хранилище паролей не сохранило токен. Разблокируйте его и попробуйте "
                            "ещё раз."),
+            QStringLiteral("Токен пользователя сервис выдаёт приложению, которому вы разрешили "
+                           "доступ к своему аккаунту. Где взять его на этом компьютере, объясняет "
+                           "раздел %1 файла README программы Lirva."),
         };
     }
     return TokenDialogTexts{
@@ -47,6 +50,8 @@ TokenDialogTexts TokenDialogTexts::forLanguage(const QString &languageCode) {
         QStringLiteral("This computer has no password keyring, so Lirva keeps the token only "
                        "until it quits: you’ll paste it again next time."),
         QStringLiteral("The keyring didn’t keep the token. Unlock it and try again."),
+        QStringLiteral("The service issues a user token to an app you allow to use your account. "
+                       "Where to get one on this computer: %1 in Lirva’s README."),
     };
 }
 

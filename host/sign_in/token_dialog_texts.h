@@ -28,6 +28,9 @@ struct TokenDialogTexts {
     QString notRemembered;
     // The secret store refused the token.
     QString keepFailed;
+    // Where a token comes from: "%1" is the README section that explains
+    // it, a link where the README is on this computer.
+    QString tokenHelp;
 
     // "ru..." gives the Russian texts; anything else English.
     [[nodiscard]] static TokenDialogTexts forLanguage(const QString &languageCode);

@@ -3,6 +3,8 @@
 #include "utils/color_extensions.h"
 #include "utils/dynamic_casts.h"
 
+#include <atomic>
+
 namespace lirva::app::apple {
 
 namespace {
@@ -26,7 +28,20 @@ std::string keyString(std::string_view key) {
     return std::string(key);
 }
 
+std::atomic<GenreNameSink *> &appGenreNameSink() {
+    static std::atomic<GenreNameSink *> sink{nullptr};
+    return sink;
+}
+
 } // namespace
+
+GenreNameSink *GenreNameSink::app() {
+    return appGenreNameSink().load(std::memory_order_acquire);
+}
+
+void GenreNameSink::setApp(GenreNameSink *sink) {
+    appGenreNameSink().store(sink, std::memory_order_release);
+}
 
 ResourceReadError::ResourceReadError(std::string_view model, std::string_view key,
                                      std::string_view problem)

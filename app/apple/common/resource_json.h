@@ -25,11 +25,17 @@ public:
 };
 
 // Takes the genre names of every song read (the genre filter learns new names
-// from them).
+// from them). It may be called from any thread that parses.
 class GenreNameSink {
 public:
     virtual ~GenreNameSink() = default;
     virtual void add(const QStringList &names) = 0;
+
+    // The app's genre filter, which every read feeds unless its context
+    // says otherwise; none until the filter is up. The filter installs
+    // itself once it has loaded and takes itself out when it goes.
+    [[nodiscard]] static GenreNameSink *app();
+    static void setApp(GenreNameSink *sink);
 };
 
 // What a parser hands down to every song it reads.
@@ -39,7 +45,9 @@ struct ReadContext {
     // The user's own storefront at the time of the parse; a song map that
     // carries none takes this one.
     std::optional<QString> userStoreFront;
-    GenreNameSink *genres = nullptr;
+    // Where the songs' genre names go: the app's genre filter unless a
+    // reader says otherwise (copies of songs already known say none).
+    GenreNameSink *genres = GenreNameSink::app();
 };
 
 // Reading and writing rules shared by every resource of the music service.

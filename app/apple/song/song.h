@@ -13,7 +13,9 @@
 
 namespace lirva::app::apple {
 
+class SongPlayability;
 class SongRelationships;
+struct SongPlayRules;
 
 // One song of the music service, the unit of everything that plays, rates,
 // lists and caches music. Songs are shared (`std::shared_ptr<Song>`): a
@@ -66,6 +68,16 @@ public:
     [[nodiscard]] bool loaded() const;
     // Requested in the user's own storefront, with an id.
     [[nodiscard]] bool canUseSongId() const;
+    // The one answer to "can this song play", for every row that greys it,
+    // every queue that skips it and every tap that refuses it: read in the
+    // user's own storefront with an id, with attributes, a duration and play
+    // parameters, not unavailable, and, when `rules` carry the listening
+    // filters, kept by them (ratings, language and explicit content, only
+    // new, genres, release year). Defined in song_playability.cpp.
+    [[nodiscard]] bool isPlayable() const;
+    [[nodiscard]] bool isPlayable(const SongPlayRules &rules) const;
+    // Every reason the song does not play under `rules`.
+    [[nodiscard]] SongPlayability playability(const SongPlayRules &rules) const;
     [[nodiscard]] std::optional<QString> artistId() const;
     [[nodiscard]] std::optional<QString> albumId() const;
     [[nodiscard]] bool isExplicit() const;

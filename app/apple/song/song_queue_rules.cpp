@@ -39,32 +39,12 @@ SongQueueRules::SongQueueRules(const ListeningFilters &filters, const KnownSongs
                                std::function<std::uint64_t()> seedSource)
     : filters_(filters), known_(known), refresher_(refresher), seedSource_(std::move(seedSource)) {}
 
-bool SongQueueRules::isGoodSong(const Song &song) const {
-    if (!song.attributes) {
-        return false;
-    }
-    if (song.rating() == -1) {
-        return false;
-    }
-    const std::optional<QString> artist = song.artistId();
-    if (artist && filters_.artistRating(*artist) == -1) {
-        return false;
-    }
-    return filters_.languageAllows(song);
-}
-
-bool SongQueueRules::onlyNewFilter(const Song &song, bool allLoved, bool currentPlay) const {
-    if (allLoved || !filters_.onlyNew() || currentPlay) {
-        return true;
-    }
-    const std::optional<QString> key = song.isrcKey();
-    const bool known = key && known_.contains(*key);
-    return !known && song.rating() != 1;
+SongPlayRules SongQueueRules::playRules(bool allLoved, bool currentPlay) const {
+    return SongPlayRules{&filters_, &known_, allLoved, currentPlay};
 }
 
 bool SongQueueRules::canPlaySong(const Song &song, bool allLoved, bool currentPlay) const {
-    return isGoodSong(song) && song.canUseSongId() && onlyNewFilter(song, allLoved, currentPlay) &&
-           filters_.genresAllow(song) && filters_.yearAllows(song);
+    return song.isPlayable(playRules(allLoved, currentPlay));
 }
 
 bool SongQueueRules::allLoved(const std::vector<SongPtr> &songs) {
@@ -115,10 +95,10 @@ QCoro::Task<std::vector<SongPtr>> SongQueueRules::sortSongsAudioAsync(std::vecto
             continue;
         }
         co_await refresher_.refreshAsync(song);
-        if (!isGoodSong(*song) || !onlyNewFilter(*song, loved, false) ||
-            !filters_.genresAllow(*song) || !filters_.yearAllows(*song)) {
+        const SongPlayability playability = song->playability(playRules(loved, false));
+        if (playability.has(SongPlayBlock::filtered)) {
             filtered.push_back(song);
-        } else if (!song->canUseSongId() || song->loadedIsrc == LoadedState::unavailable) {
+        } else if (!playability.playable()) {
             notHere.push_back(song);
         } else if (startFound) {
             fromStart.push_back(song);

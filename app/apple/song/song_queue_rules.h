@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/apple/song/song.h"
+#include "app/apple/song/song_playability.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -11,19 +12,6 @@
 namespace lirva::app::apple {
 
 class KnownSongs;
-
-// The listening filters the rules read at the moment of each check.
-class ListeningFilters {
-public:
-    virtual ~ListeningFilters() = default;
-    // 1, -1 or 0 (also for an unknown artist).
-    [[nodiscard]] virtual int artistRating(const QString &artistId) const = 0;
-    // The language and explicit-content filter.
-    [[nodiscard]] virtual bool languageAllows(const Song &song) const = 0;
-    [[nodiscard]] virtual bool genresAllow(const Song &song) const = 0;
-    [[nodiscard]] virtual bool yearAllows(const Song &song) const = 0;
-    [[nodiscard]] virtual bool onlyNew() const = 0;
-};
 
 // Refreshes a song in place from the song caches (a cached catalogue song for
 // its ISRC, the personal rating).
@@ -41,8 +29,7 @@ public:
     SongQueueRules(const ListeningFilters &filters, const KnownSongs &known,
                    SongCacheRefresher &refresher, std::function<std::uint64_t()> seedSource);
 
-    // Ratings and language, own storefront, only-new, genres, release year;
-    // in that order.
+    // `Song::isPlayable` under these filters and the known songs.
     [[nodiscard]] bool canPlaySong(const Song &song, bool allLoved, bool currentPlay = false) const;
     // The first song (the one chosen) unchecked, then the others that can play.
     [[nodiscard]] std::vector<SongPtr> getGoodSongs(const std::vector<SongPtr> &songs) const;
@@ -60,8 +47,7 @@ public:
     [[nodiscard]] static std::uint64_t unpredictableSeed();
 
 private:
-    [[nodiscard]] bool isGoodSong(const Song &song) const;
-    [[nodiscard]] bool onlyNewFilter(const Song &song, bool allLoved, bool currentPlay) const;
+    [[nodiscard]] SongPlayRules playRules(bool allLoved, bool currentPlay) const;
 
     const ListeningFilters &filters_;
     const KnownSongs &known_;

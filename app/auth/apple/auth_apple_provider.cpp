@@ -3,6 +3,7 @@
 #include "app/auth/apple/token_lirva_https_service.h"
 #include "app/auth/common/auth_store_reader.h"
 #include "app/auth/common/jwt.h"
+#include "app/services/network/https/https_exception.h"
 #include "utils/clock.h"
 #include "utils/logger.h"
 #include "utils/spawn.h"
@@ -41,8 +42,16 @@ QCoro::Task<QString> authAppleDeveloperToken(std::shared_ptr<AuthAppleProvider::
     } catch (const std::exception &) {
         failure = std::current_exception();
     }
-    state->logger->e(utils::describeException(failure), failure,
-                     QString::fromLatin1(AuthAppleProvider::kTag), utils::StackTrace::current());
+    if (services::network::isExpectedFailure(failure)) {
+        // The token request's own line in the request log says why.
+        state->logger->i(QStringLiteral("developer token unavailable: ") +
+                             services::network::failureReason(failure),
+                         QString::fromLatin1(AuthAppleProvider::kTag));
+    } else {
+        state->logger->e(utils::describeException(failure), failure,
+                         QString::fromLatin1(AuthAppleProvider::kTag),
+                         utils::StackTrace::current());
+    }
     std::rethrow_exception(failure);
 }
 

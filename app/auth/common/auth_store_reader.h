@@ -19,6 +19,9 @@ public:
     // The storefront the user browses; the account's own when none is
     // selected.
     [[nodiscard]] virtual QString selectedStoreFrontId() const { return storeFront(); }
+    // The display name of the account's storefront ("United States"); empty
+    // when the account's storefront or its name is not known.
+    [[nodiscard]] virtual QString storeFrontName() const { return {}; }
     // An opaque id of the signed-in account (what per-account data such as
     // the saved play queue is filed under); none while signed out.
     [[nodiscard]] virtual std::optional<QString> accountId() const { return std::nullopt; }

@@ -95,8 +95,10 @@ AuthLirvaHttpsService::signInDeviceAuthLirvaRequest(api::models::UserAuthDto dto
     co_return token;
 }
 
-QCoro::Task<VersionResponse> AuthLirvaHttpsService::check(QString languageCode) {
-    const utils::Json body{{"version", kVersion}, {"languageCode", languageCode.toStdString()}};
+QCoro::Task<VersionResponse> AuthLirvaHttpsService::check(std::optional<QString> languageCode) {
+    const utils::Json body{{"version", kVersion},
+                           {"languageCode", languageCode ? utils::Json(languageCode->toStdString())
+                                                         : utils::Json(nullptr)}};
     auto request = std::make_shared<const AuthLirvaRequest<VersionResponse>>(
         QStringLiteral("CheckAuthLirvaRequest"), endpoint(QStringLiteral("version")), body, false,
         services::network::HttpsRequestBase::kDefaultRetries,

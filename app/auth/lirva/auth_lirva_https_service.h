@@ -77,7 +77,8 @@ public:
     // The new account token, trimmed. An empty answer fails with
     // UnexpectedResponseException.
     [[nodiscard]] QCoro::Task<QString> signInDeviceAuthLirvaRequest(api::models::UserAuthDto dto);
-    [[nodiscard]] QCoro::Task<VersionResponse> check(QString languageCode);
+    // "languageCode" is null without a language.
+    [[nodiscard]] QCoro::Task<VersionResponse> check(std::optional<QString> languageCode);
     [[nodiscard]] QCoro::Task<void> addPush(QString pushToken);
     // The connection token without a channel, the channel's subscription
     // token with one; none for an empty answer.

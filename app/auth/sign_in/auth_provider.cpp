@@ -135,7 +135,8 @@ QCoro::Task<std::optional<QString>> authDeveloperToken(std::shared_ptr<ProviderS
     } catch (const std::exception &) {
         failure = std::current_exception();
     }
-    state->deps.logger->e(QStringLiteral("developer token unavailable"), failure, kProviderTag);
+    services::network::logCaughtFailure(
+        *state->deps.logger, QStringLiteral("developer token unavailable"), failure, kProviderTag);
     co_return std::nullopt;
 }
 
@@ -236,7 +237,8 @@ authLookupStorefront(std::shared_ptr<ProviderState> state, AuthModel model) {
         parameters["message"] = "error load store front";
         parameters["type"] = "auth_storefront";
         utils::spawn(authLogEvent(state, QStringLiteral("error_auth"), std::move(parameters)));
-        state->deps.logger->e(QStringLiteral("storefront lookup failed"), failure, kProviderTag);
+        services::network::logCaughtFailure(
+            *state->deps.logger, QStringLiteral("storefront lookup failed"), failure, kProviderTag);
     }
     throw StorefrontLookupException(
         utils::L10NMessage::defaultOnly(QStringLiteral("Error load store front")));
@@ -416,10 +418,9 @@ QCoro::Task<bool> authSilent(std::shared_ptr<ProviderState> state) {
     } catch (const std::exception &) {
         failure = std::current_exception();
     }
-    state->deps.logger->w(QStringLiteral("Silent Apple Music authorization check failed: ") +
-                              utils::describeException(failure),
-                          kProviderTag);
-    state->deps.logger->e(QStringLiteral("silent check"), failure, kProviderTag);
+    services::network::logCaughtFailure(
+        *state->deps.logger, QStringLiteral("Silent Apple Music authorization check failed"),
+        failure, kProviderTag);
     model.userToken.reset();
     try {
         co_await state->deps.store->saveAsync(model);
@@ -453,9 +454,10 @@ authFetchStorefronts(std::shared_ptr<ProviderState> state, QString language) {
     bool filteredFailed = false;
     try {
         filtered = co_await state->deps.web->getAppleHttpAsync(path, false, 3, stored);
-    } catch (const std::exception &error) {
-        state->deps.logger->e(QStringLiteral("filtered storefront list failed"), error,
-                              kProviderTag);
+    } catch (const std::exception &) {
+        services::network::logCaughtFailure(*state->deps.logger,
+                                            QStringLiteral("filtered storefront list failed"),
+                                            std::current_exception(), kProviderTag);
         filteredFailed = true;
     }
     if (!filteredFailed) {
@@ -478,7 +480,8 @@ authStorefronts(std::shared_ptr<ProviderState> state) {
     } catch (const std::exception &) {
         failure = std::current_exception();
     }
-    state->deps.logger->e(QStringLiteral("storefront list failed"), failure, kProviderTag);
+    services::network::logCaughtFailure(
+        *state->deps.logger, QStringLiteral("storefront list failed"), failure, kProviderTag);
     std::optional<std::vector<StorefrontData>> list =
         co_await authFetchStorefronts(state, state->deps.store->storeFront());
     co_return list;

@@ -51,6 +51,14 @@ QString AuthStore::storeFront() const {
     return m_languageCode ? m_languageCode() : QStringLiteral("en");
 }
 
+QString AuthStore::storeFrontName() const {
+    if (m_current.storeFront && m_current.storeFront->attributes &&
+        m_current.storeFront->attributes->name) {
+        return *m_current.storeFront->attributes->name;
+    }
+    return {};
+}
+
 std::optional<QString> AuthStore::accountId() const {
     return m_current.isSignedIn() ? m_current.accountId : std::nullopt;
 }

@@ -41,6 +41,7 @@ public:
     [[nodiscard]] std::optional<QString> getUserToken() const override;
     // The user's storefront id; the app's language code when none is known.
     [[nodiscard]] QString storeFront() const override;
+    [[nodiscard]] QString storeFrontName() const override;
     [[nodiscard]] std::optional<QString> accountId() const override;
     // The storefront chosen for browsing, else storeFront().
     [[nodiscard]] QString selectedStoreFrontId() const;

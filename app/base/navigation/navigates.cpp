@@ -80,6 +80,21 @@ void tapFeedback(router::BaseRouterDelegate &home) {
     }
 }
 
+void goBack(router::BaseRouterDelegate &home) {
+    const std::vector<router::RoutePage> pages = home.buildPage();
+    if (pages.size() > 1) {
+        home.pop();
+        return;
+    }
+    if (pages.back().name != QString::fromLatin1(routeInfo(RouteId::home).pageName)) {
+        goHome(home);
+    }
+}
+
+void goHome(router::BaseRouterDelegate &home) {
+    home.replace(HomeNavigate::getUri());
+}
+
 QUrl PlaylistAuthorNavigate::getUri(bool likes, const QString &playlistId,
                                     const QString &storefront) {
     return makeUri({word(RouteId::playlistAuthor), storefront, playlistId, QStringLiteral("author"),
@@ -300,7 +315,8 @@ void UpdateNavigate::open(router::BaseRouterDelegate &home, const std::optional<
 
 void UpdateNavigate::openReplace(router::BaseRouterDelegate &home,
                                  const std::optional<QString> &message) {
-    home.replace(getUri(), message ? std::any(*message) : std::any());
+    // In place of the current route only: the pages under it stay.
+    home.pushReplacement(getUri(), message ? std::any(*message) : std::any());
 }
 
 QUrl ErrorNavigate::getUri(const QString &shownText) {

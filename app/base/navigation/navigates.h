@@ -19,6 +19,12 @@ namespace lirva::app::base::navigation {
 // `NavigateFeedback`; nothing on other delegates).
 void tapFeedback(router::BaseRouterDelegate &home);
 
+// The step of a Back control: the page below the top one when there is one;
+// a page that stands alone (opened from a link) gives way to home.
+void goBack(router::BaseRouterDelegate &home);
+// Home, with every page opened since closed.
+void goHome(router::BaseRouterDelegate &home);
+
 // Each route's Navigate: its URI (`getUri`), what its page reads from a
 // state (`settings`), and `open`, which pushes the URI on the "home_name"
 // delegate.

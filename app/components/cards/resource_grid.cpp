@@ -173,6 +173,12 @@ void ResourceGridView::setResources(std::optional<GridResources> resources) {
     relayout();
 }
 
+void ResourceGridView::setFallbackCount(int count) {
+    if (m_cells->setFallbackCount(count)) {
+        relayout();
+    }
+}
+
 const images::ResourceGridLayout &ResourceGridView::gridLayout() const {
     return m_cells->layout();
 }

@@ -105,6 +105,9 @@ public:
     ~ResourceGridView() override;
 
     void setResources(std::optional<GridResources> resources);
+    // The number of skeleton tiles while the resources are none (a page
+    // shows more on wide windows).
+    void setFallbackCount(int count);
     [[nodiscard]] const images::ResourceGridLayout &gridLayout() const;
     [[nodiscard]] int cellCount() const;
     // Tiles made now (those in view and one row either side).

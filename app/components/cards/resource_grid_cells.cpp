@@ -29,6 +29,17 @@ void ResourceGridCells::setResources(std::optional<GridResources> resources) {
     dropAll();
 }
 
+bool ResourceGridCells::setFallbackCount(int count) {
+    if (count == m_fallbackCount) {
+        return false;
+    }
+    m_fallbackCount = count;
+    if (!m_resources) {
+        dropAll();
+    }
+    return true;
+}
+
 int ResourceGridCells::cellCount() const {
     return m_resources ? static_cast<int>(m_resources->size()) : m_fallbackCount;
 }

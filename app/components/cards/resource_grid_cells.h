@@ -23,6 +23,9 @@ public:
 
     // New resources make new tiles (none: the fallback count of skeletons).
     void setResources(std::optional<GridResources> resources);
+    // The number of skeletons while there are no resources; returns
+    // whether it changed.
+    bool setFallbackCount(int count);
     [[nodiscard]] int cellCount() const;
 
     // The layout for a grid `width` wide; `compact` when the content area

@@ -37,18 +37,13 @@ SongName::SongName(const ui::theme::CustomTheme &theme, const std::optional<QStr
     setObjectName(QStringLiteral("song_name"));
 }
 
-bool SongName::isGreyed(const apple::Song &song) {
-    return !song.attributes || !song.attributes->durationInMillis || !song.attributes->playParams ||
-           song.loadedIsrc == apple::LoadedState::unavailable;
-}
-
 SongName *SongName::fromSong(const ui::theme::CustomTheme &theme, const apple::Song &song,
                              QWidget *parent) {
     std::optional<QString> name = song.attributes ? song.attributes->name : std::nullopt;
     if (!name) {
         name = song.isrcKey();
     }
-    return new SongName(theme, name, isGreyed(song), parent);
+    return new SongName(theme, name, !song.isPlayable(), parent);
 }
 
 AlbumName::AlbumName(const ui::theme::CustomTheme &theme, const std::optional<QString> &name,

@@ -24,10 +24,9 @@ public:
     SongName(const ui::theme::CustomTheme &theme, const std::optional<QString> &name,
              bool greyed = false, QWidget *parent = nullptr);
     // The song's name, else its ISRC key; greyed when the song cannot play
-    // (no attributes, duration or play parameters, or unavailable).
+    // (`Song::isPlayable`).
     [[nodiscard]] static SongName *fromSong(const ui::theme::CustomTheme &theme,
                                             const apple::Song &song, QWidget *parent = nullptr);
-    [[nodiscard]] static bool isGreyed(const apple::Song &song);
 
     [[nodiscard]] bool greyed() const { return m_greyed; }
 

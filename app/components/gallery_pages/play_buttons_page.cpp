@@ -135,7 +135,7 @@ void addPlayButtonsGalleryPage(QWidget *host, ui::UiContext ui) {
                                                      QStringLiteral("-2:11")});
     auto *thin = new song_slider::SongSliderTrack(ui, {.compact = true, .showTimes = true}, page);
     thin->setValues(
-        song_slider::SongSliderValues{83.4, 215.2, QStringLiteral("1:23"), QStringLiteral("3:35")});
+        song_slider::SongSliderValues{83.4, 215.2, QStringLiteral("1:23"), QStringLiteral("3:36")});
     for (auto *track : {loading, playing, thin}) {
         sliders->addWidget(track, 1);
     }

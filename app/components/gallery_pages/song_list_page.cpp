@@ -73,7 +73,7 @@ public:
     void logSongTap(const std::optional<QString> &) override {}
     void showRatingHint(const apple::SongPtr &, int) override {}
     void setArtistRating(const apple::SongPtr &, int) override {}
-    [[nodiscard]] bool canPlaySong(const apple::Song &song) const override {
+    [[nodiscard]] bool isPlayable(const apple::Song &song) const override {
         return !(song.attributes && song.attributes->albumName == QStringLiteral("Skipped Live"));
     }
 

@@ -157,10 +157,12 @@ double CollapsingResourceHeader::glassProgress() const {
 
 void CollapsingResourceHeader::follow(QAbstractScrollArea *area) {
     m_area = area;
+    m_viewport = nullptr;
     if (!area) {
         return;
     }
-    area->viewport()->installEventFilter(this);
+    m_viewport = area->viewport();
+    m_viewport->installEventFilter(this);
     connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int value) { setScrollOffset(value); });
     raise();
@@ -173,8 +175,8 @@ void CollapsingResourceHeader::setScrollOffset(int offset) {
 }
 
 bool CollapsingResourceHeader::eventFilter(QObject *watched, QEvent *event) {
-    if (m_area && watched == m_area->viewport() &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && m_viewport &&
+        watched == m_viewport.data()) {
         place();
     }
     return QWidget::eventFilter(watched, event);

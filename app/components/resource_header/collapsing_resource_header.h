@@ -67,6 +67,10 @@ private:
 
     ui::UiContext m_ui;
     QPointer<QAbstractScrollArea> m_area;
+    // The area's viewport as it was followed: the filter compares with it
+    // instead of asking the area, which is no scroll area any more while it
+    // is being destroyed and its viewport still sends events.
+    QPointer<QWidget> m_viewport;
     QPointer<QWidget> m_body;
     QWidget *m_glass = nullptr;
     QWidget *m_toolbar = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_header_rules.h"
+#include "app/ui/custom_refresher.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/theme/custom_theme.h"
 
@@ -74,6 +75,19 @@ void ResourceScrollPage::setHeaderShown(bool shown) {
     m_spacer->setVisible(shown);
 }
 
+void ResourceScrollPage::setRefresh(std::function<void()> refresh) {
+    if (m_refresher != nullptr) {
+        return;
+    }
+    // The refresher takes the scroll area into its own layout, in the
+    // area's place; the header stays over both as their sibling.
+    QLayout *column = layout();
+    m_refresher = new ui::CustomRefresher(m_ui, m_area, std::move(refresh), {}, this);
+    column->addWidget(m_refresher);
+    m_refresher->setHeaderInset(std::max(0, m_expanded));
+    m_header->raise();
+}
+
 void ResourceScrollPage::relayout() {
     const QSize window = windowSize();
     const bool wide = useWideResourceHeader(window.width());
@@ -85,6 +99,9 @@ void ResourceScrollPage::relayout() {
     m_expanded = expanded;
     m_spacer->setFixedHeight(expanded);
     m_header->setExpandedHeight(expanded);
+    if (m_refresher != nullptr) {
+        m_refresher->setHeaderInset(expanded);
+    }
     emit layoutChanged(wide, expanded);
 }
 

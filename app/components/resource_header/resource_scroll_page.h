@@ -4,10 +4,15 @@
 
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <vector>
 
 class QScrollArea;
 class QVBoxLayout;
+
+namespace lirva::app::ui {
+class CustomRefresher;
+}
 
 namespace lirva::app::components::resource_header {
 
@@ -41,6 +46,11 @@ public:
     void setHeaderShown(bool shown);
     // Re-reads the window size; called on resizes.
     void relayout();
+    // Pulling the list down past its top (or the refresh key) runs
+    // `refresh`; its indicator shows under the expanded header. Once only.
+    void setRefresh(std::function<void()> refresh);
+    // The pull-to-refresh around the list; none until `setRefresh`.
+    [[nodiscard]] ui::CustomRefresher *refresher() const { return m_refresher; }
 
     // The page's keyboard controls in reading order: the header's leading
     // button, its actions, its body, then the content in the order it was
@@ -78,6 +88,7 @@ private:
     QVBoxLayout *m_content = nullptr;
     QWidget *m_spacer = nullptr;
     CollapsingResourceHeader *m_header = nullptr;
+    ui::CustomRefresher *m_refresher = nullptr;
     bool m_wide = false;
     // The focus was inside the page at its last change.
     bool m_focusInside = false;

@@ -1,8 +1,10 @@
 #include "app/components/scaffold/adaptive_scaffold.h"
 
 #include "app/components/apple_interactive_surface.h"
+#include "app/components/icon_buttons.h"
 #include "app/components/scaffold/adaptive_navigation_body_transition.h"
 #include "app/components/scaffold/adaptive_side_navigation.h"
+#include "app/components/scaffold/back_keys.h"
 #include "app/components/scaffold/navigation_drawer.h"
 #include "app/components/scaffold/navigation_entry.h"
 #include "app/components/scaffold/navigation_resize_handle.h"
@@ -14,7 +16,9 @@
 #include "app/ui/theme/navigation_styles.h"
 #include "utils/logger_di.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
@@ -396,6 +400,68 @@ void AdaptiveScaffold::changeEvent(QEvent *event) {
     if (event->type() == QEvent::LayoutDirectionChange) {
         relayout();
     }
+}
+
+bool AdaptiveScaffold::goBack() {
+    // The pages under the top one are hidden, so the shown Back is the top
+    // page's (in its header, or in its custom app bar once that collapses).
+    for (BackIconButton *back : page_->findChildren<BackIconButton *>()) {
+        if (back->isVisible() && back->isEnabled()) {
+            back->accessiblePress();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AdaptiveScaffold::handleBackKey(const QKeyEvent &event) {
+    const QWidget *focus = QApplication::focusWidget();
+    // Keys typed into what lies over the frame (a modal page) are its own.
+    if (!isVisible() || (focus != nullptr && focus != this && !isAncestorOf(focus))) {
+        return false;
+    }
+    if (!isBackKey(event, focus)) {
+        return false;
+    }
+    if (drawer_ != nullptr && !drawer_->isClosing()) {
+        drawer_->close();
+        return true;
+    }
+    if (tour_ != nullptr) {
+        return false;
+    }
+    return goBack();
+}
+
+void AdaptiveScaffold::keyPressEvent(QKeyEvent *event) {
+    if (handleBackKey(*event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AdaptiveScaffold::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // Without a focused control the window itself gets the keys.
+    QWidget *keys = window();
+    if (keys == keyWindow_ || keys == this) {
+        return;
+    }
+    if (keyWindow_ != nullptr) {
+        keyWindow_->removeEventFilter(this);
+    }
+    keyWindow_ = keys;
+    keyWindow_->installEventFilter(this);
+}
+
+bool AdaptiveScaffold::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == keyWindow_ && event->type() == QEvent::KeyPress &&
+        handleBackKey(*static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AdaptiveScaffold::paintEvent(QPaintEvent *) {

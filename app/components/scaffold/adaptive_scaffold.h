@@ -111,11 +111,21 @@ public:
     // bar; its end stores "homeSc". Returns whether it is showing.
     bool startNavigationTour();
     [[nodiscard]] QWidget *navigationTour() const { return tour_; }
+    // Goes back as the Back control of the page on screen does (a tap on
+    // it); false when the page shows none. The keyboard's back keys (Esc,
+    // Alt+Left, Backspace outside text fields, the Back key) come here while
+    // the keyboard is in the frame or nowhere; with the drawer open they
+    // close it instead.
+    bool goBack();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    // The window's own key presses: those that no control had the keyboard for.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setupContentArea(QWidget *content);
@@ -124,6 +134,7 @@ private:
     void rebuildSideNavigation();
     void refreshAppBar();
     void rebuildCustomAppBar();
+    bool handleBackKey(const QKeyEvent &event);
 
     ui::UiContext ui_;
     NavigationPreferences &preferences_;
@@ -149,6 +160,7 @@ private:
     PlayControlWrapper *playBar_ = nullptr;
     QPointer<NavigationDrawer> drawer_;
     QPointer<QWidget> tour_;
+    QPointer<QWidget> keyWindow_;
 };
 
 } // namespace lirva::app::components::scaffold

@@ -98,6 +98,20 @@ void NavigationBrandMark::paintEvent(QPaintEvent *) {
     components::paintGlyph(painter, box, components::Glyph::brandMark, colors.white);
 }
 
+NavigationHomeLink::NavigationHomeLink(ui::UiContext ui, QWidget *mark, double radius,
+                                       Handler goHome, QWidget *parent)
+    : AppleInteractiveSurface(ui, parent) {
+    mark->setParent(this);
+    // The whole link is the mark: it follows the link's size.
+    layout()->addWidget(mark);
+    setCornerRadius(radius);
+    setSemanticLabel(QStringLiteral("Lirva"));
+    const QString home = l10n::CustomLocalization().main_page();
+    setTooltipText(home);
+    setAccessibleDescription(home);
+    setOnTap(std::move(goHome));
+}
+
 AdaptiveSideNavigation::AdaptiveSideNavigation(ui::UiContext ui, std::vector<MenuModel> items,
                                                int selectedIndex, bool expanded, QWidget *parent)
     : QWidget(parent)
@@ -120,23 +134,40 @@ AdaptiveSideNavigation::AdaptiveSideNavigation(ui::UiContext ui, std::vector<Men
 
 void AdaptiveSideNavigation::setupHeader(QWidget *header) {
     auto *row = new QHBoxLayout(header);
+    const auto goHome = [this] { openHome(); };
     if (expanded_) {
         header->setFixedHeight(kit::sideNavigation.expandedHeader);
         row->setContentsMargins(kit::sideNavigation.expandedHeaderInset, 0,
                                 kit::sideNavigation.expandedHeaderInset, 0);
-        row->addWidget(new NavigationLogoBox(kit::sideNavigation.logoHeight,
-                                             QStringLiteral("adaptive_navigation_full_logo"),
-                                             header),
-                       1);
+        homeLink_ = new NavigationHomeLink(
+            ui_,
+            new NavigationLogoBox(kit::sideNavigation.logoHeight,
+                                  QStringLiteral("adaptive_navigation_full_logo")),
+            kit::sideNavigation.brandRadius, goHome, header);
+        row->addWidget(homeLink_, 1);
     } else {
         header->setFixedHeight(kit::sideNavigation.compactHeader);
         row->setContentsMargins(kit::sideNavigation.compactHeaderInset, 0,
                                 kit::sideNavigation.compactHeaderInset, 0);
         auto *mark = new NavigationBrandMark(ui_, kit::sideNavigation.brandTile,
                                              kit::sideNavigation.brandRadius,
-                                             kit::sideNavigation.brandGlyph, header);
+                                             kit::sideNavigation.brandGlyph);
         mark->setObjectName(QStringLiteral("adaptive_navigation_brand_mark"));
-        row->addWidget(mark, 0, Qt::AlignCenter);
+        homeLink_ =
+            new NavigationHomeLink(ui_, mark, kit::sideNavigation.brandRadius, goHome, header);
+        row->addWidget(homeLink_, 0, Qt::AlignCenter);
+    }
+    homeLink_->setObjectName(QStringLiteral("adaptive_navigation_home_link"));
+}
+
+void AdaptiveSideNavigation::openHome() {
+    // As a tap on the home entry: nothing while home is shown.
+    const int index = NavigationMenu::indexOfRoute(items_, NavigationMenu::homeRoute());
+    if (index < 0 || entries_[static_cast<std::size_t>(index)]->isSelected()) {
+        return;
+    }
+    if (const auto open = items_[static_cast<std::size_t>(index)].open) {
+        open();
     }
 }
 
@@ -152,6 +183,7 @@ void AdaptiveSideNavigation::setupList() {
     const std::optional<QString> selectedRoute = selectedRouteOf(items_, selectedIndex_);
     const int side = expanded_ ? s.expandedSide : s.compactSide;
     const int dividerInset = expanded_ ? s.dividerExpandedInset : s.dividerCompactInset;
+    const NavigationMenu::Groups groups = NavigationMenu::groups(items_);
     const auto addEntry = [&](std::size_t index, bool highlight) {
         const MenuModel &item = items_[index];
         const bool selected = selectedRoute && item.route == *selectedRoute;
@@ -169,32 +201,37 @@ void AdaptiveSideNavigation::setupList() {
                                           expanded_ ? NavigationEntryVariant::expanded
                                                     : NavigationEntryVariant::compact,
                                           highlight, selected, std::move(onTap), list_->widget());
-        list_->addEntryRow(entry, index, side, s.neighbourGap);
+        list_->addEntryRow(entry, groups.startsGroup(index), side, s.neighbourGap);
         entries_.push_back(entry);
     };
-    const std::size_t count = items_.size();
-    const std::size_t highlights = std::min<std::size_t>(count, NavigationMenu::kHighlights);
-    const std::size_t music = std::min<std::size_t>(count, highlights + NavigationMenu::kMusic);
+    const int firstGap = expanded_ ? s.firstDividerExpandedGap : s.firstDividerCompactGap;
+    // Home leads, on its own: above the highlights' label in the side bar,
+    // above a divider in the rail.
+    for (std::size_t i = 0; i < groups.highlights; ++i) {
+        addEntry(i, false);
+    }
     if (expanded_) {
         list_->addSectionLabel(texts.navigationHighlights(),
                                QStringLiteral("adaptive_navigation_section_features"));
+    } else if (groups.highlights > 0) {
+        column->addWidget(
+            new NavigationDivider(ui_, dividerInset, firstGap, firstGap, 1, list_->widget()));
     }
-    for (std::size_t i = 0; i < highlights; ++i) {
+    for (std::size_t i = groups.highlights; i < groups.music; ++i) {
         addEntry(i, true);
     }
-    const int firstGap = expanded_ ? s.firstDividerExpandedGap : s.firstDividerCompactGap;
     column->addWidget(
         new NavigationDivider(ui_, dividerInset, firstGap, firstGap, 1, list_->widget()));
     if (expanded_) {
         list_->addSectionLabel(texts.navigationYourMusic(),
                                QStringLiteral("adaptive_navigation_section_music"));
     }
-    for (std::size_t i = highlights; i < music; ++i) {
+    for (std::size_t i = groups.music; i < groups.rest; ++i) {
         addEntry(i, false);
     }
     column->addWidget(
         new NavigationDivider(ui_, dividerInset, s.dividerGap, s.dividerGap, 1, list_->widget()));
-    for (std::size_t i = music; i < count; ++i) {
+    for (std::size_t i = groups.rest; i < groups.end; ++i) {
         addEntry(i, false);
     }
     column->addStretch(1);

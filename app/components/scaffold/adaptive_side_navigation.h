@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/components/apple_interactive_surface.h"
 #include "app/components/scaffold/navigation_menu.h"
 #include "app/ui/ui_context.h"
 
@@ -40,6 +41,8 @@ public:
     [[nodiscard]] bool isExpanded() const { return expanded_; }
     [[nodiscard]] const std::vector<NavigationEntry *> &entries() const { return entries_; }
     [[nodiscard]] RememberedNavigationList *list() const { return list_; }
+    // The word-mark (side bar) or brand mark (rail) that leads home.
+    [[nodiscard]] AppleInteractiveSurface *homeLink() const { return homeLink_; }
     // Marks the entry of the destination at `index` (none for -1 or one
     // outside the list).
     void setSelectedIndex(int index);
@@ -50,13 +53,27 @@ protected:
 private:
     void setupHeader(QWidget *header);
     void setupList();
+    void openHome();
 
     ui::UiContext ui_;
     std::vector<MenuModel> items_;
     int selectedIndex_;
     bool expanded_;
     RememberedNavigationList *list_ = nullptr;
+    AppleInteractiveSurface *homeLink_ = nullptr;
     std::vector<NavigationEntry *> entries_;
+};
+
+// The app's mark as the way home, as on a web site: a tap does what the
+// home entry of the menu does. Read out as the app's name, with the home
+// page's title as its description and tooltip.
+class NavigationHomeLink final : public AppleInteractiveSurface {
+    Q_OBJECT
+
+public:
+    // `mark` fills the link (owned from now on).
+    NavigationHomeLink(ui::UiContext ui, QWidget *mark, double radius, Handler goHome,
+                       QWidget *parent = nullptr);
 };
 
 // The route the navigation marks for a selected index: none outside the list.

@@ -95,9 +95,12 @@ void NavigationDrawer::setupPanel() {
     auto *header = new QWidget(panel_);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(s.headerSide, s.headerTop, s.headerSide, s.headerBottom);
-    headerRow->addWidget(
-        new NavigationLogoBox(s.logoHeight, QStringLiteral("drawer_navigation_full_logo"), header),
-        1);
+    // The mark leads home like the home entry: the drawer closes first.
+    auto *homeLink = new NavigationHomeLink(
+        ui_, new NavigationLogoBox(s.logoHeight, QStringLiteral("drawer_navigation_full_logo")),
+        kit::sideNavigation.brandRadius, [this] { openHome(); }, header);
+    homeLink->setObjectName(QStringLiteral("drawer_navigation_home_link"));
+    headerRow->addWidget(homeLink, 1);
     column->addWidget(header);
     column->addWidget(new NavigationDivider(ui_, 0, 0, 0, 1, panel_));
     setupList(panel_);
@@ -135,6 +138,7 @@ void NavigationDrawer::setupList(QWidget *panel) {
     QVBoxLayout *column = list_->column();
     const l10n::CustomLocalization texts;
     const std::optional<QString> selectedRoute = selectedRouteOf(items_, selectedIndex_);
+    const NavigationMenu::Groups groups = NavigationMenu::groups(items_);
     const auto addEntry = [&](std::size_t index, bool highlight) {
         const MenuModel &item = items_[index];
         const bool selected = selectedRoute && item.route == *selectedRoute;
@@ -150,29 +154,41 @@ void NavigationDrawer::setupList(QWidget *panel) {
         };
         auto *entry = new NavigationEntry(ui_, item, NavigationEntryVariant::drawer, highlight,
                                           selected, std::move(onTap), list_->widget());
-        list_->addEntryRow(entry, index, s.side, s.neighbourGap);
+        list_->addEntryRow(entry, groups.startsGroup(index), s.side, s.neighbourGap);
         entries_.push_back(entry);
     };
-    const std::size_t count = items_.size();
-    const std::size_t highlights = std::min<std::size_t>(count, NavigationMenu::kHighlights);
-    const std::size_t music = std::min<std::size_t>(count, highlights + NavigationMenu::kMusic);
+    // Home leads, on its own, above the highlights' label.
+    for (std::size_t i = 0; i < groups.highlights; ++i) {
+        addEntry(i, false);
+    }
     list_->addSectionLabel(texts.navigationHighlights(),
                            QStringLiteral("drawer_navigation_section_features"));
-    for (std::size_t i = 0; i < highlights; ++i) {
+    for (std::size_t i = groups.highlights; i < groups.music; ++i) {
         addEntry(i, true);
     }
     column->addSpacing(s.groupGap);
     list_->addSectionLabel(texts.navigationYourMusic(),
                            QStringLiteral("drawer_navigation_section_music"));
-    for (std::size_t i = highlights; i < music; ++i) {
+    for (std::size_t i = groups.music; i < groups.rest; ++i) {
         addEntry(i, false);
     }
     column->addWidget(new NavigationDivider(ui_, s.dividerSide, s.dividerTop, s.dividerBottom,
                                             s.dividerOpacity, list_->widget()));
-    for (std::size_t i = music; i < count; ++i) {
+    for (std::size_t i = groups.rest; i < groups.end; ++i) {
         addEntry(i, false);
     }
     column->addStretch(1);
+}
+
+void NavigationDrawer::openHome() {
+    const int index = NavigationMenu::indexOfRoute(items_, NavigationMenu::homeRoute());
+    const bool shown = index >= 0 && index == selectedIndex_;
+    close();
+    if (index >= 0 && !shown) {
+        if (const auto open = items_[static_cast<std::size_t>(index)].open) {
+            open();
+        }
+    }
 }
 
 void NavigationDrawer::placePanel() {

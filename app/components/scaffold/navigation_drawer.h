@@ -53,6 +53,9 @@ protected:
 private:
     void setupPanel();
     void setupList(QWidget *panel);
+    // As a tap on the home entry: the drawer closes, then home opens unless
+    // it is shown.
+    void openHome();
     void placePanel();
 
     ui::UiContext ui_;

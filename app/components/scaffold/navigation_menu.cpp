@@ -31,6 +31,19 @@ QString navigationMenuInline(bool russian, const char *english, const char *russ
     return russian ? QString::fromUtf8(russianText) : QString::fromUtf8(english);
 }
 
+// Home closes what was opened since, where the app can; else it is pushed.
+std::function<void()> navigationMenuHome(const MenuEnvironment &environment) {
+    if (!environment.goHome) {
+        return navigationMenuOpen(environment, nav::HomeNavigate::getUri());
+    }
+    return [goHome = environment.goHome, feedback = environment.tapFeedback]() {
+        if (feedback) {
+            feedback();
+        }
+        goHome();
+    };
+}
+
 } // namespace
 
 MenuTable NavigationMenu::menus(const MenuEnvironment &env) {
@@ -98,6 +111,9 @@ MenuTable NavigationMenu::menus(const MenuEnvironment &env) {
         entry(navigationMenuInline(env.russian, "Invitations", "Приглашения"), Glyph::personAdd,
               Glyph::personAddFill, QStringLiteral("/relationship-requests"),
               accents.relationshipRequests, nav::RelationshipRequestsNavigate::getUri()),
+        // The way back to the start from anywhere.
+        MenuModel{texts.main_page(), Glyph::home, Glyph::home, homeRoute(), homeRoute(),
+                  accents.home, navigationMenuHome(env)},
     };
     if (env.dev) {
         table.push_back(entry(QStringLiteral("hits"), Glyph::star, Glyph::starFill,
@@ -110,9 +126,9 @@ MenuTable NavigationMenu::menus(const MenuEnvironment &env) {
 
 std::vector<MenuModel> NavigationMenu::ordered(const std::vector<MenuModel> &items) {
     static const char *const order[] = {
-        "/spotify", "/shareLinks", "/recommendation", "/current",     "/recent",
-        "love",     "/library",    "/apple-music",    "/allPlaylist", "/top_playlist",
-        "/search",  "/feed",       "/notifications",  "/settings",
+        "/home",         "/spotify", "/shareLinks", "/recommendation", "/current",
+        "/recent",       "love",     "/library",    "/apple-music",    "/allPlaylist",
+        "/top_playlist", "/search",  "/feed",       "/notifications",  "/settings",
     };
     QHash<QString, const MenuModel *> byRoute;
     for (const MenuModel &item : items) {
@@ -125,6 +141,14 @@ std::vector<MenuModel> NavigationMenu::ordered(const std::vector<MenuModel> &ite
         }
     }
     return result;
+}
+
+NavigationMenu::Groups NavigationMenu::groups(const std::vector<MenuModel> &items) {
+    const std::size_t count = items.size();
+    const std::size_t highlights = !items.empty() && items.front().route == homeRoute() ? 1 : 0;
+    const std::size_t music = std::min<std::size_t>(count, highlights + kHighlights);
+    const std::size_t rest = std::min<std::size_t>(count, music + kMusic);
+    return Groups{highlights, music, rest, count};
 }
 
 const MenuModel *NavigationMenu::find(const MenuTable &table, const QString &key) {
@@ -181,6 +205,13 @@ std::optional<QString> navigationRouteForKey(const std::optional<QString> &key) 
         return QStringLiteral("love");
     }
     return key;
+}
+
+std::optional<QString> navigationRouteForPage(const QString &pageName, int rating) {
+    if (pageName == QStringLiteral("HomePage")) {
+        return NavigationMenu::homeRoute();
+    }
+    return navigationRouteForKey(menuKeyForPage(pageName, rating));
 }
 
 } // namespace lirva::app::components::scaffold

@@ -36,6 +36,9 @@ struct MenuModel {
 struct MenuEnvironment {
     // Pushes a location onto the app's router ("home_name").
     std::function<void(const QUrl &)> push;
+    // Back to the first page: the pages opened since are closed and home is
+    // shown. Without it, home is pushed like any other destination.
+    std::function<void()> goHome;
     std::function<void()> tapFeedback;
     // The configured environment is dev: one more (developer) entry.
     bool dev = false;
@@ -61,9 +64,26 @@ public:
     [[nodiscard]] static int indexOfRoute(const std::vector<MenuModel> &items,
                                           const std::optional<QString> &route);
 
-    // How the navigation splits the ordered list by position.
+    // How the navigation splits the ordered list by position, after the
+    // home entry that leads it on its own.
     static constexpr int kHighlights = 2;
     static constexpr int kMusic = 9;
+    // The route of the home entry.
+    [[nodiscard]] static QString homeRoute() { return QStringLiteral("/home"); }
+    // Where each group of the ordered list starts (the home entry's, the
+    // highlights', the user's music, the rest), clamped to its size; the
+    // home group is empty when the list has no home entry first.
+    struct Groups {
+        std::size_t highlights;
+        std::size_t music;
+        std::size_t rest;
+        std::size_t end;
+        // Whether the entry at `index` opens a group (no neighbour gap above it).
+        [[nodiscard]] bool startsGroup(std::size_t index) const {
+            return index == 0 || index == highlights || index == music || index == rest;
+        }
+    };
+    [[nodiscard]] static Groups groups(const std::vector<MenuModel> &items);
 };
 
 // The menu key of a page of the router, by its page name (and its rating
@@ -72,5 +92,9 @@ public:
 // The route the navigation marks for a page's key: both rating pages mark
 // the liked songs.
 [[nodiscard]] std::optional<QString> navigationRouteForKey(const std::optional<QString> &key);
+// The route the navigation marks for a page of the router: its entry's, and
+// the home entry for the home page (which has no key: it titles itself).
+[[nodiscard]] std::optional<QString> navigationRouteForPage(const QString &pageName,
+                                                            int rating = 1);
 
 } // namespace lirva::app::components::scaffold

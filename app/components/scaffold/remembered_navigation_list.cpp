@@ -94,14 +94,13 @@ void RememberedNavigationList::addSectionLabel(const QString &text, const QStrin
     column_->addWidget(label);
 }
 
-void RememberedNavigationList::addEntryRow(QWidget *entry, std::size_t index, int side,
+void RememberedNavigationList::addEntryRow(QWidget *entry, bool opensGroup, int side,
                                            int neighbourGap) {
     auto *holder = new QWidget(widget());
     auto *row = new QHBoxLayout(holder);
     row->setContentsMargins(side, 0, side, 0);
     row->addWidget(entry);
-    if (index != 0 && index != NavigationMenu::kHighlights &&
-        index != NavigationMenu::kHighlights + NavigationMenu::kMusic) {
+    if (!opensGroup) {
         column_->addSpacing(neighbourGap);
     }
     column_->addWidget(holder);

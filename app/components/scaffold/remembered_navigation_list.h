@@ -34,10 +34,10 @@ public:
     [[nodiscard]] QVBoxLayout *column() const { return column_; }
     // A section label with the side bar's label margins, keyed for tests.
     void addSectionLabel(const QString &text, const QString &key);
-    // `entry` inset by `side` at both edges. The menu's entry at `index`
-    // sits `neighbourGap` below the one before it, except at the start of
-    // a group, whose gap the divider or label above gives.
-    void addEntryRow(QWidget *entry, std::size_t index, int side, int neighbourGap);
+    // `entry` inset by `side` at both edges. An entry sits `neighbourGap`
+    // below the one before it, except one that opens a group, whose gap
+    // the divider or label above gives.
+    void addEntryRow(QWidget *entry, bool opensGroup, int side, int neighbourGap);
     [[nodiscard]] double offset() const;
 
 private:

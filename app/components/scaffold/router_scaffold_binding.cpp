@@ -50,7 +50,7 @@ void RouterScaffoldBinding::sync() {
     const std::optional<QString> key = menuKeyForPage(top.name, rating);
     const std::optional<QString> marked = frame != nullptr && frame->navigationRouteName
                                               ? frame->navigationRouteName
-                                              : navigationRouteForKey(key);
+                                              : navigationRouteForPage(top.name, rating);
     scaffold_->setRoute(key, marked);
     topKey_ = top.key;
     keys_.clear();

@@ -44,7 +44,7 @@ AppVersionCheckDeps appDiVersionDeps(ServiceContainer *c) {
         std::shared_ptr<services::common::lirva::LirvaService> service =
             services::common::di::CommonDi::lirvaService(*c);
         deps.check = [service](std::optional<QString> language) {
-            return service->check(language.value_or(QString()));
+            return service->check(std::move(language));
         };
     }
     // The update screen is a page of the router like any other; until its
@@ -126,27 +126,34 @@ std::shared_ptr<ForegroundHook> AppDi::foregroundHook(const ServiceContainer &co
     return container.get<ForegroundHook>();
 }
 
-void AppDi::start(ServiceContainer &container) {
+void AppDi::followLocale(ServiceContainer &container, std::function<void()> rebuildRoot) {
     auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     // Once per process, kept by the container for the rest of it.
-    if (!container.isRegistered<AppLocaleFollower>() && application != nullptr &&
-        container.isRegistered<services::TranslateService>()) {
-        std::shared_ptr<services::settings::SettingsStore> settings;
-        if (container.isRegistered<services::settings::SettingsStore>()) {
-            settings = container.get<services::settings::SettingsStore>();
-        }
-        AppLocaleFollower::Hooks hooks;
-        hooks.storeLanguage = [settings](const l10n::LocaleId &locale) {
-            if (settings) {
-                settings->setLang(locale);
-            }
-        };
-        hooks.setDirection = [](Qt::LayoutDirection direction) {
-            QGuiApplication::setLayoutDirection(direction);
-        };
-        container.registerSingleton(std::make_shared<AppLocaleFollower>(
-            *container.get<services::TranslateService>(), std::move(hooks)));
+    if (container.isRegistered<AppLocaleFollower>() || application == nullptr ||
+        !container.isRegistered<services::TranslateService>()) {
+        return;
     }
+    std::shared_ptr<services::settings::SettingsStore> settings;
+    if (container.isRegistered<services::settings::SettingsStore>()) {
+        settings = container.get<services::settings::SettingsStore>();
+    }
+    AppLocaleFollower::Hooks hooks;
+    hooks.storeLanguage = [settings](const l10n::LocaleId &locale) {
+        if (settings) {
+            settings->setLang(locale);
+        }
+    };
+    hooks.setDirection = [](Qt::LayoutDirection direction) {
+        QGuiApplication::setLayoutDirection(direction);
+    };
+    hooks.rebuildRoot = std::move(rebuildRoot);
+    container.registerSingleton(std::make_shared<AppLocaleFollower>(
+        *container.get<services::TranslateService>(), std::move(hooks)));
+}
+
+void AppDi::start(ServiceContainer &container) {
+    auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    followLocale(container, {});
     if (!container.isRegistered<AppDiWakeFollower>() &&
         container.isRegistered<services::push::SharedPlaybackWake>()) {
         auto follower = std::make_shared<AppDiWakeFollower>(

@@ -2,6 +2,8 @@
 
 #include "app/base/di/di_delegate.h"
 
+#include <functional>
+
 #include <memory>
 
 namespace lirva::app::core::app_root {
@@ -29,6 +31,11 @@ public:
     // (stored, and the window's reading direction). Does nothing for what
     // is not registered.
     static void start(base::di::ServiceContainer &container);
+    // Follows the interface language (once per process): stores it, turns
+    // the window's reading direction, then runs `rebuildRoot`. `start` does
+    // it too, without a rebuild, when nothing follows the language yet.
+    static void followLocale(base::di::ServiceContainer &container,
+                             std::function<void()> rebuildRoot);
 };
 
 } // namespace lirva::app::core::app_root

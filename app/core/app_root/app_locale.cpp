@@ -27,6 +27,9 @@ void AppLocaleFollower::localeChanged(const l10n::LocaleId &locale) {
     if (hooks_.setDirection) {
         hooks_.setDirection(layoutDirectionFor(locale));
     }
+    if (hooks_.rebuildRoot) {
+        hooks_.rebuildRoot();
+    }
 }
 
 } // namespace lirva::app::core::app_root

@@ -18,7 +18,9 @@ namespace lirva::app::core::app_root {
 
 // Follows the interface language for the whole window: each new locale is
 // stored first (the "lang" setting), then the window takes the locale's
-// reading direction. The locale current at start sets the direction at once.
+// reading direction, then the root is built again in the new language (so
+// whatever the new root reads finds the language stored). The locale
+// current at start sets the direction at once.
 class AppLocaleFollower final : public QObject {
     Q_OBJECT
 
@@ -26,6 +28,7 @@ public:
     struct Hooks {
         std::function<void(const l10n::LocaleId &)> storeLanguage;
         std::function<void(Qt::LayoutDirection)> setDirection;
+        std::function<void()> rebuildRoot;
     };
 
     AppLocaleFollower(services::TranslateService &translate, Hooks hooks,

@@ -1,6 +1,7 @@
 #include "app/core/app_root/app_version_check.h"
 
 #include "app/auth/lirva/auth_lirva_https_service.h"
+#include "app/services/network/https/https_exception.h"
 #include "utils/logger.h"
 
 #include <stdexcept>
@@ -44,7 +45,15 @@ QCoro::Task<void> AppVersionCheck::checkVersionAsync() {
         // A programming error is not an answer of the backend.
         throw;
     } catch (const std::exception &error) {
-        if (deps_.logger != nullptr) {
+        if (deps_.logger == nullptr) {
+            co_return;
+        }
+        if (services::network::isExpectedFailure(std::current_exception())) {
+            // No network, or the backend said no: the request log has it.
+            deps_.logger->i(QStringLiteral("checkVersionAsync: ") +
+                                services::network::failureReason(std::current_exception()),
+                            QString::fromLatin1(kTag));
+        } else {
             deps_.logger->e(QStringLiteral("checkVersionAsync ") + QString::fromUtf8(error.what()),
                             error, QString::fromLatin1(kTag));
         }

@@ -12,17 +12,28 @@
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/artist/artist_di.h"
+#include "app/core/playback_adapters/current_play_station_playback.h"
+#include "app/core/playback_adapters/song_card_hosts.h"
+#include "app/core/artist/artist_group_playback.h"
+#include "app/core/error/error_di.h"
+#include "app/core/library/library_pages.h"
+#include "app/core/listening_filter/di/listening_filter_di.h"
+#include "app/core/playback_adapters/current_play_resource_group.h"
+#include "app/core/playlist/playlist_di.h"
 #include "app/core/playlist/playlist_pages.h"
+#include "app/library/copy_to_library_provider.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
-#include "app/playback/current_play_song_card_host.h"
-#include "app/playback/current_play_station_playback.h"
+#include "app/playback/listening_filter/listening_filter_blocs.h"
 #include "app/playback/play_store.h"
+#include "app/playback/song_play_port.h"
 #include "app/screens/album/album_card.h"
 #include "app/screens/album/album_page.h"
 #include "app/screens/artist/artist_page.h"
+#include "app/screens/error/custom_error.h"
 #include "app/services/common/play_control_service.h"
+#include "app/services/reporting/analytic_service.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/theme_di.h"
 #include "utils/keep_alive.h"
@@ -59,12 +70,24 @@ QString artistPagesSiteHost(const ServiceContainer &container) {
 // rows' road to current play, the station road, the album tiles.
 struct ArtistPagesServices {
     std::unique_ptr<catalogue::SongProviderAccess> songs;
-    std::unique_ptr<playback::CurrentPlaySongCardHost> host;
-    std::unique_ptr<playback::CurrentPlayStationPlayback> stations;
+    std::unique_ptr<components::song::SongCardHost> host;
+    std::unique_ptr<playback_adapters::CurrentPlayStationPlayback> stations;
     std::unique_ptr<screens::album::AlbumCardFactory> albumCards;
     // The artist's playlists as playlist tiles, albums as album tiles.
     std::unique_ptr<components::cards::ResourceCardFactory> cards;
+    // The headings' play buttons.
+    std::unique_ptr<ArtistGroupPlayback> groups;
 };
+
+// The shared error panel of a page's failed load, for the actual error.
+std::function<QWidget *(const std::exception_ptr &, std::function<void()>, QWidget *)>
+artistPagesErrorPanel(ServiceContainer *c) {
+    return [c](const std::exception_ptr &error, std::function<void()> retry,
+               QWidget *parent) -> QWidget * {
+        return error::ErrorDi::errorView(*c, services::errors::ErrorObject(error), std::move(retry),
+                                         parent);
+    };
+}
 
 std::shared_ptr<ArtistPagesServices> artistPagesServices(ServiceContainer &c) {
     static std::weak_ptr<ArtistPagesServices> made;
@@ -75,22 +98,8 @@ std::shared_ptr<ArtistPagesServices> artistPagesServices(ServiceContainer &c) {
     ServiceContainer *container = &c;
     services->songs =
         std::make_unique<catalogue::SongProviderAccess>(*c.get<catalogue::SongProvider>());
-    playback::SongCardHostHooks hooks;
-    std::shared_ptr<catalogue::SongProvider> songProvider = c.get<catalogue::SongProvider>();
-    hooks.setArtistRating = [songProvider](const apple::SongPtr &song, int rating) {
-        utils::spawn(songProvider->setArtistRating(song, rating));
-    };
-    if (c.isRegistered<playback::CurrentPlayListeningRules>()) {
-        std::shared_ptr<playback::CurrentPlayListeningRules> rules =
-            c.get<playback::CurrentPlayListeningRules>();
-        hooks.canPlaySong = [rules](const apple::Song &song) {
-            return rules->canPlaySong(std::make_shared<apple::Song>(song), false, false);
-        };
-    }
-    services->host = std::make_unique<playback::CurrentPlaySongCardHost>(
-        *playback::CurrentPlayDi::bloc(c), *c.get<services::common::PlayControlService>(),
-        std::move(hooks));
-    playback::CurrentPlayStationPlayback::Deps stationDeps;
+    services->host = playback_adapters::makeSongCardHost(c);
+    playback_adapters::CurrentPlayStationPlayback::Deps stationDeps;
     stationDeps.bloc = [container]() { return playback::CurrentPlayDi::bloc(*container); };
     stationDeps.manager = playback::CurrentPlayDi::manager(c).get();
     stationDeps.selectedStorefront = [container]() {
@@ -104,7 +113,8 @@ std::shared_ptr<ArtistPagesServices> artistPagesServices(ServiceContainer &c) {
     stationDeps.openNowPlaying = [container]() {
         container->get<services::common::PlayControlService>()->open();
     };
-    services->stations = std::make_unique<playback::CurrentPlayStationPlayback>(stationDeps);
+    services->stations =
+        std::make_unique<playback_adapters::CurrentPlayStationPlayback>(stationDeps);
     const ui::UiContext ui{artistPagesTheme(c), utils::QtScheduler::instance()};
     services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
         ui, [container](const apple::Album &album) {
@@ -112,6 +122,17 @@ std::shared_ptr<ArtistPagesServices> artistPagesServices(ServiceContainer &c) {
                 *base::navigation::NavigationDi::homeI(*container), album.id, std::nullopt, album);
         });
     services->cards = playlist::makePlaylistTiles(c, services->albumCards.get());
+    ArtistGroupPlayback::Deps groups;
+    if (c.isRegistered<playback_adapters::CurrentPlayResourceGroupPlayback>()) {
+        groups.playback = c.get<playback_adapters::CurrentPlayResourceGroupPlayback>().get();
+    }
+    groups.loader = [container]() { return playlist::PlaylistDetailDi::bloc(*container); };
+    groups.logPlayAll = [container](const QString &type) {
+        if (container->isRegistered<services::reporting::AnalyticService>()) {
+            container->get<services::reporting::AnalyticService>()->playAllAction(type);
+        }
+    };
+    services->groups = std::make_unique<ArtistGroupPlayback>(std::move(groups));
     made = services;
     return services;
 }
@@ -135,13 +156,18 @@ void registerArtistPage(ServiceContainer &container) {
                 .cards = {.ui = ui,
                           .factory = services->cards.get(),
                           .stations = services->stations.get()},
-                .currentPlay = [c]() { return playback::CurrentPlayDi::bloc(*c); },
+                .play = playback::CurrentPlayDi::play(*c).get(),
                 .home = base::navigation::NavigationDi::homeI(*c).get(),
                 .browsingStorefront = [authStore]() { return authStore->selectedStoreFrontId(); },
                 .siteName = site,
                 .siteOrigin = QStringLiteral("https://") + site,
                 .searchEngine = QUrl(kArtistPagesSearchEngine),
-                .loader = nullptr};
+                .loader = nullptr,
+                .genres = c->isRegistered<playback::listening_filter::GenresBloc>()
+                              ? listening_filter::GenresDi::bloc(*c)
+                              : nullptr,
+                .groups = services->groups.get(),
+                .errorPanel = artistPagesErrorPanel(c)};
             auto page = std::make_unique<screens::artist::ArtistPage>(
                 std::move(deps), base::navigation::ArtistNavigate::settings(state));
             // The page keeps the shared services alive while it lives.
@@ -172,19 +198,24 @@ void registerAlbumPage(ServiceContainer &container) {
                 .songs = *services->songs,
                 .songStore = *c->get<catalogue::SongStore>(),
                 .host = *services->host,
-                .currentPlay = [c]() { return playback::CurrentPlayDi::bloc(*c); },
-                .openNowPlaying =
-                    [c]() {
-                        if (c->isRegistered<services::common::PlayControlService>()) {
-                            c->get<services::common::PlayControlService>()->open();
-                        }
-                    },
+                .play = playback::CurrentPlayDi::play(*c).get(),
                 .home = base::navigation::NavigationDi::homeI(*c).get(),
                 .browsingStorefront = [authStore]() { return authStore->selectedStoreFrontId(); },
                 .siteName = site,
                 .siteOrigin = QStringLiteral("https://") + site,
                 .loader = nullptr,
-                .rowArtwork = {}};
+                .rowArtwork = {},
+                .copyToLibrary =
+                    [c](QWidget *anchor, std::optional<QString> name,
+                        std::vector<apple::SongPtr> songs, QString sourceId, bool hasResources) {
+                        app::library::CopyToLibraryModel model;
+                        model.name = std::move(name);
+                        model.songs = std::move(songs);
+                        model.sourceId = std::move(sourceId);
+                        model.hasResources = hasResources;
+                        library::openCopyToLibrary(*c, anchor, std::move(model));
+                    },
+                .errorPanel = artistPagesErrorPanel(c)};
             auto page = std::make_unique<screens::album::AlbumPage>(std::move(deps), args.id,
                                                                     args.store, routeAlbum);
             if (c->isRegistered<playback::PlayStore>()) {

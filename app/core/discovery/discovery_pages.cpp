@@ -9,11 +9,11 @@
 #include "app/components/custom_snack_bar.h"
 #include "app/core/discovery/discovery_di.h"
 #include "app/core/error/error_di.h"
+#include "app/core/playback_adapters/current_play_resource_group.h"
 #include "app/core/playlist/playlist_pages.h"
 #include "app/discovery/feed_bloc.h"
 #include "app/discovery/notifications_bloc.h"
 #include "app/discovery/recommendation_bloc.h"
-#include "app/playback/current_play_resource_group.h"
 #include "app/screens/album/album_card.h"
 #include "app/screens/discovery/feed_page.h"
 #include "app/screens/discovery/notifications_page.h"
@@ -99,8 +99,8 @@ discoveryRecommendationPage(ServiceContainer *c, bool embedded) {
                   .stations = nullptr,
                   .loader = nullptr,
                   .clock = nullptr},
-        .playback = c->isRegistered<playback::CurrentPlayResourceGroupPlayback>()
-                        ? c->get<playback::CurrentPlayResourceGroupPlayback>().get()
+        .playback = c->isRegistered<playback_adapters::CurrentPlayResourceGroupPlayback>()
+                        ? c->get<playback_adapters::CurrentPlayResourceGroupPlayback>().get()
                         : nullptr,
         .errorPanel = discoveryErrorPanel(c),
         .embedded = embedded};

@@ -14,12 +14,14 @@
 #include "app/catalogue/all_playlist_bloc.h"
 #include "app/catalogue/playlist_detail_bloc.h"
 #include "app/charts/top_playlist_bloc.h"
+#include "app/core/error/error_di.h"
 #include "app/core/library/library_di.h"
 #include "app/core/settings/di/settings_page_di.h"
 #include "app/core/sign_in/auth_di.h"
 #include "app/library/copy_to_library_bloc.h"
 #include "app/library/library_bloc.h"
 #include "app/library/library_conversion.h"
+#include "app/screens/error/custom_error.h"
 #include "app/screens/library/copy_to_library_dialog.h"
 #include "app/screens/library/library_page.h"
 #include "app/screens/library/top_playlist_page.h"
@@ -141,16 +143,6 @@ void libraryPagesStorefronts(ServiceContainer *c, screens::library::TopPlaylistP
                 bloc->add(std::make_shared<charts::LoadTopPlaylistEvent>(false));
             }
         };
-        selection.reloadAllPlaylists = [c]() {
-            if (!c->isRegistered<catalogue::AllPlaylistBloc>()) {
-                return;
-            }
-            const int version = c->isRegistered<services::settings::SettingsStore>()
-                                    ? c->get<services::settings::SettingsStore>()->allPlVersion()
-                                    : -1;
-            c->get<catalogue::AllPlaylistBloc>()->add(
-                std::make_shared<catalogue::LoadAllPlaylistEvent>(version));
-        };
         return app::settings::StorefrontSelection::select(std::move(selection),
                                                           std::move(storefront));
     };
@@ -246,6 +238,11 @@ void openCopyToLibrary(ServiceContainer &container, QWidget *parent,
                 *base::navigation::NavigationDi::homeI(*c), args);
         },
         parent);
+    dialog->setErrorPanel([c](const std::exception_ptr &error, std::function<void()> retry,
+                              QWidget *panelParent) -> QWidget * {
+        return error::ErrorDi::errorView(*c, services::errors::ErrorObject(error), std::move(retry),
+                                         panelParent);
+    });
     if (container.isRegistered<services::ReviewService>()) {
         dialog->setReview([c]() {
             // A review service is made per request: the task keeps it alive.

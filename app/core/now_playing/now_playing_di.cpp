@@ -2,6 +2,7 @@
 
 #include "app/core/now_playing/local_volume_controller.h"
 #include "app/core/now_playing/now_playing_rating_hints.h"
+#include "app/core/playback_adapters/song_card_hosts.h"
 #include "app/screens/now_playing/current_output_volume.h"
 #include "app/screens/now_playing/song_slider_view.h"
 #include "app/services/common/output_volume.h"
@@ -16,6 +17,7 @@
 #include "app/base/navigation/page_registry.h"
 #include "app/base/navigation/play_control_factory.h"
 #include "app/catalogue/artist_provider.h"
+#include "app/catalogue/search_bloc.h"
 #include "app/catalogue/song_access.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
@@ -23,6 +25,7 @@
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_song_side.h"
 #include "app/playback/play_store.h"
+#include "app/playback/song_play_port.h"
 #include "app/playback/song_slider_bloc.h"
 #include "app/playback/song_slider_di.h"
 #include "app/screens/now_playing/current_play_page.h"
@@ -31,6 +34,7 @@
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/common/play_control_service.h"
 #include "app/services/common/shared_playback_engine.h"
+#include "app/services/reporting/analytic_service.h"
 #include "app/services/review_service.h"
 #include "app/services/settings/settings_store.h"
 #include "app/services/toast_lirva_service.h"
@@ -59,7 +63,9 @@ const ui::theme::CustomTheme &nowPlayingTheme(const ServiceContainer &container)
     return fallback;
 }
 
-void nowPlayingOpenSource(ServiceContainer &c, const screens_np::CurrentPlaySource &source) {
+} // namespace
+
+void openQueueSource(ServiceContainer &c, const screens_np::CurrentPlaySource &source) {
     if (!c.isRegistered<base::navigation::NavlvRouterDelegate>(
             QString::fromLatin1(base::navigation::NavigationDi::kHomeName))) {
         return;
@@ -78,9 +84,12 @@ void nowPlayingOpenSource(ServiceContainer &c, const screens_np::CurrentPlaySour
         break;
     }
     case Kind::search:
-        // The search page takes its query once it exists; the query is logged.
-        utils::LoggerDi::logger(QStringLiteral("nowPlaying"))
-            .i(QStringLiteral("Opening search for the queue's query: ") + source.query);
+        // The search bloc takes the queue's query first: the search page
+        // opens on it.
+        if (c.isRegistered<catalogue::SearchBloc>()) {
+            c.get<catalogue::SearchBloc>()->add(
+                std::make_shared<catalogue::LoadSearchEvent>(source.query));
+        }
         base::navigation::SearchNavigate::open(home);
         break;
     case Kind::recents:
@@ -93,6 +102,27 @@ void nowPlayingOpenSource(ServiceContainer &c, const screens_np::CurrentPlaySour
         base::navigation::RatingNavigate::open(home, -1);
         break;
     }
+}
+
+void reportQueueSourceTap(ServiceContainer &c, const QString &sourceId) {
+    utils::LoggerDi::logger(QStringLiteral("nowPlaying"))
+        .i(QStringLiteral("current_play_title id=") + sourceId);
+    if (c.isRegistered<services::reporting::AnalyticService>()) {
+        c.get<services::reporting::AnalyticService>()->navigateToSource(sourceId);
+    }
+}
+
+namespace {
+
+// The account's storefront with its name, as the storefront recovery shows
+// it ("Return to the United States store"); none without one.
+std::optional<playback::StorefrontIdentity> nowPlayingAccountStorefront(ServiceContainer &c) {
+    const std::shared_ptr<auth::AuthStoreReader> store = c.get<auth::AuthStoreReader>();
+    const QString code = store->storeFront();
+    if (code.isEmpty()) {
+        return std::nullopt;
+    }
+    return playback::StorefrontIdentity{code, store->storeFrontName()};
 }
 
 // The song as the catalogue knows it, when its relationships are missing.
@@ -134,7 +164,7 @@ QCoro::Task<void> nowPlayingOpenAlbum(ServiceContainer *c,
     screens_np::CurrentPlaySource target;
     target.kind = screens_np::CurrentPlaySource::Kind::album;
     target.id = *album.id;
-    nowPlayingOpenSource(*c, target);
+    openQueueSource(*c, target);
 }
 
 QCoro::Task<void> nowPlayingOpenArtist(ServiceContainer *c,
@@ -310,6 +340,7 @@ void registerPlayControl(ServiceContainer &container) {
         if (c->isRegistered<playback::PlayStore>()) {
             deps.playStore = c->get<playback::PlayStore>().get();
         }
+        deps.makePlaySource = &playback_adapters::makePlayButtonSource;
         if (c->isRegistered<services::common::PlayControlService>()) {
             std::shared_ptr<services::common::PlayControlService> control =
                 c->get<services::common::PlayControlService>();
@@ -323,13 +354,7 @@ void registerPlayControl(ServiceContainer &container) {
             }
         };
         if (c->isRegistered<auth::AuthStoreReader>()) {
-            deps.accountStorefront = [c]() -> std::optional<playback::StorefrontIdentity> {
-                const QString code = c->get<auth::AuthStoreReader>()->storeFront();
-                if (code.isEmpty()) {
-                    return std::nullopt;
-                }
-                return playback::StorefrontIdentity{code, {}};
-            };
+            deps.accountStorefront = [c]() { return nowPlayingAccountStorefront(*c); };
         }
         if (c->isRegistered<services::settings::SettingsStore>()) {
             if (const auto &locale = c->get<services::settings::SettingsStore>()->locale()) {
@@ -385,6 +410,11 @@ void registerNowPlayingPage(ServiceContainer &container) {
                 };
             }
             deps.playControl = c->get<services::common::PlayControlService>().get();
+            deps.makeSongCardHost = [c](playback::CurrentPlayBloc &bloc) {
+                return playback_adapters::makeSongCardHost(*c, bloc);
+            };
+            deps.makePlaySource = &playback_adapters::makePlayButtonSource;
+            deps.play = playback::CurrentPlayDi::play(*c).get();
             if (c->isRegistered<playback::CurrentPlaySongSideArtists>()) {
                 deps.artists = c->get<playback::CurrentPlaySongSideArtists>().get();
             }
@@ -392,16 +422,10 @@ void registerNowPlayingPage(ServiceContainer &container) {
                 deps.coordinator = c->get<services::common::SharedPlaybackCoordinator>().get();
             }
             if (c->isRegistered<auth::AuthStoreReader>()) {
-                deps.accountStorefront = [c]() -> std::optional<playback::StorefrontIdentity> {
-                    const QString code = c->get<auth::AuthStoreReader>()->storeFront();
-                    if (code.isEmpty()) {
-                        return std::nullopt;
-                    }
-                    return playback::StorefrontIdentity{code, {}};
-                };
+                deps.accountStorefront = [c]() { return nowPlayingAccountStorefront(*c); };
             }
             deps.openSource = [c](const screens_np::CurrentPlaySource &source) {
-                nowPlayingOpenSource(*c, source);
+                openQueueSource(*c, source);
             };
             deps.openAlbumOf = [c, provider](const apple::SongPtr &song) {
                 auto task = nowPlayingOpenAlbum(c, provider, song);
@@ -411,9 +435,11 @@ void registerNowPlayingPage(ServiceContainer &container) {
                 auto task = nowPlayingOpenArtist(c, provider, song);
                 Q_UNUSED(task);
             };
-            deps.logEvent = [](const QString &name, const QString &id) {
-                utils::LoggerDi::logger(QStringLiteral("nowPlaying"))
-                    .i(name + QStringLiteral(" id=") + id);
+            deps.logEvent = [c](const QString &name, const QString &id) {
+                // The page's one event: the title's tap ("current_play_title").
+                if (name == QLatin1String("current_play_title")) {
+                    reportQueueSourceTap(*c, id);
+                }
             };
             if (c->isRegistered<services::UrlOpener>()) {
                 std::shared_ptr<services::UrlOpener> urls = c->get<services::UrlOpener>();

@@ -2,6 +2,12 @@
 
 #include "app/base/di/di_delegate.h"
 
+#include <QtCore/QString>
+
+namespace lirva::app::screens::now_playing {
+struct CurrentPlaySource;
+}
+
 namespace lirva::app::core::now_playing {
 
 // The now-playing page put together: its page on the route "currentPlay"
@@ -24,5 +30,11 @@ void registerNowPlayingPage(base::di::ServiceContainer &container);
 void registerRatingHints(base::di::ServiceContainer &container);
 // The mini player of the navigation frame's play-bar slot.
 void registerPlayControl(base::di::ServiceContainer &container);
+// A tap on the now-playing title: the event "current_play_title" with the
+// queue's source id, then the source opens (a search with its query handed
+// to the search first).
+void reportQueueSourceTap(base::di::ServiceContainer &container, const QString &sourceId);
+void openQueueSource(base::di::ServiceContainer &container,
+                     const screens::now_playing::CurrentPlaySource &source);
 
 } // namespace lirva::app::core::now_playing

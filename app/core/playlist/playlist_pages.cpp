@@ -15,13 +15,14 @@
 #include "app/components/play_buttons/add_resource_button.h"
 #include "app/core/library/library_di.h"
 #include "app/core/library/library_pages.h"
+#include "app/core/playback_adapters/song_card_hosts.h"
 #include "app/core/playlist/all_playlist_di.h"
 #include "app/core/playlist/playlist_di.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
-#include "app/playback/current_play_song_card_host.h"
 #include "app/playback/play_store.h"
+#include "app/playback/song_play_port.h"
 #include "app/screens/playlist/all_playlist_page.h"
 #include "app/screens/playlist/playlist_author_page.h"
 #include "app/screens/playlist/playlist_card.h"
@@ -54,7 +55,7 @@ const ui::theme::CustomTheme &playlistPagesTheme(const ServiceContainer &contain
 // road to current play.
 struct PlaylistPagesServices {
     std::unique_ptr<catalogue::SongProviderAccess> songs;
-    std::unique_ptr<playback::CurrentPlaySongCardHost> host;
+    std::unique_ptr<components::song::SongCardHost> host;
 };
 
 std::shared_ptr<PlaylistPagesServices> playlistPagesServices(ServiceContainer &c) {
@@ -65,20 +66,7 @@ std::shared_ptr<PlaylistPagesServices> playlistPagesServices(ServiceContainer &c
     auto services = std::make_shared<PlaylistPagesServices>();
     std::shared_ptr<catalogue::SongProvider> songProvider = c.get<catalogue::SongProvider>();
     services->songs = std::make_unique<catalogue::SongProviderAccess>(*songProvider);
-    playback::SongCardHostHooks hooks;
-    hooks.setArtistRating = [songProvider](const apple::SongPtr &song, int rating) {
-        utils::spawn(songProvider->setArtistRating(song, rating));
-    };
-    if (c.isRegistered<playback::CurrentPlayListeningRules>()) {
-        std::shared_ptr<playback::CurrentPlayListeningRules> rules =
-            c.get<playback::CurrentPlayListeningRules>();
-        hooks.canPlaySong = [rules](const apple::Song &song) {
-            return rules->canPlaySong(std::make_shared<apple::Song>(song), false, false);
-        };
-    }
-    services->host = std::make_unique<playback::CurrentPlaySongCardHost>(
-        *playback::CurrentPlayDi::bloc(c), *c.get<services::common::PlayControlService>(),
-        std::move(hooks));
+    services->host = playback_adapters::makeSongCardHost(c);
     made = services;
     return services;
 }
@@ -118,13 +106,7 @@ void registerPlaylistDetailPage(ServiceContainer &container) {
                 .songs = *services->songs,
                 .songStore = *c->get<catalogue::SongStore>(),
                 .host = *services->host,
-                .currentPlay = [c]() { return playback::CurrentPlayDi::bloc(*c); },
-                .openNowPlaying =
-                    [c]() {
-                        if (c->isRegistered<services::common::PlayControlService>()) {
-                            c->get<services::common::PlayControlService>()->open();
-                        }
-                    },
+                .play = playback::CurrentPlayDi::play(*c).get(),
                 .home = base::navigation::NavigationDi::homeI(*c).get(),
                 .browsingStorefront = [authStore]() { return authStore->selectedStoreFrontId(); },
                 .ownStorefront = [authStore]() { return authStore->storeFront(); },

@@ -8,14 +8,12 @@
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/artist/artist_di.h"
+#include "app/core/playback_adapters/song_card_hosts.h"
 #include "app/core/rating/rating_di.h"
 #include "app/l10n/custom_localization.h"
-#include "app/playback/current_play_app_playback.h"
-#include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
-#include "app/playback/current_play_events.h"
-#include "app/playback/current_play_song_card_host.h"
 #include "app/playback/play_store.h"
+#include "app/playback/song_play_port.h"
 #include "app/screens/artist/artist_card.h"
 #include "app/screens/rating/rating_page.h"
 #include "app/services/common/play_control_service.h"
@@ -42,7 +40,7 @@ const ui::theme::CustomTheme &ratingPagesTheme(const ServiceContainer &container
 // while a page lives.
 struct RatingPagesServices {
     std::unique_ptr<catalogue::SongProviderAccess> songs;
-    std::unique_ptr<playback::CurrentPlaySongCardHost> host;
+    std::unique_ptr<components::song::SongCardHost> host;
 };
 
 std::shared_ptr<RatingPagesServices> ratingPagesServices(ServiceContainer &c) {
@@ -58,21 +56,7 @@ std::shared_ptr<RatingPagesServices> ratingPagesServices(ServiceContainer &c) {
     }
     services->songs =
         std::make_unique<catalogue::SongProviderAccess>(*c.get<catalogue::SongProvider>());
-    playback::SongCardHostHooks hooks;
-    std::shared_ptr<catalogue::SongProvider> songProvider = c.get<catalogue::SongProvider>();
-    hooks.setArtistRating = [songProvider](const apple::SongPtr &song, int rating) {
-        utils::spawn(songProvider->setArtistRating(song, rating));
-    };
-    if (c.isRegistered<playback::CurrentPlayListeningRules>()) {
-        std::shared_ptr<playback::CurrentPlayListeningRules> rules =
-            c.get<playback::CurrentPlayListeningRules>();
-        hooks.canPlaySong = [rules](const apple::Song &song) {
-            return rules->canPlaySong(std::make_shared<apple::Song>(song), false, false);
-        };
-    }
-    services->host = std::make_unique<playback::CurrentPlaySongCardHost>(
-        *playback::CurrentPlayDi::bloc(c), *c.get<services::common::PlayControlService>(),
-        std::move(hooks));
+    services->host = playback_adapters::makeSongCardHost(c);
     made = services;
     return services;
 }
@@ -81,8 +65,8 @@ std::shared_ptr<RatingPagesServices> ratingPagesServices(ServiceContainer &c) {
 // dislike mode the tapped song alone.
 void ratingPagesPlay(ServiceContainer &c, int rating, const apple::SongPtr &song,
                      const catalogue::RatingSongViewModel &shown) {
-    const std::shared_ptr<playback::CurrentPlayBloc> bloc = playback::CurrentPlayDi::bloc(c);
-    if (!bloc || !song) {
+    const std::shared_ptr<playback::SongPlayPort> port = playback::CurrentPlayDi::play(c);
+    if (!port || !song) {
         return;
     }
     const l10n::CustomLocalization texts;
@@ -99,11 +83,8 @@ void ratingPagesPlay(ServiceContainer &c, int rating, const apple::SongPtr &song
         name = texts.dislikeTitle();
         source = QStringLiteral("dislike");
     }
-    playback::CurrentPlayModel model(name, {.songs = std::move(songs), .sourceId = source});
-    auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
-    event->song = song;
-    event->currentPlayModel = std::move(model);
-    bloc->add(event);
+    port->playSongs(
+        playback::CurrentPlayModel(name, {.songs = std::move(songs), .sourceId = source}), song);
 }
 
 QWidget *ratingPagesArtistRow(ServiceContainer *c, ui::UiContext ui, const apple::Artist &artist,

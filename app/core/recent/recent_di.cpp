@@ -9,6 +9,7 @@
 #include "app/catalogue/song_recent_bloc.h"
 #include "app/catalogue/song_store.h"
 #include "app/services/common/lirva/lirva_service.h"
+#include "app/spotify_import/spotify_provider.h"
 #include "utils/qt_scheduler.h"
 
 namespace lirva::app::core::recent {
@@ -136,8 +137,16 @@ void PlaylistRecentDi::registerServiceBaseScope(ServiceContainer &container,
             return c->get<catalogue::PlaylistDetailProvider>()->getPlaylistsByIdAsync(
                 std::move(ids), false);
         };
-        // Imported playlists have no metadata source in this build: they
-        // are left out of the list.
+        // Imported playlists: the import's metadata, one request for all.
+        sources.importedPlaylists =
+            [c](QStringList ids) -> QCoro::Task<QHash<QString, apple::Playlist>> {
+            if (!c->isRegistered<spotify_import::SpotifyProvider>()) {
+                co_return QHash<QString, apple::Playlist>{};
+            }
+            const std::shared_ptr<spotify_import::SpotifyProvider> provider =
+                c->get<spotify_import::SpotifyProvider>();
+            co_return co_await spotify_import::importedPlaylistsAsync(*provider, std::move(ids));
+        };
         sources.productName = kRecentProductName;
         return std::make_shared<catalogue::PlaylistRecentProvider>(std::move(sources));
     });

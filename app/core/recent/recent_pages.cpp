@@ -8,14 +8,12 @@
 #include "app/catalogue/song_recent_bloc.h"
 #include "app/catalogue/song_store.h"
 #include "app/components/cards/resource_grid.h"
+#include "app/core/playback_adapters/song_card_hosts.h"
 #include "app/core/playlist/playlist_pages.h"
 #include "app/core/recent/recent_di.h"
 #include "app/l10n/custom_localization.h"
-#include "app/playback/current_play_app_playback.h"
-#include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
-#include "app/playback/current_play_events.h"
-#include "app/playback/current_play_song_card_host.h"
+#include "app/playback/song_play_port.h"
 #include "app/screens/album/album_card.h"
 #include "app/screens/recent/recent_page.h"
 #include "app/services/common/play_control_service.h"
@@ -40,7 +38,7 @@ const ui::theme::CustomTheme &recentPagesTheme(const ServiceContainer &container
 
 struct RecentPagesServices {
     std::unique_ptr<catalogue::SongProviderAccess> songs;
-    std::unique_ptr<playback::CurrentPlaySongCardHost> host;
+    std::unique_ptr<components::song::SongCardHost> host;
     std::unique_ptr<screens::album::AlbumCardFactory> albumCards;
     std::unique_ptr<components::cards::ResourceCardFactory> cards;
 };
@@ -63,21 +61,7 @@ std::shared_ptr<RecentPagesServices> recentPagesServices(ServiceContainer &c) {
         c.isRegistered<services::common::PlayControlService>()) {
         services->songs =
             std::make_unique<catalogue::SongProviderAccess>(*c.get<catalogue::SongProvider>());
-        playback::SongCardHostHooks hooks;
-        std::shared_ptr<catalogue::SongProvider> songProvider = c.get<catalogue::SongProvider>();
-        hooks.setArtistRating = [songProvider](const apple::SongPtr &song, int rating) {
-            utils::spawn(songProvider->setArtistRating(song, rating));
-        };
-        if (c.isRegistered<playback::CurrentPlayListeningRules>()) {
-            std::shared_ptr<playback::CurrentPlayListeningRules> rules =
-                c.get<playback::CurrentPlayListeningRules>();
-            hooks.canPlaySong = [rules](const apple::Song &song) {
-                return rules->canPlaySong(std::make_shared<apple::Song>(song), false, false);
-            };
-        }
-        services->host = std::make_unique<playback::CurrentPlaySongCardHost>(
-            *playback::CurrentPlayDi::bloc(c), *c.get<services::common::PlayControlService>(),
-            std::move(hooks));
+        services->host = playback_adapters::makeSongCardHost(c);
     }
     made = services;
     return services;
@@ -87,19 +71,16 @@ std::shared_ptr<RecentPagesServices> recentPagesServices(ServiceContainer &c) {
 // with a blank, with the source the now-playing page goes back to.
 void recentPagesPlay(ServiceContainer &c, const apple::SongPtr &song,
                      std::vector<apple::SongPtr> copies) {
-    const std::shared_ptr<playback::CurrentPlayBloc> bloc = playback::CurrentPlayDi::bloc(c);
-    if (!bloc || !song) {
+    const std::shared_ptr<playback::SongPlayPort> port = playback::CurrentPlayDi::play(c);
+    if (!port || !song) {
         return;
     }
     const l10n::CustomLocalization texts;
     const QString name =
         QLatin1Char(' ') + texts.recentTitle() + QLatin1Char(' ') + texts.recentSongTab();
-    playback::CurrentPlayModel model(
-        name, {.songs = std::move(copies), .sourceId = QStringLiteral("/songRecent")});
-    auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
-    event->song = song;
-    event->currentPlayModel = std::move(model);
-    bloc->add(event);
+    port->playSongs(playback::CurrentPlayModel(name, {.songs = std::move(copies),
+                                                      .sourceId = QStringLiteral("/songRecent")}),
+                    song);
 }
 
 } // namespace

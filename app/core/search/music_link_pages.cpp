@@ -9,11 +9,11 @@
 #include "app/catalogue/playlist_detail_provider.h"
 #include "app/catalogue/song_provider.h"
 #include "app/components/cards/station_card.h"
+#include "app/core/playback_adapters/current_play_station_playback.h"
 #include "app/core/search/search_di.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
-#include "app/playback/current_play_events.h"
-#include "app/playback/current_play_station_playback.h"
+#include "app/playback/song_play_port.h"
 #include "app/screens/link_opener/link_opener_screen.h"
 #include "app/services/common/play_control_service.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
@@ -181,7 +181,7 @@ void registerMusicLinkPage(ServiceContainer &container) {
         base::navigation::RouteId::appleMusicLink,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             const ui::UiContext ui{musicLinkTheme(*c), utils::QtScheduler::instance()};
-            playback::CurrentPlayStationPlayback::Deps stationDeps;
+            playback_adapters::CurrentPlayStationPlayback::Deps stationDeps;
             stationDeps.bloc = [c]() { return playback::CurrentPlayDi::bloc(*c); };
             stationDeps.manager = playback::CurrentPlayDi::manager(*c).get();
             stationDeps.selectedStorefront = [c]() {
@@ -191,23 +191,20 @@ void registerMusicLinkPage(ServiceContainer &container) {
             stationDeps.openNowPlaying = [c]() {
                 c->get<services::common::PlayControlService>()->open();
             };
-            auto stations = std::make_shared<playback::CurrentPlayStationPlayback>(stationDeps);
+            auto stations =
+                std::make_shared<playback_adapters::CurrentPlayStationPlayback>(stationDeps);
             screens::link_opener::LinkOpenerActions actions;
             actions.playSong = [c](const apple::SongPtr &song) {
-                const std::shared_ptr<playback::CurrentPlayBloc> bloc =
-                    playback::CurrentPlayDi::bloc(*c);
-                if (!bloc || !song) {
+                const std::shared_ptr<playback::SongPlayPort> port =
+                    playback::CurrentPlayDi::play(*c);
+                if (!port || !song) {
                     return;
                 }
                 const std::optional<QString> name =
                     song->attributes ? song->attributes->name : std::nullopt;
-                playback::CurrentPlayModel model(name,
-                                                 {.songs = std::vector<apple::SongPtr>{song}});
-                auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
-                event->song = song;
-                event->currentPlayModel = std::move(model);
-                bloc->add(event);
-                c->get<services::common::PlayControlService>()->open();
+                port->playSongs(
+                    playback::CurrentPlayModel(name, {.songs = std::vector<apple::SongPtr>{song}}),
+                    song, {.openNowPlaying = true});
             };
             actions.openAlbum = [c](const apple::Album &album,
                                     const catalogue::AppleMusicLinkTarget &target) {

@@ -10,14 +10,12 @@
 #include "app/catalogue/song_store.h"
 #include "app/components/cards/resource_grid.h"
 #include "app/core/artist/artist_di.h"
+#include "app/core/playback_adapters/song_card_hosts.h"
 #include "app/core/playlist/playlist_pages.h"
 #include "app/core/search/search_di.h"
-#include "app/playback/current_play_app_playback.h"
-#include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
-#include "app/playback/current_play_events.h"
-#include "app/playback/current_play_song_card_host.h"
 #include "app/playback/play_store.h"
+#include "app/playback/song_play_port.h"
 #include "app/screens/album/album_card.h"
 #include "app/screens/artist/artist_card.h"
 #include "app/screens/search/search_page.h"
@@ -45,7 +43,7 @@ const ui::theme::CustomTheme &searchPagesTheme(const ServiceContainer &container
 // kept while a page lives.
 struct SearchPagesServices {
     std::unique_ptr<catalogue::SongProviderAccess> songs;
-    std::unique_ptr<playback::CurrentPlaySongCardHost> host;
+    std::unique_ptr<components::song::SongCardHost> host;
     std::unique_ptr<screens::album::AlbumCardFactory> albumCards;
     std::unique_ptr<components::cards::ResourceCardFactory> cards;
 };
@@ -59,21 +57,7 @@ std::shared_ptr<SearchPagesServices> searchPagesServices(ServiceContainer &c) {
     ServiceContainer *container = &c;
     services->songs =
         std::make_unique<catalogue::SongProviderAccess>(*c.get<catalogue::SongProvider>());
-    playback::SongCardHostHooks hooks;
-    std::shared_ptr<catalogue::SongProvider> songProvider = c.get<catalogue::SongProvider>();
-    hooks.setArtistRating = [songProvider](const apple::SongPtr &song, int rating) {
-        utils::spawn(songProvider->setArtistRating(song, rating));
-    };
-    if (c.isRegistered<playback::CurrentPlayListeningRules>()) {
-        std::shared_ptr<playback::CurrentPlayListeningRules> rules =
-            c.get<playback::CurrentPlayListeningRules>();
-        hooks.canPlaySong = [rules](const apple::Song &song) {
-            return rules->canPlaySong(std::make_shared<apple::Song>(song), false, false);
-        };
-    }
-    services->host = std::make_unique<playback::CurrentPlaySongCardHost>(
-        *playback::CurrentPlayDi::bloc(c), *c.get<services::common::PlayControlService>(),
-        std::move(hooks));
+    services->host = playback_adapters::makeSongCardHost(c);
     const ui::UiContext ui{searchPagesTheme(c), utils::QtScheduler::instance()};
     services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
         ui, [container](const apple::Album &album) {
@@ -89,17 +73,15 @@ std::shared_ptr<SearchPagesServices> searchPagesServices(ServiceContainer &c) {
 // that now playing can go back to this search.
 void searchPagesPlay(ServiceContainer &c, const apple::SongPtr &song,
                      const catalogue::SearchViewModel &shown) {
-    const std::shared_ptr<playback::CurrentPlayBloc> bloc = playback::CurrentPlayDi::bloc(c);
-    if (!bloc) {
+    const std::shared_ptr<playback::SongPlayPort> port = playback::CurrentPlayDi::play(c);
+    if (!port) {
         return;
     }
-    playback::CurrentPlayModel model(std::nullopt, {.songs = shown.getCopySongs(),
-                                                    .sourceId = QStringLiteral("searchSong&") +
-                                                                shown.query.value_or(QString())});
-    auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
-    event->song = song;
-    event->currentPlayModel = std::move(model);
-    bloc->add(event);
+    port->playSongs(
+        playback::CurrentPlayModel(std::nullopt, {.songs = shown.getCopySongs(),
+                                                  .sourceId = QStringLiteral("searchSong&") +
+                                                              shown.query.value_or(QString())}),
+        song);
 }
 
 } // namespace

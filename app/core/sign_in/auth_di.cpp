@@ -29,6 +29,7 @@
 #include "app/services/http_client_base/http_client_base.h"
 #include "app/services/http_client_base/retry_runner.h"
 #include "app/services/http_service_base/http_service.h"
+#include "app/services/network/https/https_exception.h"
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/reporting/error_service.h"
 #include "app/services/settings/settings_service.h"
@@ -76,10 +77,10 @@ struct AuthDiWeb {
 QCoro::Task<void> authDiRefreshAccount(std::shared_ptr<auth::lirva::AuthLirvaProvider> provider) {
     try {
         (void)co_await provider->getToken(false, true);
-    } catch (const std::exception &error) {
-        utils::LoggerDi::logger(kAuthDiLogger)
-            .w(QStringLiteral("account token refresh failed: ") + QString::fromUtf8(error.what()),
-               QString::fromLatin1(sign::AuthProvider::kTag));
+    } catch (const std::exception &) {
+        services::network::logCaughtFailure(
+            utils::LoggerDi::logger(kAuthDiLogger), QStringLiteral("account token refresh failed"),
+            std::current_exception(), QString::fromLatin1(sign::AuthProvider::kTag));
     }
 }
 
@@ -203,7 +204,10 @@ std::shared_ptr<auth::lirva::SecureStorage> authDiSecrets(ServiceContainer &cont
                                                      utils::LoggerDi::logger(kAuthDiLogger));
 }
 
-sign::AuthBlocHooks authDiBlocHooks(ServiceContainer *c) {
+} // namespace
+
+sign::AuthBlocHooks AuthDi::blocHooks(ServiceContainer &container) {
+    ServiceContainer *c = &container;
     sign::AuthBlocHooks hooks;
     hooks.listen = [c]() {
         if (c->isRegistered<services::common::AudioService>()) {
@@ -218,15 +222,12 @@ sign::AuthBlocHooks authDiBlocHooks(ServiceContainer *c) {
         base::navigation::LoginNavigate::open(*home);
         AuthDi::navigate(*c)->route(AuthDi::bloc(*c)->state());
     };
-    hooks.signedOut = [c]() {
-        if (c->isRegistered<playback::CurrentPlayBloc>()) {
-            utils::spawn(c->get<playback::CurrentPlayBloc>()->forgetSavedQueueAsync());
-        }
-    };
+    // A sign-out here is a failed (re-)authorisation with the music
+    // service, never a choice of the user: the saved queue stays. It is
+    // filed under its account, so another account never restores it.
+    hooks.signedOut = {};
     return hooks;
 }
-
-} // namespace
 
 void AuthDi::registerServiceBaseScope(ServiceContainer &container,
                                       base::di::Environment environment) {
@@ -274,7 +275,7 @@ void AuthDi::registerScreenUserScope(ServiceContainer &container,
         // The login bloc first: the start-up check tells it when it is over.
         const std::shared_ptr<sign::LoginBloc> login = LoginDi::bloc(*c);
         auto bloc = std::make_shared<sign::AuthBloc>(*AuthDi::provider(*c), *AuthDi::store(*c),
-                                                     login, authDiBlocHooks(c));
+                                                     login, AuthDi::blocHooks(*c));
         if (startCheck) {
             const bool configTest = authDiConfigTest(*c);
             std::weak_ptr<sign::AuthBloc> weak = bloc;

@@ -8,6 +8,7 @@
 #include <memory>
 
 namespace lirva::app::auth::sign_in {
+struct AuthBlocHooks;
 class AuthBloc;
 class AuthNavigate;
 class AuthProvider;
@@ -23,8 +24,8 @@ namespace lirva::app::core::sign_in {
 // of the route "intro"; in the screen-user scope `AuthBloc`
 // (which starts the silent check outside the test environments),
 // `AuthNavigate` (the start routing, also the app's initial-route resolver)
-// and the re-authoriser's `MusicSignIn`. Signing out forgets the saved play
-// queue; entering home restores it.
+// and the re-authoriser's `MusicSignIn`. Entering home restores the saved
+// play queue; a sign-out (a failed re-authorisation) keeps it.
 class AuthDi final
     : public base::di::ServiceBaseDIDelegate
     , public base::di::ScreenBaseDIDelegate
@@ -55,6 +56,10 @@ public:
     // The start routing (`AuthDi.navigate`).
     [[nodiscard]] static std::shared_ptr<auth::sign_in::AuthNavigate>
     navigate(const base::di::ServiceContainer &container);
+    // What the authorisation state tells the rest of the app (the bloc's
+    // hooks, as the bloc gets them).
+    [[nodiscard]] static auth::sign_in::AuthBlocHooks
+    blocHooks(base::di::ServiceContainer &container);
 
 private:
     QString dataFolder_;

@@ -1,9 +1,11 @@
 #include "app/playback/listening_filter/genres_store.h"
 
 #include "cache/drift_manager.h"
+
 #include "utils/dynamic_casts.h"
 #include "utils/logger.h"
 #include "utils/spawn.h"
+#include <QtCore/QThread>
 
 namespace lirva::app::playback::listening_filter {
 
@@ -39,9 +41,39 @@ QCoro::Task<std::vector<GenresModel>> GenresRepository::getAll() {
     const std::vector<nlohmann::ordered_json> rows = co_await cache_.getAllAsync(std::move(skip));
     std::vector<GenresModel> models;
     models.reserve(rows.size());
+    std::vector<QString> repaired;
     for (const nlohmann::ordered_json &row : rows) {
-        if (row.is_object()) {
+        if (!row.is_object()) {
+            continue;
+        }
+        try {
             models.push_back(GenresModel::fromMap(row));
+            continue;
+        } catch (const std::exception &error) {
+            logger_.w(QStringLiteral("A damaged genre row: ") + QString::fromUtf8(error.what()),
+                      QString::fromLatin1(kTag));
+        }
+        // The app never writes such a row. With its name readable the genre
+        // stays known, switched on (nobody switched it off), and the row is
+        // written anew; without one it is passed over.
+        const auto name = row.find("name");
+        if (name == row.end() || !name->is_string() || name->get<std::string>().empty()) {
+            continue;
+        }
+        GenresModel model;
+        model.name = QString::fromStdString(name->get<std::string>());
+        model.enabled = true;
+        models.push_back(model);
+        repaired.push_back(model.name);
+    }
+    for (QString &name : repaired) {
+        try {
+            co_await put(std::move(name), true);
+        } catch (const std::exception &error) {
+            // The row is mended at the next start; the genre is known now.
+            logger_.w(QStringLiteral("A damaged genre row stays: ") +
+                          QString::fromUtf8(error.what()),
+                      QString::fromLatin1(kTag));
         }
     }
     co_return models;
@@ -215,6 +247,34 @@ QCoro::Task<void> GenresStore::disable(QString name) {
     disabled_.insert(name);
     emit changed(name);
     utils::spawn(repository_.disable(name));
+}
+
+GenresNameSink::GenresNameSink(GenresStore &store) : store_(&store) {
+    apple::GenreNameSink::setApp(this);
+}
+
+GenresNameSink::~GenresNameSink() {
+    if (apple::GenreNameSink::app() == this) {
+        apple::GenreNameSink::setApp(nullptr);
+    }
+}
+
+void GenresNameSink::add(const QStringList &names) {
+    if (names.isEmpty()) {
+        return;
+    }
+    GenresStore *store = store_.data();
+    if (store == nullptr) {
+        return;
+    }
+    if (QThread::currentThread() == store->thread()) {
+        utils::spawn(store->add(names));
+        return;
+    }
+    // A read off the store's thread (a cache read on a worker): the store
+    // takes the names on its own thread.
+    QMetaObject::invokeMethod(
+        store, [store, names]() { utils::spawn(store->add(names)); }, Qt::QueuedConnection);
 }
 
 } // namespace lirva::app::playback::listening_filter

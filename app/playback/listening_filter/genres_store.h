@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/apple/common/resource_json.h"
 #include "app/playback/listening_filter_checks.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -106,6 +108,22 @@ private:
     std::vector<GenresModel> all_;
     QHash<QString, std::size_t> index_;
     QSet<QString> disabled_;
+};
+
+// The store as the app's genre-name sink: every song the app reads hands its
+// genre names to `GenresStore::add` on the store's thread (reads on other
+// threads are passed over to it). While it lives it is the app's sink.
+class GenresNameSink final : public apple::GenreNameSink {
+public:
+    explicit GenresNameSink(GenresStore &store);
+    ~GenresNameSink() override;
+    GenresNameSink(const GenresNameSink &) = delete;
+    GenresNameSink &operator=(const GenresNameSink &) = delete;
+
+    void add(const QStringList &names) override;
+
+private:
+    QPointer<GenresStore> store_;
 };
 
 } // namespace lirva::app::playback::listening_filter

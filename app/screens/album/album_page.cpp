@@ -22,10 +22,9 @@
 #include "app/components/song/list/song_row_delegate.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
-#include "app/playback/current_play_bloc.h"
-#include "app/playback/current_play_events.h"
-#include "app/playback/current_play_model.h"
+#include "app/playback/song_play_port.h"
 #include "app/screens/album/album_style.h"
+#include "app/ui/custom_refresher.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/x_theme.h"
@@ -208,11 +207,16 @@ void AlbumPage::setupToolbar() {
     header->setObjectName(QStringLiteral("album_app_bar_") + m_id);
     header->setLeading(new components::BackIconButton(m_deps.ui, {}, true));
     header->title()->setText(m_title);
-    components::ShareLinkRequest share;
-    auto *shareButton = new components::ShareIconButton(m_deps.ui, share, {}, true);
-    m_shareButton = shareButton;
-    m_shareButton->hide();
-    header->addAction(m_shareButton);
+    // The filter and share buttons come with the album: renderActions.
+    m_actions = new QWidget();
+    m_actions->setObjectName(QStringLiteral("album_actions"));
+    auto *row = new QHBoxLayout(m_actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_actions->hide();
+    header->addAction(m_actions);
+    // Pulling the list down loads the album again past the cache.
+    m_page->setRefresh([this] { reload(false); });
 }
 
 void AlbumPage::setupSections() {
@@ -239,7 +243,7 @@ void AlbumPage::setupSections() {
         new components::song::SongListModel({m_deps.songs, m_deps.songStore, m_deps.host}, m_list);
     m_list->setModel(m_model);
     components::song::SongRowOptions options;
-    options.hooks.beforePlayFunction = [this](const apple::SongPtr &song) { beforePlay(song); };
+    options.hooks.play = [this](const apple::SongPtr &song) { playSong(song); };
     options.hooks.openArtist = [this](const apple::SongPtr &song) { openSongArtist(song); };
     m_delegate = new components::song::SongRowDelegate(m_deps.ui, m_deps.songs, m_deps.host,
                                                        options, m_list, m_deps.rowArtwork);
@@ -296,6 +300,61 @@ std::optional<apple::Artwork> AlbumPage::artwork() const {
     return std::nullopt;
 }
 
+QString AlbumPage::shareUrl() const {
+    const QString storefront = m_deps.browsingStorefront ? m_deps.browsingStorefront() : QString();
+    return m_deps.siteOrigin + QStringLiteral("/album/") + storefront + QLatin1Char('/') +
+           sourceId();
+}
+
+void AlbumPage::renderActions() {
+    if (!m_viewModel) {
+        m_actions->hide();
+        return;
+    }
+    const QString id = sourceId();
+    const QString key = id + u'|' + name();
+    if (key != m_actionsFor || m_shareButton == nullptr) {
+        m_actionsFor = key;
+        QLayout *row = m_actions->layout();
+        while (QLayoutItem *item = row->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        auto *filter =
+            new components::FilterIconButton(m_deps.ui, components::Glyph::filter, true,
+                                             QStringLiteral("copy_filter_button_") + id, m_actions);
+        row->addWidget(filter);
+        static_cast<QHBoxLayout *>(row)->addSpacing(kAlbum.gap);
+        components::ShareLinkRequest request;
+        request.text =
+            QStringLiteral("Listen ") + name() + QStringLiteral(" with ") + m_deps.siteName;
+        request.width = width();
+        // The link is made at the tap: the browsing storefront may change
+        // while the page stands.
+        QPointer<AlbumPage> self(this);
+        request.urlAsync = [self]() -> QCoro::Task<std::optional<QString>> {
+            if (!self) {
+                co_return std::nullopt;
+            }
+            co_return self->shareUrl();
+        };
+        m_shareButton =
+            new components::ShareIconButton(m_deps.ui, std::move(request), {}, true, m_actions);
+        row->addWidget(m_shareButton);
+        static_cast<QHBoxLayout *>(row)->addSpacing(kAlbum.gap);
+    }
+    m_actions->show();
+}
+
+void AlbumPage::copyToLibrary() {
+    if (!m_viewModel || !m_deps.copyToLibrary) {
+        return;
+    }
+    // The header's play model: the view model's tracks themselves.
+    m_deps.copyToLibrary(this, name(), m_viewModel->songs.value_or(std::vector<apple::SongPtr>{}),
+                         sourceId(), false);
+}
+
 void AlbumPage::renderState(const catalogue::AlbumState &state) {
     state.when([this](const std::optional<catalogue::AlbumViewModel> &) { m_viewModel.reset(); },
                [this]() { m_viewModel.reset(); },
@@ -307,6 +366,9 @@ void AlbumPage::renderState(const catalogue::AlbumState &state) {
     const bool error = state.status() == bloc::QvStateStatus::error;
     const bool empty = state.status() == bloc::QvStateStatus::empty;
     m_page->setHeaderShown(!error && !empty);
+    // The not-found view offers no pull-to-refresh.
+    m_page->refresher()->setRefreshEnabled(!empty);
+    renderActions();
     if (error) {
         showError(state.error());
         return;
@@ -387,6 +449,13 @@ void AlbumPage::renderHeader() {
         if (isExplicit) {
             row->addWidget(
                 new components::LirvaIcon(components::Glyph::explicitMark, 16, onArt, facts));
+        }
+        if (m_viewModel && m_deps.copyToLibrary) {
+            row->addSpacing(kAlbum.gap);
+            auto *copy = new components::CopyResourceButton(
+                m_deps.ui, [this] { copyToLibrary(); }, true, facts);
+            copy->setObjectName(QStringLiteral("album_copy_button"));
+            row->addWidget(copy);
         }
         return facts;
     };
@@ -479,11 +548,9 @@ void AlbumPage::renderTracks() {
         m_skeleton->show();
         m_listBox->hide();
         m_noTracks->hide();
-        m_shareButton->hide();
         return;
     }
     m_skeleton->hide();
-    m_shareButton->show();
     const std::vector<apple::SongPtr> songs =
         m_viewModel->songs.value_or(std::vector<apple::SongPtr>{});
     if (songs.empty()) {
@@ -559,13 +626,14 @@ void AlbumPage::showError(const std::exception_ptr &error) {
         delete item->widget();
         delete item;
     }
-    Q_UNUSED(error);
     // The header is hidden with the album it would show: the bar keeps the
     // way back, as on the not-found view.
     addStateBar();
-    // The cause is in the log; the user reads the plain sentence.
-    layout->addWidget(components::errorStatePanel(
-        m_deps.ui, l10n::CustomLocalization().errorHttp(), [this] { reload(true); }, m_stateView));
+    const auto retry = [this] { reload(true); };
+    layout->addWidget(m_deps.errorPanel ? m_deps.errorPanel(error, retry, m_stateView)
+                                        : components::errorStatePanel(
+                                              m_deps.ui, l10n::CustomLocalization().errorHttp(),
+                                              retry, m_stateView));
     m_stateView->show();
 }
 
@@ -574,43 +642,25 @@ void AlbumPage::reload(bool useCache) {
         std::make_shared<catalogue::LoadAlbumEvent>(sourceId(), std::nullopt, useCache));
 }
 
-void AlbumPage::beforePlay(const apple::SongPtr &song) {
-    if (!m_viewModel || !m_deps.currentPlay) {
+void AlbumPage::playSong(const apple::SongPtr &song) {
+    if (!m_viewModel || m_deps.play == nullptr) {
         return;
     }
-    const std::shared_ptr<playback::CurrentPlayBloc> bloc = m_deps.currentPlay();
-    if (!bloc) {
-        return;
-    }
-    playback::CurrentPlayModel model(
-        name(), {.songs = m_viewModel->getCopySongs(), .sourceId = sourceId()});
-    auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
-    event->song = song;
-    event->currentPlayModel = std::move(model);
-    bloc->add(event);
+    m_deps.play->playSongs(playback::CurrentPlayModel(name(), {.songs = m_viewModel->getCopySongs(),
+                                                               .sourceId = sourceId()}),
+                           song);
 }
 
 void AlbumPage::play(bool shuffle) {
-    if (!m_viewModel || !m_deps.currentPlay || !m_viewModel->songs || m_viewModel->songs->empty()) {
-        return;
-    }
-    const std::shared_ptr<playback::CurrentPlayBloc> bloc = m_deps.currentPlay();
-    if (!bloc) {
+    if (!m_viewModel || m_deps.play == nullptr || !m_viewModel->songs ||
+        m_viewModel->songs->empty()) {
         return;
     }
     std::vector<apple::SongPtr> copies = m_viewModel->getCopySongs();
-    auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
-    event->song = copies.empty() ? nullptr : copies.front();
-    event->currentPlayModel =
-        playback::CurrentPlayModel(name(), {.songs = std::move(copies), .sourceId = sourceId()});
-    if (shuffle) {
-        event->initialShuffleState = services::common::ShuffleState::shuffle;
-    }
-    bloc->add(event);
-    // Now playing opens on the next turn, while the page still stands.
-    if (m_deps.openNowPlaying) {
-        (void)m_deps.ui.scheduler.schedule(0, this, [open = m_deps.openNowPlaying]() { open(); });
-    }
+    apple::SongPtr first = copies.empty() ? nullptr : copies.front();
+    m_deps.play->playSongs(
+        playback::CurrentPlayModel(name(), {.songs = std::move(copies), .sourceId = sourceId()}),
+        std::move(first), {.shuffle = shuffle, .openNowPlaying = true});
 }
 
 void AlbumPage::goToSong(const QString &isrcKey) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QListView;
@@ -24,7 +25,7 @@ class SongAccess;
 class SongStore;
 } // namespace lirva::app::catalogue
 namespace lirva::app::playback {
-class CurrentPlayBloc;
+class SongPlayPort;
 }
 namespace lirva::app::components::song {
 class SongCardHost;
@@ -47,10 +48,10 @@ struct AlbumPageDeps {
     catalogue::SongAccess &songs;
     catalogue::SongStore &songStore;
     components::song::SongCardHost &host;
-    // The bloc of the selected playback device.
-    std::function<std::shared_ptr<playback::CurrentPlayBloc>()> currentPlay;
-    // The now-playing page, after the play or shuffle button started the album.
-    std::function<void()> openNowPlaying{};
+    // The one road to playback: a tapped track plays the album from it, the
+    // play and shuffle buttons play it all and open now playing. Outlives
+    // the page; none plays nothing.
+    playback::SongPlayPort *play = nullptr;
     // The home router: the artist link and the back arrow.
     router::BaseRouterDelegate *home = nullptr;
     // The storefront the user browses (shared links name it).
@@ -60,6 +61,16 @@ struct AlbumPageDeps {
     components::images::ImageLoader *loader = nullptr;
     // Row artwork (tests draw their own); none: the shared image loader.
     components::song::SongArtworkLoad rowArtwork;
+    // Opens the copy-to-library picker for the album's tracks over `anchor`;
+    // no copy button without it.
+    std::function<void(QWidget *anchor, std::optional<QString> name,
+                       std::vector<apple::SongPtr> songs, QString sourceId, bool hasResources)>
+        copyToLibrary{};
+    // The shared error panel for a failed load, with its retry; none: the
+    // kit's panel with the plain network sentence.
+    std::function<QWidget *(const std::exception_ptr &error, std::function<void()> retry,
+                            QWidget *parent)>
+        errorPanel{};
 };
 
 // The page of the route "album": it owns its bloc, starts the first load at
@@ -77,7 +88,7 @@ public:
     void reload(bool useCache = true);
     // The hook of every track row: plays deep copies of the album's tracks
     // from the tapped one.
-    void beforePlay(const apple::SongPtr &song);
+    void playSong(const apple::SongPtr &song);
     // Scrolls to the row of the recording with this ISRC key (the song the
     // mini player picked); nothing when the album has none.
     void goToSong(const QString &isrcKey);
@@ -90,12 +101,17 @@ public:
         return m_page;
     }
     [[nodiscard]] QListView *trackList() const { return m_list; }
+    // The link the share button hands out: <origin>/album/<storefront>/<id>.
+    [[nodiscard]] QString shareUrl() const;
 
 private:
     void setupFrame();
     void setupToolbar();
     void setupSections();
     void renderState(const catalogue::AlbumState &state);
+    // The bar's filter and share buttons, once the album is loaded.
+    void renderActions();
+    void copyToLibrary();
     void renderHeader();
     void renderTracks();
     void renderNotes();
@@ -126,7 +142,10 @@ private:
     QLabel *m_notes = nullptr;
     QLabel *m_copyright = nullptr;
     QWidget *m_stateView = nullptr;
+    QWidget *m_actions = nullptr;
     QWidget *m_shareButton = nullptr;
+    // The album the bar's buttons were made for (id and name).
+    QString m_actionsFor;
     bool m_headerWide = false;
     bool m_headerBuilt = false;
     int m_skeletonRows = -1;

@@ -16,11 +16,12 @@
 #include "app/components/resource_header/wide_resource_header.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
-#include "app/playback/current_play_bloc.h"
-#include "app/playback/current_play_events.h"
-#include "app/playback/current_play_model.h"
+#include "app/playback/song_play_port.h"
 #include "app/screens/artist/artist_layout_rules.h"
 #include "app/screens/artist/artist_style.h"
+#include "app/screens/listening_filter/genre_pill.h"
+#include "app/screens/listening_filter/genres_screen.h"
+#include "app/ui/custom_refresher.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 
@@ -59,31 +60,6 @@ QLabel *artistPageLabel(const QString &text, const QFont &font, const QColor &co
     label->setPalette(palette);
     return label;
 }
-
-// A genre name on a translucent pill over the artwork.
-class ArtistGenrePill final : public QLabel {
-public:
-    ArtistGenrePill(const QString &text, const QFont &font, QWidget *parent)
-        : QLabel(text, parent) {
-        setObjectName(QStringLiteral("artist_genre_") + text);
-        setFont(font);
-        setContentsMargins(10, 4, 10, 4);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::WindowText, Qt::white);
-        setPalette(palette);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.32f));
-        painter.drawRoundedRect(QRectF(rect()), kArtist.genrePillRadius, kArtist.genrePillRadius);
-        painter.end();
-        QLabel::paintEvent(event);
-    }
-};
 
 // The artist's picture filling the narrow header (cover).
 class ArtistHeaderImage final : public QWidget {
@@ -172,6 +148,8 @@ void ArtistPage::setupFrame() {
     m_stateView->hide();
     m_page->content()->addWidget(m_stateView);
     m_page->content()->addStretch(1);
+    // Pulling the page down loads the artist again from the catalogue.
+    m_page->setRefresh([this] { reload(); });
 }
 
 void ArtistPage::setupToolbar() {
@@ -281,9 +259,10 @@ void ArtistPage::renderState(const catalogue::ArtistState &state) {
             delete item->widget();
             delete item;
         }
-        // The cause is in the log; the user reads the plain sentence.
-        layout->addWidget(components::errorStatePanel(
-            m_deps.ui, l10n::CustomLocalization().errorHttp(), {}, m_stateView));
+        layout->addWidget(m_deps.errorPanel ? m_deps.errorPanel(state.error(), {}, m_stateView)
+                                            : components::errorStatePanel(
+                                                  m_deps.ui, l10n::CustomLocalization().errorHttp(),
+                                                  {}, m_stateView));
         m_stateView->show();
         return;
     }
@@ -363,17 +342,27 @@ void ArtistPage::renderHeader() {
         }
         return row;
     };
-    auto makeGenres = [&](QWidget *parent) {
+    auto makeGenres = [&](QWidget *parent) -> QWidget * {
+        // Until the artist is loaded: one placeholder pill.
+        const std::optional<QStringList> names =
+            artist() != nullptr && artist()->attributes
+                ? std::optional<QStringList>(artist()->attributes->genreNames)
+                : std::nullopt;
+        if (m_deps.genres) {
+            auto *row = new listening_filter::GenrePillRow(m_deps.ui, names, m_deps.genres, parent);
+            row->setTextColor(QColor(Qt::white));
+            row->setObjectName(QStringLiteral("artist_genres"));
+            return row;
+        }
         auto *row = new QWidget(parent);
         row->setObjectName(QStringLiteral("artist_genres"));
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(kArtist.gap);
-        if (artist() != nullptr && artist()->attributes) {
-            for (const QString &genre : artist()->attributes->genreNames) {
-                layout->addWidget(
-                    new ArtistGenrePill(genre, theme.font(theme.text.labelLarge), row));
-            }
+        for (const QString &genre : names.value_or(QStringList{})) {
+            auto *pill = new listening_filter::GenrePill(m_deps.ui, genre, true, {}, false, row);
+            pill->setTextColor(QColor(Qt::white));
+            layout->addWidget(pill);
         }
         layout->addStretch(1);
         return row;
@@ -428,7 +417,8 @@ void ArtistPage::renderHeader() {
 }
 
 QWidget *ArtistPage::sectionHeading(const QString &title, const QString &key, QWidget *parent,
-                                    int minimumHeight) {
+                                    int minimumHeight, const QString &groupId,
+                                    std::optional<components::ResourceList> resources) {
     const auto &theme = m_deps.ui.theme.theme();
     auto *row = new QWidget(parent);
     row->setMinimumHeight(minimumHeight);
@@ -446,6 +436,12 @@ QWidget *ArtistPage::sectionHeading(const QString &title, const QString &key, QW
     label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
                         (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     layout->addWidget(label, 1);
+    if (!groupId.isEmpty()) {
+        auto *play = new components::PlayIconButton(m_deps.ui, m_deps.groups, name(), groupId,
+                                                    std::move(resources), row);
+        play->setObjectName(QStringLiteral("artist_play_") + groupId);
+        layout->addWidget(play, 0, Qt::AlignVCenter);
+    }
     return row;
 }
 
@@ -486,8 +482,10 @@ void ArtistPage::renderSections() {
         auto *section = new QWidget(parent);
         auto *column = new QVBoxLayout(section);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(sectionHeading(texts.artistTopSongs(),
-                                         QStringLiteral("artist_top_songs_header"), section));
+        column->addWidget(
+            sectionHeading(texts.artistTopSongs(), QStringLiteral("artist_top_songs_header"),
+                           section, 0, QStringLiteral("artist_top_songs"),
+                           components::ResourceList(topSongs.begin(), topSongs.end())));
         auto *lists = new QWidget(section);
         lists->setObjectName(QStringLiteral("artist_top_songs"));
         auto *row = new QHBoxLayout(lists);
@@ -559,12 +557,19 @@ void ArtistPage::renderSections() {
     // Playlists, albums, singles: placeholders until an artist is loaded.
     const bool loaded = shown != nullptr;
     auto addGrid = [&](const QString &title, const QString &headingKey, const QString &gridKey,
+                       const QString &groupId,
                        std::optional<components::cards::GridResources> resources,
                        bool shownWhenEmpty) {
         if (loaded && resources && resources->empty() && !shownWhenEmpty) {
             return;
         }
-        layout->addWidget(sectionHeading(title, headingKey, m_sections));
+        // The play button stays inert until the group is loaded.
+        std::optional<components::ResourceList> group;
+        if (loaded && resources) {
+            group = components::ResourceList(resources->begin(), resources->end());
+        }
+        layout->addWidget(
+            sectionHeading(title, headingKey, m_sections, 0, groupId, std::move(group)));
         if (loaded && resources && resources->empty()) {
             return;
         }
@@ -579,13 +584,15 @@ void ArtistPage::renderSections() {
         }
     }
     addGrid(texts.artistPl(), QString(), QStringLiteral("artistPlaylists"),
-            loaded ? std::optional(playlists) : std::nullopt, false);
-    addGrid(
-        texts.artistAlbum(), QStringLiteral("artist_albums_header"), QStringLiteral("albumCard"),
-        loaded ? std::optional(artistPageResources(shown->multiAlbums())) : std::nullopt, false);
+            QStringLiteral("artist_playlist"), loaded ? std::optional(playlists) : std::nullopt,
+            false);
+    addGrid(texts.artistAlbum(), QStringLiteral("artist_albums_header"),
+            QStringLiteral("albumCard"), QStringLiteral("artist_albums"),
+            loaded ? std::optional(artistPageResources(shown->multiAlbums())) : std::nullopt,
+            false);
     if (!loaded || !shown->singleAlbums().empty()) {
         addGrid(texts.artist_single_albums(), QStringLiteral("artist_singles_header"),
-                QStringLiteral("singleAlbumCard"),
+                QStringLiteral("singleAlbumCard"), QStringLiteral("single_albums"),
                 loaded ? std::optional(artistPageResources(shown->singleAlbums())) : std::nullopt,
                 false);
     }
@@ -679,12 +686,8 @@ void ArtistPage::onViewportResized() {
 }
 
 void ArtistPage::playTopSong(const apple::SongPtr &song) {
-    if (!m_deps.currentPlay || artist() == nullptr || !artist()->views ||
+    if (m_deps.play == nullptr || artist() == nullptr || !artist()->views ||
         !artist()->views->topSongs || !artist()->views->topSongs->data) {
-        return;
-    }
-    const std::shared_ptr<playback::CurrentPlayBloc> bloc = m_deps.currentPlay();
-    if (!bloc) {
         return;
     }
     std::vector<apple::SongPtr> copies;
@@ -693,11 +696,9 @@ void ArtistPage::playTopSong(const apple::SongPtr &song) {
             copies.push_back(std::make_shared<apple::Song>(*top));
         }
     }
-    auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
-    event->song = song;
-    event->currentPlayModel =
-        playback::CurrentPlayModel(name(), {.songs = std::move(copies), .sourceId = sourceId()});
-    bloc->add(event);
+    m_deps.play->playSongs(
+        playback::CurrentPlayModel(name(), {.songs = std::move(copies), .sourceId = sourceId()}),
+        song);
 }
 
 void ArtistPage::playStation(const apple::Station &station) {

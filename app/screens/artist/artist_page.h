@@ -4,6 +4,7 @@
 #include "app/base/navigation/navigates.h"
 #include "app/catalogue/artist_state.h"
 #include "app/components/cards/resource_grid.h"
+#include "app/components/play_resource_group.h"
 #include "app/screens/artist/artist_rows.h"
 
 #include <QtCore/QUrl>
@@ -21,10 +22,13 @@ namespace lirva::app::catalogue {
 class ArtistBloc;
 }
 namespace lirva::app::playback {
-class CurrentPlayBloc;
+class SongPlayPort;
 }
 namespace lirva::app::components {
 class BaseIconButton;
+}
+namespace lirva::app::playback::listening_filter {
+class GenresBloc;
 }
 namespace lirva::app::components::resource_header {
 class ResourceScrollPage;
@@ -39,13 +43,26 @@ struct ArtistPageDeps {
     ArtistSongRows rows;
     // The release grids' tiles (the album tile among them) and stations.
     components::cards::ResourceCardServices cards;
-    std::function<std::shared_ptr<playback::CurrentPlayBloc>()> currentPlay;
+    // The one road to playback: a tapped top song plays the top songs from
+    // it. Outlives the page; none plays nothing.
+    playback::SongPlayPort *play = nullptr;
     router::BaseRouterDelegate *home = nullptr;
     std::function<QString()> browsingStorefront;
     QString siteName;
     QString siteOrigin;
     QUrl searchEngine;
     components::images::ImageLoader *loader = nullptr;
+    // The genre filter behind the header's genre pills (a tap switches a
+    // genre); none: the pills only show the names.
+    std::shared_ptr<playback::listening_filter::GenresBloc> genres{};
+    // Plays a whole heading's group (the play buttons of the top songs,
+    // playlists, albums and singles headings); none: inert buttons.
+    components::ResourceGroupPlayback *groups = nullptr;
+    // The shared error panel for a failed load (no retry); none: the kit's
+    // panel with the plain network sentence.
+    std::function<QWidget *(const std::exception_ptr &error, std::function<void()> retry,
+                            QWidget *parent)>
+        errorPanel{};
 };
 
 // The page of the route "artist": it owns its bloc and loads the artist
@@ -92,8 +109,11 @@ private:
     [[nodiscard]] QString storefront() const;
     [[nodiscard]] std::optional<apple::Artwork> artwork() const;
     [[nodiscard]] const apple::Artist *artist() const;
+    // The title row of a section; with a group id, the play button of the
+    // group at its end (inert while `resources` is none).
     [[nodiscard]] QWidget *sectionHeading(const QString &title, const QString &key, QWidget *parent,
-                                          int minimumHeight = 0);
+                                          int minimumHeight = 0, const QString &groupId = {},
+                                          std::optional<components::ResourceList> resources = {});
     [[nodiscard]] int sectionWidth() const;
 
     ArtistPageDeps m_deps;

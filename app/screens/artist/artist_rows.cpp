@@ -161,7 +161,7 @@ ArtistTopSongsColumn::ArtistTopSongsColumn(ui::UiContext ui, ArtistSongRows rows
     model->setSongs(std::move(entries));
     m_list->setModel(model);
     components::song::SongRowOptions options;
-    options.hooks.beforePlayFunction = std::move(beforePlay);
+    options.hooks.play = std::move(beforePlay);
     options.hooks.openArtist = rows.openArtist;
     m_delegate = new components::song::SongRowDelegate(ui, rows.songs, rows.host, options, m_list,
                                                        rows.rowArtwork);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/theme/ui_kit_styles.h"
+
 namespace lirva::app::screens::discovery {
 
 // The metrics of the discovery pages.
@@ -14,9 +16,9 @@ struct DiscoveryStyle {
     int sideWideFrom = 900;
     int sideMedium = 16;
     int sideMediumFrom = 600;
-    // Below this width the window is a phone's: the filter bar takes
-    // margins and the tabs lose their icons.
-    int mobileBelow = 600;
+    // Below this width the window is a phone's (the kit's mobile width):
+    // the filter bar takes margins and the tabs lose their icons.
+    int mobileBelow = static_cast<int>(ui::theme::kit::breakpoints.mobileBelow);
     int filterSide = 16;
     int tabHeight = 42;
     int gap = 8;

@@ -64,6 +64,11 @@ CopyToLibraryDialog::CopyToLibraryDialog(ui::UiContext ui,
     }
 }
 
+void CopyToLibraryDialog::setErrorPanel(ErrorPanel panel) {
+    m_errorPanel = std::move(panel);
+    render(m_bloc->state());
+}
+
 void CopyToLibraryDialog::render(const app::library::CopyToLibraryState &state) {
     QLayout *layout = m_body->layout();
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -72,10 +77,14 @@ void CopyToLibraryDialog::render(const app::library::CopyToLibraryState &state) 
     }
     const l10n::CustomLocalization texts;
     if (state.status() == bloc::QvStateStatus::error) {
-        layout->addWidget(components::errorStatePanel(
-            m_ui, texts.errorHttp(),
-            [this] { m_bloc->add(std::make_shared<app::library::LoadCopyToLibraryEvent>()); },
-            m_body));
+        const auto retry = [this] {
+            m_bloc->add(std::make_shared<app::library::LoadCopyToLibraryEvent>());
+        };
+        // The panel says what failed ("Can't create folder for playlist"),
+        // not one sentence for every failure.
+        layout->addWidget(
+            m_errorPanel ? m_errorPanel(state.error(), retry, m_body)
+                         : components::errorStatePanel(m_ui, texts.errorHttp(), retry, m_body));
         return;
     }
     const std::optional<app::library::CopyToLibraryViewModel> &model = state.data();

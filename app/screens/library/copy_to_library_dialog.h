@@ -5,6 +5,7 @@
 
 #include <QtWidgets/QDialog>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,11 @@ public:
 
     // Asked for when a copy has finished, before the picker closes.
     void setReview(std::function<void()> review) { m_review = std::move(review); }
+    // The shared error panel for a failed load or copy, with its retry;
+    // none: the kit's panel with the plain network sentence.
+    using ErrorPanel = std::function<QWidget *(const std::exception_ptr &error,
+                                               std::function<void()> retry, QWidget *parent)>;
+    void setErrorPanel(ErrorPanel panel);
 
     static constexpr qint64 kOpenDelayMs = 160;
     static constexpr int kAddedMessageSeconds = 7;
@@ -38,6 +44,7 @@ private:
     std::shared_ptr<app::library::CopyToLibraryBloc> m_bloc;
     Done m_done;
     std::function<void()> m_review;
+    ErrorPanel m_errorPanel;
     QWidget *m_body = nullptr;
     bool m_finished = false;
 };

@@ -68,6 +68,11 @@ void GenrePill::accessiblePress() {
     }
 }
 
+void GenrePill::setTextColor(std::optional<QColor> color) {
+    textColor_ = std::move(color);
+    applyTheme();
+}
+
 void GenrePill::applyTheme() {
     const ui::theme::AppTheme &t = ui_.theme.theme();
     const QColor tint = isIncluded() ? t.colors.primary : Style::secondaryLabel(t);
@@ -78,7 +83,8 @@ void GenrePill::applyTheme() {
     glyph_->setColor(glyph);
     label_->setFont(Style::pillFont(t));
     QPalette palette = label_->palette();
-    palette.setColor(QPalette::WindowText, primary_   ? t.colors.onSurfaceVariant
+    palette.setColor(QPalette::WindowText, textColor_ ? *textColor_
+                                           : primary_ ? t.colors.onSurfaceVariant
                                            : enabled_ ? t.colors.onSurface
                                                       : Style::secondaryLabel(t));
     label_->setPalette(palette);

@@ -5,7 +5,10 @@
 
 #include <QtWidgets/QWidget>
 
+#include <QtGui/QColor>
+
 #include <functional>
+#include <optional>
 
 class QLabel;
 
@@ -29,6 +32,8 @@ public:
     [[nodiscard]] bool isIncluded() const { return primary_ || enabled_; }
     [[nodiscard]] bool isPrimary() const { return primary_; }
     [[nodiscard]] const QString &name() const { return name_; }
+    // The name's colour instead of the theme's (a pill over artwork).
+    void setTextColor(std::optional<QColor> color);
     // The name, ", " and the state ("Always included", "Included", "Excluded").
     [[nodiscard]] QString accessibleText() const;
 
@@ -52,6 +57,7 @@ private:
     bool enabled_;
     bool primary_;
     std::function<void()> onTap_;
+    std::optional<QColor> textColor_;
     components::LirvaIcon *glyph_ = nullptr;
     QLabel *label_ = nullptr;
 };

@@ -348,6 +348,11 @@ GenrePillRow::GenrePillRow(ui::UiContext ui, std::optional<QStringList> names,
     rebuild();
 }
 
+void GenrePillRow::setTextColor(std::optional<QColor> color) {
+    textColor_ = std::move(color);
+    rebuild();
+}
+
 void GenrePillRow::rebuild() {
     QLayout *flow = layout();
     while (QLayoutItem *item = flow->takeAt(0)) {
@@ -384,6 +389,7 @@ void GenrePillRow::rebuild() {
         }
         auto *pill = new GenrePill(ui_, name, enabled, std::move(tap), primary, this);
         pill->setObjectName(QStringLiteral("playback_genre_") + name);
+        pill->setTextColor(textColor_);
         flow->addWidget(pill);
     }
 }

@@ -3,10 +3,12 @@
 #include "app/playback/listening_filter/listening_filter_blocs.h"
 #include "app/ui/ui_context.h"
 
+#include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -118,11 +120,15 @@ public:
                  std::shared_ptr<playback::listening_filter::GenresBloc> bloc,
                  QWidget *parent = nullptr);
 
+    // The pills' names in this colour (a row over artwork).
+    void setTextColor(std::optional<QColor> color);
+
 private:
     void rebuild();
 
     ui::UiContext ui_;
     std::optional<QStringList> names_;
+    std::optional<QColor> textColor_;
     std::shared_ptr<playback::listening_filter::GenresBloc> bloc_;
 };
 

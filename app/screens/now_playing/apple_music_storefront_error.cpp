@@ -47,21 +47,24 @@ AppleMusicStorefrontError::AppleMusicStorefrontError(
     const l10n::CustomLocalization texts;
     const QString store = diagnosis_.displayName;
 
+    // Under the explanation, in this order: the restore button, its hint,
+    // the failure of the last attempt, then the retry.
     auto *extra = new QWidget(this);
     auto *extraColumn = new QVBoxLayout(extra);
     extraColumn->setContentsMargins(0, 0, 0, 0);
     extraColumn->setSpacing(Style::kStoreCardGap);
+    restore_ = new components::KitButton(
+        ui_, texts.appleMusicRestoreStore(store), components::KitButton::Kind::filled,
+        [this]() { restoreStore(); }, extra);
+    restore_->setObjectName(QStringLiteral("apple_music_restore_store"));
     hint_ = storefrontLabel(extra, texts.appleMusicRestoreStoreHint());
     hint_->setObjectName(QStringLiteral("apple_music_restore_store_hint"));
     failure_ = storefrontLabel(extra, texts.appleMusicRestoreStoreFailed());
     failure_->setObjectName(QStringLiteral("apple_music_restore_store_failed"));
+    extraColumn->addWidget(restore_, 0, Qt::AlignHCenter);
     extraColumn->addWidget(hint_);
     extraColumn->addWidget(failure_);
 
-    restore_ = new components::KitButton(
-        ui_, texts.appleMusicRestoreStore(store), components::KitButton::Kind::filled,
-        [this]() { restoreStore(); }, this);
-    restore_->setObjectName(QStringLiteral("apple_music_restore_store"));
     retryButton_ = new components::KitButton(
         ui_, texts.error_load_again(), components::KitButton::Kind::outlined,
         [this]() {
@@ -76,7 +79,7 @@ AppleMusicStorefrontError::AppleMusicStorefrontError(
         ui_, components::Glyph::language, texts.appleMusicPlaybackUnavailable(),
         diagnosis_.mismatch ? texts.appleMusicStorefrontMismatch(store)
                             : texts.appleMusicStorefrontSuggestion(store),
-        extra, {restore_, retryButton_}, false, this);
+        extra, {retryButton_}, false, this);
     panel->setMaximumWidth(Style::kStoreCardMaxWidth);
     panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     card_ = panel;

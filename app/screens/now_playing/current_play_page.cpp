@@ -7,15 +7,16 @@
 #include "app/components/icon_buttons.h"
 #include "app/components/images/image_loader.h"
 #include "app/components/lirva_icon.h"
+#include "app/components/play_buttons/play_button_source.h"
 #include "app/components/share_resource_link.h"
+#include "app/components/song/card/song_card_host.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
-#include "app/playback/current_play_bloc_button_source.h"
 #include "app/playback/current_play_continuity.h"
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_manager.h"
 #include "app/playback/current_play_playback_deps.h"
-#include "app/playback/current_play_song_card_host.h"
+#include "app/playback/song_play_port.h"
 #include "app/screens/now_playing/current_play_share_menu.h"
 #include "app/screens/now_playing/current_screen.h"
 #include "app/screens/now_playing/now_playing_style.h"
@@ -156,17 +157,12 @@ void CurrentPlayPage::bind() {
     bloc_ = std::move(bloc);
     CurrentPlayBloc *raw = bloc_.get();
 
-    playback::SongCardHostHooks hostHooks;
-    if (deps_.artists != nullptr) {
-        auto *artists = deps_.artists;
-        hostHooks.setArtistRating = [artists](const apple::SongPtr &song, int rating) {
-            auto task = artists->setArtistRating(song, rating);
-            Q_UNUSED(task);
-        };
+    if (deps_.makeSongCardHost) {
+        host_ = deps_.makeSongCardHost(*raw);
     }
-    host_ = std::make_unique<playback::CurrentPlaySongCardHost>(*raw, *deps_.playControl,
-                                                                std::move(hostHooks));
-    playSource_ = std::make_unique<playback::CurrentPlayBlocButtonSource>(*raw);
+    if (deps_.makePlaySource) {
+        playSource_ = deps_.makePlaySource(*raw);
+    }
 
     CurrentScreenDeps screen;
     screen.songs = deps_.songs;
@@ -266,18 +262,15 @@ void CurrentPlayPage::bind() {
                                                     : services::common::PlayerStateType::pause);
         Q_UNUSED(completion);
     };
-    screen.playFromQueue = [raw](const apple::SongPtr &song) {
+    screen.playFromQueue = [raw, port = deps_.play](const apple::SongPtr &song) {
         const auto &data = raw->state().data();
-        if (!data || !song) {
+        if (!data || !song || port == nullptr) {
             return;
         }
         const bool remote =
             raw->deps().manager != nullptr && raw->deps().manager->isRemoteControlMode();
-        auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
-        event->song = song;
-        event->currentPlayModel = currentPlaySelectionModel(*data, song, remote);
-        event->sourceOfEvent = playback::FromPlayState::current;
-        raw->add(std::move(event));
+        port->playSongs(currentPlaySelectionModel(*data, song, remote), song,
+                        {.fromCurrentQueue = true});
     };
     screen.diagnose = [account = deps_.accountStorefront](const std::exception_ptr &error) {
         return playback::AppleMusicStorefrontRecovery::fromError(error, account ? account()

@@ -26,14 +26,19 @@ class SongStore;
 namespace lirva::app::components::images {
 class ImageLoader;
 }
+namespace lirva::app::components::play_buttons {
+class PlayButtonSource;
+}
+namespace lirva::app::components::song {
+class SongCardHost;
+}
 namespace lirva::app::playback {
 class CurrentPlayArtistRatings;
 class CurrentPlayBloc;
-class CurrentPlayBlocButtonSource;
 class CurrentPlayDeviceRegistry;
 class CurrentPlayManager;
-class CurrentPlaySongCardHost;
 class CurrentPlayState;
+class SongPlayPort;
 } // namespace lirva::app::playback
 namespace lirva::app::services::common {
 class PlayControlService;
@@ -56,6 +61,15 @@ struct CurrentPlayPageDeps {
     catalogue::SongStore *songStore = nullptr;
     services::common::PlayControlService *playControl = nullptr;
     playback::CurrentPlayArtistRatings *artists = nullptr;
+    // The queue rows' host and the play button's source over the bound bloc
+    // (the composition root's adapters to the kit).
+    std::function<std::unique_ptr<components::song::SongCardHost>(playback::CurrentPlayBloc &bloc)>
+        makeSongCardHost;
+    std::function<std::unique_ptr<components::play_buttons::PlayButtonSource>(
+        playback::CurrentPlayBloc &bloc)>
+        makePlaySource;
+    // The one road from a tapped queue row to playback.
+    playback::SongPlayPort *play = nullptr;
     // The shared session's engine, when one is registered.
     services::common::SharedPlaybackCoordinator *coordinator = nullptr;
     // The current-play bloc the shared session drives.
@@ -132,8 +146,8 @@ private:
     CurrentPlayPageDeps deps_;
     std::shared_ptr<playback::CurrentPlayBloc> bloc_;
     std::unique_ptr<QObject> blocContext_;
-    std::unique_ptr<playback::CurrentPlaySongCardHost> host_;
-    std::unique_ptr<playback::CurrentPlayBlocButtonSource> playSource_;
+    std::unique_ptr<components::song::SongCardHost> host_;
+    std::unique_ptr<components::play_buttons::PlayButtonSource> playSource_;
     QVBoxLayout *column_ = nullptr;
     QWidget *toolbar_ = nullptr;
     QLabel *title_ = nullptr;

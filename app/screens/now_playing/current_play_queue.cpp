@@ -277,7 +277,7 @@ CurrentPlayQueueList::~CurrentPlayQueueList() = default;
 
 void CurrentPlayQueueList::makeDelegate(bool history) {
     components::song::SongRowOptions options;
-    options.hooks.beforePlayFunction = onPlay_;
+    options.hooks.play = onPlay_;
     options.hooks.moveFunction = [this]() { scrollToTop(); };
     // A station's history has already played: no row shows the playing mark.
     options.isHistory = history;

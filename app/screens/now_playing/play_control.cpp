@@ -8,10 +8,10 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/play_buttons/forward_button.h"
 #include "app/components/play_buttons/play_button.h"
+#include "app/components/play_buttons/play_button_source.h"
 #include "app/components/slidable_wrapper.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
-#include "app/playback/current_play_bloc_button_source.h"
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_events.h"
 #include "app/playback/current_play_playback_deps.h"
@@ -187,7 +187,9 @@ void PlayControl::bind() {
     bloc_ = std::move(bloc);
     playSource_.reset();
     if (bloc_) {
-        playSource_ = std::make_unique<playback::CurrentPlayBlocButtonSource>(*bloc_);
+        if (deps_.makePlaySource) {
+            playSource_ = deps_.makePlaySource(*bloc_);
+        }
         bloc_->listen(blocContext_.get(), [this](const playback::CurrentPlayState &) { render(); });
     }
     for (auto *play : {narrowPlay_, widePlay_, compactPlay_}) {
@@ -355,6 +357,9 @@ void PlayControl::setupWide() {
     repeat_ = new PlayModeButton(ui_, PlayModeButton::Mode::repeat, transport);
     previous_ = new PreviousButton(ui_, deps_.locale, PlayControlStyle::kFullPrevNextGlyph,
                                    std::nullopt, transport);
+    compactPrevious_ = new PreviousButton(
+        ui_, deps_.locale, PlayControlStyle::kCompactPrevNextGlyph, std::nullopt, transport);
+    compactPrevious_->setObjectName(QStringLiteral("play_control_compact_previous"));
     widePlay_ = new components::play_buttons::PlayButton(
         ui_, nullptr,
         {.iconSize = PlayControlStyle::kFullPlayGlyph,
@@ -369,19 +374,26 @@ void PlayControl::setupWide() {
          .faceColor = theme.colors.primary,
          .key = QStringLiteral("play_control_compact_play_button")},
         transport);
-    auto *next = new components::play_buttons::ForwardButton(
-        ui_,
-        [this]() {
-            if (auto bloc = activeBloc()) {
-                bloc->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
-            }
-        },
-        deps_.locale, PlayControlStyle::kFullPrevNextGlyph, texts.nextTrack(), transport);
+    const auto forward = [this]() {
+        if (auto bloc = activeBloc()) {
+            bloc->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+        }
+    };
+    auto *next = new components::play_buttons::ForwardButton(ui_, forward, deps_.locale,
+                                                             PlayControlStyle::kFullPrevNextGlyph,
+                                                             texts.nextTrack(), transport);
     next->button()->setObjectName(QStringLiteral("play_control_wide_next_button"));
+    wideNext_ = next;
+    auto *compactNext = new components::play_buttons::ForwardButton(
+        ui_, forward, deps_.locale, PlayControlStyle::kCompactPrevNextGlyph, texts.nextTrack(),
+        transport);
+    compactNext->button()->setObjectName(QStringLiteral("play_control_compact_next_button"));
+    compactNext_ = compactNext;
     shuffle_ = new PlayModeButton(ui_, PlayModeButton::Mode::shuffle, transport);
     controls->addStretch(1);
-    for (QWidget *w : std::initializer_list<QWidget *>{repeat_, previous_, widePlay_, compactPlay_,
-                                                       next, shuffle_}) {
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{repeat_, previous_, compactPrevious_, widePlay_,
+                                          compactPlay_, next, compactNext, shuffle_}) {
         controls->addWidget(w, 0, Qt::AlignVCenter);
     }
     controls->addStretch(1);
@@ -550,6 +562,10 @@ void PlayControl::render() {
         shuffle_->setVisible(full);
         widePlay_->setVisible(full);
         compactPlay_->setVisible(!full);
+        previous_->setVisible(full);
+        compactPrevious_->setVisible(!full);
+        wideNext_->setVisible(full);
+        compactNext_->setVisible(!full);
         // The theme may have changed since the row was built.
         queueGlyph_->setColor(theme.colors.onSurface);
         queueIcon_->setGlyphColor(theme.colors.onSurface);
@@ -577,6 +593,7 @@ void PlayControl::render() {
         repeat_->render(target);
         shuffle_->render(target);
         previous_->render(target);
+        compactPrevious_->render(target);
     }
     if (changed) {
         updateGeometry();

@@ -28,6 +28,7 @@ class MusicImage;
 } // namespace images
 namespace play_buttons {
 class PlayButton;
+class PlayButtonSource;
 class ForwardButton;
 } // namespace play_buttons
 } // namespace lirva::app::components
@@ -35,7 +36,6 @@ class ForwardButton;
 namespace lirva::app::playback {
 class CurrentPlayArtistRatings;
 class CurrentPlayBloc;
-class CurrentPlayBlocButtonSource;
 class CurrentPlayDeviceRegistry;
 class CurrentPlayState;
 class PlayStore;
@@ -60,6 +60,11 @@ struct PlayControlDeps {
     playback::CurrentPlayArtistRatings *artists = nullptr;
     playback::PlayStore *playStore = nullptr;
     components::images::ImageLoader *imageLoader = nullptr;
+    // The play buttons' source over the bound bloc (the composition root's
+    // adapter to the kit); without it the buttons show nothing playing.
+    std::function<std::unique_ptr<components::play_buttons::PlayButtonSource>(
+        playback::CurrentPlayBloc &bloc)>
+        makePlaySource;
     // The narrow way into now playing (with the native refresh) and the wide.
     std::function<void()> openNarrow;
     std::function<void()> openWide;
@@ -126,7 +131,7 @@ private:
     PlayControlDeps deps_;
     std::shared_ptr<playback::CurrentPlayBloc> bloc_;
     std::unique_ptr<QObject> blocContext_;
-    std::unique_ptr<playback::CurrentPlayBlocButtonSource> playSource_;
+    std::unique_ptr<components::play_buttons::PlayButtonSource> playSource_;
     Look look_ = Look::hidden;
     utils::Timer tap_;
     bool doubleTapped_ = false;
@@ -156,7 +161,11 @@ private:
     QWidget *secondDivider_ = nullptr;
     PlayModeButton *repeat_ = nullptr;
     PlayModeButton *shuffle_ = nullptr;
+    // The full row's previous and next, and the compact row's smaller pair.
     PreviousButton *previous_ = nullptr;
+    PreviousButton *compactPrevious_ = nullptr;
+    QWidget *wideNext_ = nullptr;
+    QWidget *compactNext_ = nullptr;
     components::play_buttons::PlayButton *widePlay_ = nullptr;
     components::play_buttons::PlayButton *compactPlay_ = nullptr;
     QWidget *queueText_ = nullptr;

@@ -3,15 +3,18 @@
 #include "app/components/cards/empty_views.h"
 #include "app/components/cards/resource_grid.h"
 #include "app/components/glyph.h"
-#include "app/components/input_search.h"
+#include "app/components/lookup/lookup_input.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/l10n/text_case.h"
 #include "app/screens/playlist/playlist_style.h"
+#include "app/ui/custom_refresher.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QKeySequence>
+#include <QtGui/QShortcut>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -78,29 +81,36 @@ AllPlaylistPage::AllPlaylistPage(AllPlaylistPageDeps deps, QWidget *parent)
     ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("all_playlists_page");
     // The random pick is the app bar's action of this destination: the
-    // frame adds it beside notifications and settings.
+    // frame adds it beside notifications and settings. Wide windows keep
+    // the search among the app bar's actions too.
+    QPointer<AllPlaylistPage> self(this);
+    frame.appBarActions = [self](QWidget *parent) {
+        std::vector<QWidget *> actions;
+        if (!self || !self->isWide()) {
+            return actions;
+        }
+        auto *slot = new QWidget(parent);
+        slot->setObjectName(QStringLiteral("all_playlists_header_search_slot"));
+        slot->setFixedWidth(kPlaylist.searchSlot);
+        auto *row = new QHBoxLayout(slot);
+        row->setContentsMargins(kPlaylist.gap, 0, 0, 0);
+        self->m_appBarSearch = self->searchControl(true, slot);
+        row->addWidget(self->m_appBarSearch);
+        actions.push_back(slot);
+        self->relayout();
+        return actions;
+    };
     ui::PageFrame::attach(*this, std::move(frame));
     const auto &theme = m_deps.ui.theme.theme();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    components::InputSearchOptions options;
-    options.hint = texts.allPlSearch();
-    options.showSearchGlyph = true;
-    options.fieldKey = QStringLiteral("all_playlists_search");
-    options.initialText = m_deps.source != nullptr ? m_deps.source->query() : QString();
-    options.onChanged = [this](const QString &text) {
-        if (m_deps.source != nullptr) {
-            m_deps.source->setQuery(text);
-        }
-        render(m_deps.bloc->state());
-    };
-    auto *search = new components::InputSearch(m_deps.ui, options, this);
-    auto *searchBox = new QWidget(this);
-    auto *searchRow = new QHBoxLayout(searchBox);
+    m_inlineBox = new QWidget(this);
+    auto *searchRow = new QHBoxLayout(m_inlineBox);
     searchRow->setContentsMargins(kPlaylist.gap, kPlaylist.gap, kPlaylist.gap, kPlaylist.gap);
-    searchRow->addWidget(search);
-    column->addWidget(searchBox);
+    m_inline = searchControl(false, m_inlineBox);
+    searchRow->addWidget(m_inline);
+    column->addWidget(m_inlineBox);
     m_notice = new QLabel(texts.errorHttp(), this);
     m_notice->setObjectName(QStringLiteral("all_playlists_refresh_failed"));
     m_notice->setFont(theme.font(theme.text.bodyMedium));
@@ -115,9 +125,12 @@ AllPlaylistPage::AllPlaylistPage(AllPlaylistPageDeps deps, QWidget *parent)
                                                      .stations = nullptr,
                                                      .loader = m_deps.loader,
                                                      .clock = nullptr};
-    m_grid = new components::cards::ResourceGridView(services, std::nullopt, 55,
+    m_grid = new components::cards::ResourceGridView(services, std::nullopt,
+                                                     kPlaylist.allPlaylistsPlaceholdersNarrow,
                                                      QStringLiteral("all_playlists_grid"), this);
-    column->addWidget(m_grid, 1);
+    m_refresher = new ui::CustomRefresher(
+        m_deps.ui, m_grid, [this]() { reload(); }, {}, this);
+    column->addWidget(m_refresher, 1);
     m_stateView = new QWidget(this);
     new QVBoxLayout(m_stateView);
     m_stateView->hide();
@@ -131,10 +144,38 @@ AllPlaylistPage::AllPlaylistPage(AllPlaylistPageDeps deps, QWidget *parent)
     };
     applyGround();
     connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this, applyGround);
+    setupShortcuts();
     m_deps.bloc->listen(this, [this](const catalogue::AllPlaylistState &state) { render(state); });
     render(m_deps.bloc->state());
-    if (!m_deps.bloc->state().data()) {
-        reload();
+    // Every opening loads the list again (a reload keeps the tiles shown).
+    reload();
+    relayout();
+    setFocusPolicy(Qt::StrongFocus);
+    setFocus(Qt::OtherFocusReason);
+}
+
+AllPlaylistPage::~AllPlaylistPage() = default;
+
+components::lookup::LookupInput *AllPlaylistPage::appBarSearch() const {
+    return m_appBarSearch.data();
+}
+
+void AllPlaylistPage::setupShortcuts() {
+    // Each key once: two shortcuts of one key on one page cancel each other
+    // out as ambiguous (Find is Ctrl+F here).
+    QList<QKeySequence> findKeys{QKeySequence(Qt::CTRL | Qt::Key_F),
+                                 QKeySequence(Qt::META | Qt::Key_F)};
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Find)) {
+        if (!findKeys.contains(key)) {
+            findKeys.push_back(key);
+        }
+    }
+    for (const QKeySequence &key : findKeys) {
+        auto *shortcut = new QShortcut(key, this);
+        // The whole window while the page is shown: the keyboard focus may
+        // still be on the navigation that opened it.
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this]() { focusSearch(); });
     }
 }
 
@@ -143,14 +184,77 @@ void AllPlaylistPage::reload() {
         std::make_shared<catalogue::LoadAllPlaylistEvent>(m_deps.version ? m_deps.version() : -1));
 }
 
+bool AllPlaylistPage::isWide() const {
+    const QWidget *top = window();
+    return top != nullptr && top != this ? top->width() >= kWideFrom : width() >= kWideFrom;
+}
+
+components::lookup::LookupInput *AllPlaylistPage::searchControl(bool compact, QWidget *parent) {
+    components::lookup::LookupInputOptions options;
+    options.compact = compact;
+    options.initialText = m_deps.source != nullptr ? m_deps.source->query() : QString();
+    options.onQuery = [this](const QString &text) { setQuery(text); };
+    options.motionKey = QStringLiteral("all_playlists_search_control_motion");
+    options.inputKey = QStringLiteral("all_playlists_search_input");
+    options.launchKey = QStringLiteral("all_playlists_search_launch_button");
+    auto *input = new components::lookup::LookupInput(m_deps.ui, std::move(options), parent);
+    // The field shows once the list to filter is there.
+    input->setStatus(m_deps.bloc->state().data() ? components::lookup::LookupStatus::data
+                                                 : components::lookup::LookupStatus::loading);
+    return input;
+}
+
+void AllPlaylistPage::setQuery(const QString &query) {
+    if (m_deps.source != nullptr) {
+        m_deps.source->setQuery(query);
+    }
+    render(m_deps.bloc->state());
+}
+
+void AllPlaylistPage::relayout() {
+    m_inlineBox->setVisible(!isWide() || !m_appBarSearch);
+    const QWidget *top = window();
+    const int width = top != nullptr && top != this ? top->width() : this->width();
+    m_grid->setFallbackCount(width >= kPlaylist.desktopFrom
+                                 ? kPlaylist.allPlaylistsPlaceholdersDesktop
+                                 : kPlaylist.allPlaylistsPlaceholdersNarrow);
+}
+
+void AllPlaylistPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void AllPlaylistPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    relayout();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void AllPlaylistPage::focusSearch() {
+    if (m_inlineBox->isVisible()) {
+        m_inline->expandAndFocus();
+    } else if (m_appBarSearch) {
+        m_appBarSearch->expandAndFocus();
+    }
+}
+
 void AllPlaylistPage::render(const catalogue::AllPlaylistState &state) {
     QLayout *layout = m_stateView->layout();
     while (QLayoutItem *item = layout->takeAt(0)) {
         delete item->widget();
         delete item;
     }
+    const components::lookup::LookupStatus status =
+        state.status() == bloc::QvStateStatus::error ? components::lookup::LookupStatus::error
+        : state.data()                               ? components::lookup::LookupStatus::data
+                                                     : components::lookup::LookupStatus::loading;
+    m_inline->setStatus(status);
+    if (m_appBarSearch) {
+        m_appBarSearch->setStatus(status);
+    }
     if (state.status() == bloc::QvStateStatus::error) {
-        m_grid->hide();
+        m_refresher->hide();
         m_notice->hide();
         layout->addWidget(components::errorStatePanel(
             m_deps.ui, l10n::CustomLocalization().errorHttp(), [this] { reload(); }, m_stateView));
@@ -161,7 +265,7 @@ void AllPlaylistPage::render(const catalogue::AllPlaylistState &state) {
     m_notice->setVisible(data && data->refreshFailed);
     if (!data) {
         m_stateView->hide();
-        m_grid->show();
+        m_refresher->show();
         m_grid->setResources(std::nullopt);
         m_shown = -1;
         return;
@@ -170,7 +274,7 @@ void AllPlaylistPage::render(const catalogue::AllPlaylistState &state) {
     const std::vector<apple::Playlist> visible = filterAllPlaylists(data->playlists, query);
     m_shown = int(visible.size());
     if (visible.empty() && !query.trimmed().isEmpty()) {
-        m_grid->hide();
+        m_refresher->hide();
         layout->addWidget(new components::cards::Empty(
             m_deps.ui, l10n::CustomLocalization().allPlNotFound(query.trimmed()),
             components::Glyph::searchOff, m_stateView));
@@ -184,7 +288,7 @@ void AllPlaylistPage::render(const catalogue::AllPlaylistState &state) {
         resources.push_back(std::make_shared<apple::Playlist>(playlist));
     }
     m_grid->setResources(std::move(resources));
-    m_grid->show();
+    m_refresher->show();
 }
 
 } // namespace lirva::app::screens::playlist

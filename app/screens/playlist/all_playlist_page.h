@@ -5,6 +5,7 @@
 #include "app/components/play_buttons/random_icon_button.h"
 #include "app/ui/ui_context.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -21,6 +22,12 @@ class ResourceCardFactory;
 } // namespace lirva::app::components::cards
 namespace lirva::app::components::images {
 class ImageLoader;
+}
+namespace lirva::app::components::lookup {
+class LookupInput;
+}
+namespace lirva::app::ui {
+class CustomRefresher;
 }
 
 namespace lirva::app::screens::playlist {
@@ -66,25 +73,48 @@ struct AllPlaylistPageDeps {
 };
 
 // The page of the route "allPlaylist": the curated playlists as a grid of
-// tiles, a search field that filters them and the random button. The bloc
-// and its search text outlive the page.
+// tiles, a search field that filters them (in the app bar from 1024 pixels,
+// above the grid below that; Ctrl+F focuses it) and the random button. Each
+// opening loads the list again; pulling past the top (or the refresh key)
+// does too. The bloc and its search text outlive the page.
 class AllPlaylistPage final : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int kWideFrom = 1024;
+
     AllPlaylistPage(AllPlaylistPageDeps deps, QWidget *parent = nullptr);
+    ~AllPlaylistPage() override;
 
     void reload();
+    // Ctrl+F: the field above the grid when shown, else the app bar's.
+    void focusSearch();
     [[nodiscard]] components::cards::ResourceGridView *grid() const { return m_grid; }
+    [[nodiscard]] ui::CustomRefresher *refresher() const { return m_refresher; }
     [[nodiscard]] int shownCount() const { return m_shown; }
+    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const { return m_inline; }
+    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void setupShortcuts();
     void render(const catalogue::AllPlaylistState &state);
+    void relayout();
+    void setQuery(const QString &query);
+    [[nodiscard]] bool isWide() const;
+    [[nodiscard]] components::lookup::LookupInput *searchControl(bool compact, QWidget *parent);
 
     AllPlaylistPageDeps m_deps;
     components::cards::ResourceGridView *m_grid = nullptr;
+    ui::CustomRefresher *m_refresher = nullptr;
     QLabel *m_notice = nullptr;
     QWidget *m_stateView = nullptr;
+    QWidget *m_inlineBox = nullptr;
+    components::lookup::LookupInput *m_inline = nullptr;
+    QPointer<components::lookup::LookupInput> m_appBarSearch;
     int m_shown = -1;
 };
 

@@ -23,9 +23,7 @@
 #include "app/components/song/list/song_row_delegate.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
-#include "app/playback/current_play_bloc.h"
-#include "app/playback/current_play_events.h"
-#include "app/playback/current_play_model.h"
+#include "app/playback/song_play_port.h"
 #include "app/screens/playlist/playlist_start_label.h"
 #include "app/screens/playlist/playlist_style.h"
 #include "app/ui/page_frame.h"
@@ -320,7 +318,7 @@ void PlaylistDetailPage::setupSections() {
         new components::song::SongListModel({m_deps.songs, m_deps.songStore, m_deps.host}, m_list);
     m_list->setModel(m_model);
     components::song::SongRowOptions options;
-    options.hooks.beforePlayFunction = [this](const apple::SongPtr &song) { beforePlay(song); };
+    options.hooks.play = [this](const apple::SongPtr &song) { playSong(song); };
     options.hooks.openArtist = [this](const apple::SongPtr &song) { openSongArtist(song); };
     m_delegate = new components::song::SongRowDelegate(m_deps.ui, m_deps.songs, m_deps.host,
                                                        options, m_list, m_deps.rowArtwork);
@@ -832,30 +830,19 @@ void PlaylistDetailPage::loadMoreIfNear() {
     }
 }
 
-void PlaylistDetailPage::beforePlay(const apple::SongPtr &song) {
+void PlaylistDetailPage::playSong(const apple::SongPtr &song) {
     const std::optional<catalogue::PlaylistDetailData> &data = m_deps.bloc->state().data();
-    if (!data || !m_deps.currentPlay) {
+    if (!data || m_deps.play == nullptr) {
         return;
     }
-    const std::shared_ptr<playback::CurrentPlayBloc> bloc = m_deps.currentPlay();
-    if (!bloc) {
-        return;
-    }
-    playback::CurrentPlayModel model(
-        name(),
-        {.songs = data->getCopySongs(), .sourceId = sourceId(), .resources = m_args.resources});
-    auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
-    event->song = song;
-    event->currentPlayModel = std::move(model);
-    bloc->add(event);
+    m_deps.play->playSongs(playback::CurrentPlayModel(name(), {.songs = data->getCopySongs(),
+                                                               .sourceId = sourceId(),
+                                                               .resources = m_args.resources}),
+                           song);
 }
 
 void PlaylistDetailPage::play(bool shuffle) {
-    if (!m_last || m_last->songs.empty() || !m_deps.currentPlay) {
-        return;
-    }
-    const std::shared_ptr<playback::CurrentPlayBloc> bloc = m_deps.currentPlay();
-    if (!bloc) {
+    if (!m_last || m_last->songs.empty() || m_deps.play == nullptr) {
         return;
     }
     std::vector<apple::SongPtr> songs = m_last->songs;
@@ -863,18 +850,11 @@ void PlaylistDetailPage::play(bool shuffle) {
     if (m_last->dataPlaylist && m_last->dataPlaylist->resources) {
         resources = *m_last->dataPlaylist->resources;
     }
-    auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
-    event->song = songs.front();
-    event->currentPlayModel = playback::CurrentPlayModel(
-        name(), {.songs = std::move(songs), .sourceId = sourceId(), .resources = resources});
-    if (shuffle) {
-        event->initialShuffleState = services::common::ShuffleState::shuffle;
-    }
-    bloc->add(event);
-    // Now playing opens on the next turn, while the page still stands.
-    if (m_deps.openNowPlaying) {
-        (void)m_deps.ui.scheduler.schedule(0, this, [open = m_deps.openNowPlaying]() { open(); });
-    }
+    apple::SongPtr first = songs.front();
+    m_deps.play->playSongs(
+        playback::CurrentPlayModel(
+            name(), {.songs = std::move(songs), .sourceId = sourceId(), .resources = resources}),
+        std::move(first), {.shuffle = shuffle, .openNowPlaying = true});
 }
 
 void PlaylistDetailPage::goToSong(const QString &isrcKey) {

@@ -25,7 +25,7 @@ class SongAccess;
 class SongStore;
 } // namespace lirva::app::catalogue
 namespace lirva::app::playback {
-class CurrentPlayBloc;
+class SongPlayPort;
 }
 namespace lirva::app::components::song {
 class SongCardHost;
@@ -53,9 +53,10 @@ struct PlaylistPageDeps {
     catalogue::SongAccess &songs;
     catalogue::SongStore &songStore;
     components::song::SongCardHost &host;
-    std::function<std::shared_ptr<playback::CurrentPlayBloc>()> currentPlay;
-    // The now-playing page, after the play or shuffle button started the list.
-    std::function<void()> openNowPlaying{};
+    // The one road to playback: a tapped song plays the list from it, the
+    // play and shuffle buttons play it all and open now playing. Outlives
+    // the page; none plays nothing.
+    playback::SongPlayPort *play = nullptr;
     router::BaseRouterDelegate *home = nullptr;
     // The storefront the user browses, and the user's own.
     std::function<QString()> browsingStorefront;
@@ -112,7 +113,7 @@ public:
     void reload(bool useCache = true);
     // The hook of every song row: plays deep copies of the playlist's songs
     // from the tapped one.
-    void beforePlay(const apple::SongPtr &song);
+    void playSong(const apple::SongPtr &song);
     void play(bool shuffle);
     // Scrolls to the row of the recording with this ISRC key.
     void goToSong(const QString &isrcKey);

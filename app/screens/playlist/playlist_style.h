@@ -7,6 +7,11 @@ namespace lirva::app::screens::playlist {
 // The playlist pages' and tile's metrics.
 struct PlaylistStyle {
     int desktopFrom = 769;
+    // The all-playlists grid's placeholder tiles, from `desktopFrom` and
+    // below it; the width of its search slot in the app bar.
+    int allPlaylistsPlaceholdersDesktop = 110;
+    int allPlaylistsPlaceholdersNarrow = 55;
+    int searchSlot = 360;
     int skeletonRowsDesktop = 55;
     int skeletonRowsNarrow = 33;
     int smallMobileMax = 375;

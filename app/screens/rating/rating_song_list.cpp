@@ -137,7 +137,7 @@ void RatingSongList::setupViews() {
             {*m_deps.songs, *m_deps.songStore, *m_deps.host}, m_list);
         m_list->setModel(m_model);
         components::song::SongRowOptions options;
-        options.hooks.beforePlayFunction = [this](const apple::SongPtr &song) {
+        options.hooks.play = [this](const apple::SongPtr &song) {
             const std::optional<catalogue::RatingSongViewModel> &data = m_bloc.state().data();
             if (data && data->songs && m_deps.playSong) {
                 m_deps.playSong(song, *data);

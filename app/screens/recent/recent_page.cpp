@@ -100,7 +100,7 @@ SongRecentList::SongRecentList(const RecentPageDeps &deps, catalogue::SongRecent
         m_list->setModel(m_model);
         components::song::SongRowOptions options;
         options.isHistory = false;
-        options.hooks.beforePlayFunction = [this](const apple::SongPtr &song) {
+        options.hooks.play = [this](const apple::SongPtr &song) {
             if (m_deps.playSong) {
                 m_deps.playSong(song, m_copies);
             }

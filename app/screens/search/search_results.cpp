@@ -77,7 +77,7 @@ void SearchResults::setupViews() {
                 {*m_deps.songs, *m_deps.songStore, *m_deps.host}, m_list);
             m_list->setModel(m_model);
             components::song::SongRowOptions options;
-            options.hooks.beforePlayFunction = [this](const apple::SongPtr &song) {
+            options.hooks.play = [this](const apple::SongPtr &song) {
                 const auto &data = m_bloc.state().data();
                 if (data && m_deps.playSong) {
                     m_deps.playSong(song, *data);

@@ -539,8 +539,10 @@ QWidget *SettingsPage::setupArtistPrivacy() {
                                   kit::settings.vertical);
     v_->privacyBusy =
         new components::skeletons::LoadingHeart(SettingsStyle::kBusyMark, std::nullopt, status);
+    // Shown only when reading the settings failed: its text says so, and
+    // pressing it reads them again.
     v_->privacyRetry = new components::KitButton(
-        ui_, texts.artistPrivacySaveFailed(), components::KitButton::Kind::outlined,
+        ui_, texts.artistPrivacyLoadFailed(), components::KitButton::Kind::outlined,
         [this]() {
             v_->privacyLoading = true;
             renderArtistPrivacy();

@@ -69,6 +69,33 @@ utils::L10NMessage httpServiceFailureMessage() {
     return network::catalogueMessage(QStringLiteral("errorHttp"));
 }
 
+// Logs one failed attempt: an expected failure only as a detail (the
+// operation's own line says it once it has failed for good), anything else as
+// an error.
+void httpServiceLogAttempt(utils::Logger &logger, const QString &attempt,
+                           const std::exception_ptr &failure) {
+    if (network::isExpectedFailure(failure)) {
+        logger.d(attempt + QStringLiteral(": ") + network::failureReason(failure), kHttpServiceTag);
+        return;
+    }
+    logger.e(attempt, failure, kHttpServiceTag);
+}
+
+// Logs an operation that failed for good: a failure the app expects (no
+// network, an error answer) as one line with the request and the reason,
+// anything else as an error with its stack trace, which it returns.
+QString httpServiceLogFailure(utils::Logger &logger, const QString &operation,
+                              const std::exception_ptr &failure) {
+    if (network::isExpectedFailure(failure)) {
+        logger.w(operation + QStringLiteral(" failed: ") + network::failureReason(failure),
+                 kHttpServiceTag);
+        return {};
+    }
+    QString stackTrace = utils::StackTrace::current(2);
+    logger.e(QStringLiteral("error: ") + operation, failure, kHttpServiceTag, stackTrace);
+    return stackTrace;
+}
+
 } // namespace
 
 LegacyHttpException::LegacyHttpException(std::exception_ptr cause, QString stackTrace)
@@ -110,8 +137,8 @@ QCoro::Task<std::optional<ResponseBody>> HttpService::getHttpAsync(QString path,
     };
     const http_client_base::RetryRunner::Predicate predicate =
         [this, &path](std::exception_ptr failure) -> QCoro::Task<bool> {
-        m_logger->e(QStringLiteral("getHttpAsync, uri: ") + httpServiceMasked(path), failure,
-                    kHttpServiceTag);
+        httpServiceLogAttempt(
+            *m_logger, QStringLiteral("getHttpAsync, uri: ") + httpServiceMasked(path), failure);
         co_await pauseAsync();
         co_return true;
     };
@@ -123,9 +150,9 @@ QCoro::Task<std::optional<ResponseBody>> HttpService::getHttpAsync(QString path,
     } catch (const std::exception &) {
         failure = std::current_exception();
     }
-    const QString stackTrace = utils::StackTrace::current();
-    m_logger->e(QStringLiteral("error: getHttpAsync url=") + httpServiceMasked(path), failure,
-                kHttpServiceTag, stackTrace);
+    const QString stackTrace = httpServiceLogFailure(
+        *m_logger, QStringLiteral("getHttpAsync [GET ") + httpServiceMasked(address) + u']',
+        failure);
     if (httpServiceTransportError(failure) != nullptr) {
         co_await m_context->httpLirvaErrorHandlerAsync(httpServiceReplyOf(failure));
     }
@@ -147,10 +174,11 @@ QCoro::Task<std::optional<ResponseBody>> HttpService::postHttpAsync(QString path
     };
     const http_client_base::RetryRunner::Predicate predicate =
         [this, &address, &body](std::exception_ptr failure) -> QCoro::Task<bool> {
-        m_logger->e(QStringLiteral("uri: ") + httpServiceMasked(address) +
-                        QStringLiteral(" \r\nbody:") +
-                        QString::fromStdString(CredentialMask::maskJson(body).dump()),
-                    failure, kHttpServiceTag);
+        httpServiceLogAttempt(*m_logger,
+                              QStringLiteral("uri: ") + httpServiceMasked(address) +
+                                  QStringLiteral(" \r\nbody:") +
+                                  QString::fromStdString(CredentialMask::maskJson(body).dump()),
+                              failure);
         // A write that may have reached the server is never sent twice; only
         // one that certainly did not (refused, unresolved, failed handshake,
         // or stopped before sending) is tried again.
@@ -169,9 +197,9 @@ QCoro::Task<std::optional<ResponseBody>> HttpService::postHttpAsync(QString path
     } catch (const std::exception &) {
         failure = std::current_exception();
     }
-    const QString stackTrace = utils::StackTrace::current();
-    m_logger->e(QStringLiteral("error: postHttpAsync url=") + httpServiceMasked(path), failure,
-                kHttpServiceTag, stackTrace);
+    const QString stackTrace = httpServiceLogFailure(
+        *m_logger, QStringLiteral("postHttpAsync [POST ") + httpServiceMasked(address) + u']',
+        failure);
     // Re-authorises and fails for an expired authorisation, 401 and 403.
     co_await m_context->httpErrorHandlerAsync(httpServiceReplyOf(failure), failure, stackTrace,
                                               false);
@@ -198,8 +226,9 @@ HttpService::getAppleHttpAsync(QString path, bool isThrow, int maxAttempts,
     };
     const http_client_base::RetryRunner::Predicate predicate =
         [this, &address, &stored, skip404](std::exception_ptr failure) -> QCoro::Task<bool> {
-        m_logger->e(QStringLiteral("getAppleHttpAsync, uri: ") + httpServiceMasked(address),
-                    failure, kHttpServiceTag);
+        httpServiceLogAttempt(
+            *m_logger, QStringLiteral("getAppleHttpAsync, uri: ") + httpServiceMasked(address),
+            failure);
         if (const std::optional<HttpResponse> reply = httpServiceReplyOf(failure)) {
             switch (reply->statusCode) {
             case 400:
@@ -255,10 +284,9 @@ HttpService::getAppleHttpAsync(QString path, bool isThrow, int maxAttempts,
     if (skip404) {
         co_return std::nullopt;
     }
-    const QString stackTrace = utils::StackTrace::current();
-    m_logger->i(stackTrace, kHttpServiceTag);
-    m_logger->e(QStringLiteral("getAppleHttpAsync, uri: ") + httpServiceMasked(address), failure,
-                kHttpServiceTag, stackTrace);
+    const QString stackTrace = httpServiceLogFailure(
+        *m_logger, QStringLiteral("getAppleHttpAsync [GET ") + httpServiceMasked(address) + u']',
+        failure);
     co_await m_context->httpErrorHandlerAsync(httpServiceReplyOf(failure), failure, stackTrace,
                                               isThrow);
     QVariantMap parameters;

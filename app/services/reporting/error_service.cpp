@@ -1,6 +1,7 @@
 #include "app/services/reporting/error_service.h"
 
 #include "app/l10n/custom_localization.h"
+#include "app/services/network/https/https_exception.h"
 #include "app/services/reporting/reauthorization_exception.h"
 #include "app/services/reporting/report_redactor.h"
 #include "utils/base_exception.h"
@@ -104,9 +105,9 @@ QCoro::Task<void> ErrorService::handleLirva(Parts parts,
     }
     try {
         co_await parts.accountAuth->refreshTokenAsync();
-    } catch (const std::exception &error) {
-        parts.logger->e(QStringLiteral("account token refresh failed"), error,
-                        QString::fromLatin1(kTag));
+    } catch (const std::exception &) {
+        network::logCaughtFailure(*parts.logger, QStringLiteral("account token refresh failed"),
+                                  std::current_exception(), QString::fromLatin1(kTag));
     }
 }
 

@@ -7,6 +7,8 @@
 #include "app/services/settings/settings_keys.h"
 #include <QtCore/QRegularExpression>
 
+#include <limits>
+
 namespace lirva::app::services::settings {
 
 namespace {
@@ -37,7 +39,15 @@ QCoro::Task<bool> SettingsService::flag(QString name, bool fallback) {
 
 QCoro::Task<int> SettingsService::integer(QString name, int fallback) {
     const std::optional<qint64> value = co_await store_->intAsync(std::move(name));
-    co_return value ? static_cast<int>(*value) : fallback;
+    co_return narrowInteger(value).value_or(fallback);
+}
+
+std::optional<int> SettingsService::narrowInteger(std::optional<qint64> stored) {
+    if (!stored || *stored < std::numeric_limits<int>::min() ||
+        *stored > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(*stored);
 }
 
 QCoro::Task<bool> SettingsService::autoPlay() {

@@ -102,6 +102,10 @@ public:
     // has one ("de", "zh_Hant"): the two Chinese locales differ only there.
     [[nodiscard]] static QString storedLanguage(const l10n::LocaleId &locale);
 
+    // A stored integer as the settings' `int`, none when absent or beyond
+    // its range: "4294967297" must read as the key's default, never wrap to 1.
+    [[nodiscard]] static std::optional<int> narrowInteger(std::optional<qint64> stored);
+
 private:
     QCoro::Task<bool> flag(QString key, bool fallback);
     QCoro::Task<int> integer(QString key, int fallback);

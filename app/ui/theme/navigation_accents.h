@@ -7,6 +7,8 @@
 namespace lirva::app::ui::theme::kit {
 
 struct NavigationAccents {
+    // Home wears the brand's own accent.
+    QRgb home = 0xFFFF4D8D;
     QRgb recommendation = 0xFFFF4D8D;
     QRgb currentPlay = 0xFFFF8A65;
     QRgb shareLinks = 0xFF5B7CFF;

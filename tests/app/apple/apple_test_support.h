@@ -48,6 +48,10 @@ inline SongPtr appleSong(const AppleSongDef &def) {
     song->attributes->isrc = def.isrc;
     song->attributes->rating = def.rating;
     song->attributes->durationInMillis = 1000;
+    PlayParameters params;
+    params.id = def.id;
+    params.kind = QStringLiteral("song");
+    song->attributes->playParams = params;
     if (def.artistId) {
         auto artists = std::make_shared<ArtistRelationship>();
         Artist artist;

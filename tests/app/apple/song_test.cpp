@@ -186,6 +186,7 @@ TEST(Song, TrackSyncSendsOnlyPlayableSongs) {
     const SongPtr playable = appleSong({QStringLiteral("1"), QStringLiteral(" ab1 ")});
     playable->attributes->playParams = PlayParameters{};
     const SongPtr noParams = appleSong({QStringLiteral("2"), QStringLiteral("ab2")});
+    noParams->attributes->playParams.reset();
     const SongPtr unavailable = appleSong({QStringLiteral("3"), QStringLiteral("ab3")});
     unavailable->attributes->playParams = PlayParameters{};
     unavailable->loadedIsrc = LoadedState::unavailable;

@@ -113,6 +113,31 @@ TEST(MusicLinkTarget, StationTitleFallbackCapitalisesTheSlugPieces) {
     EXPECT_EQ(bare.stationTitleFallback(), QStringLiteral("ra.1"));
 }
 
+struct StationTitleCase {
+    const char *name;
+    const char *link;
+    const char *title;
+};
+
+class StationTitleFallbackTable : public ::testing::TestWithParam<StationTitleCase> {};
+
+TEST_P(StationTitleFallbackTable, NamesTheStationFromItsSlugOrItsId) {
+    const auto station = AppleMusicLinkTarget::tryParse(GetParam().link, kLinkHost);
+    ASSERT_TRUE(station);
+    EXPECT_EQ(station->stationTitleFallback(), QString::fromUtf8(GetParam().title));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slugs, StationTitleFallbackTable,
+    ::testing::Values(
+        StationTitleCase{"Words", "https://music.example/us/station/late-night/ra.7", "Late Night"},
+        StationTitleCase{"DashAlone", "https://music.example/us/station/-/ra.7", "ra.7"},
+        StationTitleCase{"Dashes", "https://music.example/us/station/---/st.9", "st.9"},
+        StationTitleCase{"BlankPieces", "https://music.example/us/station/%20-%20/ra.7", "ra.7"}),
+    [](const ::testing::TestParamInfo<StationTitleCase> &info) {
+        return std::string(info.param.name);
+    });
+
 TEST(MusicLinkHistoryItem, ReadsOnlyValidLinksAndFallsBackToTheId) {
     EXPECT_FALSE(AppleMusicLinkHistoryItem::fromJson({{"url", "https://evil.example/us/song/x/1"}},
                                                      kLinkHost));

@@ -184,19 +184,34 @@ TEST_F(SearchBlocTest, NextPageContinuesFromTheNextLinkAndStopsAtTheEnd) {
     EXPECT_EQ(ids(artists()).size(), 30);
 }
 
-TEST_F(SearchBlocTest, SameQueryAgainStartsOverInsteadOfAppending) {
+TEST_F(SearchBlocTest, SameQueryAgainGoesOnWithTheNextPageAndKeepsWhatWasPaged) {
+    total = 30;
     search->emplace<LoadSearchEvent>(QStringLiteral("mira"));
     settle();
     asked.clear();
     // Return on the shown text, reopening the page and a retry all send the
-    // query again: the first page again, no item twice.
+    // query again: each kind asks for its next page, nothing is lost.
     search->emplace<LoadSearchEvent>(QStringLiteral("mira"));
     settle();
     ASSERT_EQ(asked.size(), 4U);
-    EXPECT_EQ(asked[0].offset, QStringLiteral("0"));
+    for (const SearchAsked &request : asked) {
+        EXPECT_EQ(request.offset, QStringLiteral("24"));
+    }
     QStringList shown = ids(artists());
-    EXPECT_EQ(shown.size(), 24);
+    EXPECT_EQ(shown.size(), 30);
     EXPECT_EQ(shown.removeDuplicates(), 0);
+    // Every kind has ended: the query once more asks for nothing.
+    asked.clear();
+    search->emplace<LoadSearchEvent>(QStringLiteral("mira"));
+    settle();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(ids(artists()).size(), 30);
+    // Another query starts over from its first page.
+    search->emplace<LoadSearchEvent>(QStringLiteral("lune"));
+    settle();
+    ASSERT_EQ(asked.size(), 4U);
+    EXPECT_EQ(asked[0].offset, QStringLiteral("0"));
+    EXPECT_EQ(ids(artists()).size(), 24);
 }
 
 TEST_F(SearchBlocTest, FailedRequestIsAnErrorAndTheSameQueryCanBeRetried) {

@@ -23,6 +23,13 @@ Json searchPart(const char *kind, int n, int offset, bool next) {
     return part;
 }
 
+// A full page part whose next link names `nextText` as its offset.
+Json searchPartLinking(const char *kind, int offset, const std::string &nextText) {
+    Json part = searchPart(kind, 24, offset, false);
+    part["next"] = "/v1/catalog/us/search?offset=" + nextText;
+    return part;
+}
+
 struct SearchMergeCase {
     const char *name;
     // The parts of the pages merged one after another; an absent kind is
@@ -167,8 +174,48 @@ INSTANTIATE_TEST_SUITE_P(
                         "24"},
         SearchMergeCase{
             "NoPageLeavesAbsentAlbumsAbsent", {Json()}, SearchType::albums, false, 0, false, "0"},
+        SearchMergeCase{"NoPageEndsPlaylists", {Json()}, SearchType::playlists, true, 0, true, "0"},
+        // A next link back to a page already shown ends the kind: asking it
+        // would show its items twice, and again without end.
+        SearchMergeCase{"NextLinkToTheFirstPageEnds",
+                        {{{"artists", searchPartLinking("artists", 0, "0")}}},
+                        SearchType::artists,
+                        true,
+                        24,
+                        true,
+                        "0"},
+        SearchMergeCase{"NextLinkBackToTheSamePageEnds",
+                        {{{"songs", searchPartLinking("songs", 0, "24")}},
+                         {{"songs", searchPartLinking("songs", 24, "24")}}},
+                        SearchType::songs,
+                        true,
+                        48,
+                        true,
+                        "24"},
+        SearchMergeCase{"NextLinkBackToAnEarlierPageEnds",
+                        {{{"albums", searchPartLinking("albums", 0, "24")}},
+                         {{"albums", searchPartLinking("albums", 24, "0")}}},
+                        SearchType::albums,
+                        true,
+                        48,
+                        true,
+                        "0"},
         SearchMergeCase{
-            "NoPageEndsPlaylists", {Json()}, SearchType::playlists, true, 0, true, "0"}),
+            "NextLinkBeyondAnyOffsetEnds",
+            {{{"playlists", searchPartLinking("playlists", 0, "99999999999999999999999")}}},
+            SearchType::playlists,
+            true,
+            24,
+            true,
+            "99999999999999999999999"},
+        SearchMergeCase{"NextLinkForwardGoesOn",
+                        {{{"playlists", searchPartLinking("playlists", 0, "24")}},
+                         {{"playlists", searchPartLinking("playlists", 24, "48")}}},
+                        SearchType::playlists,
+                        true,
+                        48,
+                        false,
+                        "48"}),
     [](const ::testing::TestParamInfo<SearchMergeCase> &info) {
         return std::string(info.param.name);
     });

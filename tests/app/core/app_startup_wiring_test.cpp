@@ -20,20 +20,27 @@
 #include "app/base/navigation/page_readiness.h"
 #include "app/base/navigation/page_registry.h"
 #include "app/base/navigation/play_control_factory.h"
+#include "app/catalogue/resource_recent_blocs.h"
+#include "app/catalogue/search_bloc.h"
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/components/play_buttons/add_resource_button.h"
+#include "app/components/play_buttons/random_icon_button.h"
 #include "app/components/settings_list.h"
 #include "app/core/app_root/app_di.h"
 #include "app/core/app_root/app_version_check.h"
 #include "app/core/library/library_di.h"
 #include "app/core/main.h"
+#include "app/core/now_playing/now_playing_di.h"
 #include "app/core/now_playing/now_playing_rating_hints.h"
+#include "app/core/settings/di/settings_page_di.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_playback_deps.h"
+#include "app/playback/listening_filter/genres_store.h"
+#include "app/screens/now_playing/now_playing_rules.h"
 #include "app/screens/now_playing/rating_hint_toast.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/common/output_volume.h"
@@ -391,12 +398,37 @@ const std::vector<RootConnection> &rootConnections() {
              return c.isRegistered<components::play_buttons::LibraryPlaylistAccess>() &&
                     library::CopyToLibraryDi::playlistAccess(c) != nullptr;
          }},
+        {"settings: a storefront pick reloads the all-playlists list",
+         [](base::di::ServiceContainer &c) {
+             return bool(core::settings::SettingsPageDi::storefrontSelection(c).reloadAllPlaylists);
+         }},
+        {"genre filter: every song read registers its genres",
+         [](base::di::ServiceContainer &c) {
+             return c.isRegistered<playback::listening_filter::GenresStore>() &&
+                    apple::GenreNameSink::app() != nullptr;
+         }},
+        {"recents: imported playlists from the import's metadata",
+         [](base::di::ServiceContainer &c) {
+             return c.isRegistered<catalogue::PlaylistRecentProvider>() &&
+                    bool(c.get<catalogue::PlaylistRecentProvider>()->sources().importedPlaylists);
+         }},
         {"haptics: registered with the common services",
          [](base::di::ServiceContainer &c) {
              return c.isRegistered<services::VibrationService>();
          }},
         {"relative size: registered for the root's screens",
          [](base::di::ServiceContainer &c) { return c.isRegistered<ui::RelativeSize>(); }},
+        {"audio: listening-controller seek through the current-play manager",
+         [](base::di::ServiceContainer &c) {
+             return c.isRegistered<AudioService>() && c.get<AudioService>()->hasPlaybackLink() &&
+                    playback::CurrentPlayDi::manager(c) != nullptr;
+         }},
+        {"app bar: the random playlist of \"/allPlaylist\" over the all-playlists list",
+         [](base::di::ServiceContainer &c) {
+             using components::play_buttons::RandomPlaylistSource;
+             return c.isRegistered<RandomPlaylistSource>() &&
+                    c.get<RandomPlaylistSource>() != nullptr;
+         }},
         {"shared playback: volume row over the started volume sync",
          [](base::di::ServiceContainer &c) {
              if (!c.isRegistered<services::common::SharedVolumeController>()) {
@@ -660,6 +692,23 @@ TEST_F(AppStartupWiringTest, TheSettingsPageConnectsTheStreamingAccountWithItsOw
     EXPECT_TRUE(auth::spotify::AuthSpotifyDi::authorization(container)->isConnected());
 }
 
+// A queue played from a search opens the search on that query: the search
+// takes the query before its page opens.
+TEST_F(AppStartupWiringTest, ASearchQueuesSourceOpensTheSearchOnItsQuery) {
+    showPages();
+    screens::now_playing::CurrentPlaySource source;
+    source.kind = screens::now_playing::CurrentPlaySource::Kind::search;
+    source.id = QStringLiteral("searchSong&mira solenne");
+    source.query = QStringLiteral("mira solenne");
+    now_playing::openQueueSource(container, source);
+    const auto home = base::navigation::NavigationDi::homeI(container);
+    EXPECT_EQ(home->currentConfiguration().uri->path(), QStringLiteral("/search"));
+    const auto search = container.get<catalogue::SearchBloc>();
+    ASSERT_TRUE(test::pumpUntil(
+        [&search]() { return search->state().data() == QStringLiteral("mira solenne"); },
+        scheduler));
+}
+
 // The start-up of a configuration whose analytics are on.
 class AppStartupReportingWiringTest : public AppStartupWiringTest {
 protected:
@@ -697,6 +746,19 @@ TEST_F(AppStartupReportingWiringTest, OpeningAnAlbumOrAPlaylistIsReported) {
     EXPECT_EQ(home->currentConfiguration().uri->path(), QStringLiteral("/playlist"));
     EXPECT_EQ(QUrlQuery(*home->currentConfiguration().uri).queryItemValue(QStringLiteral("id")),
               QStringLiteral("pl.u-7"));
+}
+
+TEST_F(AppStartupReportingWiringTest, ATapOnTheNowPlayingTitleIsReported) {
+    now_playing::reportQueueSourceTap(container, QStringLiteral("800000001"));
+    std::vector<nlohmann::json> taps;
+    for (const QString &line : eventLines()) {
+        nlohmann::json event = nlohmann::json::parse(line.toStdString(), nullptr, false);
+        if (event.is_object() && event["event"] == "current_play_title") {
+            taps.push_back(std::move(event));
+        }
+    }
+    ASSERT_EQ(taps.size(), 1U);
+    EXPECT_EQ(taps[0]["parameters"]["id"], "800000001");
 }
 
 // The session side of a shared listening, played by the test: it owns the

@@ -269,17 +269,17 @@ TEST(NotificationsBloc, EveryLoadPastTheSecondAsksAgainOneAfterAnother) {
     EXPECT_EQ(rig.askedAt[1] - start, 1500);
 }
 
-// Loads within a second of the one that passed are dropped, none is
-// delivered when the second ends; the first after it passes again.
-struct LoadThrottleCase {
+// No load is dropped, however close it follows another: each waits for the
+// one before it (100 ms an answer), then asks.
+struct LoadTurnCase {
     const char *name;
     std::vector<qint64> loadsAtMs;
     std::vector<qint64> askedAtMs;
 };
 
-class NotificationsLoadThrottle : public ::testing::TestWithParam<LoadThrottleCase> {};
+class NotificationsLoadTurns : public ::testing::TestWithParam<LoadTurnCase> {};
 
-TEST_P(NotificationsLoadThrottle, PassesOneLoadASecond) {
+TEST_P(NotificationsLoadTurns, EveryLoadAsksInTurn) {
     NotificationsRig rig;
     rig.answer = std::vector<api::models::PushUpdate>{};
     rig.answerMs = 100;
@@ -298,13 +298,12 @@ TEST_P(NotificationsLoadThrottle, PassesOneLoadASecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Notifications, NotificationsLoadThrottle,
-    ::testing::Values(LoadThrottleCase{"burst_of_three", {0, 10, 500}, {0}},
-                      LoadThrottleCase{"one_just_inside", {0, 999}, {0}},
-                      LoadThrottleCase{"one_at_the_second", {0, 1000}, {0, 1000}},
-                      LoadThrottleCase{
-                          "held_key", {0, 400, 800, 1200, 1600, 2300}, {0, 1200, 2300}}),
-    [](const ::testing::TestParamInfo<LoadThrottleCase> &info) { return info.param.name; });
+    Notifications, NotificationsLoadTurns,
+    ::testing::Values(LoadTurnCase{"reload_just_after_opening", {0, 300}, {0, 300}},
+                      LoadTurnCase{"burst_of_three", {0, 10, 500}, {0, 100, 500}},
+                      LoadTurnCase{"one_just_inside_a_second", {0, 999}, {0, 999}},
+                      LoadTurnCase{"held_key", {0, 400, 800, 1200}, {0, 400, 800, 1200}}),
+    [](const ::testing::TestParamInfo<LoadTurnCase> &info) { return info.param.name; });
 
 TEST(NotificationsBloc, FailureKeepsTheShownListAndSetsTheError) {
     NotificationsRig rig;
@@ -429,9 +428,10 @@ TEST(FeedBloc, ASecondLoadOnALoadedBlocMakesNoRequest) {
     EXPECT_FALSE(bloc->state().isLoading());
 }
 
-// A refresh held down on a feed that is still loading reaches the bloc once
-// a second: the loads after the first only end the loading mark.
-TEST(FeedBloc, LoadsWithinASecondAreDroppedOnTheVirtualClock) {
+// No load is dropped: one just after opening (here 300 ms later) and each
+// of a held refresh key reach the bloc; a feed already loaded only ends the
+// loading mark.
+TEST(FeedBloc, EveryLoadIsHandledAlsoJustAfterTheLast) {
     utils::VirtualScheduler scheduler;
     FeedRig rig;
     rig.albums[QStringLiteral("us")] = {feedAlbum("1", "One", "2026-01-01")};
@@ -446,17 +446,16 @@ TEST(FeedBloc, LoadsWithinASecondAreDroppedOnTheVirtualClock) {
     bloc->emplace<LoadFeedEvent>();
     ASSERT_TRUE(test::pumpUntil([&bloc]() { return !bloc->state().isLoading(); }));
     const std::size_t afterFirst = statesAt.size();
-    scheduler.advance(start + 999 - scheduler.nowMs());
-    bloc->emplace<LoadFeedEvent>();
-    scheduler.advance(1);
-    bloc->emplace<LoadFeedEvent>();
-    ASSERT_TRUE(test::pumpUntil([&statesAt, afterFirst]() { return statesAt.size() > afterFirst; },
-                                scheduler));
+    for (const qint64 at : {300, 301, 999}) {
+        scheduler.advance(start + at - scheduler.nowMs());
+        bloc->emplace<LoadFeedEvent>();
+    }
+    ASSERT_TRUE(test::pumpUntil(
+        [&statesAt, afterFirst]() { return statesAt.size() >= afterFirst + 3; }, scheduler));
     scheduler.advance(10);
-    // Only the load at the second made a state; the one at 999 ms was dropped.
     EXPECT_EQ(std::vector<qint64>(statesAt.begin() + static_cast<std::ptrdiff_t>(afterFirst),
                                   statesAt.end()),
-              std::vector<qint64>{start + 1000});
+              (std::vector<qint64>{start + 300, start + 301, start + 999}));
     EXPECT_EQ(rig.artistCalls.size(), 1);
 }
 

@@ -5,9 +5,9 @@
 #include "app/catalogue/song_di.h"
 #include "app/catalogue/song_store.h"
 #include "app/components/song/card/song_card.h"
+#include "app/core/playback_adapters/current_play_song_card_host.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_di.h"
-#include "app/playback/current_play_song_card_host.h"
 #include "app/playback/current_play_store_hooks.h"
 #include "app/services/common/play_control_service.h"
 #include "app/ui/theme/custom_theme.h"
@@ -261,7 +261,7 @@ TEST_F(CurrentPlaySongSideTest, ALikeOnASongCardReachesTheQueueThatHoldsTheSong)
     const ui::theme::CustomTheme theme;
     const ui::UiContext ui{theme, scheduler};
     services::common::PlayControlService playControl(scheduler, {});
-    CurrentPlaySongCardHost host(*bloc, playControl, {});
+    core::playback_adapters::CurrentPlaySongCardHost host(*bloc, playControl, {});
     catalogue::SongProviderAccess access(*provider);
     const auto store = container.get<catalogue::SongStore>();
     components::song::SongCardDeps cardDeps{access, host, [&access, &store](apple::SongPtr song) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace lirva::app::playback::harness {
 namespace {
 
@@ -97,6 +99,75 @@ TEST(CurrentPlayTransport, APlannedAutomaticSkipGivesUpAfterTheUserPressedNext) 
     f.run(20);
     EXPECT_EQ(f.peer.count(QStringLiteral("forward")), 1);
     f.expectInvariants();
+}
+
+// A Next pressed soon after the song it skipped to appeared is not lost:
+// each press moves the player and the queue one song on, however close
+// behind the last song change it comes.
+struct NextAfterNextCase {
+    const char *name;
+    // From the first skip's song showing to the second press.
+    qint64 gapMs;
+};
+
+// The case's name in failure messages.
+void PrintTo(const NextAfterNextCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class CurrentPlayTransportNextAfterNext : public ::testing::TestWithParam<NextAfterNextCase> {};
+
+TEST_P(CurrentPlayTransportNextAfterNext, BothPressesAdvance) {
+    CurrentPlayPlaybackFixture f;
+    f.peer.reportForward = true;
+    f.play(harnessSongs(5));
+    f.clear();
+    const auto shown = [&f]() {
+        const auto song = f.model().currentSong();
+        return song ? song->id.value_or(QString()) : QString();
+    };
+    f.add(std::make_shared<ForwardCurrentPlayEvent>());
+    for (int step = 0; step < 300 && shown() != QStringLiteral("s1"); ++step) {
+        f.run(10);
+    }
+    ASSERT_EQ(shown(), QStringLiteral("s1"));
+    f.run(GetParam().gapMs);
+    f.add(std::make_shared<ForwardCurrentPlayEvent>());
+    f.run(3'000);
+    EXPECT_EQ(f.peer.count(QStringLiteral("forward")), 2);
+    ASSERT_TRUE(f.peer.currentEntry());
+    EXPECT_EQ(f.peer.currentEntry()->id, QStringLiteral("s2"));
+    EXPECT_EQ(shown(), QStringLiteral("s2"));
+    f.expectInvariants();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CurrentPlayTransportNextAfterNext,
+                         ::testing::Values(NextAfterNextCase{"At300Ms", 300},
+                                           NextAfterNextCase{"At900Ms", 900},
+                                           NextAfterNextCase{"At3000Ms", 3'000}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The same for Next pressed while a new queue's first song is still to be
+// confirmed by the player: once, or twice 300 ms apart.
+TEST(CurrentPlayTransport, NextPressesSoonAfterANewQueueStartedAdvance) {
+    for (const int presses : {1, 2}) {
+        CurrentPlayPlaybackFixture f;
+        f.peer.reportForward = true;
+        f.add(f.playEvent(harnessSongs(4)));
+        for (int press = 0; press < presses; ++press) {
+            f.run(300);
+            f.add(std::make_shared<ForwardCurrentPlayEvent>());
+        }
+        f.run(3'000);
+        const QString expected = QStringLiteral("s") + QString::number(presses);
+        EXPECT_EQ(f.peer.count(QStringLiteral("forward")), presses);
+        ASSERT_TRUE(f.peer.currentEntry());
+        EXPECT_EQ(f.peer.currentEntry()->id, expected) << presses;
+        ASSERT_TRUE(f.model().currentSong());
+        EXPECT_EQ(f.model().currentSong()->id, expected) << presses;
+        EXPECT_FALSE(f.data().loadingSongCatalogId) << presses;
+        f.expectInvariants();
+    }
 }
 
 // Previous is awaited and counted like next: its failure reaches the state,

@@ -196,10 +196,11 @@ TEST_F(SharedPlaybackApiTest, AnUnreachableBackendIsANetworkError) {
 }
 
 // A server that answers each request as scripted: headers and body, or
-// part of them, and then nothing.
+// part of them, and then nothing (or, with `hangUp`, closes the connection).
 class ScriptedHttpServer {
 public:
-    explicit ScriptedHttpServer(QByteArray answer) : m_answer(std::move(answer)) {
+    explicit ScriptedHttpServer(QByteArray answer, bool hangUp = false)
+        : m_answer(std::move(answer)), m_hangUp(hangUp) {
         m_server.listen(QHostAddress::LocalHost);
         QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this]() {
             QTcpSocket *socket = m_server.nextPendingConnection();
@@ -209,6 +210,9 @@ public:
                     m_answered = true;
                     socket->write(m_answer);
                     socket->flush();
+                    if (m_hangUp) {
+                        socket->disconnectFromHost();
+                    }
                 }
             });
         });
@@ -222,6 +226,7 @@ private:
     QTcpServer m_server;
     QByteArray m_answer;
     QByteArray m_request;
+    bool m_hangUp = false;
     bool m_answered = false;
 };
 
@@ -230,6 +235,7 @@ struct DownloadCase {
     QByteArray answer;
     qint64 advanceMs;
     const char *message;
+    bool hangUp = false;
 };
 
 class SharedPlaybackDownloadTest : public ::testing::TestWithParam<DownloadCase> {
@@ -239,7 +245,7 @@ protected:
 
 TEST_P(SharedPlaybackDownloadTest, FailsWithItsMessage) {
     const auto &param = GetParam();
-    ScriptedHttpServer server(param.answer);
+    ScriptedHttpServer server(param.answer, param.hangUp);
     const SharedPlaybackApi sharedApi(
         std::make_shared<api::rest::ShareLinkApi>(
             api::rest::ApiClient::create(std::nullopt, server.base())),
@@ -297,8 +303,45 @@ INSTANTIATE_TEST_SUITE_P(
         DownloadCase{
             "NotUtf8",
             "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 3\r\n\r\n{\xff}",
-            0, "Playback snapshot is not valid UTF-8"}),
+            0, "Playback snapshot is not valid UTF-8"},
+        // The status came, then the connection went before the body was
+        // whole: a network failure, not a body that fails to decode.
+        DownloadCase{"ClosedMidBody", partialAnswer(), 0,
+                     "SharedPlaybackHttpException(400, null): HTTP connection failed: GET "
+                     "/api/share/sessions/s/snapshot",
+                     true}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SharedPlaybackDownload, AConnectionLostAfterTheStatusIsANetworkError) {
+    utils::VirtualScheduler scheduler;
+    ScriptedHttpServer server(partialAnswer(), true);
+    const SharedPlaybackApi sharedApi(
+        std::make_shared<api::rest::ShareLinkApi>(
+            api::rest::ApiClient::create(std::nullopt, server.base())),
+        scheduler);
+    SharedPlaybackTransfer transfer(QStringLiteral("snapshot"), scheduler);
+    std::optional<SharedPlaybackHttpException> failure;
+    bool done = false;
+    auto watcher = [](const SharedPlaybackApi *client, SharedPlaybackTransfer *watched,
+                      std::optional<SharedPlaybackHttpException> *out,
+                      bool *finished) -> QCoro::Task<void> {
+        try {
+            (void)co_await client->getSnapshot(QStringLiteral("s"), std::nullopt, std::nullopt,
+                                               watched);
+        } catch (const SharedPlaybackHttpException &error) {
+            *out = error;
+        } catch (const std::exception &) {
+        }
+        *finished = true;
+    };
+    auto running = watcher(&sharedApi, &transfer, &failure, &done);
+    ASSERT_TRUE(test::pumpUntil([&]() { return done; }, scheduler));
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->network);
+    EXPECT_EQ(failure->status(), 400);
+    EXPECT_EQ(failure->detail,
+              QStringLiteral("HTTP connection failed: GET /api/share/sessions/s/snapshot"));
+}
 
 TEST(SharedPlaybackTransferTest, DescribesThroughputAndIgnoresLateAborts) {
     utils::VirtualScheduler scheduler;

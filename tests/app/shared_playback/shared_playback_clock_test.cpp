@@ -122,5 +122,19 @@ TEST(ShareClockSampleTest, AMissingTimeIsRefusedNotReadAsZero) {
     EXPECT_EQ(sample.serverSendTimeMs, 6);
 }
 
+TEST(ShareClockSampleTest, ATimeTheEstimateCouldOverflowOnIsMalformed) {
+    // The estimate subtracts the local stopwatch from each server time.
+    for (const char *text :
+         {R"({"serverReceiveTimeMs": 9223372036854775807, "serverSendTimeMs": 6})",
+          R"({"serverReceiveTimeMs": 5, "serverSendTimeMs": -9223372036854775808})",
+          R"({"serverReceiveTimeMs": 5, "serverSendTimeMs": 9007199254740992})"}) {
+        EXPECT_THROW((void)ShareClockSample::fromJson(Json::parse(text)), SharedPlaybackTypeError)
+            << text;
+    }
+    const ShareClockSample limit = ShareClockSample::fromJson(Json::parse(
+        R"({"serverReceiveTimeMs": 9007199254740991, "serverSendTimeMs": 9007199254740991})"));
+    EXPECT_EQ(limit.serverSendTimeMs, 9007199254740991LL);
+}
+
 } // namespace
 } // namespace lirva::app::shared_playback

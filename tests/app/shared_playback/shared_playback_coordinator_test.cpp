@@ -528,6 +528,44 @@ TEST_F(SharedPlaybackCoordinatorTest, TheHostRunsRequestedCommandsAndIsFencedByA
     EXPECT_EQ(logger.count(QStringLiteral("Shared playback host fenced by newer generation")), 1);
 }
 
+TEST_F(SharedPlaybackCoordinatorTest, ACommandDeliveredAgainReachesTheHostsPlayerOnce) {
+    const QString id = playingSession();
+    const ShareSessionContextPtr host =
+        test::runTask(sharedApi->startSession(QStringLiteral("mix")));
+    ASSERT_FALSE(connectAndWait(host)->error.has_value());
+    const Json seek{{"commandId", "c1"},
+                    {"command", Json{{"commandId", "c1"}, {"type", "Seek"}, {"generation", 1}}}};
+
+    publish(id, "commandRequested", seek, 1);
+    ASSERT_TRUE(pumpUntil([this]() { return hostCommands.size() == 1; }));
+    // Again while it is carried out, with the same revision.
+    publish(id, "commandRequested", seek, 1);
+    ASSERT_TRUE(pumpUntil([this]() {
+        return logger.count(QStringLiteral("Shared playback repeated command ignored")) == 1;
+    }));
+    EXPECT_EQ(hostCommands.size(), 1U);
+    EXPECT_EQ(coordinator->pendingCommand()->commandId, QStringLiteral("c1"));
+
+    // Again after it settled, with a newer revision.
+    publish(id, "commandStatus", Json::array({Json{{"commandId", "c1"}, {"status", "Rejected"}}}),
+            1);
+    ASSERT_TRUE(pumpUntil([this]() { return !coordinator->hasPendingCommand(); }));
+    publish(id, "commandRequested", seek, 2);
+    ASSERT_TRUE(pumpUntil([this]() {
+        return logger.count(QStringLiteral("Shared playback repeated command ignored")) == 2;
+    }));
+    EXPECT_EQ(hostCommands.size(), 1U);
+    EXPECT_FALSE(coordinator->hasPendingCommand());
+
+    // Another command still goes through.
+    publish(id, "commandRequested",
+            Json{{"commandId", "c2"},
+                 {"command", Json{{"commandId", "c2"}, {"type", "Pause"}, {"generation", 1}}}},
+            2);
+    ASSERT_TRUE(pumpUntil([this]() { return hostCommands.size() == 2; }));
+    EXPECT_EQ(hostCommands[1].commandId, QStringLiteral("c2"));
+}
+
 TEST_F(SharedPlaybackCoordinatorTest, AnExpiringSubscriptionAsksForAFreshChannelToken) {
     fakes.realtime().setSubscriptionTtlSeconds(60);
     const QString id = playingSession();

@@ -1,4 +1,5 @@
 #include "app/shared_playback/shared_playback_models.h"
+#include "app/shared_playback/shared_playback_realtime_event.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,66 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"Flag", R"({"positionMs": true})", true, 0},
                       IntegerCase{"List", R"({"positionMs": [1]})", true, 0}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Generations and revisions are counted on ("revision + 1") and compared by
+// difference: a number past 2^53 - 1 from the server is malformed.
+struct ServerNumberCase {
+    const char *name;
+    const char *json;
+    bool fails;
+};
+
+class ServerNumberTest : public ::testing::TestWithParam<ServerNumberCase> {};
+
+TEST_P(ServerNumberTest, RevisionsPastTheLimitAreMalformedEverywhere) {
+    const ServerNumberCase &param = GetParam();
+    const Json json = parse(param.json);
+    const auto decodeAll = [&json]() {
+        (void)PlaybackSnapshot::fromJson(json);
+        (void)PlaybackCommand::fromJson(json);
+        (void)ShareSessionContext::fromJson(json);
+        (void)SharedQueuePage::fromJson(json);
+    };
+    if (param.fails) {
+        EXPECT_THROW(decodeAll(), SharedPlaybackTypeError);
+    } else {
+        EXPECT_NO_THROW(decodeAll());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ServerNumberTest,
+    ::testing::Values(
+        ServerNumberCase{"RevisionAtTheLimit", R"({"revision": 9007199254740991})", false},
+        ServerNumberCase{"GenerationAtTheNegativeLimit", R"({"generation": -9007199254740991})",
+                         false},
+        ServerNumberCase{"RevisionPastTheLimit", R"({"revision": 9007199254740992})", true},
+        ServerNumberCase{"RevisionAtTheTopOfTheRange", R"({"revision": 9223372036854775807})",
+                         true},
+        ServerNumberCase{"QueueRevisionWrappingWhenSigned",
+                         R"({"queueRevision": 18446744073709551615})", true},
+        ServerNumberCase{"GenerationAtTheBottomOfTheRange",
+                         R"({"generation": -9223372036854775808})", true},
+        ServerNumberCase{"BaseRevisionAsAHugeFraction", R"({"baseRevision": 9.0e18})", true},
+        ServerNumberCase{"GenerationAsAHugeFraction", R"({"generation": -1.0e17})", true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SharedRealtimeEventTest, ARevisionWithoutANextOneRefusesTheWholeMessage) {
+    QString why;
+    EXPECT_FALSE(SharedPlaybackRealtimeEvent::tryDecode(
+                     R"({"type": "snapshotCommitted", "generation": 1,
+                         "revision": 9223372036854775807})",
+                     &why)
+                     .has_value());
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(SharedPlaybackRealtimeEvent::tryDecode(
+                     R"({"type": "commandRequested", "generation": -9223372036854775808})")
+                     .has_value());
+    const auto event = SharedPlaybackRealtimeEvent::tryDecode(
+        R"({"type": "snapshotCommitted", "generation": 1, "revision": 9007199254740991})");
+    ASSERT_TRUE(event.has_value());
+    EXPECT_EQ(event->revision, 9007199254740991LL);
+}
 
 TEST(PlaybackSnapshotTest, BothWireFormsDecodeAlike) {
     const char *backend = R"({"sessionId": "s", "generation": 2, "revision": 7,

@@ -266,7 +266,32 @@ INSTANTIATE_TEST_SUITE_P(
                       {"count", "2"},
                       {"ops", Json::array({Json{{"op", "remove"}, {"index", 0}}})}},
                  false},
-        ReadCase{"NotAMap", Json::array({1, 2}), false}),
+        ReadCase{"NotAMap", Json::array({1, 2}), false},
+        // Revisions are counted on: one that "+ 1" would overflow is malformed.
+        ReadCase{"ARevisionAtTheLimit",
+                 Json{{"baseQueueRevision", 9007199254740990LL},
+                      {"queueRevision", 9007199254740991LL},
+                      {"count", 2},
+                      {"ops", Json::array({Json{{"op", "remove"}, {"index", 0}}})}},
+                 true},
+        ReadCase{"ABaseRevisionAtTheTopOfTheRange",
+                 Json{{"baseQueueRevision", 9223372036854775807LL},
+                      {"queueRevision", 4},
+                      {"count", 2},
+                      {"ops", Json::array({Json{{"op", "remove"}, {"index", 0}}})}},
+                 false},
+        ReadCase{"ARevisionPastTheLimit",
+                 Json{{"baseQueueRevision", 3},
+                      {"queueRevision", 9007199254740992LL},
+                      {"count", 2},
+                      {"ops", Json::array({Json{{"op", "remove"}, {"index", 0}}})}},
+                 false},
+        ReadCase{"ARevisionAtTheBottomOfTheRange",
+                 Json{{"baseQueueRevision", -9223372036854775807LL - 1},
+                      {"queueRevision", 4},
+                      {"count", 2},
+                      {"ops", Json::array({Json{{"op", "remove"}, {"index", 0}}})}},
+                 false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SharedQueueOpsJsonTest, WritesKeysInOrderAndOnlyWhatIsSet) {
@@ -322,15 +347,16 @@ TEST_P(SharedQueuePlanTest, PlansOnlyWithinTheLimits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SharedQueuePlanTest,
-    ::testing::Values(PlanCase{"EqualQueuesGoWhole", "A B C", 4, "A B C", "none"},
-                      PlanCase{"ASmallGrowth", "A B C D", 4, "A B C D E", "A B C D E"},
-                      PlanCase{"InsertsOverHalfTheQueueGoWhole", "A B", 4, "A B C D E", "none"},
-                      PlanCase{"ReplacingHalfTheQueue", "A B C D", 4, "A X Y D", "A X Y D"},
-                      PlanCase{"ReplacingMostOfTheQueueGoesWhole", "A B C D", 4, "A X Y Z D",
-                               "none"},
-                      PlanCase{"NoBaseRevision", "A B C", 0, "A C B", "none"},
-                      PlanCase{"ARepeatedId", "A B C", 4, "A C C", "none"},
-                      PlanCase{"AnEmptyTarget", "A B C", 4, "", "none"}),
+    ::testing::Values(
+        PlanCase{"EqualQueuesGoWhole", "A B C", 4, "A B C", "none"},
+        PlanCase{"ASmallGrowth", "A B C D", 4, "A B C D E", "A B C D E"},
+        PlanCase{"InsertsOverHalfTheQueueGoWhole", "A B", 4, "A B C D E", "none"},
+        PlanCase{"ReplacingHalfTheQueue", "A B C D", 4, "A X Y D", "A X Y D"},
+        PlanCase{"ReplacingMostOfTheQueueGoesWhole", "A B C D", 4, "A X Y Z D", "none"},
+        PlanCase{"NoBaseRevision", "A B C", 0, "A C B", "none"},
+        PlanCase{"ABaseRevisionWithoutANextOne", "A B C", 9223372036854775807LL, "A C B", "none"},
+        PlanCase{"ARepeatedId", "A B C", 4, "A C C", "none"},
+        PlanCase{"AnEmptyTarget", "A B C", 4, "", "none"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SharedQueuePlanRotationTest, RetriesWithTheTargetRotatedToTheFirstKeptBaseItem) {

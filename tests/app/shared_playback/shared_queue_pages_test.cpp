@@ -133,6 +133,20 @@ TEST(SharedQueuePagesTest, ChangeSetsApplyOnlyToTheirBaseRevision) {
     EXPECT_EQ(pages->applyOps(SharedQueueOps{7, 8, 4, {remove}}), nullptr);
 }
 
+TEST(SharedQueuePagesTest, AChangeSetPastTheLastRevisionIsRefused) {
+    // Pages at the highest revision there is have no next one: a change set
+    // claiming to follow it is refused (the check itself must not overflow).
+    const auto pages = SharedQueuePages::empty(4, 9223372036854775807LL, QStringLiteral("s"));
+    ASSERT_TRUE(pages->merge(0, pageItems(QStringLiteral("A B"))));
+    SharedQueueOp remove;
+    remove.op = SharedQueueOpType::remove;
+    remove.index = 1;
+    remove.ids = {QStringLiteral("B")};
+    EXPECT_EQ(pages->applyOps(
+                  SharedQueueOps{9223372036854775807LL, -9223372036854775807LL - 1, 3, {remove}}),
+              nullptr);
+}
+
 TEST(SharedQueuePagesTest, ACompleteQueueIsKeptAsGiven) {
     auto queue =
         std::make_shared<const std::vector<SharedQueueItem>>(pageItems(QStringLiteral("A B C")));

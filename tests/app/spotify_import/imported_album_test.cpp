@@ -3,6 +3,9 @@
 #include "app/apple/song/song_attributes.h"
 #include "tests/app/spotify_import/spotify_import_test_support.h"
 
+#include <QtCore/QUrl>
+#include <QtCore/QUrlQuery>
+
 namespace lirva::app::spotify_import {
 namespace {
 
@@ -78,6 +81,74 @@ TEST_F(ImportedAlbumTest, OtherIdsAndUnknownAlbumsGiveNoAlbumAndOtherFailuresAre
             EXPECT_EQ(server.requestCount(kImportedAlbumPath), before) << item.name;
         }
     }
+}
+
+const QString kPagedAlbumTracksPath = QStringLiteral("/v1/albums/1DFixLWuPkv3KT3TnV35m3/tracks");
+
+struct AlbumPagingCase {
+    const char *name;
+    // The album's first page of tracks.
+    const char *firstPage;
+    // Every further page the server answers, whatever offset is asked.
+    const char *laterPage;
+    int pagesAsked;
+    int tracksAsked;
+};
+
+class ImportedAlbumPagingTest
+    : public ImportedAlbumTest
+    , public ::testing::WithParamInterface<AlbumPagingCase> {};
+
+TEST_P(ImportedAlbumPagingTest, AsksFurtherPagesOnlyWhileTheyAddTracksAndTheTotalIsNotReached) {
+    const AlbumPagingCase &c = GetParam();
+    answer(kImportedAlbumPath, QByteArray(R"({"id": "1DFixLWuPkv3KT3TnV35m3", "name": "Low Sun",
+        "tracks": )") + c.firstPage +
+                                   "}");
+    answer(kPagedAlbumTracksPath, c.laterPage);
+    QStringList askedIds;
+    server.route(QStringLiteral("/v1/tracks"), [&askedIds](const test::ScriptedRequest &request) {
+        askedIds.push_back(QString::fromUtf8(request.target));
+        return test::ScriptedReply::json(200, R"({"tracks": []})");
+    });
+    (void)importedAlbum(QStringLiteral("sp.a-") + kImportedAlbumId);
+    EXPECT_EQ(server.requestCount(kPagedAlbumTracksPath), c.pagesAsked);
+    ASSERT_EQ(askedIds.size(), 1);
+    const QStringList ids = QUrlQuery(QUrl(askedIds.front()).query())
+                                .queryItemValue(QStringLiteral("ids"), QUrl::FullyDecoded)
+                                .split(QLatin1Char(','));
+    EXPECT_EQ(ids.size(), c.tracksAsked) << askedIds.front().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ImportedAlbumPagingTest,
+    ::testing::Values(
+        // Every page says there is more and repeats the same tracks.
+        AlbumPagingCase{"RepeatedPageSayingMore",
+                        R"({"offset": 0, "next": "more", "items": [{"id": "t1"}, {"id": "t2"}]})",
+                        R"({"offset": 2, "next": "more", "items": [{"id": "t1"}, {"id": "t2"}]})",
+                        1, 2},
+        AlbumPagingCase{"EmptyPageSayingMore",
+                        R"({"offset": 0, "next": "more", "items": [{"id": "t1"}]})",
+                        R"({"offset": 1, "next": "more", "items": []})", 1, 1},
+        // New tracks on every page, but the total is reached after one.
+        AlbumPagingCase{"TotalReached",
+                        R"({"offset": 0, "total": 3, "next": "more", "items": [{"id": "t1"}]})",
+                        R"({"offset": 1, "total": 3, "next": "more",
+                            "items": [{"id": "t2"}, {"id": "t3"}]})",
+                        1, 3},
+        AlbumPagingCase{"FirstPageHoldsTheTotal",
+                        R"({"offset": 0, "total": 1, "next": "more", "items": [{"id": "t1"}]})",
+                        R"({"offset": 1, "next": "more", "items": [{"id": "t2"}]})", 0, 1},
+        AlbumPagingCase{"LastPage", R"({"offset": 0, "next": "more", "items": [{"id": "t1"}]})",
+                        R"({"offset": 1, "next": null, "items": [{"id": "t2"}]})", 1, 2}),
+    [](const ::testing::TestParamInfo<AlbumPagingCase> &info) { return info.param.name; });
+
+TEST_F(ImportedAlbumTest, AnAlbumWhosePageOffsetIsOutOfRangeIsMalformedAndNotPaged) {
+    answer(kImportedAlbumPath, R"({"id": "1DFixLWuPkv3KT3TnV35m3", "name": "Low Sun",
+        "tracks": {"offset": 9223372036854775807, "next": "more", "items": [{"id": "t1"}]}})");
+    answer(kPagedAlbumTracksPath, R"({"offset": 0, "next": null, "items": []})");
+    EXPECT_ANY_THROW((void)importedAlbum(QStringLiteral("sp.a-") + kImportedAlbumId));
+    EXPECT_EQ(server.requestCount(kPagedAlbumTracksPath), 0);
 }
 
 } // namespace

@@ -54,6 +54,28 @@ INSTANTIATE_TEST_SUITE_P(
                          "https://open.spotify.com/playlist/4rOoJ6Egrf8K2IrywzwOM",
                          SpotifyResourceType::unknown},
         SpotifyInputCase{"junk", "  hello world  ", "hello world", SpotifyResourceType::unknown},
+        // Only the path names the resource: the query and user info are not
+        // looked at.
+        SpotifyInputCase{"albumLinkWithPlaylistInQuery",
+                         "https://open.spotify.com/album/" + kInputIdText +
+                             "?si=playlist:37i9dQZF1DXcBWIGoYBM5M",
+                         kInputIdText, SpotifyResourceType::album},
+        SpotifyInputCase{"albumLinkWithPlaylistInFragment",
+                         "https://open.spotify.com/album/" + kInputIdText +
+                             "#playlist/37i9dQZF1DXcBWIGoYBM5M",
+                         kInputIdText, SpotifyResourceType::album},
+        SpotifyInputCase{"albumLinkWithPlaylistInUserInfo",
+                         "https://playlist:37i9dQZF1DXcBWIGoYBM5M@open.spotify.com/album/" +
+                             kInputIdText,
+                         kInputIdText, SpotifyResourceType::album},
+        SpotifyInputCase{"schemelessAlbumWithPlaylistInQuery",
+                         "open.spotify.com/album/" + kInputIdText +
+                             "?si=playlist:37i9dQZF1DXcBWIGoYBM5M",
+                         kInputIdText, SpotifyResourceType::album},
+        SpotifyInputCase{"playlistOnlyInQuery",
+                         "https://open.spotify.com/track/x?si=playlist:37i9dQZF1DXcBWIGoYBM5M",
+                         "https://open.spotify.com/track/x?si=playlist:37i9dQZF1DXcBWIGoYBM5M",
+                         SpotifyResourceType::unknown},
         SpotifyInputCase{"trackLink", "https://open.spotify.com/track/" + kInputIdText,
                          "https://open.spotify.com/track/" + kInputIdText,
                          SpotifyResourceType::unknown}),

@@ -1,7 +1,7 @@
 // The input is a pasted link. Whatever the parser takes must name a
 // resource of the service's own host with a two-letter storefront and an id
 // of the kind's form, keep the text as it was pasted (trimmed), and parse
-// again to the same target.
+// again to the same target; a station it names has a title that is not blank.
 #include "app/catalogue/music_link.h"
 #include "tests/fuzz/support/fuzz_input.h"
 
@@ -62,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         AppleMusicLinkTarget::tryParse(target->url, host);
     require(again.has_value() && *again == *target);
     require(!target->historyKey().isEmpty());
-    (void)target->stationTitleFallback();
+    // A station is played and remembered under this name: never blank.
+    require(!target->stationTitleFallback().trimmed().isEmpty());
     return 0;
 }

@@ -2,12 +2,13 @@
 // A page gives no target or a non-empty one that the page contains; a text
 // resolves to an id and a kind where a playlist or album id is 22 letters
 // and digits (or what followed an app prefix), an unknown one the whole
-// trimmed text; a text the import field takes always resolves to a
-// playlist or an album.
+// trimmed text; a text the import field takes always resolves to the
+// playlist or album its path names.
 #include "app/spotify_import/spotify_input.h"
 #include "tests/fuzz/support/fuzz_input.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QUrl>
 #include <QtCore/QtGlobal>
 
 #include <cstdlib>
@@ -38,7 +39,16 @@ void shortLinkPagesText(const QString &text) {
         break;
     }
     if (spotifyIsPublicMusicLink(trimmed, QStringLiteral("open.spotify.com"))) {
-        shortLinkPagesRequire(resolved.type != SpotifyResourceType::unknown);
+        // The kind and the id are those of the path the field checked, never
+        // of a query, fragment or user info.
+        const QStringList segments =
+            QUrl(trimmed, QUrl::StrictMode).path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        shortLinkPagesRequire(!segments.isEmpty() && resolved.id == segments.back());
+        shortLinkPagesRequire(segments.size() >= 2 &&
+                              resolved.type ==
+                                  (segments[segments.size() - 2] == QStringLiteral("playlist")
+                                       ? SpotifyResourceType::playlist
+                                       : SpotifyResourceType::album));
     }
 }
 

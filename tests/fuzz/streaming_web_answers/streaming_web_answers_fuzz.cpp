@@ -1,7 +1,8 @@
 // One answer of the streaming service's Web API, or a pasted album link. The
 // first byte picks the model; the rest is JSON text read as the network layer
 // reads it. Every model must read or fail with its read error; a read album
-// keeps its first track page, a read page its items. As a link, the rest must
+// keeps its first track page, a read page its items and offsets, limits and
+// totals that are counts of tracks (0 .. 10^9). As a link, the rest must
 // give an id that holds no query, fragment or further path when it names an
 // album page, and the text unchanged otherwise.
 #include "app/apple/common/resource_json.h"
@@ -42,6 +43,13 @@ void streamingAnswersRead(int kind, const Json &value) {
             if (const auto page = spotify::TracksSpotify::fromMap(value)) {
                 streamingAnswersRequire(!value.contains("items") || !value["items"].is_array() ||
                                         page->items.size() == value["items"].size());
+                // The next page's offset is this one's plus its items: the
+                // sum must stay far inside qint64 for any page that reads.
+                for (const std::optional<qint64> &count :
+                     {page->offset, page->limit, page->total}) {
+                    streamingAnswersRequire(!count ||
+                                            (*count >= 0 && *count <= spotify::kMaxPageCount));
+                }
             }
             break;
         default:

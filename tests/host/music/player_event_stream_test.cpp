@@ -136,20 +136,19 @@ TEST_F(PlayerEventStream, ListeningTwiceKeepsOneObservationAndTheNewestListener)
     EXPECT_TRUE(harness.handler->playerEventHandler()->isObserving());
 }
 
-TEST_F(PlayerEventStream, ListeningOrCancellingAgainPrintsTheQuotedReasonOnStandardOutput) {
+TEST_F(PlayerEventStream, ListeningOrCancellingAgainSucceedsAndPrintsNothing) {
     std::ostringstream out;
     PlayerChannelEventHandler *events = harness.handler->playerEventHandler().get();
     events->setStandardOutput(out);
+    // The app listens again at every start of its player, and cancels at
+    // its end: neither is an error worth a line on the terminal.
     EXPECT_FALSE(events->onListen(toolkit::Value{}, nullptr).has_value());
-    EXPECT_EQ(out.str(), "");
     EXPECT_FALSE(events->onListen(toolkit::Value{}, nullptr).has_value());
-    EXPECT_EQ(out.str(), "\"Apple Music \xD1\x81hanges already listen.\"\n");
-    out.str({});
+    EXPECT_TRUE(events->isObserving());
     EXPECT_FALSE(events->onCancel(toolkit::Value{}).has_value());
+    EXPECT_FALSE(events->onCancel(toolkit::Value{}).has_value());
+    EXPECT_FALSE(events->isObserving());
     EXPECT_EQ(out.str(), "");
-    EXPECT_FALSE(events->onCancel(toolkit::Value{}).has_value());
-    EXPECT_EQ(out.str(), "\"Apple Music \xD1\x81hanges don't listen. Call "
-                         "startObservingAppleMusic: to start.\"\n");
 }
 
 TEST(PlayerEventDebugLine, QuotesAndEscapesLikeADebugForm) {

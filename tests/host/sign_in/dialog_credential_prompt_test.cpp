@@ -7,8 +7,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -289,6 +291,30 @@ TEST_F(DialogCredentialPromptTest, TheTokenIsHiddenUntilTheUserAsks) {
     EXPECT_NE(dialog->findChild<QLabel *>(QStringLiteral("token_dialog_renewal")), nullptr);
     EXPECT_TRUE(dialog->storefrontCodes().contains(QStringLiteral("us")));
     EXPECT_TRUE(dialog->storefrontCodes().contains(QStringLiteral("ru")));
+    dialog->reject();
+    settle();
+}
+
+TEST_F(DialogCredentialPromptTest, TheDialogSaysWhereATokenComesFromAndLinksTheReadmeThatSaysIt) {
+    std::optional<Outcome> outcome;
+    ask(&outcome);
+    settle();
+    MusicTokenDialog *dialog = prompt->openDialog();
+    auto *help = dialog->findChild<QLabel *>(QStringLiteral("token_dialog_help"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->accessibleName().contains(
+        QStringLiteral("“The music-service user token” in Lirva’s README")))
+        << help->accessibleName().toStdString();
+    // Run from the build tree, the link opens the checkout's README at the
+    // section that explains the token.
+    const QRegularExpressionMatch href =
+        QRegularExpression(QStringLiteral("href=\"([^\"]+)\"")).match(help->text());
+    ASSERT_TRUE(href.hasMatch()) << help->text().toStdString();
+    const QUrl link(href.captured(1));
+    EXPECT_EQ(link.fragment(), QStringLiteral("the-music-service-user-token"));
+    QFile readme(link.toLocalFile());
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly)) << link.toLocalFile().toStdString();
+    EXPECT_TRUE(readme.readAll().contains("\n## The music-service user token\n"));
     dialog->reject();
     settle();
 }

@@ -56,9 +56,7 @@ ArtistName::Params ArtistName::paramsFromSong(const apple::Song &song) {
     params.artistId = song.artistId();
     params.name =
         song.attributes && song.attributes->artistName ? *song.attributes->artistName : QString();
-    params.disabled = !song.attributes || !song.attributes->durationInMillis ||
-                      !song.attributes->playParams ||
-                      song.loadedIsrc == apple::LoadedState::unavailable;
+    params.disabled = !song.isPlayable();
     if (song.attributes) {
         params.artwork = song.attributes->artwork;
     }

@@ -146,7 +146,7 @@ void SongCard::buildFrame() {
 
 void SongCard::play(bool doubleTap, bool move) {
     playSongRow(deps_.host, ui_.scheduler, this, shownSong(),
-                {options_.beforePlayFunction, options_.moveFunction}, doubleTap, move);
+                {options_.play, options_.moveFunction}, doubleTap, move);
 }
 
 void SongCard::loveTap() {

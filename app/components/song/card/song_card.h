@@ -39,8 +39,9 @@ struct SongCardDeps {
 };
 
 struct SongCardOptions {
-    // The screen builds the queue and starts playback from the tapped song.
-    std::function<void(const apple::SongPtr &)> beforePlayFunction{};
+    // Plays the list from the tapped song (the screen hands its list and the
+    // song to the playback port).
+    std::function<void(const apple::SongPtr &)> play{};
     // A single tap's extra step.
     std::function<void()> moveFunction{};
     // How many songs of the list share this song's ISRC.

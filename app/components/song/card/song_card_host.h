@@ -35,9 +35,10 @@ public:
     // The hint about rating the song's artist after a song rating.
     virtual void showRatingHint(const apple::SongPtr &song, int rating) = 0;
     virtual void setArtistRating(const apple::SongPtr &song, int rating) = 0;
-    // The listening filters' verdict (personal and artist ratings, language,
-    // explicit, storefront, only new, genres, year).
-    [[nodiscard]] virtual bool canPlaySong(const apple::Song &song) const = 0;
+    // `Song::isPlayable` under the user's listening filters (personal and
+    // artist ratings, language, explicit, only new, genres, year): false
+    // marks the row's song as one playback will skip.
+    [[nodiscard]] virtual bool isPlayable(const apple::Song &song) const = 0;
     // Haptic feedback (none on this platform).
     virtual void tapFeedback() {}
 

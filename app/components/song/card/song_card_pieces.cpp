@@ -9,6 +9,7 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/song/card/song_card_host.h"
+#include "app/components/song/card/song_filter_mark.h"
 #include "app/components/song/card/song_row_actions.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
@@ -89,11 +90,6 @@ QColor songRatingColor(std::optional<qint64> rating, const ui::theme::CustomThem
         return ui::theme::UiKitColors::of(theme.brightness()).brand;
     }
     return Qt::transparent;
-}
-
-bool songCardCanPlay(const apple::Song &song) {
-    return song.canUseSongId() && song.attributes && song.attributes->durationInMillis &&
-           song.attributes->playParams && song.loadedIsrc != apple::LoadedState::unavailable;
 }
 
 StateOfSongWidget::StateOfSongWidget(const ui::theme::CustomTheme &theme, SongCardHost &host,
@@ -292,22 +288,27 @@ void FilterIcon::rebuild() {
     if (!song_) {
         return;
     }
-    if (song_->canUseSongId() && song_->loadedIsrc != apple::LoadedState::unavailable) {
-        if (host_.canPlaySong(*song_)) {
-            setFixedSize(0, 0);
-            return;
-        }
+    switch (songFilterMark(*song_, host_)) {
+    case SongFilterMark::none:
+        setFixedSize(0, 0);
+        return;
+    case SongFilterMark::skipped: {
         auto *mark = new LirvaIcon(Glyph::skipNext, kit::songMark.mark, disabled);
         mark->setObjectName(QStringLiteral("song_filter_skip"));
         // The filter's skip mark points along the reading direction.
         mark->setFollowsReadingDirection(true);
         content_ = songPiecesSlot(mark, this);
-    } else if (song_->loadedIsrc == apple::LoadedState::unavailable) {
+        break;
+    }
+    case SongFilterMark::unavailable: {
         auto *mark = new LirvaIcon(Glyph::minusCircle, kit::songMark.mark, disabled);
         mark->setObjectName(QStringLiteral("song_filter_unavailable"));
         content_ = songPiecesSlot(mark, this);
-    } else {
+        break;
+    }
+    case SongFilterMark::resolving:
         content_ = songPiecesLoadingHeart(ui_.theme, this);
+        break;
     }
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);

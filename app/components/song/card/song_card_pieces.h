@@ -24,10 +24,6 @@ class SongCardHost;
 [[nodiscard]] QColor songRatingColor(std::optional<qint64> rating,
                                      const ui::theme::CustomTheme &theme);
 
-// The song can start playing from a row: usable in the user's storefront,
-// with a duration and play parameters, and not unavailable.
-[[nodiscard]] bool songCardCanPlay(const apple::Song &song);
-
 // The playing mark over a row's artwork: the brand picture while the row's
 // song plays, the resting one while it is paused, on a dark veil.
 class StateOfSongWidget final : public QWidget {

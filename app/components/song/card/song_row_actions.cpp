@@ -32,12 +32,12 @@ QCoro::Task<void> songRowDeleteRating(catalogue::SongAccess *provider, QPointer<
 bool playSongRow(SongCardHost &host, utils::Scheduler &scheduler, QObject *context,
                  const apple::SongPtr &song, const SongRowPlayHooks &hooks, bool doubleTap,
                  bool move) {
-    if (!song || !songCardCanPlay(*song)) {
+    if (!song || !song->isPlayable()) {
         return false;
     }
     host.tapFeedback();
-    if (hooks.beforePlayFunction) {
-        hooks.beforePlayFunction(song);
+    if (hooks.play) {
+        hooks.play(song);
     }
     if (move && hooks.moveFunction) {
         hooks.moveFunction();

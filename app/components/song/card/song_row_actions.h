@@ -21,8 +21,9 @@ class SongCardHost;
 
 // A list's hooks for a tapped song row.
 struct SongRowPlayHooks {
-    // The screen builds the queue and starts playback from the tapped song.
-    std::function<void(const apple::SongPtr &)> beforePlayFunction;
+    // Plays the list from the tapped song (the screen hands its list and
+    // the song to the playback port).
+    std::function<void(const apple::SongPtr &)> play;
     // A single tap's extra step.
     std::function<void()> moveFunction;
     // A click on the artist line opens the song's artist (none: the line is
@@ -31,8 +32,8 @@ struct SongRowPlayHooks {
 };
 
 // The one road from a tapped song row to playback, for the card and the
-// painted list rows alike. A song that cannot play (see `songCardCanPlay`)
-// does nothing. Otherwise: tap feedback, the before-play hook, the move hook
+// painted list rows alike. A song that cannot play (`Song::isPlayable`)
+// does nothing. Otherwise: tap feedback, the play hook, the move hook
 // when `move`, with `doubleTap` the now-playing page once the screen's own
 // work is done (only while `context` lives), and the song-tap event. Returns
 // whether the song went to playback.

@@ -1,6 +1,7 @@
 #include "app/components/song/list/song_list_model.h"
 
 #include "app/apple/common/isrc_key.h"
+#include "app/apple/song/song_playability.h"
 #include "app/catalogue/isrc_song.h"
 #include "app/catalogue/song_access.h"
 #include "app/catalogue/song_bloc.h"
@@ -345,16 +346,7 @@ SongPlayMark SongListModel::playMark(int row) const {
 
 SongFilterMark SongListModel::filterMark(int row) const {
     const apple::SongPtr &song = rows_[std::size_t(row)].song;
-    if (!song) {
-        return SongFilterMark::none;
-    }
-    if (song->canUseSongId() && song->loadedIsrc != apple::LoadedState::unavailable) {
-        return deps_.host.canPlaySong(*song) ? SongFilterMark::none : SongFilterMark::skipped;
-    }
-    if (song->loadedIsrc == apple::LoadedState::unavailable) {
-        return SongFilterMark::unavailable;
-    }
-    return SongFilterMark::resolving;
+    return song ? songFilterMark(*song, deps_.host) : SongFilterMark::none;
 }
 
 QVariant SongListModel::data(const QModelIndex &index, int role) const {
@@ -417,9 +409,9 @@ QVariant SongListModel::data(const QModelIndex &index, int role) const {
     case ExplicitRole:
         return song.isExplicit();
     case CanPlayRole:
-        return songCardCanPlay(song);
+        return song.isPlayable();
     case GreyedRole:
-        return cards::SongName::isGreyed(song);
+        return !song.isPlayable();
     case FilterMarkRole:
         return static_cast<int>(filterMark(row));
     case PlayMarkRole:

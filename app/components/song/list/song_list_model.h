@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/apple/song/song.h"
+#include "app/components/song/card/song_filter_mark.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QMultiHash>
@@ -47,15 +48,6 @@ enum class SongPlayMark {
     paused
 };
 
-// Why the listening filters will skip a row's song.
-enum class SongFilterMark {
-    none,
-    skipped,
-    unavailable,
-    // Still being resolved.
-    resolving
-};
-
 // What the list follows: the song store's news, the provider for lookups
 // the store reports, and the host's current play and filters.
 struct SongListDeps {
@@ -93,10 +85,9 @@ public:
         // qint64, none when unrated: 1 liked, -1 disliked, 100 loading.
         RatingRole,
         ExplicitRole,
-        // The song can start playing from the row.
+        // The song can start playing from the row (`Song::isPlayable`).
         CanPlayRole,
-        // The title is greyed: no attributes, duration or play parameters,
-        // or unavailable.
+        // The row is greyed: the song cannot play (`Song::isPlayable`).
         GreyedRole,
         // SongFilterMark as int.
         FilterMarkRole,

@@ -68,7 +68,8 @@ SongRowDelegate::SongRowDelegate(ui::UiContext ui, catalogue::SongAccess &songPr
     view->setMouseTracking(true);
     view->viewport()->setAttribute(Qt::WA_Hover);
     view->viewport()->setAutoFillBackground(false);
-    view->viewport()->installEventFilter(this);
+    viewport_ = view->viewport();
+    viewport_->installEventFilter(this);
     view->installEventFilter(this);
     connect(artwork_, &SongRowArtwork::changed, this, [this] {
         if (view_) {
@@ -229,7 +230,7 @@ SongRowDelegate::Part SongRowDelegate::partAt(const QModelIndex &index, const QP
     if ((rating == 1 || rating == -1) && geometry.favorite.contains(pos)) {
         return Part::favorite;
     }
-    if (options_.hooks.openArtist && geometry.artist.contains(pos)) {
+    if (options_.hooks.openArtist && geometry.artistLink.contains(pos)) {
         return Part::artist;
     }
     return geometry.body.contains(pos) ? Part::row : Part::none;
@@ -308,7 +309,7 @@ bool SongRowDelegate::eventFilter(QObject *watched, QEvent *event) {
             return false;
         }
     }
-    if (watched != view_->viewport()) {
+    if (watched != viewport_.data()) {
         return false;
     }
     switch (event->type()) {

@@ -145,6 +145,10 @@ private:
     SongCardHost &host_;
     SongRowOptions options_;
     QPointer<QListView> view_;
+    // Compared with the watched object instead of asking the view: while the
+    // view is being destroyed it is no longer a scroll area, yet its viewport
+    // still sends events through the filter.
+    QPointer<QWidget> viewport_;
     SongRowPainter painter_;
     SongRowArtwork *artwork_;
     std::shared_ptr<ui::AnimationClock> clock_;

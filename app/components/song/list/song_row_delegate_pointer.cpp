@@ -207,6 +207,10 @@ bool SongRowDelegate::onRelease(const QPoint &pos) {
             removeSongRowRating(songProvider_, host_, song, *song->isrcKey());
         }
     } else if (part == Part::artist) {
+        // Opening the artist is all this click does: a play still waiting
+        // for a second click does not follow it.
+        singleTap_.stop();
+        tapIndex_ = QPersistentModelIndex();
         if (const apple::SongPtr song = songOf(index)) {
             options_.hooks.openArtist(song);
         }
@@ -253,7 +257,7 @@ SongRowDelegate::commandsOf(const QModelIndex &index) const {
         return {};
     }
     std::vector<RowCommand> commands;
-    if (songCardCanPlay(*song)) {
+    if (song->isPlayable()) {
         commands = {RowCommand::play, RowCommand::playAndOpen};
     }
     // The panes in the order they are painted: the start pane, then the end.

@@ -63,6 +63,8 @@ struct SongRowGeometry {
     QRect title;
     QRect badge;
     QRect artist;
+    // Where the artist's name is painted on its line: the artist's link.
+    QRect artistLink;
     QRect release;
     QRect album;
     QRect filter;

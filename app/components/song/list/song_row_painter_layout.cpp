@@ -117,7 +117,7 @@ SongRowContent songRowContent(const apple::Song &song, int duplicateCount, SongF
             }
         }
     }
-    content.greyed = cards::SongName::isGreyed(song);
+    content.greyed = !song.isPlayable();
     content.isExplicit = song.isExplicit();
     content.canUseSongId = song.canUseSongId();
     content.filter = filter;
@@ -127,8 +127,8 @@ SongRowContent songRowContent(const apple::Song &song, int duplicateCount, SongF
 }
 
 void SongRowGeometry::slide(int dx) {
-    for (QRect *rect : {&body, &image, &explicitMark, &title, &badge, &artist, &release, &album,
-                        &filter, &favorite}) {
+    for (QRect *rect : {&body, &image, &explicitMark, &title, &badge, &artist, &artistLink,
+                        &release, &album, &filter, &favorite}) {
         if (!rect->isNull()) {
             rect->translate(dx, 0);
         }
@@ -330,6 +330,10 @@ SongRowGeometry SongRowPainter::layout(const QRect &row, const SongRowContent &c
         g.badge = QRect(QPoint(descLeft + nameWidth + UiKitRolesB::kGapSmall, top), badge);
     }
     g.artist = QRect(descLeft, top + titleRowHeight, descWidth, smallHeight);
+    // Only the name is the artist's link: the rest of its line is the row's.
+    g.artistLink =
+        QRect(g.artist.topLeft(), QSize(std::min(textWidth(Face::small, content.artist), descWidth),
+                                        content.artist.isEmpty() ? 0 : smallHeight));
     const int albumTop = top + titleRowHeight + smallHeight + UiKitRolesB::kGapSmall;
     if (content.release.isEmpty()) {
         const int albumWidth = std::min(textWidth(Face::small, content.album), descWidth);
@@ -344,8 +348,8 @@ SongRowGeometry SongRowPainter::layout(const QRect &row, const SongRowContent &c
     }
 
     if (direction == Qt::RightToLeft) {
-        for (QRect *rect : {&g.image, &g.explicitMark, &g.title, &g.badge, &g.artist, &g.release,
-                            &g.album, &g.filter, &g.favorite}) {
+        for (QRect *rect : {&g.image, &g.explicitMark, &g.title, &g.badge, &g.artist, &g.artistLink,
+                            &g.release, &g.album, &g.filter, &g.favorite}) {
             *rect = songRowMirror(*rect, g.body);
         }
     }

@@ -31,11 +31,21 @@ QCoro::Task<std::shared_ptr<cache::GenresDriftManager>> filterMakeGenresCache(QS
     co_return std::make_shared<cache::GenresDriftManager>(folder, utils::QtScheduler::instance());
 }
 
+// The loaded store and, while it lives, its place as the app's genre-name
+// sink (the sink goes first).
+struct FilterHeldGenres {
+    std::shared_ptr<GenresStore> store;
+    std::unique_ptr<filter::GenresNameSink> sink;
+};
+
 QCoro::Task<std::shared_ptr<GenresStore>> filterMakeGenresStore(ServiceContainer *c) {
     const std::shared_ptr<GenresRepository> repository = c->get<GenresRepository>();
-    auto store = std::make_shared<GenresStore>(*repository);
-    co_await store->init();
-    co_return store;
+    auto held = std::make_shared<FilterHeldGenres>();
+    held->store = std::make_shared<GenresStore>(*repository);
+    co_await held->store->init();
+    // From now on every song the app reads teaches the store its genres.
+    held->sink = std::make_unique<filter::GenresNameSink>(*held->store);
+    co_return std::shared_ptr<GenresStore>(held, held->store.get());
 }
 
 QCoro::Task<std::shared_ptr<YearRangeStore>> filterMakeYearStore(ServiceContainer *c) {

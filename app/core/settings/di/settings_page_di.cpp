@@ -8,8 +8,10 @@
 #include "app/auth/spotify/spotify_authorization.h"
 #include "app/base/di/main_di_configurator.h"
 #include "app/base/di/service_container.h"
+#include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_registry.h"
+#include "app/catalogue/all_playlist_bloc.h"
 #include "app/components/custom_snack_bar.h"
 #include "app/core/listening_filter/di/listening_filter_di.h"
 #include "app/core/sign_in/auth_di.h"
@@ -68,8 +70,19 @@ StorefrontSelectionDeps settingsDiSelection(ServiceContainer *c) {
         core::sign_in::AuthDi::bloc(*c)->add(
             std::make_shared<sign::SetStoreFrontEvent>(storefront));
     };
-    // No top-charts or all-playlists bloc is registered in this build; the
-    // pick reloads them once they are (their Di sets these).
+    // The one all-playlists list follows the storefront (700 ms after the
+    // pick). The charts have no list of the container's own: each charts
+    // page makes its own and sets `reloadTopPlaylists` for its picker.
+    deps.reloadAllPlaylists = [c]() {
+        if (!c->isRegistered<catalogue::AllPlaylistBloc>()) {
+            return;
+        }
+        const int version = c->isRegistered<services::settings::SettingsStore>()
+                                ? c->get<services::settings::SettingsStore>()->allPlVersion()
+                                : -1;
+        c->get<catalogue::AllPlaylistBloc>()->add(
+            std::make_shared<catalogue::LoadAllPlaylistEvent>(version));
+    };
     deps.updateSettings = [c]() {
         SettingsPageDi::bloc(*c)->add(std::make_shared<UpdateSettingsEvent>());
     };
@@ -246,7 +259,7 @@ std::unique_ptr<QWidget> settingsDiPage(ServiceContainer *c) {
     }
     deps.showMessage = [](const QString &text) { components::CustomSnackBar::showMessage(text); };
     deps.showError = [](std::exception_ptr error) { components::CustomSnackBar::showError(error); };
-    deps.onBack = [c]() { (void)base::navigation::NavigationDi::homeI(*c)->pop(); };
+    deps.onBack = [c]() { base::navigation::goBack(*base::navigation::NavigationDi::homeI(*c)); };
     deps.supportAddress = QString::fromLatin1(SettingsPageDi::kSupportAddress);
     deps.website = QUrl(QString::fromLatin1(SettingsPageDi::kWebsite));
     deps.version = QString::fromLatin1(base::di::MainDIConfiguratorX::kAppVersion);

@@ -6,6 +6,7 @@
 #include "app/services/common/lirva/listening_payload.h"
 #include "app/services/common/lirva/playlist_share_cache.h"
 #include "app/services/http_service_base/http_service.h"
+#include "app/services/network/https/https_exception.h"
 #include "utils/logger.h"
 #include "utils/stack_trace.h"
 
@@ -79,9 +80,17 @@ QCoro::Task<void> LirvaService::report(QString operation,
     if (!failure) {
         co_return;
     }
-    const QString stackTrace = utils::StackTrace::current();
-    m_deps.logger->e(operation + QStringLiteral(": ") + text, failure, QString::fromLatin1(kTag),
-                     stackTrace);
+    // A failure the app expects (no network, an error answer) is one line;
+    // a stack trace is for anything else.
+    const bool expected = network::isExpectedFailure(failure);
+    const QString stackTrace = expected ? QString() : utils::StackTrace::current();
+    if (expected) {
+        m_deps.logger->w(operation + QStringLiteral(" failed: ") + network::failureReason(failure),
+                         QString::fromLatin1(kTag));
+    } else {
+        m_deps.logger->e(operation + QStringLiteral(": ") + text, failure,
+                         QString::fromLatin1(kTag), stackTrace);
+    }
     if (m_deps.reportError) {
         co_await m_deps.reportError(failure, stackTrace);
     }
@@ -410,7 +419,7 @@ QCoro::Task<void> LirvaService::addPushAsync(QString token) {
     }
 }
 
-QCoro::Task<auth::lirva::VersionResponse> LirvaService::check(QString languageCode) {
+QCoro::Task<auth::lirva::VersionResponse> LirvaService::check(std::optional<QString> languageCode) {
     if (!m_deps.auth) {
         throw std::runtime_error("the backend's authentication service is not registered");
     }

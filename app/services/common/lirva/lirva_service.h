@@ -129,7 +129,8 @@ public:
     syncArtistRatingsAsync(std::vector<apple::ArtistRatingChange> changes,
                            std::vector<apple::ArtistRating> ratings);
     QCoro::Task<void> addPushAsync(QString token);
-    [[nodiscard]] QCoro::Task<auth::lirva::VersionResponse> check(QString languageCode);
+    [[nodiscard]] QCoro::Task<auth::lirva::VersionResponse>
+    check(std::optional<QString> languageCode);
     QCoro::Task<void> checkAndSyncPlaylistsAsync(std::optional<apple::Playlist> playlist,
                                                  QString storefront);
     // The version of the curated list of all playlists; throws on failure.

@@ -51,6 +51,17 @@ std::optional<Api> BaseHttpsService::getApi(ApiPath path) const {
 }
 
 void BaseHttpsService::logFailure(const QString &prefix, const std::exception_ptr &failure) const {
+    if (isExpectedFailure(failure)) {
+        // The request log has said in one line what failed and why; only a
+        // caller that gave up on a shared exchange still under way is news.
+        try {
+            std::rethrow_exception(failure);
+        } catch (const CoalescedRequestTimeoutException &) {
+            m_logger->w(prefix + failureReason(failure), m_tag);
+        } catch (...) {
+        }
+        return;
+    }
     const QString text = failureText(failure);
     m_logger->e(prefix + text, failure, m_tag, utils::StackTrace::current());
 }
@@ -93,7 +104,11 @@ QCoro::Task<std::any> BaseHttpsService::invoke(std::shared_ptr<const HttpsReques
         failure = std::current_exception();
     }
     if (failure) {
-        logFailure({}, failure);
+        // An expected failure is the request log's line, or (a waiter that
+        // gave up) the line of the caller that names the request.
+        if (!isExpectedFailure(failure)) {
+            logFailure({}, failure);
+        }
         std::rethrow_exception(failure);
     }
     co_return result;

@@ -103,12 +103,22 @@ BearerInterceptor::onRequest(std::shared_ptr<RequestOptions> request) {
                     (option.anonymous ? QStringLiteral("anonymous") : QStringLiteral("authorized")),
                 kBearerTag);
         } catch (const std::exception &error) {
-            // Never the headers themselves: only what failed.
-            m_logger->c(QString::fromUtf8(error.what()), error, kBearerTag,
-                        utils::StackTrace::current());
+            // Never the headers themselves: only what failed. A credential
+            // that could not be fetched for want of a network is one line,
+            // with the request; the request log never sees this request.
+            const std::exception_ptr failure = std::current_exception();
+            const bool expected = isExpectedFailure(failure);
+            const QString stackTrace = expected ? QString() : utils::StackTrace::current();
+            if (expected) {
+                m_logger->w(QStringLiteral("[") + request->method + u' ' +
+                                CredentialMask::maskUrl(request->uri) +
+                                QStringLiteral("] no credentials: ") + failureReason(failure),
+                            kBearerTag);
+            } else {
+                m_logger->c(QString::fromUtf8(error.what()), error, kBearerTag, stackTrace);
+            }
             throw TransportError(TransportErrorKind::other, *request, std::nullopt,
-                                 QString::fromUtf8(error.what()), std::current_exception(),
-                                 utils::StackTrace::current());
+                                 QString::fromUtf8(error.what()), failure, stackTrace);
         }
     }
     m_logger->i(QStringLiteral("onRequest - end"), kBearerTag);

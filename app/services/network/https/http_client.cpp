@@ -1,5 +1,6 @@
 #include "app/services/network/https/http_client.h"
 
+#include "app/services/network/https/https_exception.h"
 #include "utils/scheduler.h"
 #include "utils/stack_trace.h"
 #include "utils/transformer_json.h"
@@ -132,9 +133,9 @@ QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options) {
             // A request step that fails (a credential provider) fails the
             // request at once, carrying what went wrong.
             failure = std::current_exception();
-            throw TransportError(TransportErrorKind::other, *request, std::nullopt,
-                                 QString::fromUtf8(error.what()), failure,
-                                 utils::StackTrace::current());
+            throw TransportError(
+                TransportErrorKind::other, *request, std::nullopt, QString::fromUtf8(error.what()),
+                failure, isExpectedFailure(failure) ? QString() : utils::StackTrace::current());
         }
         if (early) {
             response = std::make_shared<HttpResponse>(std::move(*early));
@@ -187,8 +188,7 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions request) {
             if (redirects >= current.maxRedirects) {
                 throw TransportError(
                     TransportErrorKind::other, current, std::nullopt,
-                    QStringLiteral("Redirect limit of %1 reached").arg(current.maxRedirects), {},
-                    utils::StackTrace::current());
+                    QStringLiteral("Redirect limit of %1 reached").arg(current.maxRedirects));
             }
             const QUrl next = current.uri.resolved(QUrl(*location));
             if (!next.isValid() ||
@@ -199,8 +199,7 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions request) {
                 // Never from a secure address to a plain one, nor anywhere
                 // but the web.
                 throw TransportError(TransportErrorKind::other, current, std::nullopt,
-                                     QStringLiteral("Redirect refused"), {},
-                                     utils::StackTrace::current());
+                                     QStringLiteral("Redirect refused"));
             }
             if (!sameOrigin(current.uri, next)) {
                 const HttpHeaders before = current.headers;
@@ -261,8 +260,10 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions request) {
         if (!ok) {
             const QString message =
                 QStringLiteral("The request failed with status %1").arg(response.statusCode);
+            // An answer, however unwelcome: the app expects it, so it takes
+            // no stack trace (see isExpectedFailure).
             throw TransportError(TransportErrorKind::badResponse, current, std::move(response),
-                                 message, {}, utils::StackTrace::current());
+                                 message);
         }
         co_return response;
     }
@@ -271,8 +272,7 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions request) {
 QCoro::Task<HttpClient::Exchange> HttpClient::exchange(RequestOptions request) {
     if (request.cancelToken.isCancelled()) {
         throw TransportError(TransportErrorKind::cancelled, request, std::nullopt,
-                             QStringLiteral("The request was cancelled"), {},
-                             utils::StackTrace::current());
+                             QStringLiteral("The request was cancelled"));
     }
     const QByteArray body = encodeBody(request);
     QNetworkRequest networkRequest(request.uri);
@@ -344,16 +344,16 @@ QCoro::Task<HttpClient::Exchange> HttpClient::exchange(RequestOptions request) {
             kind == TransportErrorKind::cancelled
                 ? QStringLiteral("The request was cancelled")
                 : QStringLiteral("The request timed out (%1)").arg(transportErrorKindName(kind));
-        TransportError error(kind, request, std::nullopt, message, {},
-                             utils::StackTrace::current());
+        TransportError error(kind, request, std::nullopt, message);
         error.setCouldHaveReachedServer(!(kind == TransportErrorKind::connectionTimeout &&
                                           !watch->bytesSent && !watch->requestSent));
         throw error;
     }
     if (!status.isValid()) {
         const QNetworkReply::NetworkError code = raw->error();
-        TransportError error(TransportErrorKind::other, request, std::nullopt, raw->errorString(),
-                             {}, utils::StackTrace::current());
+        // No network, a host not found, a refused connection: expected, so
+        // no stack trace.
+        TransportError error(TransportErrorKind::other, request, std::nullopt, raw->errorString());
         error.setCouldHaveReachedServer(code != QNetworkReply::ConnectionRefusedError &&
                                         code != QNetworkReply::HostNotFoundError &&
                                         code != QNetworkReply::SslHandshakeFailedError);

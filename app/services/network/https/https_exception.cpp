@@ -3,6 +3,7 @@
 #include "app/services/network/https/transport_error.h"
 #include "utils/l10n_resolver.h"
 #include "utils/logger.h"
+#include "utils/type_name.h"
 
 #include <cxxabi.h>
 
@@ -238,6 +239,127 @@ std::exception_ptr HttpsExceptionParser::parseError(const std::exception_ptr &er
 std::exception_ptr HttpsExceptionParser::unknownError(std::exception_ptr error,
                                                       QString stackTrace) const {
     return std::make_exception_ptr(UnknownHttpsException(std::move(error), std::move(stackTrace)));
+}
+
+namespace {
+
+// Causes wrap causes (a mapped error names its transport error, which may
+// name the mapped error): a bound keeps a cycle from looping.
+constexpr int kExpectedFailureDepth = 8;
+
+bool expectedFailureAt(const std::exception_ptr &failure, int depth);
+
+bool expectedTransportError(const TransportError &error, int depth) {
+    switch (error.kind()) {
+    case TransportErrorKind::cancelled:
+    case TransportErrorKind::badResponse:
+    case TransportErrorKind::connectionTimeout:
+    case TransportErrorKind::sendTimeout:
+    case TransportErrorKind::receiveTimeout:
+        return true;
+    case TransportErrorKind::other:
+        break;
+    }
+    // A request step that failed (a token that could not be fetched) is as
+    // expected as its cause.
+    if (error.error()) {
+        return expectedFailureAt(error.error(), depth + 1);
+    }
+    // Without a reply the network failed (no network, a host not found, a
+    // refused connection) or a redirect was refused; with one, a reply that
+    // could not be read, which nobody expects.
+    return !error.response().has_value();
+}
+
+bool expectedFailureAt(const std::exception_ptr &failure, int depth) {
+    if (!failure || depth > kExpectedFailureDepth) {
+        return false;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CoalescedRequestTimeoutException &) {
+        return true;
+    } catch (const RequestCanceledException &) {
+        return true;
+    } catch (const HttpsException &error) {
+        if (const TransportError *client = error.underlinedClientError()) {
+            return expectedTransportError(*client, depth);
+        }
+        return expectedFailureAt(error.underlinedError(), depth + 1);
+    } catch (const TransportError &error) {
+        return expectedTransportError(error, depth);
+    } catch (const utils::BaseException &error) {
+        return expectedFailureAt(error.underlinedError(), depth + 1);
+    } catch (...) {
+        return false;
+    }
+}
+
+const TransportError *transportErrorAt(const std::exception_ptr &failure, int depth,
+                                       std::shared_ptr<const TransportError> &kept) {
+    if (!failure || depth > kExpectedFailureDepth) {
+        return nullptr;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpsException &error) {
+        if (const TransportError *client = error.underlinedClientError()) {
+            kept = std::make_shared<const TransportError>(*client);
+            return kept.get();
+        }
+        return transportErrorAt(error.underlinedError(), depth + 1, kept);
+    } catch (const TransportError &error) {
+        kept = std::make_shared<const TransportError>(error);
+        return kept.get();
+    } catch (const utils::BaseException &error) {
+        return transportErrorAt(error.underlinedError(), depth + 1, kept);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+bool isExpectedFailure(const std::exception_ptr &failure) {
+    return expectedFailureAt(failure, 0);
+}
+
+QString failureReason(const std::exception_ptr &failure) {
+    std::shared_ptr<const TransportError> kept;
+    const TransportError *transport = transportErrorAt(failure, 0, kept);
+    // A request step's failure says why the step failed.
+    for (int depth = 0; depth < kExpectedFailureDepth && transport != nullptr &&
+                        transport->kind() == TransportErrorKind::other && transport->error();
+         ++depth) {
+        std::shared_ptr<const TransportError> inner;
+        const TransportError *cause = transportErrorAt(transport->error(), 0, inner);
+        if (cause == nullptr) {
+            break;
+        }
+        kept = std::move(inner);
+        transport = cause;
+    }
+    if (transport != nullptr) {
+        return transport->message();
+    }
+    try {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    } catch (const CoalescedRequestTimeoutException &) {
+        return QStringLiteral("Gave up waiting for the same request in flight");
+    } catch (...) {
+    }
+    return utils::describeError(failure).text;
+}
+
+void logCaughtFailure(utils::Logger &logger, const QString &what, const std::exception_ptr &failure,
+                      const QString &tag) {
+    if (isExpectedFailure(failure)) {
+        logger.i(what + QStringLiteral(": ") + failureReason(failure), tag);
+        return;
+    }
+    logger.e(what, failure, tag);
 }
 
 HttpsException HttpsExceptionParser::parseTransportError(const TransportError &error) const {

@@ -145,6 +145,24 @@ public:
     CoalescedRequestTimeoutException();
 };
 
+// Whether `failure` is one the app expects and handles: the network or the
+// host could not be reached, the exchange timed out or was cancelled, or a
+// server answered with an error status (a 404 for a feature it lacks), also
+// when wrapped by the layers above. The request log reports each such failure
+// in one line with the request and the reason, and nothing carries a stack
+// trace for it; anything else (a reply that cannot be read, a fault of the
+// app) is logged with its trace.
+[[nodiscard]] bool isExpectedFailure(const std::exception_ptr &failure);
+// The reason of a failure in a few words, for a log line: the message of its
+// transport error ("Host lirva.app not found", "The request failed with
+// status 404"), else its own text.
+[[nodiscard]] QString failureReason(const std::exception_ptr &failure);
+// What code that caught a failure logs about it: an expected failure, which
+// the request log has reported, only as an info line "<what>: <reason>";
+// anything else as an error under `what`.
+void logCaughtFailure(utils::Logger &logger, const QString &what, const std::exception_ptr &failure,
+                      const QString &tag);
+
 // Builds an HttpsException from any failure of the client.
 class HttpsExceptionParser {
 public:

@@ -1,6 +1,7 @@
 #include "app/services/network/https/log_interceptors.h"
 
 #include "app/services/network/https/credential_mask.h"
+#include "app/services/network/https/https_exception.h"
 #include "utils/logger.h"
 
 namespace lirva::app::services::network {
@@ -9,6 +10,8 @@ namespace {
 
 const QString kExtraDataTag = QStringLiteral("ExtraDataCollectInterceptor");
 const QString kRequestLogTag = QStringLiteral("RequestLogInterceptor");
+// Enough of an error reply for its reason; the line stays one line.
+constexpr qsizetype kReplyShownInLine = 300;
 
 ExtraDataCollectOptions extraDataOf(const RequestOptions &request) {
     return request.extra.get<ExtraDataCollectOptions>(ExtraDataCollectOptions::kKey)
@@ -84,9 +87,21 @@ QCoro::Task<ErrorStepOutcome> RequestLogInterceptor::onError(TransportError erro
         const QString reply = error.response()
                                   ? CredentialMask::maskText(error.response()->toString())
                                   : QStringLiteral("null");
-        m_logger->e(QStringLiteral("[") + CredentialMask::maskUrl(error.request().uri) +
-                        QStringLiteral("] ") + error.message() + QStringLiteral(": ") + reply,
-                    {}, kRequestLogTag, error.stackTrace());
+        if (isExpectedFailure(std::make_exception_ptr(error))) {
+            // Handled further up: one line with the request and the reason
+            // (and what the server said), which is all anyone needs.
+            QString line = QStringLiteral("[") + error.request().method + u' ' +
+                           CredentialMask::maskUrl(error.request().uri) + QStringLiteral("] ") +
+                           error.message();
+            if (error.response()) {
+                line += QStringLiteral(": ") + reply.simplified().left(kReplyShownInLine);
+            }
+            m_logger->w(line, kRequestLogTag);
+        } else {
+            m_logger->e(QStringLiteral("[") + CredentialMask::maskUrl(error.request().uri) +
+                            QStringLiteral("] ") + error.message() + QStringLiteral(": ") + reply,
+                        {}, kRequestLogTag, error.stackTrace());
+        }
     }
     co_return ErrorStepOutcome::next(std::move(error));
 }

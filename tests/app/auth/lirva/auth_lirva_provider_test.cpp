@@ -342,5 +342,17 @@ TEST_F(AuthLirvaProviderTest, TheVersionCheckReadsItsFlagsAndRequiresAnAnswer) {
                  services::network::UnexpectedResponseException);
 }
 
+// Without a language the code is null, never the empty text; the request
+// pipeline leaves a body's null members out, so no language reaches the
+// backend.
+TEST_F(AuthLirvaProviderTest, TheVersionCheckWithoutALanguageSendsNoLanguage) {
+    server.route(QStringLiteral("/api/auth/version"), [](const test::ScriptedRequest &) {
+        return ScriptedReply::json(200, R"({"show":false})");
+    });
+    (void)test::runTask(service->check(std::nullopt));
+    EXPECT_EQ(utils::JsonSync::decode(server.requests().front().body),
+              (utils::Json{{"version", "7.1.3477+1142"}}));
+}
+
 } // namespace
 } // namespace lirva::app::auth::lirva

@@ -162,6 +162,7 @@ TEST(AuthStore, AnswersTheGettersEveryRequestReads) {
     EXPECT_EQ(rig.store->languageCode(), QStringLiteral("ru"));
     EXPECT_FALSE(rig.store->isAuthorized());
     EXPECT_FALSE(rig.store->accountId().has_value());
+    EXPECT_EQ(rig.store->storeFrontName(), QString());
 
     AuthModel model;
     model.userToken = QStringLiteral("u");
@@ -172,6 +173,8 @@ TEST(AuthStore, AnswersTheGettersEveryRequestReads) {
     model.accountId = QStringLiteral("account-1");
     rig.drive(rig.store->saveAsync(model));
     EXPECT_EQ(rig.store->storeFront(), QStringLiteral("de"));
+    // The account's own storefront's name, not the browsed one's.
+    EXPECT_EQ(rig.store->storeFrontName(), QStringLiteral("Germany"));
     EXPECT_EQ(rig.store->selectedStoreFrontId(), QStringLiteral("us"));
     EXPECT_EQ(rig.store->languageCode(), QStringLiteral("ru-RU"));
     rig.language = QStringLiteral("fr");

@@ -29,6 +29,8 @@ using ui::theme::CustomTheme;
 apple::Song cardPiecesPlayableSong(std::optional<QString> release) {
     apple::Song song;
     song.id = QStringLiteral("s1");
+    song.userStoreFront = QStringLiteral("us");
+    song.currentStoreFront = QStringLiteral("us");
     song.attributes.emplace();
     song.attributes->name = QStringLiteral("Northern Lights");
     song.attributes->artistName = QStringLiteral("Aurora Band");

@@ -37,6 +37,7 @@ TEST(MenuRoutesTest, EveryEntryOpensThePageOfItsRouteAndMarksItself) {
         {"/family", "RelationshipsPage-family"},
         {"/friends", "RelationshipsPage-friends"},
         {"/relationship-requests", "RelationshipsPage-requests"},
+        {"/home", "HomePage"},
         {"hits", "PlaylistDetailPage"},
     };
     auto pages = std::make_shared<base::navigation::PageRegistry>();
@@ -56,6 +57,11 @@ TEST(MenuRoutesTest, EveryEntryOpensThePageOfItsRouteAndMarksItself) {
         const router::RoutePage &top = stack.back();
         EXPECT_EQ(top.name, QString::fromLatin1(c.pageName)) << c.key;
         if (top.name == QStringLiteral("PlaylistDetailPage")) {
+            continue;
+        }
+        if (top.name == QStringLiteral("HomePage")) {
+            // Home titles itself: no key, but its entry is marked.
+            EXPECT_EQ(navigationRouteForPage(top.name), QString::fromLatin1(c.key));
             continue;
         }
         const int rating = top.name == QStringLiteral("RatingPage")

@@ -15,40 +15,93 @@ QStringList navigationMenuTestRoutes(const std::vector<MenuModel> &items) {
     return routes;
 }
 
-TEST(NavigationMenuTest, ReleaseTableHasNineteenEntriesAndTheNavigationFourteenInItsOrder) {
+TEST(NavigationMenuTest, ReleaseTableHasTwentyEntriesAndTheNavigationFifteenInItsOrder) {
     const MenuTable table = NavigationMenu::menus({});
-    EXPECT_EQ(table.size(), 19u);
+    EXPECT_EQ(table.size(), 20u);
     const auto ordered = NavigationMenu::ordered(table);
     EXPECT_EQ(navigationMenuTestRoutes(ordered),
-              (QStringList{"/spotify", "/shareLinks", "/recommendation", "/current", "/recent",
-                           "love", "/library", "/apple-music", "/allPlaylist", "/top_playlist",
-                           "/search", "/feed", "/notifications", "/settings"}));
-    // The highlights, then the user's music, then the rest.
-    EXPECT_EQ(ordered[0].title, QStringLiteral("Spotify"));
-    EXPECT_EQ(ordered[1].title, QStringLiteral("Listen together"));
-    EXPECT_EQ(ordered[2].title, QStringLiteral("For you"));
-    EXPECT_EQ(ordered[10].title, QStringLiteral("Search"));
-    EXPECT_EQ(ordered[11].title, QStringLiteral("New releases"));
+              (QStringList{"/home", "/spotify", "/shareLinks", "/recommendation", "/current",
+                           "/recent", "love", "/library", "/apple-music", "/allPlaylist",
+                           "/top_playlist", "/search", "/feed", "/notifications", "/settings"}));
+    // Home on its own, the highlights, then the user's music, then the rest.
+    EXPECT_EQ(ordered[0].title, QStringLiteral("Home"));
+    EXPECT_EQ(ordered[1].title, QStringLiteral("Spotify"));
+    EXPECT_EQ(ordered[2].title, QStringLiteral("Listen together"));
+    EXPECT_EQ(ordered[3].title, QStringLiteral("For you"));
+    EXPECT_EQ(ordered[11].title, QStringLiteral("Search"));
+    EXPECT_EQ(ordered[12].title, QStringLiteral("New releases"));
+    const NavigationMenu::Groups groups = NavigationMenu::groups(ordered);
+    EXPECT_EQ(groups.highlights, 1u);
+    EXPECT_EQ(groups.music, 3u);
+    EXPECT_EQ(groups.rest, 12u);
+    EXPECT_EQ(groups.end, 15u);
+}
+
+TEST(NavigationMenuTest, HomeIsTheHouseOfTheIconSetAndGoesHomeThroughTheApp) {
+    QStringList events;
+    MenuEnvironment env;
+    env.tapFeedback = [&events] { events << QStringLiteral("feedback"); };
+    env.push = [&events](const QUrl &uri) { events << uri.toString(); };
+    env.goHome = [&events] { events << QStringLiteral("go home"); };
+    const MenuTable table = NavigationMenu::menus(env);
+    const MenuModel *home = NavigationMenu::find(table, QStringLiteral("/home"));
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->icon, Glyph::home);
+    EXPECT_EQ(home->accent, QColor(0xFF, 0x4D, 0x8D));
+    home->open();
+    EXPECT_EQ(events, (QStringList{"feedback", "go home"}));
+    // Without the app's way home, home is pushed like any destination.
+    events.clear();
+    env.goHome = nullptr;
+    NavigationMenu::find(NavigationMenu::menus(env), QStringLiteral("/home"))->open();
+    EXPECT_EQ(events, (QStringList{"feedback", "home"}));
 }
 
 TEST(NavigationMenuTest, DevTableAddsTheHitsEntryButNotToTheNavigation) {
     MenuEnvironment dev;
     dev.dev = true;
     const MenuTable table = NavigationMenu::menus(dev);
-    ASSERT_EQ(table.size(), 20u);
+    ASSERT_EQ(table.size(), 21u);
     EXPECT_EQ(table.back().key, QStringLiteral("hits"));
     EXPECT_EQ(table.back().route, QStringLiteral("/playlist_detail"));
     EXPECT_FALSE(table.back().accent.has_value());
-    EXPECT_EQ(NavigationMenu::ordered(table).size(), 14u);
+    EXPECT_EQ(NavigationMenu::ordered(table).size(), 15u);
 }
 
 TEST(NavigationMenuTest, AListWithoutRecommendationsShiftsTheGroups) {
     MenuTable table = NavigationMenu::menus({});
     table.erase(table.begin());
     const auto ordered = NavigationMenu::ordered(table);
-    ASSERT_EQ(ordered.size(), 13u);
-    // Split 2 / 9 / rest by position: the feed now closes the music group.
-    EXPECT_EQ(ordered[10].route, QStringLiteral("/feed"));
+    ASSERT_EQ(ordered.size(), 14u);
+    // Split 1 / 2 / 9 / rest by position: the feed now closes the music group.
+    EXPECT_EQ(ordered[11].route, QStringLiteral("/feed"));
+    EXPECT_EQ(NavigationMenu::groups(ordered).rest, 12u);
+}
+
+TEST(NavigationMenuTest, TheGroupsStartAfterHomeOnlyWhenHomeLeads) {
+    struct Case {
+        const char *name;
+        bool withHome;
+        NavigationMenu::Groups expected;
+    };
+    const Case cases[] = {
+        {"home first", true, {1, 3, 12, 15}},
+        {"no home", false, {0, 2, 11, 14}},
+    };
+    for (const Case &c : cases) {
+        auto ordered = NavigationMenu::ordered(NavigationMenu::menus({}));
+        if (!c.withHome) {
+            ordered.erase(ordered.begin());
+        }
+        const NavigationMenu::Groups groups = NavigationMenu::groups(ordered);
+        EXPECT_EQ(groups.highlights, c.expected.highlights) << c.name;
+        EXPECT_EQ(groups.music, c.expected.music) << c.name;
+        EXPECT_EQ(groups.rest, c.expected.rest) << c.name;
+        EXPECT_EQ(groups.end, c.expected.end) << c.name;
+        EXPECT_TRUE(groups.startsGroup(0)) << c.name;
+        EXPECT_TRUE(groups.startsGroup(c.expected.music)) << c.name;
+        EXPECT_FALSE(groups.startsGroup(c.expected.music + 1)) << c.name;
+    }
 }
 
 TEST(NavigationMenuTest, ALaterEntryOfTheSameRouteReplacesTheEarlierOne) {
@@ -104,7 +157,11 @@ TEST(NavigationMenuTest, PagesMapToTheirEntriesAndBothRatingPagesMarkTheLikedSon
     EXPECT_EQ(menuKeyForPage(QStringLiteral("RatingPage"), -1), QStringLiteral("disliked"));
     EXPECT_EQ(navigationRouteForKey(QStringLiteral("disliked")), QStringLiteral("love"));
     EXPECT_EQ(menuKeyForPage(QStringLiteral("CurrentPlayPage")), QStringLiteral("/current"));
+    // Home titles itself; the navigation still marks its entry.
     EXPECT_EQ(menuKeyForPage(QStringLiteral("HomePage")), std::nullopt);
+    EXPECT_EQ(navigationRouteForPage(QStringLiteral("HomePage")), QStringLiteral("/home"));
+    EXPECT_EQ(navigationRouteForPage(QStringLiteral("RatingPage"), -1), QStringLiteral("love"));
+    EXPECT_EQ(navigationRouteForPage(QStringLiteral("AlbumPage")), std::nullopt);
     EXPECT_EQ(NavigationMenu::indexOfRoute(NavigationMenu::ordered(NavigationMenu::menus({})),
                                            std::nullopt),
               -1);

@@ -27,7 +27,7 @@ TEST(AppLocaleTest, ArabicAndHebrewReadRightToLeftTheOthersLeftToRight) {
     }
 }
 
-TEST(AppLocaleTest, ANewLocaleIsStoredFirstThenTurnsTheWindow) {
+TEST(AppLocaleTest, ANewLocaleIsStoredFirstThenTurnsTheWindowThenRebuildsTheRoot) {
     services::TranslateService translate(QStringLiteral("en_US"));
     QStringList calls;
     AppLocaleFollower::Hooks hooks;
@@ -37,11 +37,12 @@ TEST(AppLocaleTest, ANewLocaleIsStoredFirstThenTurnsTheWindow) {
     hooks.setDirection = [&calls](Qt::LayoutDirection direction) {
         calls << (direction == Qt::RightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr"));
     };
+    hooks.rebuildRoot = [&calls]() { calls << QStringLiteral("rebuild"); };
     AppLocaleFollower follower(translate, std::move(hooks));
     // The start's locale only sets the direction.
     EXPECT_EQ(calls, QStringList{QStringLiteral("ltr")});
     test::runTask(translate.changeLocale(l10n::LocaleId(QStringLiteral("ar"))));
-    EXPECT_EQ(calls, (QStringList{"ltr", "store ar", "rtl"}));
+    EXPECT_EQ(calls, (QStringList{"ltr", "store ar", "rtl", "rebuild"}));
 }
 
 } // namespace

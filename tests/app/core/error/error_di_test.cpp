@@ -7,6 +7,7 @@
 #include "app/base/navigation/page_registry.h"
 #include "app/components/custom_snack_bar.h"
 #include "app/core/error/error_di.h"
+#include "app/library/library_errors.h"
 #include "app/screens/error/custom_error.h"
 #include "app/screens/error/error_page.h"
 #include "app/ui/theme/custom_theme.h"
@@ -129,6 +130,10 @@ TEST(ErrorDiTest, TheSnackBarWordsEveryErrorAsTheParserDoes) {
     EXPECT_EQ(ErrorDi::shownText(bed.container, std::make_exception_ptr(std::runtime_error("x"))),
               QStringLiteral("Unknown error"));
     EXPECT_EQ(ErrorDi::shownText(bed.container, {}), QStringLiteral("Unknown error"));
+    // An error of the app's own says what went wrong.
+    EXPECT_EQ(ErrorDi::shownText(bed.container,
+                                 std::make_exception_ptr(app::library::LibraryFolderError())),
+              QStringLiteral("Can't create folder for playlist"));
 }
 
 } // namespace

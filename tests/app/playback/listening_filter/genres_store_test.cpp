@@ -1,3 +1,4 @@
+#include "app/apple/song/song.h"
 #include "app/playback/listening_filter/genres_store.h"
 #include "cache/feature_databases.h"
 #include "tests/app/playback/listening_filter/listening_filter_songs.h"
@@ -5,10 +6,13 @@
 #include "tests/support/run_task.h"
 #include "utils/virtual_scheduler.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace lirva::app::playback::listening_filter {
 namespace {
@@ -170,6 +174,88 @@ TEST_F(GenresStoreTest, SwitchingAGenreTheStoreNeverMetChangesNothing) {
     EXPECT_TRUE(store->all().empty());
     EXPECT_EQ(changes.count(), 0);
     EXPECT_FALSE(row(QStringLiteral("Polka")).has_value());
+}
+
+// A row the app never writes (no boolean "enabled", or no name) must not
+// stop the store from loading: every start of the app would fail.
+struct DamagedRowCase {
+    const char *name;
+    Json row;
+    // What the store lists after the start, and the row afterwards.
+    QStringList listed;
+    std::optional<Json> rewritten;
+};
+
+class GenresDamagedRow
+    : public GenresStoreTest
+    , public ::testing::WithParamInterface<DamagedRowCase> {};
+
+TEST_P(GenresDamagedRow, IsMendedOrPassedOverAndTheRestLoads) {
+    runTask(store->add({QStringLiteral("Pop")}));
+    runTask(store->disable(QStringLiteral("Pop")));
+    runTask(db->putItemAsync(QStringLiteral("Jazz"), GetParam().row));
+    restart();
+    QStringList expected{QStringLiteral("Pop (off)")};
+    expected << GetParam().listed;
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(row(QStringLiteral("Jazz")), GetParam().rewritten);
+    EXPECT_TRUE(store->disabled().contains(QStringLiteral("Pop")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, GenresDamagedRow,
+    ::testing::Values(DamagedRowCase{"NoEnabled",
+                                     Json{{"name", "Jazz"}},
+                                     {"Jazz"},
+                                     Json{{"name", "Jazz"}, {"enabled", true}}},
+                      DamagedRowCase{"EnabledAsText",
+                                     Json{{"name", "Jazz"}, {"enabled", "false"}},
+                                     {"Jazz"},
+                                     Json{{"name", "Jazz"}, {"enabled", true}}},
+                      DamagedRowCase{"EnabledNull",
+                                     Json{{"name", "Jazz"}, {"enabled", nullptr}},
+                                     {"Jazz"},
+                                     Json{{"name", "Jazz"}, {"enabled", true}}},
+                      DamagedRowCase{
+                          "NoName", Json{{"enabled", false}}, {}, Json{{"enabled", false}}},
+                      DamagedRowCase{"NameNotText",
+                                     Json{{"name", 7}, {"enabled", true}},
+                                     {},
+                                     Json{{"name", 7}, {"enabled", true}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Every song the app reads hands its genres to the store through the app's
+// sink, on the store's thread, also when the read runs on a worker.
+TEST_F(GenresStoreTest, SongsReadAnywhereTeachTheStoreTheirGenres) {
+    ASSERT_EQ(apple::GenreNameSink::app(), nullptr);
+    {
+        GenresNameSink sink(*store);
+        EXPECT_EQ(apple::GenreNameSink::app(), &sink);
+        const Json map{
+            {"id", "1"},
+            {"type", "songs"},
+            {"attributes", {{"name", "A"}, {"genreNames", Json::array({"Jazz", "Music"})}}}};
+        // A reader that names no sink feeds the app's.
+        (void)apple::Song::fromMap(map, apple::ReadContext{});
+        EXPECT_EQ(names(), QStringList{QStringLiteral("Jazz")});
+        // A read on another thread reaches the store on its own.
+        const Json other{{"id", "2"},
+                         {"type", "songs"},
+                         {"attributes", {{"name", "B"}, {"genreNames", Json::array({"Soul"})}}}};
+        std::thread worker([&other]() { (void)apple::Song::fromMap(other, apple::ReadContext{}); });
+        worker.join();
+        EXPECT_EQ(names(), QStringList{QStringLiteral("Jazz")});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(names(), (QStringList{"Jazz", "Soul"}));
+        // A copy that says none teaches nothing.
+        const Json copy{{"id", "3"},
+                        {"type", "songs"},
+                        {"attributes", {{"name", "C"}, {"genreNames", Json::array({"Folk"})}}}};
+        (void)apple::Song::fromMap(copy, apple::ReadContext{std::nullopt, std::nullopt, nullptr});
+        EXPECT_EQ(names(), (QStringList{"Jazz", "Soul"}));
+    }
+    EXPECT_EQ(apple::GenreNameSink::app(), nullptr);
+    EXPECT_EQ(row(QStringLiteral("Soul")), (Json{{"name", "Soul"}, {"enabled", true}}));
 }
 
 } // namespace

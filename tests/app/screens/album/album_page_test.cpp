@@ -2,14 +2,17 @@
 #include "app/catalogue/album_bloc.h"
 #include "app/catalogue/album_provider.h"
 #include "app/catalogue/album_repository.h"
+#include "app/components/app_bar_buttons.h"
 #include "app/components/icon_buttons.h"
 #include "app/components/play_buttons/play_action_buttons.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_scroll_page.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_manager.h"
+#include "app/playback/current_play_song_play_port.h"
 #include "app/screens/album/album_page.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
+#include "app/ui/custom_refresher.h"
 #include "app/ui/theme/custom_theme.h"
 #include "cache/feature_databases.h"
 #include "tests/app/screens/album/resource_page_test_support.h"
@@ -17,6 +20,8 @@
 #include "tests/support/screenshot.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
@@ -85,19 +90,21 @@ protected:
 
     std::unique_ptr<AlbumPage> openUnsettled(QSize size,
                                              Qt::LayoutDirection direction = Qt::LeftToRight) {
+        lastBloc = std::make_shared<catalogue::AlbumBloc>(*provider);
         AlbumPageDeps deps{.ui = {theme, scheduler},
-                           .bloc = std::make_shared<catalogue::AlbumBloc>(*provider),
+                           .bloc = lastBloc,
                            .songs = songs,
                            .songStore = songStore,
                            .host = host,
-                           .currentPlay = currentPlay,
-                           .openNowPlaying = [this] { ++nowPlayingOpens; },
+                           .play = &port,
                            .home = nullptr,
                            .browsingStorefront = [] { return QStringLiteral("us"); },
                            .siteName = QStringLiteral("lirva.app"),
                            .siteOrigin = QStringLiteral("https://lirva.app"),
                            .loader = nullptr,
-                           .rowArtwork = resourcePageRowArtwork()};
+                           .rowArtwork = resourcePageRowArtwork(),
+                           .copyToLibrary = copyToLibrary,
+                           .errorPanel = errorPanel};
         auto page = std::make_unique<AlbumPage>(std::move(deps), QStringLiteral("800100001"),
                                                 std::nullopt, std::nullopt);
         page->setLayoutDirection(direction);
@@ -130,6 +137,15 @@ protected:
     playback::CurrentPlayManager manager;
     std::function<std::shared_ptr<playback::CurrentPlayBloc>()> currentPlay;
     int nowPlayingOpens = 0;
+    // The pages' road to playback, over whatever bloc `currentPlay` gives.
+    playback::CurrentPlaySongPlayPort port{
+        {.bloc = [this]() { return currentPlay ? currentPlay() : nullptr; },
+         .openNowPlaying = [this]() { ++nowPlayingOpens; },
+         .scheduler = scheduler}};
+    decltype(AlbumPageDeps::copyToLibrary) copyToLibrary;
+    // The bloc of the page opened last.
+    std::shared_ptr<catalogue::AlbumBloc> lastBloc;
+    decltype(AlbumPageDeps::errorPanel) errorPanel;
 };
 
 TEST_F(AlbumPageTest, RecordingsHeardTwiceShowOnceAndEveryTrackIsCounted) {
@@ -208,6 +224,117 @@ TEST_F(AlbumPageTest, ACatalogueThatFailsShowsAnErrorWithRetryNotNotFound) {
         },
         scheduler));
     EXPECT_EQ(page->name(), QStringLiteral("Long Way Home (Deluxe)"));
+}
+
+TEST_F(AlbumPageTest, TheBarsFilterAndShareComeWithTheAlbumAndShareItsLink) {
+    auto page = openUnsettled(QSize(1024, 768));
+    // Before the album is there, nothing to filter or share.
+    auto *actions = page->findChild<QWidget *>(QStringLiteral("album_actions"));
+    ASSERT_NE(actions, nullptr);
+    EXPECT_FALSE(actions->isVisible());
+    ASSERT_TRUE(test::pumpUntil(
+        [&page, this]() {
+            scheduler.advance(1);
+            return page->rowCount() > 0;
+        },
+        scheduler));
+    EXPECT_TRUE(actions->isVisible());
+    auto *filter = page->findChild<components::FilterIconButton *>(
+        QStringLiteral("copy_filter_button_800100001"));
+    ASSERT_NE(filter, nullptr);
+    EXPECT_TRUE(filter->isVisible());
+    auto *share = page->findChild<components::ShareIconButton *>();
+    ASSERT_NE(share, nullptr);
+    EXPECT_EQ(page->shareUrl(), QStringLiteral("https://lirva.app/album/us/800100001"));
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(share, Qt::LeftButton);
+    EXPECT_TRUE(test::pumpUntil(
+        []() {
+            return QGuiApplication::clipboard()->text() ==
+                   QStringLiteral("https://lirva.app/album/us/800100001");
+        },
+        scheduler));
+}
+
+TEST_F(AlbumPageTest, TheCopyButtonHandsTheAlbumsTracksToTheCopyFlow) {
+    std::optional<QString> copiedName;
+    std::size_t copiedSongs = 0;
+    QString copiedSource;
+    int copies = 0;
+    copyToLibrary = [&](QWidget *, std::optional<QString> name, std::vector<apple::SongPtr> songs,
+                        QString sourceId, bool hasResources) {
+        ++copies;
+        copiedName = std::move(name);
+        copiedSongs = songs.size();
+        copiedSource = std::move(sourceId);
+        EXPECT_FALSE(hasResources);
+    };
+    for (const QSize size : {QSize(1024, 768), QSize(1280, 900)}) {
+        auto page = open(size);
+        auto *copy =
+            page->findChild<components::CopyResourceButton *>(QStringLiteral("album_copy_button"));
+        ASSERT_NE(copy, nullptr) << size.width();
+        QTest::mouseClick(copy, Qt::LeftButton);
+    }
+    EXPECT_EQ(copies, 2);
+    EXPECT_EQ(copiedName, QStringLiteral("Long Way Home (Deluxe)"));
+    // Every track, the recordings heard twice too.
+    EXPECT_EQ(copiedSongs, 250U);
+    EXPECT_EQ(copiedSource, QStringLiteral("800100001"));
+}
+
+TEST_F(AlbumPageTest, PullingTheListDownLoadsTheAlbumPastTheCache) {
+    auto page = open(QSize(1024, 768));
+    ASSERT_EQ(albumRequests, 1);
+    ui::CustomRefresher *refresher = page->scrollPage()->refresher();
+    ASSERT_NE(refresher, nullptr);
+    EXPECT_TRUE(refresher->isRefreshEnabled());
+    refresher->triggerRefresh();
+    EXPECT_TRUE(lastBloc->state().isLoading());
+    // The reload ends with the album again, asked of the catalogue.
+    ASSERT_TRUE(test::pumpUntil(
+        [this]() {
+            scheduler.advance(1);
+            return albumRequests == 2 && !lastBloc->state().isLoading() &&
+                   lastBloc->state().data().has_value();
+        },
+        scheduler));
+    EXPECT_EQ(page->rowCount(), 250 - 6);
+}
+
+TEST_F(AlbumPageTest, TheErrorStateShowsTheSharedPanelForTheActualError) {
+    failing = true;
+    std::exception_ptr shown;
+    std::function<void()> retry;
+    errorPanel = [&](const std::exception_ptr &error, std::function<void()> again,
+                     QWidget *parent) -> QWidget * {
+        shown = error;
+        retry = std::move(again);
+        auto *panel = new QWidget(parent);
+        panel->setObjectName(QStringLiteral("shared_error_panel"));
+        return panel;
+    };
+    auto page = openUnsettled(QSize(1024, 768));
+    QWidget *panel = nullptr;
+    ASSERT_TRUE(test::pumpUntil(
+        [&]() {
+            scheduler.advance(1);
+            panel = page->findChild<QWidget *>(QStringLiteral("shared_error_panel"));
+            return panel != nullptr && panel->isVisible();
+        },
+        scheduler));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("error_retry_button")), nullptr);
+    failing = false;
+    // The panel's retry loads the album again.
+    ASSERT_TRUE(retry);
+    retry();
+    ASSERT_TRUE(test::pumpUntil(
+        [&]() {
+            scheduler.advance(1);
+            return page->rowCount() > 0 && !lastBloc->state().isLoading();
+        },
+        scheduler));
 }
 
 TEST_F(AlbumPageTest, PagesPictured) {

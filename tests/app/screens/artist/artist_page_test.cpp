@@ -1,16 +1,25 @@
 #include "app/catalogue/artist_bloc.h"
 #include "app/components/base_icon_button.h"
+#include "app/components/play_icon_button.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_scroll_page.h"
+#include "app/playback/current_play_song_play_port.h"
+#include "app/playback/listening_filter/genres_store.h"
+#include "app/playback/listening_filter/listening_filter_blocs.h"
 #include "app/screens/album/album_card.h"
 #include "app/screens/artist/artist_card.h"
 #include "app/screens/artist/artist_layout_rules.h"
 #include "app/screens/artist/artist_page.h"
+#include "app/screens/listening_filter/genre_pill.h"
+#include "app/ui/custom_refresher.h"
 #include "app/ui/theme/custom_theme.h"
+#include "cache/feature_databases.h"
 #include "tests/app/catalogue/artist_provider_test_support.h"
 #include "tests/app/screens/album/resource_page_test_support.h"
+#include "tests/support/run_task.h"
 #include "tests/support/screenshot.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
@@ -21,6 +30,40 @@
 
 namespace lirva::app::screens::artist {
 namespace {
+
+// What the headings' play buttons hand over, recorded.
+class ArtistPageGroups final : public components::ResourceGroupPlayback {
+public:
+    struct Played {
+        QString name;
+        QString type;
+        QStringList ids;
+    };
+
+    QCoro::Task<void> stopAsync() override { co_return; }
+    QCoro::Task<std::vector<apple::Song>>
+    loadCollectionSourcesAsync(components::ResourceList resources) override {
+        pending = std::move(resources);
+        co_return std::vector<apple::Song>{};
+    }
+    void playSongs(const QString &name, std::vector<apple::Song>,
+                   const components::ResourceList &resources) override {
+        Played entry;
+        entry.name = name;
+        for (const auto &resource : resources) {
+            entry.ids << resource->id.value_or(QString());
+        }
+        played.push_back(entry);
+    }
+    void logPlayAll(const QString &type) override {
+        if (!played.empty()) {
+            played.back().type = type;
+        }
+    }
+
+    components::ResourceList pending;
+    std::vector<Played> played;
+};
 
 // The artist page over its real bloc and provider, the loopback catalogue
 // answering the fixture's artist with every view.
@@ -47,19 +90,23 @@ protected:
          std::function<std::shared_ptr<playback::CurrentPlayBloc>()> currentPlay = {},
          const QString &id = QStringLiteral("900100001"),
          const QString &name = QStringLiteral("Mira Solenne"), bool withTopSongs = true) {
+        this->currentPlay = std::move(currentPlay);
         components::cards::ResourceCardServices cards{.ui = {theme, scheduler},
                                                       .factory = &albumCards};
         ArtistPageDeps deps{.ui = {theme, scheduler},
                             .bloc = std::make_shared<catalogue::ArtistBloc>(store, *provider, auth),
                             .rows = {songs, songStore, host, resourcePageRowArtwork()},
                             .cards = cards,
-                            .currentPlay = std::move(currentPlay),
+                            .play = &port,
                             .home = nullptr,
                             .browsingStorefront = [] { return QStringLiteral("us"); },
                             .siteName = QStringLiteral("lirva.app"),
                             .siteOrigin = QStringLiteral("https://lirva.app"),
                             .searchEngine = QUrl(QStringLiteral("https://search.invalid")),
-                            .loader = nullptr};
+                            .loader = nullptr,
+                            .genres = genres,
+                            .groups = &groups,
+                            .errorPanel = {}};
         auto page = std::make_unique<ArtistPage>(
             std::move(deps),
             base::navigation::ArtistArgs{
@@ -86,6 +133,15 @@ protected:
     ResourcePageHost host;
     album::AlbumCardFactory albumCards{ui::UiContext{theme, scheduler}, {}};
     nlohmann::ordered_json artistBody = nlohmann::ordered_json::object();
+    std::function<std::shared_ptr<playback::CurrentPlayBloc>()> currentPlay;
+    int nowPlayingOpens = 0;
+    // The pages' road to playback, over whatever bloc `currentPlay` gives.
+    playback::CurrentPlaySongPlayPort port{
+        {.bloc = [this]() { return currentPlay ? currentPlay() : nullptr; },
+         .openNowPlaying = [this]() { ++nowPlayingOpens; },
+         .scheduler = scheduler}};
+    ArtistPageGroups groups;
+    std::shared_ptr<playback::listening_filter::GenresBloc> genres;
 };
 
 struct ColumnCase {
@@ -181,6 +237,106 @@ TEST_F(ArtistPageTest, ClickingATopSongRowPlaysTheTopSongs) {
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(asked, 1);
+}
+
+struct HeadingCase {
+    const char *groupId;
+    int count;
+};
+
+// The top songs, playlists, albums and singles headings each play their
+// whole group, under the artist's name.
+TEST_F(ArtistPageTest, EachHeadingsPlayButtonPlaysItsGroup) {
+    auto page = open(QSize(1440, 900));
+    const HeadingCase cases[] = {{"artist_top_songs", 8},
+                                 {"artist_playlist", -1},
+                                 {"artist_albums", -1},
+                                 {"single_albums", -1}};
+    for (const HeadingCase &c : cases) {
+        const QString key = QStringLiteral("artist_play_") + QString::fromLatin1(c.groupId);
+        auto *button = page->findChild<components::PlayIconButton *>(key);
+        ASSERT_NE(button, nullptr) << c.groupId;
+        const std::size_t before = groups.played.size();
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(test::pumpUntil(
+            [this, before]() {
+                scheduler.advance(1);
+                return groups.played.size() == before + 1 && !groups.played.back().type.isEmpty();
+            },
+            scheduler))
+            << c.groupId;
+        const ArtistPageGroups::Played &played = groups.played.back();
+        EXPECT_EQ(played.name, QStringLiteral("Mira Solenne"));
+        EXPECT_EQ(played.type, QString::fromLatin1(c.groupId));
+        EXPECT_FALSE(played.ids.isEmpty()) << c.groupId;
+        if (c.count >= 0) {
+            EXPECT_EQ(played.ids.size(), c.count) << c.groupId;
+        }
+    }
+}
+
+// The header's genre pills are the genre filter's: a tap keeps the genre's
+// songs out.
+TEST_F(ArtistPageTest, GenrePillsOfTheArtistSwitchTheGenreFilter) {
+    QTemporaryDir folder;
+    cache::GenresDriftManager genresDb(folder.path(), scheduler);
+    playback::listening_filter::GenresRepository repository(genresDb, logger);
+    playback::listening_filter::GenresStore store(repository);
+    test::runTask(store.init());
+    // The genres the app has met (songs read, the top genres).
+    test::runTask(store.add({QStringLiteral("Pop"), QStringLiteral("Electronic")}));
+    playback::listening_filter::GenresBlocDeps deps;
+    deps.store = &store;
+    deps.storefront = []() { return QStringLiteral("us"); };
+    genres = std::make_shared<playback::listening_filter::GenresBloc>(std::move(deps));
+    {
+        auto page = open(QSize(1440, 900));
+        QList<listening_filter::GenrePill *> pills =
+            page->findChildren<listening_filter::GenrePill *>();
+        QStringList names;
+        for (listening_filter::GenrePill *pill : pills) {
+            if (pill->isVisible()) {
+                names << pill->name();
+            }
+        }
+        EXPECT_EQ(names, (QStringList{"Pop", "Electronic"}));
+        listening_filter::GenrePill *pop = nullptr;
+        for (listening_filter::GenrePill *pill : pills) {
+            if (pill->isVisible() && pill->name() == QStringLiteral("Pop")) {
+                pop = pill;
+            }
+        }
+        ASSERT_NE(pop, nullptr);
+        EXPECT_TRUE(pop->isIncluded());
+        QTest::mouseClick(pop, Qt::LeftButton);
+        EXPECT_TRUE(store.disabled().contains(QStringLiteral("Pop")));
+    }
+    genres->close();
+    genres.reset();
+    // The store's writes land before its database closes.
+    (void)test::runTask(genresDb.containsKeyAsync(QStringLiteral("settle")));
+    test::runTask(genresDb.close());
+}
+
+TEST_F(ArtistPageTest, PullingThePageDownLoadsTheArtistAgain) {
+    int requests = 0;
+    server.route(QStringLiteral("/v1/catalog/us/artists/900100001"),
+                 [this, &requests](const test::ScriptedRequest &) {
+                     ++requests;
+                     return test::ScriptedReply::json(200,
+                                                      QByteArray::fromStdString(artistBody.dump()));
+                 });
+    auto page = open(QSize(1440, 900));
+    const int before = requests;
+    ui::CustomRefresher *refresher = page->scrollPage()->refresher();
+    ASSERT_NE(refresher, nullptr);
+    refresher->triggerRefresh();
+    ASSERT_TRUE(test::pumpUntil(
+        [&]() {
+            scheduler.advance(1);
+            return requests > before;
+        },
+        scheduler));
 }
 
 TEST_F(ArtistPageTest, NarrowWindowsStackTheReleaseOverOneColumn) {

@@ -436,6 +436,34 @@ TEST_F(DiscoveryPagesTest, NotificationsQueryWithoutMatchSaysSoForTheTrimmedQuer
     EXPECT_EQ(page->shownBody(), QStringLiteral("notifications_not_found"));
 }
 
+struct MobileCase {
+    int width;
+    bool mobile;
+};
+
+// A window narrower than 441 pixels is a phone's: the filter bar takes side
+// margins of 16 and the tabs lose their icons; from 441 on neither.
+TEST_F(DiscoveryPagesTest, NotificationsAndFeedCountAsMobileBelow441Pixels) {
+    for (const MobileCase c : {MobileCase{440, true}, MobileCase{441, false},
+                               MobileCase{599, false}, MobileCase{1024, false}}) {
+        auto notifications = openNotifications(QSize(c.width, 800), Qt::LeftToRight);
+        auto feed = openFeed(QSize(c.width, 800), Qt::LeftToRight);
+        settle();
+        for (const auto &[page, prefix] :
+             {std::pair<QWidget *, const char *>{notifications.get(), "notifications"},
+              std::pair<QWidget *, const char *>{feed.get(), "feed"}}) {
+            const QString key = QString::fromLatin1(prefix);
+            auto *tabs = page->findChild<QWidget *>(key + QStringLiteral("_tabs_container"));
+            ASSERT_NE(tabs, nullptr) << prefix;
+            EXPECT_EQ(tabs->property("mobile").toBool(), c.mobile) << prefix << " " << c.width;
+            auto *bar = page->findChild<QWidget *>(key + QStringLiteral("_filter_bar"));
+            ASSERT_NE(bar, nullptr) << prefix;
+            EXPECT_EQ(bar->layout()->contentsMargins().left(), c.mobile ? 16 : 0)
+                << prefix << " " << c.width;
+        }
+    }
+}
+
 // ---- pictures ----
 
 TEST_F(DiscoveryPagesTest, PagesPictured) {

@@ -48,6 +48,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
+#include "app/library/library_errors.h"
+
 #include <gtest/gtest.h>
 
 namespace lirva::app::screens::library {
@@ -532,6 +534,47 @@ TEST_F(LibraryPagesTest, AnAppendClosesThePickerThenOpensTheTargetWithItsCount) 
     scheduler.advance(1);
     EXPECT_EQ(messenger.current(), nullptr);
     components::CustomSnackBar::install(nullptr);
+}
+
+// A copy that fails shows the shared panel for what failed (here: no folder
+// for the app's playlists), not one sentence for every failure.
+TEST_F(LibraryPagesTest, AFailedCopyShowsTheSharedPanelForItsOwnError) {
+    app::library::CopyToLibraryProvider folderless(
+        app::library::CopyToLibraryProvider::Deps{.library = *provider,
+                                                  .store = *store,
+                                                  .service = *libraryService,
+                                                  .nameId = QString(),
+                                                  .songsByIsrc = {},
+                                                  .scheduler = scheduler});
+    app::library::CopyToLibraryModel model;
+    model.name = QStringLiteral("Sunday Drive");
+    model.songs = std::vector<apple::SongPtr>{};
+    auto bloc = std::make_shared<app::library::CopyToLibraryBloc>(folderless, model);
+    CopyToLibraryDialog dialog({theme, scheduler}, bloc, {});
+    QString shown;
+    dialog.setErrorPanel([&shown](const std::exception_ptr &error, std::function<void()> retry,
+                                  QWidget *parent) -> QWidget * {
+        EXPECT_TRUE(retry);
+        try {
+            std::rethrow_exception(error);
+        } catch (const app::library::LibraryFolderError &folder) {
+            shown = folder.message().value();
+        } catch (...) {
+            shown = QStringLiteral("another error");
+        }
+        auto *panel = new QLabel(shown, parent);
+        panel->setObjectName(QStringLiteral("shared_error_panel"));
+        return panel;
+    });
+    dialog.show();
+    settle([&bloc]() { return bloc->state().data() && !bloc->state().isLoading(); });
+    auto *row =
+        dialog.findChild<components::SettingsListRow *>(QStringLiteral("copy_new_playlist"));
+    ASSERT_NE(row, nullptr);
+    row->accessiblePress();
+    settle([&bloc]() { return bloc->state().error() != nullptr; });
+    EXPECT_EQ(shown, QStringLiteral("Can't create folder for playlist"));
+    EXPECT_NE(dialog.findChild<QLabel *>(QStringLiteral("shared_error_panel")), nullptr);
 }
 
 class SpotifyPagesTest : public LibraryPagesTest {

@@ -215,6 +215,36 @@ TEST(AppleMusicStorefrontErrorTest, WithoutARetryTheRetryButtonIsDisabled) {
     EXPECT_EQ(restore->label(), QStringLiteral("Return to the United States store"));
 }
 
+// Under the explanation the card reads, top to bottom: the restore button,
+// its hint, the failure of the last attempt, the retry.
+TEST(AppleMusicStorefrontErrorTest, RestoreHintFailureThenRetryTopToBottom) {
+    utils::VirtualScheduler scheduler;
+    ui::theme::CustomTheme theme;
+    AppleMusicStorefrontError card(
+        {theme, scheduler}, storefrontDiagnosis(true), [] {},
+        [](QUrl) -> QCoro::Task<bool> { co_return false; });
+    card.resize(599, 900);
+    card.show();
+    card.restoreStore();
+    for (int turn = 0; turn < 5; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(card.hasFailed());
+    const auto top = [&card](const char *key) {
+        auto *widget = card.findChild<QWidget *>(QString::fromLatin1(key));
+        EXPECT_NE(widget, nullptr) << key;
+        EXPECT_TRUE(widget != nullptr && widget->isVisible()) << key;
+        return widget != nullptr ? widget->mapTo(&card, QPoint(0, 0)).y() : -1;
+    };
+    const int restore = top("apple_music_restore_store");
+    const int hint = top("apple_music_restore_store_hint");
+    const int failure = top("apple_music_restore_store_failed");
+    const int retry = top("apple_music_retry_playback");
+    EXPECT_LT(restore, hint);
+    EXPECT_LT(hint, failure);
+    EXPECT_LT(failure, retry);
+}
+
 TEST(AppleMusicStorefrontErrorTest, Screenshots) {
     utils::VirtualScheduler scheduler;
     for (const auto brightness :

@@ -10,6 +10,7 @@
 #include "app/services/common/play_control_service.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
+#include "tests/app/screens/now_playing/now_playing_adapters.h"
 #include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
 
@@ -98,6 +99,8 @@ struct PageFixture {
         d.songs = &access;
         d.songStore = &store;
         d.playControl = &playControl;
+        d.makeSongCardHost = test::nowPlayingSongCardHosts(playControl);
+        d.makePlaySource = &test::nowPlayingPlaySource;
         d.openSource = [this](const CurrentPlaySource &source) { opened.push_back(source); };
         d.logEvent = [this](const QString &name, const QString &id) {
             logged << name + QLatin1Char(' ') + id;

@@ -46,7 +46,7 @@ public:
     void logSongTap(const std::optional<QString> &) override {}
     void showRatingHint(const apple::SongPtr &, int) override {}
     void setArtistRating(const apple::SongPtr &, int) override {}
-    [[nodiscard]] bool canPlaySong(const apple::Song &) const override { return true; }
+    [[nodiscard]] bool isPlayable(const apple::Song &) const override { return true; }
     apple::SongPtr current;
 };
 

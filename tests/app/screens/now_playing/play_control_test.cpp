@@ -21,6 +21,7 @@
 #include "app/services/network/https/http_client.h"
 #include "app/ui/theme/custom_theme.h"
 #include "tests/app/components/images/image_test_server.h"
+#include "tests/app/screens/now_playing/now_playing_adapters.h"
 #include "tests/support/run_task.h"
 #include "tests/support/screenshot.h"
 #include "utils/image_cache.h"
@@ -138,6 +139,7 @@ struct BarFixture {
         d.slider = &slider;
         d.songs = &access;
         d.playStore = &store;
+        d.makePlaySource = &test::nowPlayingPlaySource;
         d.openNarrow = [this]() { ++narrowOpens; };
         d.openWide = [this]() { ++wideOpens; };
         return d;
@@ -200,6 +202,40 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"compactBelow1100", 1280, 1099, PlayControl::Look::wideCompact},
                       LookCase{"fullFrom1100", 1280, 1100, PlayControl::Look::wideFull}),
     [](const auto &info) { return std::string(info.param.name); });
+
+struct TransportGlyphCase {
+    const char *name;
+    int barWidth;
+    int prevNext;
+};
+
+class PlayControlTransportGlyphs : public ::testing::TestWithParam<TransportGlyphCase> {};
+
+// Previous and next: 25 pixels over the full row, 24 over the compact one.
+TEST_P(PlayControlTransportGlyphs, PreviousAndNextTakeTheirRowsSize) {
+    const auto &c = GetParam();
+    BarFixture f;
+    auto bloc = f.makeBloc();
+    BarWindow w(f, bloc, 1280);
+    f.play(*bloc, 3);
+    w.resize(1280, c.barWidth);
+    QList<components::BaseIconButton *> shown;
+    for (auto *button : w.bar->findChildren<components::BaseIconButton *>()) {
+        if (button->isVisibleTo(w.bar) && (button->icon() == components::Glyph::skipPrevious ||
+                                           button->icon() == components::Glyph::skipNext)) {
+            shown << button;
+        }
+    }
+    ASSERT_EQ(shown.size(), 2) << c.name;
+    for (auto *button : shown) {
+        EXPECT_EQ(button->glyphView()->width(), c.prevNext) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PlayControlTransportGlyphs,
+                         ::testing::Values(TransportGlyphCase{"compact", 1099, 24},
+                                           TransportGlyphCase{"full", 1100, 25}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PlayControlTest, TheFullRowsOutputRouteItemClosesTheRouteInTheTestEnvironment) {
     BarFixture f;
@@ -868,7 +904,7 @@ TEST(SongSliderAccessTest, ReadsItsClockAndStepsByTheAssistiveActions) {
     scheduler.advance(250);
     ASSERT_TRUE(test::pumpUntil([&bloc]() { return bloc.state().data().has_value(); }, scheduler));
     // The clock as the full row reads it, though this look hides its labels.
-    EXPECT_EQ(node->text(QAccessible::Value), QStringLiteral("1:23 / 3:35"));
+    EXPECT_EQ(node->text(QAccessible::Value), QStringLiteral("1:23 / 3:36"));
     node->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
     node->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
     node->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
@@ -876,7 +912,7 @@ TEST(SongSliderAccessTest, ReadsItsClockAndStepsByTheAssistiveActions) {
     scheduler.advance(250);
     ASSERT_TRUE(test::pumpUntil([&player]() { return !player.seeks.empty(); }, scheduler));
     EXPECT_EQ(player.seeks, std::vector<double>{88.4});
-    EXPECT_EQ(node->text(QAccessible::Value), QStringLiteral("1:28 / 3:35"));
+    EXPECT_EQ(node->text(QAccessible::Value), QStringLiteral("1:28 / 3:36"));
 }
 
 // ---- screenshots ----

@@ -10,6 +10,7 @@
 #include "app/components/resource_header/resource_scroll_page.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_manager.h"
+#include "app/playback/current_play_song_play_port.h"
 #include "app/screens/playlist/all_playlist_page.h"
 #include "app/screens/playlist/playlist_card.h"
 #include "app/screens/playlist/playlist_detail_page.h"
@@ -26,6 +27,13 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+
+#include "app/components/expandable_search.h"
+#include "app/components/lookup/lookup_input.h"
+#include "app/ui/custom_refresher.h"
+#include "app/ui/page_frame.h"
+
+#include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
 
@@ -117,8 +125,7 @@ protected:
             .songs = songs,
             .songStore = songStore,
             .host = host,
-            .currentPlay = currentPlay,
-            .openNowPlaying = [this] { ++nowPlayingOpens; },
+            .play = &port,
             .home = nullptr,
             .browsingStorefront = [] { return QStringLiteral("us"); },
             .ownStorefront = [] { return QStringLiteral("us"); },
@@ -190,6 +197,11 @@ protected:
     playback::CurrentPlayManager manager;
     std::function<std::shared_ptr<playback::CurrentPlayBloc>()> currentPlay;
     int nowPlayingOpens = 0;
+    // The pages' road to playback, over whatever bloc `currentPlay` gives.
+    playback::CurrentPlaySongPlayPort port{
+        {.bloc = [this]() { return currentPlay ? currentPlay() : nullptr; },
+         .openNowPlaying = [this]() { ++nowPlayingOpens; },
+         .scheduler = scheduler}};
     std::shared_ptr<PlaylistPageLibrary> library = std::make_shared<PlaylistPageLibrary>();
 };
 
@@ -513,6 +525,98 @@ TEST_F(AllPlaylistPageTest, ATileOpensItsPlaylist) {
     QTest::mouseClick(surface, Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1U);
     EXPECT_TRUE(card->objectName().startsWith(opened.front())) << opened.front().toStdString();
+}
+
+// Ctrl+F finds the search field: above the grid on narrower windows, in the
+// app bar's 360-pixel slot from 1024 pixels.
+TEST_F(AllPlaylistPageTest, CtrlFFocusesTheSearchAboveTheGridOrInTheAppBar) {
+    auto page = open(QSize(800, 900), Qt::LeftToRight);
+    ASSERT_TRUE(page->inlineSearch()->isVisible());
+    EXPECT_FALSE(page->inlineSearch()->field()->isExpanded());
+    QApplication::setActiveWindow(page.get());
+    QTest::keyClick(page.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(page->inlineSearch()->field()->isExpanded());
+    const ui::PageFrame *frame = ui::PageFrame::of(page.get());
+    ASSERT_NE(frame, nullptr);
+    page->resize(1024, 900);
+    QWidget bar;
+    const std::vector<QWidget *> actions = frame->appBarActions(&bar);
+    ASSERT_EQ(actions.size(), 1U);
+    EXPECT_EQ(actions.front()->objectName(), QStringLiteral("all_playlists_header_search_slot"));
+    EXPECT_EQ(actions.front()->width(), 360);
+    EXPECT_FALSE(page->inlineSearch()->isVisible());
+    ASSERT_NE(page->appBarSearch(), nullptr);
+    EXPECT_FALSE(page->appBarSearch()->field()->isExpanded());
+    QTest::keyClick(page.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(page->appBarSearch()->field()->isExpanded());
+    // Narrower than 1024 the bar has no search.
+    page->resize(1023, 900);
+    QWidget narrowBar;
+    EXPECT_TRUE(frame->appBarActions(&narrowBar).empty());
+}
+
+struct PlaceholderCase {
+    int width;
+    int tiles;
+};
+
+class AllPlaylistPlaceholders
+    : public AllPlaylistPageTest
+    , public ::testing::WithParamInterface<PlaceholderCase> {};
+
+// Until the list is there the grid shows placeholder tiles: 110 from 769
+// pixels, 55 below.
+TEST_P(AllPlaylistPlaceholders, FollowTheWindowWidth) {
+    AllPlaylistPage page(AllPlaylistPageDeps{.ui = {theme, scheduler},
+                                             .bloc = bloc,
+                                             .source = source.get(),
+                                             .cards = &cards,
+                                             .loader = nullptr,
+                                             .version = [] { return -1; }});
+    page.resize(GetParam().width, 800);
+    page.show();
+    ASSERT_FALSE(bloc->state().data().has_value());
+    EXPECT_EQ(page.grid()->cellCount(), GetParam().tiles);
+    ASSERT_TRUE(test::pumpUntil(
+        [&page, this]() {
+            scheduler.advance(1);
+            return page.shownCount() >= 0;
+        },
+        scheduler));
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, AllPlaylistPlaceholders,
+                         ::testing::Values(PlaceholderCase{768, 55}, PlaceholderCase{769, 110},
+                                           PlaceholderCase{1280, 110}),
+                         [](const auto &info) { return std::to_string(info.param.width); });
+
+// Each opening of the page loads the list again, and so does a pull.
+TEST_F(AllPlaylistPageTest, EveryOpeningAndEveryPullLoadsTheList) {
+    int loads = 0;
+    QObject context;
+    bloc->listen(&context, [&loads](const catalogue::AllPlaylistState &state) {
+        if (!state.isLoading() && state.data()) {
+            ++loads;
+        }
+    });
+    const auto settled = [this, &loads](int expected) {
+        return test::pumpUntil(
+            [this, &loads, expected]() {
+                scheduler.advance(1);
+                return loads >= expected && !bloc->state().isLoading();
+            },
+            scheduler);
+    };
+    {
+        auto page = open(QSize(1024, 768), Qt::LeftToRight);
+        ASSERT_TRUE(settled(1));
+    }
+    auto page = open(QSize(1024, 768), Qt::LeftToRight);
+    ASSERT_TRUE(settled(2));
+    ASSERT_NE(page->refresher(), nullptr);
+    page->refresher()->triggerRefresh();
+    ASSERT_TRUE(settled(3));
+    EXPECT_EQ(page->shownCount(), 4);
 }
 
 TEST_F(AllPlaylistPageTest, PagesPictured) {

@@ -140,6 +140,9 @@ protected:
     ResourcePageHost host;
     components::cards::ArtworkTileFactory tiles;
     components::cards::ResourceCardFactory *factory = &tiles;
+    // A test's own card factory lives as long as the fixture that points at
+    // it (a local one would leave `factory` dangling once the test body ends).
+    std::unique_ptr<album::AlbumCardFactory> albumCards;
     int songCount = 10;
     int albumCount = 3;
     bool fail = false;
@@ -216,8 +219,9 @@ TEST_F(RecentPageTest, AnAlbumListWithoutAlbumsShowsItsMessage) {
 // A played album's tile shows its release date in white on the dark badge,
 // on either ground.
 TEST_F(RecentPageTest, AnAlbumTileShowsItsReleaseDateInWhite) {
-    album::AlbumCardFactory albumCards{ui::UiContext{theme, scheduler}, {}};
-    factory = &albumCards;
+    albumCards = std::make_unique<album::AlbumCardFactory>(ui::UiContext{theme, scheduler},
+                                                           album::AlbumCard::OpenAlbum{});
+    factory = albumCards.get();
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         theme.setBrightness(brightness);
         auto page = open(2, QSize(900, 700));

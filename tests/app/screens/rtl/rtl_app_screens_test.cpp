@@ -27,6 +27,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_manager.h"
+#include "app/playback/current_play_song_play_port.h"
 #include "app/playback/play_store.h"
 #include "app/playback/song_slider_bloc.h"
 #include "app/screens/album/album_page.h"
@@ -41,6 +42,7 @@
 #include "cache/feature_databases.h"
 #include "router/router_view.h"
 #include "tests/app/screens/album/resource_page_test_support.h"
+#include "tests/app/screens/now_playing/now_playing_adapters.h"
 #include "tests/app/screens/settings/settings_page_bed.h"
 #include "tests/app/services/network/https/apis/apis_services_test_support.h"
 #include "tests/support/fake_services/fake_services.h"
@@ -482,6 +484,7 @@ protected:
         auto frame = std::make_unique<RtlFrame>();
         RtlFrame *f = frame.get();
         f->preferences.setHomeSc(true);
+        openNowPlaying = [f] { base::navigation::CurrentPlayNavigate::open(*f->router); };
         const ui::UiContext ui{theme, scheduler};
         f->registry->set(base::navigation::RouteId::home,
                          [this, f, ui](const router::RouteState &) -> std::unique_ptr<QWidget> {
@@ -501,21 +504,18 @@ protected:
         f->registry->set(
             base::navigation::RouteId::album,
             [this, f, ui](const router::RouteState &) -> std::unique_ptr<QWidget> {
-                album::AlbumPageDeps deps{
-                    .ui = ui,
-                    .bloc = std::make_shared<catalogue::AlbumBloc>(*provider),
-                    .songs = rowSongs,
-                    .songStore = songStore,
-                    .host = host,
-                    .currentPlay = [this] { return bloc; },
-                    .openNowPlaying =
-                        [f] { base::navigation::CurrentPlayNavigate::open(*f->router); },
-                    .home = nullptr,
-                    .browsingStorefront = [] { return QStringLiteral("us"); },
-                    .siteName = QStringLiteral("lirva.app"),
-                    .siteOrigin = QStringLiteral("https://lirva.app"),
-                    .loader = nullptr,
-                    .rowArtwork = resourcePageRowArtwork()};
+                album::AlbumPageDeps deps{.ui = ui,
+                                          .bloc = std::make_shared<catalogue::AlbumBloc>(*provider),
+                                          .songs = rowSongs,
+                                          .songStore = songStore,
+                                          .host = host,
+                                          .play = &port,
+                                          .home = nullptr,
+                                          .browsingStorefront = [] { return QStringLiteral("us"); },
+                                          .siteName = QStringLiteral("lirva.app"),
+                                          .siteOrigin = QStringLiteral("https://lirva.app"),
+                                          .loader = nullptr,
+                                          .rowArtwork = resourcePageRowArtwork()};
                 return std::make_unique<album::AlbumPage>(
                     std::move(deps), QString::fromLatin1(kRtlAlbumId), std::nullopt, std::nullopt);
             });
@@ -527,6 +527,8 @@ protected:
                 deps.songs = &rowSongs;
                 deps.songStore = &songStore;
                 deps.playControl = &playControl;
+                deps.makeSongCardHost = lirva::test::nowPlayingSongCardHosts(playControl);
+                deps.makePlaySource = &lirva::test::nowPlayingPlaySource;
                 deps.library.library =
                     [this]() -> const std::optional<QHash<QString, catalogue::NativeSong>> & {
                     return library;
@@ -561,6 +563,7 @@ protected:
         barDeps.slider = &slider;
         barDeps.songs = &rowSongs;
         barDeps.playStore = &playStore;
+        barDeps.makePlaySource = &lirva::test::nowPlayingPlaySource;
         barDeps.openNarrow = [f] { base::navigation::CurrentPlayNavigate::open(*f->router); };
         barDeps.openWide = barDeps.openNarrow;
         barDeps.locale = locale;
@@ -609,6 +612,17 @@ protected:
     std::optional<QHash<QString, catalogue::NativeSong>> library;
     std::vector<apple::SongPtr> songs;
     std::optional<QLocale> locale;
+    // The album page's road to playback; now playing opens in the frame
+    // shown last.
+    std::function<void()> openNowPlaying;
+    playback::CurrentPlaySongPlayPort port{{.bloc = [this]() { return bloc; },
+                                            .openNowPlaying =
+                                                [this]() {
+                                                    if (openNowPlaying) {
+                                                        openNowPlaying();
+                                                    }
+                                                },
+                                            .scheduler = scheduler}};
 };
 
 QString rtlShotName(const char *language, const char *page, int width) {

@@ -1,3 +1,4 @@
+#include "app/components/kit_button.h"
 #include "app/components/settings_list.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/settings/language_chooser.h"
@@ -201,6 +202,36 @@ TEST_F(SettingsPageTest, AFailedLoadShowsTheErrorPanelUntilItsRetry) {
     retry->accessiblePress();
     ASSERT_TRUE(waitFor(bed, [&page]() { return page.storefrontRow()->isVisibleTo(&page); }));
     EXPECT_FALSE(error->isVisibleTo(&page));
+}
+
+// ---- the artist privacy card ----
+
+TEST_F(SettingsPageTest, AnArtistPrivacyReadThatFailedSaysSoAndReadsAgainOnItsButton) {
+    SettingsPageBed bed(dir.path());
+    auto answers = std::make_shared<int>(0);
+    bed.deps.loadArtistPrivacy = [answers]() -> QCoro::Task<std::optional<ArtistPrivacy>> {
+        // The first read fails as the backend's 404 does; the second works.
+        if ((*answers)++ == 0) {
+            co_return std::nullopt;
+        }
+        co_return ArtistPrivacy{false, true};
+    };
+    SettingsPage &page = bed.open();
+    settle(bed);
+    auto *retry = page.findChild<components::KitButton *>(QStringLiteral("settings_privacy_retry"));
+    ASSERT_NE(retry, nullptr);
+    ASSERT_TRUE(waitFor(bed, [retry, &page]() { return retry->isVisibleTo(&page); }));
+    // A read failed, not a save: nothing was saved yet.
+    EXPECT_EQ(retry->label(), QStringLiteral("Could not load artist privacy settings. Try again"));
+    auto *hideDislikes =
+        page.findChild<SettingsSwitchRow *>(QStringLiteral("settings_hide_dislikes"));
+    ASSERT_NE(hideDislikes, nullptr);
+    EXPECT_FALSE(hideDislikes->isVisibleTo(&page));
+    retry->accessiblePress();
+    ASSERT_TRUE(waitFor(bed, [hideDislikes, &page]() { return hideDislikes->isVisibleTo(&page); }));
+    EXPECT_FALSE(retry->isVisibleTo(&page));
+    EXPECT_TRUE(hideDislikes->switchView()->value());
+    EXPECT_EQ(*answers, 2);
 }
 
 // ---- the language row and chooser ----

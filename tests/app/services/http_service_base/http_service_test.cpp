@@ -165,6 +165,46 @@ TEST_F(HttpServiceTest, WithTheThrowFlagAFailedReadThrowsTheNetworkError) {
     EXPECT_EQ(server.requestCount(QStringLiteral("/api/recents")), 3);
 }
 
+TEST_F(HttpServiceTest, AnAnswerItExpectsIsOneWarningWithTheRequestAndNoStackTrace) {
+    server.route(QStringLiteral("/api/recents"),
+                 [](const ScriptedRequest &) { return ScriptedReply::json(503, "{}"); });
+    try {
+        (void)drive(service.getHttpAsync(QStringLiteral("recents"), false, true),
+                    QStringLiteral("getHttpAsync, uri: "), 2);
+        ADD_FAILURE() << "no failure";
+    } catch (const LegacyHttpException &error) {
+        EXPECT_TRUE(error.stackTrace().isEmpty());
+    }
+    std::vector<const utils::LogRecord *> loud;
+    for (const utils::LogRecord &record : logger.records) {
+        EXPECT_TRUE(record.stackTrace.isEmpty()) << record.message.toStdString();
+        EXPECT_FALSE(record.errorText.contains(QStringLiteral("#0 ")));
+        if (record.call >= utils::LogCall::warning) {
+            loud.push_back(&record);
+        }
+    }
+    ASSERT_EQ(loud.size(), 1U);
+    EXPECT_EQ(loud.front()->call, utils::LogCall::warning);
+    EXPECT_EQ(loud.front()->message,
+              QStringLiteral("getHttpAsync [GET ") +
+                  server.url(QStringLiteral("/api/recents")).toString() +
+                  QStringLiteral("] failed: The request failed with status 503"));
+}
+
+TEST_F(HttpServiceTest, AReplyNobodyExpectedIsAnErrorWithItsStackTrace) {
+    server.route(QStringLiteral("/api/recents"),
+                 [](const ScriptedRequest &) { return ScriptedReply::json(200, "{oops"); });
+    (void)drive(service.getHttpAsync(QStringLiteral("recents")),
+                QStringLiteral("getHttpAsync, uri: "), 2);
+    const auto traced = std::find_if(
+        logger.records.begin(), logger.records.end(), [](const utils::LogRecord &record) {
+            return record.call == utils::LogCall::error &&
+                   record.message.startsWith(QStringLiteral("error: getHttpAsync [GET ")) &&
+                   record.stackTrace.contains(QStringLiteral("#0 "));
+        });
+    EXPECT_NE(traced, logger.records.end());
+}
+
 TEST_F(HttpServiceTest, AWriteThatReachedTheServerIsNeverSentTwice) {
     server.route(QStringLiteral("/api/statistic"),
                  [](const ScriptedRequest &) { return ScriptedReply::json(503, "{}"); });

@@ -24,6 +24,16 @@ std::vector<T> spotifyObjects(const Json &map, std::string_view key, std::string
     return result;
 }
 
+// A page's position or size: a count of tracks, so never negative and
+// never near the end of qint64, where the next page's offset would overflow.
+std::optional<qint64> spotifyPageCount(const Json &map, std::string_view key) {
+    const std::optional<qint64> value = rj::integer(map, key);
+    if (value && (*value < 0 || *value > kMaxPageCount)) {
+        throw apple::ResourceReadError("TracksSpotify", key, "out of range");
+    }
+    return value;
+}
+
 template <typename T>
 std::shared_ptr<const T> spotifyNested(const Json &map, std::string_view key) {
     if (const Json *object = rj::lenientObject(map, key)) {
@@ -90,11 +100,11 @@ std::optional<TracksSpotify> TracksSpotify::fromMap(const Json &map) {
     TracksSpotify page;
     page.href = rj::text(map, "href").value_or(QString());
     page.items = spotifyObjects<Item>(map, "items", "TracksSpotify", Item::fromMap);
-    page.limit = rj::integer(map, "limit");
+    page.limit = spotifyPageCount(map, "limit");
     page.next = spotifyRaw(map, "next");
-    page.offset = rj::integer(map, "offset");
+    page.offset = spotifyPageCount(map, "offset");
     page.previous = spotifyRaw(map, "previous");
-    page.total = rj::integer(map, "total");
+    page.total = spotifyPageCount(map, "total");
     return page;
 }
 

@@ -61,6 +61,10 @@ struct Item {
     [[nodiscard]] static std::optional<Item> fromMap(const Json &map);
 };
 
+// The largest offset, limit or total a page may carry; a page beyond it is
+// malformed (its read fails with the resource read error).
+inline constexpr qint64 kMaxPageCount = 1'000'000'000;
+
 // A page of tracks.
 struct TracksSpotify {
     QString href;

@@ -101,9 +101,8 @@ TEST_F(SongCardTest, UnplayableSongsIgnoreTapsEntirely) {
         ++n;
         // Spoiled once the row holds it: a row given an unresolved song
         // refreshes it from the provider, which would mend it in place.
-        auto card = makeCard(song, {.beforePlayFunction = [this](const apple::SongPtr &) {
-                                 hooks << QStringLiteral("before");
-                             }});
+        auto card = makeCard(
+            song, {.play = [this](const apple::SongPtr &) { hooks << QStringLiteral("before"); }});
         c.spoil(*song);
         hooks.clear();
         host.calls.clear();
@@ -116,7 +115,7 @@ TEST_F(SongCardTest, UnplayableSongsIgnoreTapsEntirely) {
 
 TEST_F(SongCardTest, SingleClickPlaysWithTheMoveHookAndLogsTheTap) {
     const apple::SongPtr song = resolved(QStringLiteral("22"), QStringLiteral("GBCRD0000002"));
-    auto card = makeCard(song, {.beforePlayFunction =
+    auto card = makeCard(song, {.play =
                                     [this, song](const apple::SongPtr &tapped) {
                                         hooks << (tapped == song ? QStringLiteral("before")
                                                                  : QStringLiteral("other"));
@@ -133,7 +132,7 @@ TEST_F(SongCardTest, SingleClickPlaysWithTheMoveHookAndLogsTheTap) {
 TEST_F(SongCardTest, DoubleClickPlaysWithoutMoveAndOpensNowPlayingWhileMounted) {
     const apple::SongPtr song = resolved(QStringLiteral("23"), QStringLiteral("GBCRD0000003"));
     SongCardOptions options{
-        .beforePlayFunction = [this](const apple::SongPtr &) { hooks << QStringLiteral("before"); },
+        .play = [this](const apple::SongPtr &) { hooks << QStringLiteral("before"); },
         .moveFunction = [this] { hooks << QStringLiteral("move"); }};
     auto card = makeCard(song, options);
     const QPoint at(200, 30);
@@ -412,6 +411,8 @@ TEST(SongCardArtistNameTest, FromSongGreysTheNameOfASongThatCannotPlay) {
         {"noPlayParams", [](apple::Song &s) { s.attributes->playParams.reset(); }, true},
         {"unavailable", [](apple::Song &s) { s.loadedIsrc = apple::LoadedState::unavailable; },
          true},
+        {"otherStorefront", [](apple::Song &s) { s.currentStoreFront = QStringLiteral("de"); },
+         true},
     };
     ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
@@ -419,6 +420,8 @@ TEST(SongCardArtistNameTest, FromSongGreysTheNameOfASongThatCannotPlay) {
     for (const ArtistCase &c : cases) {
         apple::Song song;
         song.id = QStringLiteral("1");
+        song.userStoreFront = QStringLiteral("us");
+        song.currentStoreFront = QStringLiteral("us");
         song.attributes.emplace();
         song.attributes->artistName = QStringLiteral("Nora Vale");
         song.attributes->durationInMillis = 1000;

@@ -28,7 +28,7 @@ public:
     void setArtistRating(const apple::SongPtr &, int rating) override {
         calls << QStringLiteral("artist=%1").arg(rating);
     }
-    [[nodiscard]] bool canPlaySong(const apple::Song &) const override { return filtersAccept; }
+    [[nodiscard]] bool isPlayable(const apple::Song &) const override { return filtersAccept; }
     void tapFeedback() override { ++feedback; }
 
     void setCurrent(apple::SongPtr song, services::common::PlayerStateType playerState) {

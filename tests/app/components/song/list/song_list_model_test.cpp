@@ -338,8 +338,9 @@ struct SongListPlayableCase {
 TEST_F(SongListModelTest, RowsThatCannotPlayAreGreyedAndMarked) {
     const SongListPlayableCase cases[] = {
         {"playable", [](apple::Song &) {}, true, false, SongFilterMark::none},
+        // Greyed while it is resolved into the user's storefront.
         {"otherStorefront", [](apple::Song &s) { s.currentStoreFront = QStringLiteral("de"); },
-         false, false, SongFilterMark::resolving},
+         false, true, SongFilterMark::resolving},
         {"unavailable", [](apple::Song &s) { s.loadedIsrc = apple::LoadedState::unavailable; },
          false, true, SongFilterMark::unavailable},
         {"noDuration", [](apple::Song &s) { s.attributes->durationInMillis.reset(); }, false, true,

@@ -21,6 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include <functional>
+
 namespace lirva::app::components::song {
 namespace {
 
@@ -66,7 +70,7 @@ protected:
             scheduler));
     }
     SongRowOptions recordingHooks() {
-        return {.hooks = {.beforePlayFunction =
+        return {.hooks = {.play =
                               [this](const apple::SongPtr &song) {
                                   hooks << QStringLiteral("before ") + song->id.value_or(QString());
                               },
@@ -176,6 +180,88 @@ TEST_F(SongRowDelegateTest, RowsThatCannotPlayIgnoreClicksAndGreyTheirTitle) {
     EXPECT_TRUE(near(darkest(delegate->geometryOf(model.index(3)).title), plain));
     EXPECT_FALSE(near(greyed, plain));
 }
+
+// Where a click lands on a row: only the artist's name opens the artist,
+// the rest of its line and the title play the song.
+struct SongRowHitCase {
+    const char *name;
+    Qt::LayoutDirection direction;
+    // The click's place on the row, from its pieces.
+    std::function<QPoint(const SongRowGeometry &)> at;
+    QStringList expected;
+};
+
+// The case's name in failure messages.
+void PrintTo(const SongRowHitCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class SongRowHitTest
+    : public SongRowDelegateTest
+    , public ::testing::WithParamInterface<SongRowHitCase> {};
+
+// Steps from the reading start of the artist's name along its line.
+QPoint songRowAlongArtist(const SongRowGeometry &g, int fromNameStart) {
+    const bool rtl = g.direction == Qt::RightToLeft;
+    const int start = rtl ? g.artistLink.right() : g.artistLink.left();
+    return {start + (rtl ? -fromNameStart : fromNameStart), g.artist.center().y()};
+}
+
+QPoint songRowPastArtistName(const SongRowGeometry &g, int by) {
+    return g.direction == Qt::RightToLeft
+               ? QPoint(g.artistLink.left() - by, g.artist.center().y())
+               : QPoint(g.artistLink.right() + by, g.artist.center().y());
+}
+
+TEST_P(SongRowHitTest, OnlyTheArtistsNameOpensTheArtist) {
+    const SongRowHitCase &c = GetParam();
+    SongRowOptions options = recordingHooks();
+    options.hooks.openArtist = [this](const apple::SongPtr &song) {
+        hooks << QStringLiteral("artist ") + song->artistId().value_or(QString());
+    };
+    build(songRowDelegateRows(), options, 1024, c.direction);
+    const SongRowGeometry g = delegate->geometryOf(model.index(2));
+    // "Nora Vale" is far narrower than the line of a 1024 px row.
+    ASSERT_LT(g.artistLink.width() * 3, g.artist.width());
+    ASSERT_TRUE(g.artist.contains(g.artistLink));
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, c.at(g));
+    waitOutDoubleClick();
+    EXPECT_EQ(hooks, c.expected);
+}
+
+const QStringList kSongRowOpensArtist{QStringLiteral("artist art-1")};
+const QStringList kSongRowPlays{QStringLiteral("before 3"), QStringLiteral("move")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SongRowHitTest,
+    ::testing::Values(
+        SongRowHitCase{"NameStart", Qt::LeftToRight,
+                       [](const SongRowGeometry &g) { return songRowAlongArtist(g, 2); },
+                       kSongRowOpensArtist},
+        SongRowHitCase{"NameMiddle", Qt::LeftToRight,
+                       [](const SongRowGeometry &g) { return g.artistLink.center(); },
+                       kSongRowOpensArtist},
+        SongRowHitCase{"JustPastTheName", Qt::LeftToRight,
+                       [](const SongRowGeometry &g) { return songRowPastArtistName(g, 6); },
+                       kSongRowPlays},
+        SongRowHitCase{"MiddleOfTheRow", Qt::LeftToRight,
+                       [](const SongRowGeometry &g) { return g.artist.center(); }, kSongRowPlays},
+        SongRowHitCase{"LineEnd", Qt::LeftToRight,
+                       [](const SongRowGeometry &g) {
+                           return QPoint(g.artist.right() - 2, g.artist.center().y());
+                       },
+                       kSongRowPlays},
+        SongRowHitCase{"Title", Qt::LeftToRight,
+                       [](const SongRowGeometry &g) { return g.title.center(); }, kSongRowPlays},
+        SongRowHitCase{"RightToLeftName", Qt::RightToLeft,
+                       [](const SongRowGeometry &g) { return songRowAlongArtist(g, 2); },
+                       kSongRowOpensArtist},
+        SongRowHitCase{"RightToLeftPastTheName", Qt::RightToLeft,
+                       [](const SongRowGeometry &g) { return songRowPastArtistName(g, 6); },
+                       kSongRowPlays},
+        SongRowHitCase{"RightToLeftMiddleOfTheRow", Qt::RightToLeft,
+                       [](const SongRowGeometry &g) { return g.artist.center(); }, kSongRowPlays}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SongRowDelegateTest, EnterPlaysTheCurrentRowAtOnce) {
     build(songRowDelegateRows(), recordingHooks());

@@ -1,3 +1,4 @@
+#include "app/apple/common/resource_json.h"
 #include "tests/app/services/network/https/apis/apis_services_test_support.h"
 #include "utils/json_sync.h"
 
@@ -153,6 +154,38 @@ TEST(SpotifyAlbumAnswer, SnakeCaseAndCamelCaseBothKeepReleaseDateAndTotal) {
     EXPECT_EQ(camel->releaseDate, QStringLiteral("2020-01-01"));
     EXPECT_EQ(camel->totalTracks, 2);
 }
+
+struct TrackPageCase {
+    const char *name;
+    const char *page;
+    // Whether the page reads; a position or size out of range is malformed.
+    bool reads;
+};
+
+class TrackPageBoundsTest : public ::testing::TestWithParam<TrackPageCase> {};
+
+TEST_P(TrackPageBoundsTest, OffsetsLimitsAndTotalsOutOfRangeAreMalformed) {
+    const utils::Json page = utils::Json::parse(GetParam().page);
+    if (GetParam().reads) {
+        EXPECT_TRUE(spotify::TracksSpotify::fromMap(page));
+    } else {
+        EXPECT_THROW((void)spotify::TracksSpotify::fromMap(page), apple::ResourceReadError);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, TrackPageBoundsTest,
+    ::testing::Values(
+        TrackPageCase{"Ordinary", R"({"offset": 50, "limit": 50, "total": 120})", true},
+        TrackPageCase{"LargestAllowed",
+                      R"({"offset": 1000000000, "limit": 1000000000, "total": 1000000000})", true},
+        TrackPageCase{"OffsetNearInt64Max", R"({"offset": 9223372036854775807})", false},
+        TrackPageCase{"OffsetJustBeyond", R"({"offset": 1000000001})", false},
+        TrackPageCase{"NegativeOffset", R"({"offset": -1})", false},
+        TrackPageCase{"NegativeTotal", R"({"total": -5})", false},
+        TrackPageCase{"HugeLimit", R"({"limit": 9223372036854775807})", false},
+        TrackPageCase{"OffsetAsText", R"({"offset": "9223372036854775807"})", false}),
+    [](const ::testing::TestParamInfo<TrackPageCase> &info) { return info.param.name; });
 
 } // namespace
 } // namespace lirva::app::services::network

@@ -1,4 +1,4 @@
-#include "app/playback/current_play_song_card_host.h"
+#include "app/core/playback_adapters/current_play_song_card_host.h"
 #include "app/services/common/play_control_service.h"
 #include "tests/app/playback/current_play_bloc_harness.h"
 
@@ -8,6 +8,7 @@ namespace lirva::app::playback {
 namespace {
 
 using components::song::SongCardHost;
+using core::playback_adapters::CurrentPlaySongCardHost;
 using harness::CurrentPlayBlocHarness;
 using harness::harnessSongs;
 
@@ -51,15 +52,18 @@ TEST_F(CurrentPlaySongCardHostTest, OpeningNowPlayingGoesThroughThePlayControlSe
     EXPECT_EQ(opened, (QStringList{QStringLiteral("route"), QStringLiteral("refresh")}));
 }
 
-TEST_F(CurrentPlaySongCardHostTest, WithoutHooksEverySongPassesTheFilters) {
-    EXPECT_TRUE(host.canPlaySong(*harnessSongs(1)[0]));
+TEST_F(CurrentPlaySongCardHostTest, WithoutFiltersTheSongAloneDecides) {
+    EXPECT_TRUE(host.isPlayable(*harnessSongs(1)[0]));
+    apple::SongPtr elsewhere = harnessSongs(1)[0];
+    elsewhere->currentStoreFront = QStringLiteral("gb");
+    EXPECT_FALSE(host.isPlayable(*elsewhere));
     bool asked = false;
     CurrentPlaySongCardHost filtered(*harness.bloc, playControl,
-                                     {.canPlaySong = [&asked](const apple::Song &) {
+                                     {.isPlayable = [&asked](const apple::Song &) {
                                          asked = true;
                                          return false;
                                      }});
-    EXPECT_FALSE(filtered.canPlaySong(*harnessSongs(1)[0]));
+    EXPECT_FALSE(filtered.isPlayable(*harnessSongs(1)[0]));
     EXPECT_TRUE(asked);
 }
 

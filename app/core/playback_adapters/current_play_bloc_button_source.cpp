@@ -1,12 +1,13 @@
-#include "app/playback/current_play_bloc_button_source.h"
+#include "app/core/playback_adapters/current_play_bloc_button_source.h"
 
 #include "app/playback/current_play_bloc.h"
 
-namespace lirva::app::playback {
+namespace lirva::app::core::playback_adapters {
 
-CurrentPlayBlocButtonSource::CurrentPlayBlocButtonSource(CurrentPlayBloc &bloc, QObject *parent)
+CurrentPlayBlocButtonSource::CurrentPlayBlocButtonSource(playback::CurrentPlayBloc &bloc,
+                                                         QObject *parent)
     : PlayButtonSource(parent), bloc_(bloc) {
-    bloc_.listen(this, [this](const CurrentPlayState &) { Q_EMIT stateChanged(); });
+    bloc_.listen(this, [this](const playback::CurrentPlayState &) { Q_EMIT stateChanged(); });
 }
 
 std::optional<services::common::PlayerStateType> CurrentPlayBlocButtonSource::playerState() const {
@@ -19,8 +20,8 @@ std::optional<services::common::PlayerStateType> CurrentPlayBlocButtonSource::pl
 
 QCoro::Task<void>
 CurrentPlayBlocButtonSource::requestPlaybackAsync(services::common::PlayerStateType target) {
-    const PlaybackCompletion completion = bloc_.requestPlayback(target);
+    const playback::PlaybackCompletion completion = bloc_.requestPlayback(target);
     co_await completion.waitAsync();
 }
 
-} // namespace lirva::app::playback
+} // namespace lirva::app::core::playback_adapters

@@ -1,6 +1,7 @@
 // A group of albums and playlists played through its play button: the stop,
 // the queue at the bloc, the player's play and the now-playing page.
-#include "app/playback/current_play_resource_group.h"
+#include "app/core/playback_adapters/current_play_resource_group.h"
+#include "app/playback/current_play_song_play_port.h"
 #include "app/services/common/play_control_service.h"
 #include "tests/app/playback/current_play_playback_fixture.h"
 
@@ -8,6 +9,8 @@
 
 namespace lirva::app::playback::harness {
 namespace {
+
+using core::playback_adapters::CurrentPlayResourceGroupPlayback;
 
 TEST(CurrentPlayResourceGroup, AGroupStopsThePlayerPlaysItsSongsAndOpensNowPlaying) {
     CurrentPlayPlaybackFixture f;
@@ -18,9 +21,12 @@ TEST(CurrentPlayResourceGroup, AGroupStopsThePlayerPlaysItsSongsAndOpensNowPlayi
     QStringList logged;
     CurrentPlayResourceGroupPlayback::Hooks hooks;
     CurrentPlayBloc *bloc = f.bloc.get();
-    hooks.bloc = [bloc]() {
-        return std::shared_ptr<CurrentPlayBloc>(bloc, [](CurrentPlayBloc *) {});
-    };
+    CurrentPlaySongPlayPort port(
+        {.bloc =
+             [bloc]() { return std::shared_ptr<CurrentPlayBloc>(bloc, [](CurrentPlayBloc *) {}); },
+         .openNowPlaying = {},
+         .scheduler = f.scheduler});
+    hooks.play = &port;
     hooks.loadSongs = [](components::ResourceList) -> QCoro::Task<std::vector<apple::Song>> {
         std::vector<apple::Song> songs;
         for (const auto &song : harnessSongs(3, QStringLiteral("g"))) {

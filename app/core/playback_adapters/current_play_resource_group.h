@@ -11,18 +11,20 @@ class PlayControlService;
 } // namespace lirva::app::services::common
 
 namespace lirva::app::playback {
+class SongPlayPort;
+} // namespace lirva::app::playback
 
-class CurrentPlayBloc;
+namespace lirva::app::core::playback_adapters {
 
 // The play buttons of album and playlist groups, over current play: the
-// queue goes to the bloc of the selected device and the now-playing page
-// opens through the play-control service. Loading the songs of the group
+// queue goes through the playback port and the now-playing page opens
+// through the play-control service. Loading the songs of the group
 // and the analytics event come from their own features through the hooks.
 class CurrentPlayResourceGroupPlayback final : public components::ResourceGroupPlayback {
 public:
     struct Hooks {
-        // The bloc that receives commands now (the selected device's).
-        std::function<std::shared_ptr<CurrentPlayBloc>()> bloc;
+        // The one road to playback; outlives the adapter (none plays nothing).
+        playback::SongPlayPort *play = nullptr;
         std::function<QCoro::Task<std::vector<apple::Song>>(components::ResourceList resources)>
             loadSongs;
         std::function<void(const QString &type)> logPlayAll;
@@ -45,4 +47,4 @@ private:
     Hooks hooks_;
 };
 
-} // namespace lirva::app::playback
+} // namespace lirva::app::core::playback_adapters

@@ -1,17 +1,17 @@
-#include "app/playback/current_play_song_card_host.h"
+#include "app/core/playback_adapters/current_play_song_card_host.h"
 
 #include "app/playback/current_play_bloc.h"
 #include "app/services/common/play_control_service.h"
 
-namespace lirva::app::playback {
+namespace lirva::app::core::playback_adapters {
 
 using components::song::SongCardHost;
 
-CurrentPlaySongCardHost::CurrentPlaySongCardHost(CurrentPlayBloc &bloc,
+CurrentPlaySongCardHost::CurrentPlaySongCardHost(playback::CurrentPlayBloc &bloc,
                                                  services::common::PlayControlService &playControl,
                                                  SongCardHostHooks hooks, QObject *parent)
     : SongCardHost(parent), bloc_(bloc), playControl_(playControl), hooks_(std::move(hooks)) {
-    bloc_.listen(this, [this](const CurrentPlayState &) { Q_EMIT currentPlayChanged(); });
+    bloc_.listen(this, [this](const playback::CurrentPlayState &) { Q_EMIT currentPlayChanged(); });
 }
 
 bool CurrentPlaySongCardHost::hasCurrentPlay() const {
@@ -36,11 +36,11 @@ void CurrentPlaySongCardHost::setCurrentSongRating(int rating) {
     const utils::RatingType type = rating == 1    ? utils::RatingType::like
                                    : rating == -1 ? utils::RatingType::dislike
                                                   : utils::RatingType::unrated;
-    bloc_.add(std::make_shared<SetCurrentSongRatingCurrentPlayEvent>(type));
+    bloc_.add(std::make_shared<playback::SetCurrentSongRatingCurrentPlayEvent>(type));
 }
 
 void CurrentPlaySongCardHost::dislikeCurrentSong(const apple::SongPtr &song) {
-    auto event = std::make_shared<DislikeSongCurrentPlayEvent>();
+    auto event = std::make_shared<playback::DislikeSongCurrentPlayEvent>();
     event->song = song;
     event->id = song->id.value_or(QString());
     event->catalogId = song->catalogueKey().value_or(event->id);
@@ -70,8 +70,8 @@ void CurrentPlaySongCardHost::setArtistRating(const apple::SongPtr &song, int ra
     }
 }
 
-bool CurrentPlaySongCardHost::canPlaySong(const apple::Song &song) const {
-    return !hooks_.canPlaySong || hooks_.canPlaySong(song);
+bool CurrentPlaySongCardHost::isPlayable(const apple::Song &song) const {
+    return hooks_.isPlayable ? hooks_.isPlayable(song) : song.isPlayable();
 }
 
 void CurrentPlaySongCardHost::tapFeedback() {
@@ -80,4 +80,4 @@ void CurrentPlaySongCardHost::tapFeedback() {
     }
 }
 
-} // namespace lirva::app::playback
+} // namespace lirva::app::core::playback_adapters

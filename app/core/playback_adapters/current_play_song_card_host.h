@@ -9,18 +9,22 @@ class PlayControlService;
 }
 
 namespace lirva::app::playback {
-
 class CurrentPlayBloc;
+} // namespace lirva::app::playback
+
+namespace lirva::app::core::playback_adapters {
 
 // The song rows' host over the current-play bloc of the selected device and
 // the play-control service. Analytics, the rating hint, artist ratings and
 // the listening filters come from their own services through these hooks;
-// a missing hook does nothing (and lets every song play).
+// a missing hook does nothing (without the filters a song plays when
+// `Song::isPlayable` says so).
 struct SongCardHostHooks {
     std::function<void(const std::optional<QString> &isrcKey)> logSongTap{};
     std::function<void(const apple::SongPtr &song, int rating)> showRatingHint{};
     std::function<void(const apple::SongPtr &song, int rating)> setArtistRating{};
-    std::function<bool(const apple::Song &song)> canPlaySong{};
+    // `Song::isPlayable` under the listening filters.
+    std::function<bool(const apple::Song &song)> isPlayable{};
     std::function<void()> tapFeedback{};
 };
 
@@ -29,7 +33,7 @@ class CurrentPlaySongCardHost final : public components::song::SongCardHost {
 
 public:
     // Both outlive the host.
-    CurrentPlaySongCardHost(CurrentPlayBloc &bloc,
+    CurrentPlaySongCardHost(playback::CurrentPlayBloc &bloc,
                             services::common::PlayControlService &playControl,
                             SongCardHostHooks hooks, QObject *parent = nullptr);
 
@@ -42,13 +46,13 @@ public:
     void logSongTap(const std::optional<QString> &isrcKey) override;
     void showRatingHint(const apple::SongPtr &song, int rating) override;
     void setArtistRating(const apple::SongPtr &song, int rating) override;
-    [[nodiscard]] bool canPlaySong(const apple::Song &song) const override;
+    [[nodiscard]] bool isPlayable(const apple::Song &song) const override;
     void tapFeedback() override;
 
 private:
-    CurrentPlayBloc &bloc_;
+    playback::CurrentPlayBloc &bloc_;
     services::common::PlayControlService &playControl_;
     SongCardHostHooks hooks_;
 };
 
-} // namespace lirva::app::playback
+} // namespace lirva::app::core::playback_adapters

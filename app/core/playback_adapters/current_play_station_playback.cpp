@@ -1,18 +1,19 @@
-#include "app/playback/current_play_station_playback.h"
+#include "app/core/playback_adapters/current_play_station_playback.h"
 
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_continuity.h"
 
-namespace lirva::app::playback {
+namespace lirva::app::core::playback_adapters {
 
 using components::cards::StationRestriction;
 
 StationRestriction CurrentPlayStationPlayback::stationRestriction() {
-    const auto restriction = CurrentPlayStationPolicy(deps_.manager).stationPlaybackRestriction();
+    const auto restriction =
+        playback::CurrentPlayStationPolicy(deps_.manager).stationPlaybackRestriction();
     if (!restriction) {
         return StationRestriction::none;
     }
-    return *restriction == StationPlaybackRestriction::remoteControl
+    return *restriction == playback::StationPlaybackRestriction::remoteControl
                ? StationRestriction::remoteControl
                : StationRestriction::sharedSession;
 }
@@ -30,7 +31,7 @@ void CurrentPlayStationPlayback::playStation(const components::cards::StationPla
     if (!bloc || bloc->isClosing()) {
         return;
     }
-    auto event = std::make_shared<PlayStationCurrentPlayEvent>();
+    auto event = std::make_shared<playback::PlayStationCurrentPlayEvent>();
     event->stationId = request.id;
     event->storefront = request.storefront;
     event->title = request.title;
@@ -47,4 +48,4 @@ void CurrentPlayStationPlayback::openNowPlaying() {
     }
 }
 
-} // namespace lirva::app::playback
+} // namespace lirva::app::core::playback_adapters

@@ -1,12 +1,12 @@
-#include "app/playback/current_play_resource_group.h"
+#include "app/core/playback_adapters/current_play_resource_group.h"
 
 #include "app/apple/common/resource.h"
 #include "app/apple/song/song.h"
-#include "app/playback/current_play_bloc.h"
+#include "app/playback/song_play_port.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/common/play_control_service.h"
 
-namespace lirva::app::playback {
+namespace lirva::app::core::playback_adapters {
 
 CurrentPlayResourceGroupPlayback::CurrentPlayResourceGroupPlayback(
     services::common::AudioService *audio, services::common::PlayControlService *playControl,
@@ -30,8 +30,7 @@ CurrentPlayResourceGroupPlayback::loadCollectionSourcesAsync(components::Resourc
 void CurrentPlayResourceGroupPlayback::playSongs(const QString &name,
                                                  std::vector<apple::Song> songs,
                                                  const components::ResourceList &resources) {
-    const auto bloc = hooks_.bloc ? hooks_.bloc() : nullptr;
-    if (!bloc || songs.empty()) {
+    if (hooks_.play == nullptr || songs.empty()) {
         return;
     }
     std::vector<apple::SongPtr> queue;
@@ -39,11 +38,10 @@ void CurrentPlayResourceGroupPlayback::playSongs(const QString &name,
     for (auto &song : songs) {
         queue.push_back(std::make_shared<apple::Song>(std::move(song)));
     }
-    auto event = std::make_shared<PlaySongsCurrentPlayEvent>();
-    event->currentPlayModel = CurrentPlayModel(
-        name, CurrentPlayModel::Args{0, std::move(queue), std::nullopt, resources});
-    event->song = event->currentPlayModel.currentSong();
-    bloc->add(std::move(event));
+    hooks_.play->playSongs(
+        playback::CurrentPlayModel(
+            name, playback::CurrentPlayModel::Args{0, std::move(queue), std::nullopt, resources}),
+        nullptr);
     if (playControl_) {
         playControl_->open();
     }
@@ -55,4 +53,4 @@ void CurrentPlayResourceGroupPlayback::logPlayAll(const QString &type) {
     }
 }
 
-} // namespace lirva::app::playback
+} // namespace lirva::app::core::playback_adapters

@@ -6,9 +6,11 @@
 #include <memory>
 
 namespace lirva::app::playback {
-
 class CurrentPlayBloc;
 class CurrentPlayManager;
+} // namespace lirva::app::playback
+
+namespace lirva::app::core::playback_adapters {
 
 // The station cards' way into playback: the station policy of the shared
 // session, and the play-station event on the selected device's bloc.
@@ -16,8 +18,8 @@ class CurrentPlayStationPlayback final : public components::cards::StationPlayba
 public:
     struct Deps {
         // The bloc of the selected playback device.
-        std::function<std::shared_ptr<CurrentPlayBloc>()> bloc{};
-        const CurrentPlayManager *manager = nullptr;
+        std::function<std::shared_ptr<playback::CurrentPlayBloc>()> bloc{};
+        const playback::CurrentPlayManager *manager = nullptr;
         std::function<QString()> selectedStorefront{};
         std::function<QString()> musicWebHost{};
         std::function<void()> openNowPlaying{};
@@ -35,4 +37,4 @@ private:
     Deps deps_;
 };
 
-} // namespace lirva::app::playback
+} // namespace lirva::app::core::playback_adapters

@@ -1,5 +1,5 @@
 #include "app/components/play_buttons/play_button.h"
-#include "app/playback/current_play_bloc_button_source.h"
+#include "app/core/playback_adapters/current_play_bloc_button_source.h"
 #include "app/ui/theme/custom_theme.h"
 #include "tests/app/playback/current_play_bloc_harness.h"
 #include "tests/support/run_task.h"
@@ -11,6 +11,7 @@ namespace {
 
 using components::play_buttons::PlayButton;
 using components::play_buttons::PlayButtonController;
+using core::playback_adapters::CurrentPlayBlocButtonSource;
 using harness::CurrentPlayBlocHarness;
 using harness::harnessSongs;
 using services::common::PlayerStateType;

@@ -1,6 +1,6 @@
 // The station cards' seam: the session's restriction and the play-station
 // event on the selected bloc, which starts the station on the peer.
-#include "app/playback/current_play_station_playback.h"
+#include "app/core/playback_adapters/current_play_station_playback.h"
 #include "tests/app/playback/current_play_continuity_rig.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@ namespace lirva::app::playback::rig {
 namespace {
 
 using components::cards::StationRestriction;
+using core::playback_adapters::CurrentPlayStationPlayback;
 
 TEST(CurrentPlayStationPlayback, RestrictionsMapToTheCardsKinds) {
     CurrentPlayManager manager;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/components/play_buttons/play_button_source.h"
+#include "app/components/song/card/song_card_host.h"
+
+#include <memory>
+
+namespace lirva::app::base::di {
+class ServiceContainer;
+}
+namespace lirva::app::playback {
+class CurrentPlayBloc;
+}
+
+namespace lirva::app::core::playback_adapters {
+
+// The song rows' host every list of the app gets: over `bloc` and the
+// play-control service, with the song provider's artist ratings and the
+// listening rules' `isPlayable` when the container has them. `bloc` and the
+// container outlive the host.
+[[nodiscard]] std::unique_ptr<components::song::SongCardHost>
+makeSongCardHost(base::di::ServiceContainer &container, playback::CurrentPlayBloc &bloc);
+// The same over the bloc of the device selected now.
+[[nodiscard]] std::unique_ptr<components::song::SongCardHost>
+makeSongCardHost(base::di::ServiceContainer &container);
+
+// A play button's source over `bloc`, which outlives it.
+[[nodiscard]] std::unique_ptr<components::play_buttons::PlayButtonSource>
+makePlayButtonSource(playback::CurrentPlayBloc &bloc);
+
+} // namespace lirva::app::core::playback_adapters
