@@ -128,7 +128,7 @@ const QStringList &FeatureDelegateRegistry::screenUserOrder() {
         QStringLiteral("AlbumSearchDi"),    QStringLiteral("ArtistSearchDi"),
         QStringLiteral("PlaylistSearchDi"), QStringLiteral("SongSearchDi"),
         QStringLiteral("SearchDi"),         QStringLiteral("CustomScaffoldDi"),
-        QStringLiteral("CarPlayDi"),
+        QStringLiteral("CarPlayDi"),        QStringLiteral("PlaybackAdaptersDi"),
     };
     return order;
 }

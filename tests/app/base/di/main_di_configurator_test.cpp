@@ -319,7 +319,7 @@ TEST(FeatureDelegateRegistry, ListsFollowTheFixedOrderWithFreshObjects) {
     // update screen's right after the error one, the now-playing page's
     // after current play.
     EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 34);
-    EXPECT_EQ(FeatureDelegateRegistry::screenUserOrder().size(), 39);
+    EXPECT_EQ(FeatureDelegateRegistry::screenUserOrder().size(), 40);
     const QStringList &screens = FeatureDelegateRegistry::screenBaseOrder();
     EXPECT_EQ(screens.indexOf(QStringLiteral("SettingsPageDi")),
               screens.indexOf(QStringLiteral("SettingsDi")) + 1);
@@ -327,6 +327,10 @@ TEST(FeatureDelegateRegistry, ListsFollowTheFixedOrderWithFreshObjects) {
               screens.indexOf(QStringLiteral("ErrorDi")) + 1);
     EXPECT_EQ(screens.indexOf(QStringLiteral("NowPlayingDi")),
               screens.indexOf(QStringLiteral("CurrentPlayDi")) + 1);
+    // The play buttons' adapters, which the application adds: a registry
+    // without them in a list refused every start.
+    EXPECT_TRUE(
+        FeatureDelegateRegistry::screenUserOrder().contains(QStringLiteral("PlaybackAdaptersDi")));
 }
 
 TEST(FeatureDelegateRegistry, RefusesUnknownNamesAndMissingHooks) {
