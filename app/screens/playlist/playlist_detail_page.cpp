@@ -233,8 +233,18 @@ PlaylistDetailPage::PlaylistDetailPage(PlaylistPageDeps deps, PlaylistPageArgs a
             }
         });
     }
-    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this,
-            [this] { renderState(m_deps.bloc->state()); });
+    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this] {
+        // The labels made once take the new theme's ink: dark text stayed
+        // on the dark page (1.15:1) after a switch.
+        const auto &theme = m_deps.ui.theme.theme();
+        for (QLabel *label : {m_noTracks, m_notes}) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, theme.colors.onSurface);
+            palette.setColor(QPalette::Link, theme.primaryText);
+            label->setPalette(palette);
+        }
+        renderState(m_deps.bloc->state());
+    });
     connect(m_page->scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { loadMoreIfNear(); });
     // A page that grew while its end is still in view asks for the next.
@@ -483,6 +493,9 @@ void PlaylistDetailPage::renderActions() {
     if (m_deps.copyToLibrary && !m_last->songs.empty()) {
         components::IconButtonOptions copy;
         copy.key = QStringLiteral("copy_to_library_button_") + id;
+        // Like its neighbours it stands on the artwork first: light while
+        // the picture is under it, the theme's ink once the glass is.
+        copy.onDark = true;
         copy.action = [this]() {
             if (!m_last || !m_deps.copyToLibrary) {
                 return;

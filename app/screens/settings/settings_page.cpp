@@ -119,7 +119,8 @@ private:
 QLabel *settingsActionLabel(ui::UiContext ui, QWidget *parent) {
     auto *label = new QLabel(parent);
     label->setFont(components::SettingsListRow::actionFont(ui.theme.theme()));
-    settingsTextColor(label, ui.theme.colors().primary);
+    // The brand colour as text, in its tone that reads on the card.
+    settingsTextColor(label, ui.theme.theme().primaryText);
     return label;
 }
 
@@ -601,7 +602,7 @@ QWidget *SettingsPage::setupAccount() {
                                             .onTap = [this]() { utils::spawn(tapAccount()); }});
     v_->account->setObjectName(QStringLiteral("settings_account"));
     connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, v_->accountAction,
-            [this]() { settingsTextColor(v_->accountAction, ui_.theme.colors().primary); });
+            [this]() { settingsTextColor(v_->accountAction, ui_.theme.theme().primaryText); });
     renderAccount();
     std::vector<QWidget *> rows{v_->account};
     // The second streaming service's account, where it can be connected
