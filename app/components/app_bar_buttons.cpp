@@ -23,7 +23,7 @@ NotificationsIconButton::NotificationsIconButton(ui::UiContext ui, Handler openN
 
 ShareIconButton::ShareIconButton(ui::UiContext ui, ShareLinkRequest request, Handler action,
                                  bool onDark, QWidget *parent)
-    : BaseIconButton(ui, Glyph::share, QStringLiteral("Share"),
+    : BaseIconButton(ui, Glyph::share, l10n::CustomLocalization().shareShare(),
                      IconButtonOptions{.action = std::move(action),
                                        .key = QStringLiteral("share_button"),
                                        .onDark = onDark},

@@ -15,7 +15,7 @@ CloseIconButton::CloseIconButton(ui::UiContext ui, Handler action, QString seman
 BackIconButton::BackIconButton(ui::UiContext ui, Handler action, bool onDark, bool popAfterAction,
                                QWidget *parent)
     : BaseIconButton(
-          ui, Glyph::back, QStringLiteral("Back"),
+          ui, Glyph::back, l10n::CustomLocalization().back(),
           {.action = std::move(action), .onDark = onDark, .popAfterAction = popAfterAction},
           parent) {
     applyDirection();

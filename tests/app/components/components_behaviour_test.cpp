@@ -1,3 +1,4 @@
+#include "app/components/app_bar_buttons.h"
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/custom_snack_bar.h"
@@ -439,6 +440,31 @@ TEST_F(ComponentsBehaviourTest, EveryFocusableControlShowsAFocusRing) {
     // against the page.
     EXPECT_EQ(ui::theme::kit::surface.focusRingWidth, 2);
     EXPECT_EQ(theme.theme().focusRing.rgba(), QColor(0xF9, 0x00, 0x5A).rgba());
+}
+
+// The back and share buttons are named in the interface language, for a
+// screen reader as for the tooltip.
+TEST_F(ComponentsBehaviourTest, BackAndShareAreNamedInTheInterfaceLanguage) {
+    struct NameCase {
+        const char *language;
+        QString back;
+        QString share;
+    };
+    const NameCase cases[] = {
+        {"en", QStringLiteral("Back"), QStringLiteral("Share")},
+        {"de", QStringLiteral("Zurück"), QStringLiteral("Teilen")},
+        {"ar", QStringLiteral("رجوع"), QStringLiteral("مشاركة")},
+    };
+    for (const NameCase &c : cases) {
+        SCOPED_TRACE(c.language);
+        l10n::CustomLocalization::load(l10n::LocaleId(QString::fromLatin1(c.language)));
+        BackIconButton back(ui, {}, false, false);
+        ShareIconButton share(ui, {}, {}, false);
+        EXPECT_EQ(back.accessibleName(), c.back);
+        EXPECT_EQ(share.accessibleName(), c.share);
+        EXPECT_EQ(share.toolTip(), c.share);
+    }
+    l10n::CustomLocalization::load(l10n::LocaleId(QStringLiteral("en")));
 }
 
 } // namespace

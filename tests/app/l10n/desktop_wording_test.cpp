@@ -23,8 +23,7 @@ TEST_P(DesktopWordingTest, NamesNoOtherPlatformsDevices) {
     MessageCatalogue catalogue;
     (void)CustomLocalization::load(LocaleId(GetParam()), catalogue);
     for (const char *key : kDesktopKeys) {
-        const std::optional<QString> text =
-            catalogue.findMessage(QString::fromLatin1(key), {});
+        const std::optional<QString> text = catalogue.findMessage(QString::fromLatin1(key), {});
         ASSERT_TRUE(text) << key;
         for (const QString &device : {QStringLiteral("Mac"), QStringLiteral("iPhone"),
                                       QStringLiteral("iPad"), QStringLiteral("iOS")}) {
@@ -35,19 +34,20 @@ TEST_P(DesktopWordingTest, NamesNoOtherPlatformsDevices) {
 
 std::vector<QString> desktopWordingTables() {
     std::vector<QString> names;
-    for (const QString &name : {QStringLiteral("ar"), QStringLiteral("be"), QStringLiteral("ca"),
-                                QStringLiteral("cs"), QStringLiteral("da"), QStringLiteral("de"),
-                                QStringLiteral("el"), QStringLiteral("en"), QStringLiteral("es"),
-                                QStringLiteral("fi"), QStringLiteral("fr"), QStringLiteral("he"),
-                                QStringLiteral("hi"), QStringLiteral("hr"), QStringLiteral("hu"),
-                                QStringLiteral("id"), QStringLiteral("it"), QStringLiteral("ja"),
-                                QStringLiteral("ka"), QStringLiteral("kk"), QStringLiteral("ko"),
-                                QStringLiteral("lt"), QStringLiteral("ms"), QStringLiteral("nl"),
-                                QStringLiteral("no"), QStringLiteral("pl"), QStringLiteral("pt"),
-                                QStringLiteral("ro"), QStringLiteral("ru"), QStringLiteral("sk"),
-                                QStringLiteral("sr"), QStringLiteral("sv"), QStringLiteral("th"),
-                                QStringLiteral("tr"), QStringLiteral("uk"), QStringLiteral("vi"),
-                                QStringLiteral("zh_Hans"), QStringLiteral("zh_Hant")}) {
+    for (const QString &name :
+         {QStringLiteral("ar"),      QStringLiteral("be"),     QStringLiteral("ca"),
+          QStringLiteral("cs"),      QStringLiteral("da"),     QStringLiteral("de"),
+          QStringLiteral("el"),      QStringLiteral("en"),     QStringLiteral("es"),
+          QStringLiteral("fi"),      QStringLiteral("fr"),     QStringLiteral("he"),
+          QStringLiteral("hi"),      QStringLiteral("hr"),     QStringLiteral("hu"),
+          QStringLiteral("id"),      QStringLiteral("it"),     QStringLiteral("ja"),
+          QStringLiteral("ka"),      QStringLiteral("kk"),     QStringLiteral("ko"),
+          QStringLiteral("lt"),      QStringLiteral("ms"),     QStringLiteral("nl"),
+          QStringLiteral("no"),      QStringLiteral("pl"),     QStringLiteral("pt"),
+          QStringLiteral("ro"),      QStringLiteral("ru"),     QStringLiteral("sk"),
+          QStringLiteral("sr"),      QStringLiteral("sv"),     QStringLiteral("th"),
+          QStringLiteral("tr"),      QStringLiteral("uk"),     QStringLiteral("vi"),
+          QStringLiteral("zh_Hans"), QStringLiteral("zh_Hant")}) {
         names.push_back(name);
     }
     return names;
@@ -98,8 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
                         QStringLiteral("Lautstärke auf diesem Computer")},
         DesktopTextCase{"de_click", "de", "home_help_nav_desc",
                         QStringLiteral("Klicke, um die Seite zu wechseln")},
-        DesktopTextCase{"de_devices", "de", "introDevicesTitle",
-                        QStringLiteral("Dieser Computer spielt. Dein Handy ist die Fernbedienung.")},
+        DesktopTextCase{
+            "de_devices", "de", "introDevicesTitle",
+            QStringLiteral("Dieser Computer spielt. Dein Handy ist die Fernbedienung.")},
         DesktopTextCase{"ar_volume", "ar", "outputVolumeLabel",
                         QStringLiteral("مستوى الصوت على هذا الكمبيوتر")},
         DesktopTextCase{"ja_click", "ja", "home_help_nav_desc",
