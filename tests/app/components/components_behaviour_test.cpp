@@ -5,11 +5,13 @@
 #include "app/components/icon_buttons.h"
 #include "app/components/input_search.h"
 #include "app/components/kit_button.h"
+#include "app/components/linear_progress.h"
 #include "app/components/link_action_field.h"
 #include "app/components/segmented_control.h"
 #include "app/components/settings_list.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
+#include "app/ui/motion_settings.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
@@ -465,6 +467,37 @@ TEST_F(ComponentsBehaviourTest, BackAndShareAreNamedInTheInterfaceLanguage) {
         EXPECT_EQ(share.toolTip(), c.share);
     }
     l10n::CustomLocalization::load(l10n::LocaleId(QStringLiteral("en")));
+}
+
+// A wait of unknown length runs a segment along the bar and back; it is
+// never an empty bar. A value ends the run; with less motion asked for the
+// bar stands full, still.
+TEST_F(ComponentsBehaviourTest, AnIndeterminateBarRunsAndIsNeverEmpty) {
+    LinearProgress bar(ui);
+    bar.resize(300, 8);
+    bar.show();
+    EXPECT_EQ(bar.sweepSpan(), (std::pair<double, double>{0, 0}));
+    bar.setIndeterminate(true);
+    std::vector<std::pair<double, double>> spans;
+    for (int step = 0; step < 8; ++step) {
+        const auto [from, to] = bar.sweepSpan();
+        EXPECT_GE(from, 0.0);
+        EXPECT_LE(to, 1.0);
+        EXPECT_NEAR(to - from, 0.3, 1e-9);
+        spans.emplace_back(from, to);
+        scheduler.advance(175);
+    }
+    // It moves: a quarter sweep apart the segment stands elsewhere.
+    EXPECT_NE(spans[0], spans[2]);
+    // After a whole sweep of 1,400 ms it is back where it was.
+    EXPECT_EQ(spans[0], bar.sweepSpan());
+    bar.setValue(0.5);
+    EXPECT_FALSE(bar.isIndeterminate());
+    EXPECT_EQ(bar.sweepSpan(), (std::pair<double, double>{0, 0}));
+    bar.setIndeterminate(true);
+    ui::MotionSettings::shared().setReduceMotion(true);
+    EXPECT_EQ(bar.sweepSpan(), (std::pair<double, double>{0, 1}));
+    ui::MotionSettings::shared().setReduceMotion(false);
 }
 
 } // namespace
