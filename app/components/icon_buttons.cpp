@@ -81,8 +81,8 @@ QUrl InfoIconButton::artistSearchUrl(const QUrl &searchEngine, const QString &ar
 
 FilterIconButton::FilterIconButton(ui::UiContext ui, Glyph glyph, bool onDark, QString key,
                                    QWidget *parent)
-    : BaseIconButton(ui, glyph, QStringLiteral("Filter"), {.key = std::move(key), .onDark = onDark},
-                     parent) {
+    : BaseIconButton(ui, glyph, l10n::CustomLocalization().filter_title(),
+                     {.key = std::move(key), .onDark = onDark}, parent) {
     setExtraTapAction([this] {
         if (IconButtonHooks::shared().openFilter) {
             IconButtonHooks::shared().openFilter(this);

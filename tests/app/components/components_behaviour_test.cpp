@@ -444,27 +444,40 @@ TEST_F(ComponentsBehaviourTest, EveryFocusableControlShowsAFocusRing) {
     EXPECT_EQ(theme.theme().focusRing.rgba(), QColor(0xF9, 0x00, 0x5A).rgba());
 }
 
-// The back and share buttons are named in the interface language, for a
-// screen reader as for the tooltip.
-TEST_F(ComponentsBehaviourTest, BackAndShareAreNamedInTheInterfaceLanguage) {
+// The app bar's and the pages' icon buttons are named in the interface
+// language, for a screen reader as for the tooltip.
+TEST_F(ComponentsBehaviourTest, IconButtonsAreNamedInTheInterfaceLanguage) {
     struct NameCase {
         const char *language;
         QString back;
         QString share;
+        QString settings;
+        QString notifications;
+        QString filter;
     };
     const NameCase cases[] = {
-        {"en", QStringLiteral("Back"), QStringLiteral("Share")},
-        {"de", QStringLiteral("Zurück"), QStringLiteral("Teilen")},
-        {"ar", QStringLiteral("رجوع"), QStringLiteral("مشاركة")},
+        {"en", QStringLiteral("Back"), QStringLiteral("Share"), QStringLiteral("Settings"),
+         QStringLiteral("Notifications"), QStringLiteral("Filter")},
+        {"de", QStringLiteral("Zurück"), QStringLiteral("Teilen"), QStringLiteral("Einstellungen"),
+         QStringLiteral("Mitteilungen"), QStringLiteral("Filter")},
+        {"ar", QStringLiteral("رجوع"), QStringLiteral("مشاركة"), QStringLiteral("الإعدادات"),
+         QStringLiteral("الإشعارات"), QStringLiteral("الفلتر")},
     };
     for (const NameCase &c : cases) {
         SCOPED_TRACE(c.language);
         l10n::CustomLocalization::load(l10n::LocaleId(QString::fromLatin1(c.language)));
         BackIconButton back(ui, {}, false, false);
         ShareIconButton share(ui, {}, {}, false);
+        SettingsIconButton settings(ui, {});
+        NotificationsIconButton notifications(ui, {});
+        FilterIconButton filter(ui, Glyph::filter, false);
         EXPECT_EQ(back.accessibleName(), c.back);
         EXPECT_EQ(share.accessibleName(), c.share);
         EXPECT_EQ(share.toolTip(), c.share);
+        EXPECT_EQ(settings.accessibleName(), c.settings);
+        EXPECT_EQ(settings.toolTip(), c.settings);
+        EXPECT_EQ(notifications.accessibleName(), c.notifications);
+        EXPECT_EQ(filter.accessibleName(), c.filter);
     }
     l10n::CustomLocalization::load(l10n::LocaleId(QStringLiteral("en")));
 }
