@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/components/apple_interactive_surface.h"
+#include "app/components/glyph.h"
 #include "app/components/play_buttons/play_button_controller.h"
 
 #include <QtGui/QColor>
