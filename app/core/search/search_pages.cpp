@@ -86,11 +86,28 @@ void searchPagesPlay(ServiceContainer &c, const apple::SongPtr &song,
 
 } // namespace
 
+// The result tab the user chose, kept across the pages of one search (the
+// search bloc of the signed-in user): a new user's search starts afresh.
+struct SearchPagesTabMemory {
+    std::weak_ptr<catalogue::SearchBloc> bloc;
+    std::shared_ptr<std::optional<screens::search::SearchTabChoice>> chosen;
+
+    std::shared_ptr<std::optional<screens::search::SearchTabChoice>>
+    forBloc(const std::shared_ptr<catalogue::SearchBloc> &current) {
+        if (!chosen || bloc.lock() != current) {
+            bloc = current;
+            chosen = std::make_shared<std::optional<screens::search::SearchTabChoice>>();
+        }
+        return chosen;
+    }
+};
+
 void registerSearchPage(ServiceContainer &container) {
     ServiceContainer *c = &container;
+    auto memory = std::make_shared<SearchPagesTabMemory>();
     base::navigation::NavigationDi::pages(container)->set(
         base::navigation::RouteId::search,
-        [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
+        [c, memory](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             Q_UNUSED(state);
             const std::shared_ptr<SearchPagesServices> services = searchPagesServices(*c);
             const ui::UiContext ui{searchPagesTheme(*c), utils::QtScheduler::instance()};
@@ -123,8 +140,9 @@ void registerSearchPage(ServiceContainer &container) {
                         .loader = nullptr};
                     return new screens::artist::ArtistCard(std::move(deps), artist, false, parent);
                 }};
+            const std::shared_ptr<catalogue::SearchBloc> bloc = SearchDi::bloc(*c);
             auto page = std::make_unique<screens::search::SearchPage>(
-                screens::search::SearchPageDeps{SearchDi::bloc(*c), std::move(results)});
+                screens::search::SearchPageDeps{bloc, std::move(results), memory->forBloc(bloc)});
             if (c->isRegistered<playback::PlayStore>()) {
                 c->get<playback::PlayStore>()->follow(
                     page.get(), [raw = page.get()](const QString &key) { raw->goToSong(key); });

@@ -119,7 +119,8 @@ private:
 QLabel *settingsActionLabel(ui::UiContext ui, QWidget *parent) {
     auto *label = new QLabel(parent);
     label->setFont(components::SettingsListRow::actionFont(ui.theme.theme()));
-    settingsTextColor(label, ui.theme.colors().primary);
+    // The brand colour as text, in its tone that reads on the card.
+    settingsTextColor(label, ui.theme.theme().primaryText);
     return label;
 }
 
@@ -225,7 +226,6 @@ struct SettingsPage::Views {
     SettingsListRow *storefrontPlaceholder = nullptr;
     QWidget *storefrontError = nullptr;
     // Playback.
-    SettingsSwitchRow *rotate = nullptr;
     SettingsSwitchRow *miniPlayer = nullptr;
     // Sound.
     SettingsListRow *sound = nullptr;
@@ -406,13 +406,8 @@ QWidget *SettingsPage::setupPlayback() {
     connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, themeRow_, [this]() {
         themeRow_->setValue(ui_.theme.brightness() == services::settings::Brightness::dark);
     });
-    v_->rotate = settingsSwitch(ui_, texts.rotate(), {}, Glyph::rotate,
-                                store != nullptr && store->isRotated(), [store](bool on) {
-                                    if (store != nullptr) {
-                                        store->setIsRotated(on);
-                                    }
-                                });
-    v_->rotate->setObjectName(QStringLiteral("settings_rotate"));
+    // No row turns the now-playing layout round: a desktop window has no
+    // orientation to follow, so such a switch would change nothing here.
     v_->miniPlayer =
         settingsSwitch(ui_, texts.settingCurrentPlay(), {}, Glyph::queueMusic,
                        deps_.showControlPanel ? deps_.showControlPanel() : true, [this](bool on) {
@@ -435,7 +430,7 @@ QWidget *SettingsPage::setupPlayback() {
                                         }
                                     });
     autoPlay->setObjectName(QStringLiteral("settings_auto_play"));
-    return new SettingsListSection(ui_, {themeRow_, v_->rotate, v_->miniPlayer, love, autoPlay},
+    return new SettingsListSection(ui_, {themeRow_, v_->miniPlayer, love, autoPlay},
                                    texts.settingsPlayback(),
                                    QMargins(0, kit::page.sectionGap, 0, 0));
 }
@@ -607,7 +602,7 @@ QWidget *SettingsPage::setupAccount() {
                                             .onTap = [this]() { utils::spawn(tapAccount()); }});
     v_->account->setObjectName(QStringLiteral("settings_account"));
     connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, v_->accountAction,
-            [this]() { settingsTextColor(v_->accountAction, ui_.theme.colors().primary); });
+            [this]() { settingsTextColor(v_->accountAction, ui_.theme.theme().primaryText); });
     renderAccount();
     std::vector<QWidget *> rows{v_->account};
     // The second streaming service's account, where it can be connected
@@ -685,9 +680,6 @@ void SettingsPage::render(const SettingsState &state) {
     }
     if (deps_.currentLocale) {
         languageRow_->setSubtitle(app::settings::langLabel(deps_.currentLocale(), false));
-    }
-    if (deps_.store != nullptr) {
-        v_->rotate->setValue(deps_.store->isRotated());
     }
 }
 

@@ -9,6 +9,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 
 #include <gtest/gtest.h>
@@ -94,9 +95,7 @@ TEST_P(SettingsSwitchTest, WritesAtOnceAndSurvivesARestart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SettingsSwitchTest,
-    ::testing::Values(SwitchCase{"rotate", "settings_rotate",
-                                 [](const SettingsStore &s) { return s.isRotated(); }},
-                      SwitchCase{"love_to_library", "settings_love_to_library",
+    ::testing::Values(SwitchCase{"love_to_library", "settings_love_to_library",
                                  [](const SettingsStore &s) { return s.loveToLibrary(); }},
                       SwitchCase{"auto_play", "settings_auto_play",
                                  [](const SettingsStore &s) { return s.autoPlay(); }},
@@ -107,6 +106,18 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{"only_new", "settings_only_new",
                                  [](const SettingsStore &s) { return s.onlyNew(); }}),
     [](const ::testing::TestParamInfo<SwitchCase> &info) { return std::string(info.param.name); });
+
+// ---- rows that do nothing on a desktop ----
+
+TEST_F(SettingsPageTest, HasNoRowThatTurnsTheScreen) {
+    SettingsPageBed bed(dir.path());
+    SettingsPage &page = bed.open();
+    settle(bed);
+    EXPECT_EQ(page.findChild<QWidget *>(QStringLiteral("settings_rotate")), nullptr);
+    for (const QLabel *label : page.findChildren<QLabel *>()) {
+        EXPECT_NE(label->text(), QStringLiteral("Rotate Screen"));
+    }
+}
 
 // ---- the dark-mode row ----
 
