@@ -119,6 +119,7 @@ const QStringList &FeatureDelegateRegistry::screenUserOrder() {
         QStringLiteral("PlaylistDetailDi"),
         QStringLiteral("PlaylistRecentDi"),
         QStringLiteral("CurrentPlayDi"),
+        QStringLiteral("PlaybackAdaptersDi"),
         QStringLiteral("ShareLinkDi"),
         QStringLiteral("SongRecentDi"),
         QStringLiteral("AlbumDi"),
@@ -148,9 +149,6 @@ const QStringList &FeatureDelegateRegistry::screenUserOrder() {
         QStringLiteral("SearchDi"),
         QStringLiteral("CustomScaffoldDi"),
         QStringLiteral("CarPlayDi"),
-        // The play buttons of album and playlist groups, taken when a page
-        // is built.
-        QStringLiteral("PlaybackAdaptersDi"),
     };
     return order;
 }

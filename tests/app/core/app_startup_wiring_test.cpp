@@ -539,6 +539,7 @@ TEST_F(AppStartupWiringTest, OnlyNewLeavesOutTheSongsListenedBefore) {
                                   {{"name", "Song"},
                                    {"artistName", "Artist"},
                                    {"isrc", isrc},
+                                   {"durationInMillis", 180000},
                                    {"playParams", {{"id", id}, {"kind", "song"}}}}}};
         apple::ReadContext context;
         context.currentStoreFront = storefront;

@@ -86,7 +86,7 @@ TEST(LocaleOriginsTest, RussianCountsGivenAndWrittenEntries) {
         written += origin == "written" ? 1 : 0;
     }
     EXPECT_EQ(given, 101);
-    EXPECT_EQ(written, 371);
+    EXPECT_EQ(written, 372);
     // Every message with arguments was given.
     for (const MessageKeyDef &spec : messageKeys()) {
         if (spec.argumentCount > 0) {

@@ -317,9 +317,13 @@ TEST(FeatureDelegateRegistry, ListsFollowTheFixedOrderWithFreshObjects) {
               base.indexOf(QStringLiteral("CommonDi")) + 1);
     // The settings page's registration beside the settings store's, the
     // update screen's right after the error one, the now-playing page's
-    // after current play.
+    // after current play, and the playback adapters' user scope after current
+    // play's (its group playback is made of current play's).
     EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 34);
-    EXPECT_EQ(FeatureDelegateRegistry::screenUserOrder().size(), 39);
+    EXPECT_EQ(FeatureDelegateRegistry::screenUserOrder().size(), 40);
+    const QStringList &users = FeatureDelegateRegistry::screenUserOrder();
+    EXPECT_EQ(users.indexOf(QStringLiteral("PlaybackAdaptersDi")),
+              users.indexOf(QStringLiteral("CurrentPlayDi")) + 1);
     const QStringList &screens = FeatureDelegateRegistry::screenBaseOrder();
     EXPECT_EQ(screens.indexOf(QStringLiteral("SettingsPageDi")),
               screens.indexOf(QStringLiteral("SettingsDi")) + 1);

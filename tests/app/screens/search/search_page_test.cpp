@@ -172,7 +172,10 @@ TEST_F(SearchPageTest, TypingSearchesOnly600MillisecondsAfterTheLastKey) {
     EXPECT_EQ(page->results(SearchType::songs)->shownCount(), 24);
 }
 
-TEST_F(SearchPageTest, ReturnSendsAtOnceAndStartsTheQueryOver) {
+// Return on the query already shown goes on with each kind's next page
+// (what was paged stays, a kind that has ended asks nothing); another query
+// starts over in every kind.
+TEST_F(SearchPageTest, ReturnGoesOnWithTheQueryShownAndStartsANewOneOver) {
     auto page = open(QSize(1024, 768));
     type(*page, QStringLiteral("tide"));
     QTest::keyClick(lineOf(*page), Qt::Key_Return);
@@ -183,8 +186,16 @@ TEST_F(SearchPageTest, ReturnSendsAtOnceAndStartsTheQueryOver) {
     asked.clear();
     QTest::keyClick(lineOf(*page), Qt::Key_Return);
     settle();
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("tide/albums"), QStringLiteral("tide/songs"),
+                                  QStringLiteral("tide/playlists")}));
+    EXPECT_EQ(page->results(SearchType::artists)->shownCount(), 30);
+    EXPECT_EQ(page->results(SearchType::songs)->shownCount(), 30);
+    asked.clear();
+    type(*page, QStringLiteral("s"));
+    QTest::keyClick(lineOf(*page), Qt::Key_Return);
+    settle();
     EXPECT_EQ(asked.size(), 4);
-    EXPECT_EQ(page->results(SearchType::artists)->shownCount(), 24);
+    EXPECT_EQ(page->results(SearchType::artists)->shownCount(), 0);
 }
 
 TEST_F(SearchPageTest, FailureShowsTheErrorNotNoResults) {
@@ -256,10 +267,11 @@ TEST_F(SearchPageTest, ThePlayingSongsRowIsMarked) {
     host.setCurrent(songAt(27), PlayerStateType::play);
     EXPECT_EQ(markOf(27), SongPlayMark::playing);
     EXPECT_EQ(markOf(5), SongPlayMark::none);
-    // The query again starts the list over; the playing song is found again.
+    // The query again keeps the ended list as it is; the playing song is
+    // found again.
     QTest::keyClick(lineOf(*page), Qt::Key_Return);
     settle();
-    EXPECT_EQ(list->model()->rowCount(), 24);
+    EXPECT_EQ(list->model()->rowCount(), 30);
     host.setCurrent(songAt(0), PlayerStateType::play);
     EXPECT_EQ(markOf(0), SongPlayMark::playing);
     EXPECT_FALSE(
