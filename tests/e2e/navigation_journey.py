@@ -16,14 +16,16 @@ import subprocess
 
 from e2e import JourneyFailed, wait_until
 
+# What the walk searches for on the search page: an album to open.
 SEARCH_TERM = "Low Sun"
+
 # The side bar's entries in the order it shows them, each with the title its
 # page shows and what the page offers to open: (how to reach it, the title
 # the opened page shows), or None where the page has nothing to open.
 MENU = [
     ("Spotify", "Spotify", (("push button", "Morning Commute"), "Morning Commute")),
     # The page of links shared for listening together is not built yet: the
-    # entry leads to the page every unknown route shows, and Back leaves it.
+    # entry leads to the page every unknown route shows, whose Back leads home.
     ("Listen together", "Page not found", None),
     ("For you", "For you", (("push button", "Night Ferry"), "Night Ferry")),
     ("Now Playing", "Now Playing", None),
