@@ -200,6 +200,10 @@ TEST(AdaptiveScaffoldTest, KeyboardAndAssistiveStepsMoveSixteenPixelsAndStoreEac
     QTest::keyClick(handle, Qt::Key_Left);
     EXPECT_EQ(bed.scaffold->expandedWidth(), 224);
     EXPECT_EQ(prefs.writes(), writes + 3);
+    // Alt+Left is Back, not a step.
+    QTest::keyClick(handle, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(bed.scaffold->expandedWidth(), 224);
+    EXPECT_EQ(prefs.writes(), writes + 3);
 
     // Through assistive technology: the slider's increase action.
     QAccessibleInterface *node = QAccessible::queryAccessibleInterface(handle);
