@@ -221,6 +221,11 @@ std::unique_ptr<QWidget> settingsDiPage(ServiceContainer *c) {
     };
     if (c->isRegistered<services::common::AudioService>()) {
         deps.audioQuality = [c]() { return settingsDiAudioQuality(c); };
+        deps.watchSound = [c](QObject *context, std::function<void()> changed) {
+            QObject::connect(c->get<services::common::AudioService>().get(),
+                             &services::common::AudioService::playerEventReceived, context,
+                             [changed = std::move(changed)]() { changed(); });
+        };
     }
     if (c->isRegistered<toolkit::BinaryMessenger>()) {
         deps.mediaKeyAccess = [c]() { return settingsDiMediaKeys(c); };
