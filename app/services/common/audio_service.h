@@ -194,6 +194,11 @@ public:
     [[nodiscard]] int tickCount() const { return tickCount_; }
     [[nodiscard]] std::optional<QString> stationItemId() const { return stationItemId_; }
 
+signals:
+    // Each "/player" event (a new state or song): what the host reports
+    // about the current song, its sound format too, may have changed.
+    void playerEventReceived();
+
 private:
     QCoro::Task<toolkit::Value> musicInvoke(CallType method, toolkit::Value arguments);
     QCoro::Task<void> settleAfterPlayAsync();

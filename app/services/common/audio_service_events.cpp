@@ -39,6 +39,7 @@ void AudioService::listen() {
                                           ? toolkit::toQString(value.get<std::string>())
                                           : toolkit::toQString(value.dump());
                 utils::spawn(onEventAsync(event));
+                Q_EMIT playerEventReceived();
             });
     connect(playerSubscription_, &toolkit::EventSubscription::error, this,
             [this](const toolkit::MethodError &error) {

@@ -107,6 +107,28 @@ TEST(AudioServiceEvents, AStrangeStreamValueIsOnlyASync) {
     EXPECT_TRUE(scene.h.link.states.empty());
 }
 
+// What follows the host's player (the sound format row) hears each event,
+// a state or a song change alike, also before the current-play bloc exists.
+TEST(AudioServiceEvents, EachPlayerEventIsAnnounced) {
+    AudioServiceHarness h;
+    h.link.registered = false;
+    int announced = 0;
+    QObject context;
+    QObject::connect(h.service.get(), &AudioService::playerEventReceived, &context,
+                     [&announced]() { ++announced; });
+    h.service->listen();
+    h.run(0);
+    EXPECT_EQ(announced, 0);
+    h.peer.sendPlayer(QStringLiteral("MPMusicPlaybackStatePlaying"));
+    h.run(10);
+    EXPECT_EQ(announced, 1);
+    h.peer.sendPlayer(QStringLiteral("MPMusicPlayerControllerNowPlayingItemDidChange"));
+    h.run(10);
+    EXPECT_EQ(announced, 2);
+    h.run(10000);
+    EXPECT_EQ(announced, 2);
+}
+
 TEST(AudioServiceStatistics, OnePerSongAfter30LocalSeconds) {
     AudioEventsScene scene;
     scene.send("MPMusicPlaybackStatePlaying");
