@@ -48,7 +48,8 @@ struct PlayerEvent {
     // Bumped by the host on every change of its queue or current item: an
     // event with a lower one than the last seen is stale.
     long long generation = 0;
-    // The current item's "nowPlayingInfo" map, or null.
+    // The current item's "nowPlayingInfo" map; null when the current entry
+    // holds no song.
     Value item;
 
     [[nodiscard]] Value toValue() const;

@@ -168,11 +168,10 @@ QCoro::Task<void> AudioService::syncNativePlayerSongAsync(PlayerEvent event, qin
     std::optional<NowPlayingItem> item;
     std::optional<NativePositionReport> report;
     if (event.isPush) {
-        // The event says what plays: no need to ask.
+        // The event says what plays: no need to ask. Without an item map
+        // the entry holds no song (a video, say), as "nowPlayingInfo" would
+        // have answered null.
         item = NowPlayingItem::fromMap(event.item);
-        if (!item && event.itemId) {
-            item = NowPlayingItem{};
-        }
         if (item) {
             // The event's id is the one checked; the map only adds to it.
             item->id = event.itemId;
