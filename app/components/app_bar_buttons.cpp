@@ -6,7 +6,7 @@
 namespace lirva::app::components {
 
 SettingsIconButton::SettingsIconButton(ui::UiContext ui, Handler openSettings, QWidget *parent)
-    : BaseIconButton(ui, Glyph::settings, QStringLiteral("Settings"),
+    : BaseIconButton(ui, Glyph::settings, l10n::CustomLocalization().navSettings(),
                      IconButtonOptions{.action = std::move(openSettings),
                                        .key = QStringLiteral("settings_button")},
                      parent) {
@@ -16,14 +16,14 @@ SettingsIconButton::SettingsIconButton(ui::UiContext ui, Handler openSettings, Q
 
 NotificationsIconButton::NotificationsIconButton(ui::UiContext ui, Handler openNotifications,
                                                  QWidget *parent)
-    : BaseIconButton(ui, Glyph::notifications, QStringLiteral("Notifications"),
+    : BaseIconButton(ui, Glyph::notifications, l10n::CustomLocalization().notification_page_title(),
                      IconButtonOptions{.action = std::move(openNotifications),
                                        .key = QStringLiteral("Notifications_button")},
                      parent) {}
 
 ShareIconButton::ShareIconButton(ui::UiContext ui, ShareLinkRequest request, Handler action,
                                  bool onDark, QWidget *parent)
-    : BaseIconButton(ui, Glyph::share, QStringLiteral("Share"),
+    : BaseIconButton(ui, Glyph::share, l10n::CustomLocalization().shareShare(),
                      IconButtonOptions{.action = std::move(action),
                                        .key = QStringLiteral("share_button"),
                                        .onDark = onDark},

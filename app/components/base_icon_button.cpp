@@ -44,6 +44,11 @@ void BaseIconButton::setGlyphColor(const QColor &color) {
     applyTheme();
 }
 
+void BaseIconButton::clearGlyphColor() {
+    options_.color.reset();
+    applyTheme();
+}
+
 void BaseIconButton::setOverDarkPicture(bool over) {
     if (over == overDarkPicture_) {
         return;

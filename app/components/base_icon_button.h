@@ -54,6 +54,8 @@ public:
     [[nodiscard]] const IconButtonOptions &options() const { return options_; }
     [[nodiscard]] LirvaIcon *glyphView() const { return glyph_; }
     void setGlyphColor(const QColor &color);
+    // Back to the kit's own glyph colour (light over a dark picture).
+    void clearGlyphColor();
     // The button sits over a dark picture right now (a resource header still
     // expanded over its artwork): the glyph is drawn light in either theme.
     // A button marked `onDark` whose ground turns light (the header's glass

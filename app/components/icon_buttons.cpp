@@ -15,7 +15,7 @@ CloseIconButton::CloseIconButton(ui::UiContext ui, Handler action, QString seman
 BackIconButton::BackIconButton(ui::UiContext ui, Handler action, bool onDark, bool popAfterAction,
                                QWidget *parent)
     : BaseIconButton(
-          ui, Glyph::back, QStringLiteral("Back"),
+          ui, Glyph::back, l10n::CustomLocalization().back(),
           {.action = std::move(action), .onDark = onDark, .popAfterAction = popAfterAction},
           parent) {
     applyDirection();
@@ -81,8 +81,8 @@ QUrl InfoIconButton::artistSearchUrl(const QUrl &searchEngine, const QString &ar
 
 FilterIconButton::FilterIconButton(ui::UiContext ui, Glyph glyph, bool onDark, QString key,
                                    QWidget *parent)
-    : BaseIconButton(ui, glyph, QStringLiteral("Filter"), {.key = std::move(key), .onDark = onDark},
-                     parent) {
+    : BaseIconButton(ui, glyph, l10n::CustomLocalization().filter_title(),
+                     {.key = std::move(key), .onDark = onDark}, parent) {
     setExtraTapAction([this] {
         if (IconButtonHooks::shared().openFilter) {
             IconButtonHooks::shared().openFilter(this);

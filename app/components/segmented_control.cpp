@@ -185,7 +185,8 @@ void LirvaSegmentButton::paintEvent(QPaintEvent *) {
     }
     QColor fg = selected_ ? c.onSurface : t.idleLabel;
     if (!segment_.enabled) {
-        fg = t.disabled;
+        // Plainly fainter than an idle segment: it cannot be chosen.
+        fg = t.disabledLabel;
     }
     // The accent marks the selected glyph; where it is too pale for the
     // selection's fill, a deeper tone of it.

@@ -48,16 +48,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         const auto &t = ui_.theme.theme();
-        const auto &k = ui::theme::UiKitColors::of(t.brightness);
-        const bool dark = t.isDark();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath path;
         path.addRoundedRect(box, kit::settings.cardRadius, kit::settings.cardRadius);
-        p.fillPath(path, blendOver(faded(k.accentViolet, dark ? kit::settings.cardTintDark
-                                                              : kit::settings.cardTintLight),
-                                   k.groupedBackground));
+        // The grouped ground with its violet tint, as the theme works it out.
+        p.fillPath(path, t.groupedCard);
         p.setPen(QPen(faded(t.colors.outlineVariant, kit::settings.cardBorder), 1));
         p.drawPath(path);
     }

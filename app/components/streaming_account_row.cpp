@@ -22,7 +22,10 @@ QColor streamingAccountAccent() {
 void streamingAccountActionTheme(QLabel *label, const ui::theme::CustomTheme &theme) {
     label->setFont(SettingsListRow::actionFont(theme.theme()));
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, streamingAccountAccent());
+    // The service's green as text, in its tone that reads on the card.
+    palette.setColor(
+        QPalette::WindowText,
+        ui::theme::AppTheme::accentOn(streamingAccountAccent(), theme.theme().groupedCard, true));
     label->setPalette(palette);
 }
 

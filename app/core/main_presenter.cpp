@@ -17,6 +17,7 @@
 #include "app/core/app_root/app_di.h"
 #include "app/core/home/home_di.h"
 #include "app/core/home/home_tour_host.h"
+#include "app/core/pages/page_theme.h"
 #include "app/core/rating/rating_di.h"
 #include "app/l10n/message_catalogue.h"
 #include "app/screens/splash/splash_page.h"
@@ -301,12 +302,6 @@ private:
     components::SnackBarMessenger *messenger_ = nullptr;
 };
 
-// The theme views read when start-up registered none (tests of the start-up).
-const ui::theme::CustomTheme &presenterFallbackTheme() {
-    static ui::theme::CustomTheme fallback;
-    return fallback;
-}
-
 } // namespace
 
 QCoro::Task<void> MainPresenter::showSplashAsync(toolkit::RootViewSlot &rootSlot,
@@ -360,7 +355,7 @@ QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot,
             [themeBloc]() { themeBloc->add(std::make_shared<ui::theme::LoadThemeEvent>()); }));
     } else {
         std::unique_ptr<QWidget> shell =
-            std::make_unique<AppShell>(*home, container, presenterFallbackTheme());
+            std::make_unique<AppShell>(*home, container, pages::pageTheme(container));
         rootSlot.setRootView(std::move(shell));
     }
     // The version check and the foreground hook, once the root is shown.

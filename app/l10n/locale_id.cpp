@@ -77,6 +77,13 @@ QString LocaleId::toString() const {
     return name;
 }
 
+QLocale LocaleId::toQLocale() const {
+    if (languageCode_ == u"sr" && !scriptCode_) {
+        return QLocale(LocaleId(languageCode_, QStringLiteral("Latn"), countryCode_).toString());
+    }
+    return QLocale(toString());
+}
+
 QString LocaleId::catalogueName() const {
     if (countryCode_ && countryCode_->isEmpty()) {
         return languageCode_;

@@ -29,6 +29,11 @@ public:
     // "de", "pt_BR", "zh_Hans".
     [[nodiscard]] QString toString() const;
 
+    // The Qt locale that writes dates and numbers as this interface language
+    // is written: its language, script and region. Serbian keeps the Latin
+    // script its table is written in (Qt's Serbian is Cyrillic).
+    [[nodiscard]] QLocale toQLocale() const;
+
     // The name under which the catalogue loads this locale: the language alone
     // when the region is present but empty, else toString().
     [[nodiscard]] QString catalogueName() const;

@@ -42,11 +42,13 @@ CreateNewCopyToLibraryEvent::applyAsync(CopyToLibraryBloc &bloc,
         co_return;
     }
     emitter(bloc.state().copyWithoutError(std::nullopt, true));
-    std::optional<LibraryPlaylist> created = co_await bloc.provider().createNew(bloc.model());
+    CopyToLibraryCreated created = co_await bloc.provider().createNew(bloc.model());
     CopyToLibraryViewModel done = *bloc.state().data();
     done.isDone = true;
-    if (created) {
-        done.playlist = std::move(created);
+    if (created.playlist) {
+        done.playlist = std::move(created.playlist);
+        // How many songs the copy holds: what the picker confirms.
+        done.songsAddedLength = created.songCount;
     }
     emitter(bloc.state().copyWithoutError(std::move(done), false));
     bloc.log(QStringLiteral("createNewCopy"));

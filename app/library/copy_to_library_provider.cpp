@@ -90,8 +90,7 @@ QCoro::Task<std::vector<apple::SongPtr>> CopyToLibraryProvider::songs(CopyToLibr
     co_return kept;
 }
 
-QCoro::Task<std::optional<LibraryPlaylist>>
-CopyToLibraryProvider::createNew(CopyToLibraryModel model) {
+QCoro::Task<CopyToLibraryCreated> CopyToLibraryProvider::createNew(CopyToLibraryModel model) {
     if (!model.songs) {
         throw LibraryUnavailableError();
     }
@@ -110,11 +109,11 @@ CopyToLibraryProvider::createNew(CopyToLibraryModel model) {
     std::optional<services::network::LibraryPlaylistsResponse> answer =
         co_await m_deps.service.createLibraryPlaylist(request);
     if (!answer || !answer->data || answer->data->empty()) {
-        co_return std::nullopt;
+        co_return CopyToLibraryCreated{};
     }
     LibraryPlaylist playlist = answer->data->front();
     m_deps.store.addPlaylist(playlist);
-    co_return playlist;
+    co_return CopyToLibraryCreated{playlist, static_cast<int>(request.tracks.size())};
 }
 
 QCoro::Task<int> CopyToLibraryProvider::addTo(CopyToLibraryModel model, LibraryPlaylist playlist) {

@@ -34,6 +34,13 @@ struct CopyToLibraryModel {
     bool hasResources = false;
 };
 
+// A new copy: the playlist the service made (none when it returned none)
+// and how many songs were put into it.
+struct CopyToLibraryCreated {
+    std::optional<LibraryPlaylist> playlist;
+    int songCount = 0;
+};
+
 // The description of a new copy: "From Spotify" for an imported list,
 // "From collection playlists" for a collection, else empty.
 [[nodiscard]] QString copyToLibraryDescription(const CopyToLibraryModel &model);
@@ -59,8 +66,9 @@ public:
     explicit CopyToLibraryProvider(Deps deps);
 
     // The new playlist, or none when the service returned none; added to
-    // the store. Fails without a song list or without a folder.
-    [[nodiscard]] QCoro::Task<std::optional<LibraryPlaylist>> createNew(CopyToLibraryModel model);
+    // the store. Its songs are those neither disliked nor without id. Fails
+    // without a song list or without a folder.
+    [[nodiscard]] QCoro::Task<CopyToLibraryCreated> createNew(CopyToLibraryModel model);
     // How many songs were appended: those neither disliked, without id, nor
     // already in the playlist (by ISRC key or catalogue id).
     [[nodiscard]] QCoro::Task<int> addTo(CopyToLibraryModel model, LibraryPlaylist playlist);

@@ -34,8 +34,10 @@ bool CurrentPlayActiveLink::isBlocRegistered() const {
     return container_.isRegistered<CurrentPlayBloc>() && bloc()->isBlocRegistered();
 }
 
-void CurrentPlayActiveLink::addSyncNative(const services::common::NowPlayingItem &item) {
-    bloc()->addSyncNative(item);
+void CurrentPlayActiveLink::addSyncNative(
+    const services::common::NowPlayingItem &item,
+    std::optional<services::common::NativePositionReport> report) {
+    bloc()->addSyncNative(item, report);
 }
 
 void CurrentPlayActiveLink::addPlayerState(PlayerStateType state, int commandGeneration) {

@@ -31,7 +31,8 @@ public:
     CurrentPlayActiveLink &operator=(const CurrentPlayActiveLink &) = delete;
 
     [[nodiscard]] bool isBlocRegistered() const override;
-    void addSyncNative(const services::common::NowPlayingItem &item) override;
+    void addSyncNative(const services::common::NowPlayingItem &item,
+                       std::optional<services::common::NativePositionReport> report) override;
     void addPlayerState(services::common::PlayerStateType state, int commandGeneration) override;
     void addRemotePlaybackPosition(double seconds) override;
     [[nodiscard]] int activeNativeTransportCommands() const override;

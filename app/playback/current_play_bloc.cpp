@@ -159,8 +159,11 @@ void CurrentPlayBloc::updateGenre(std::optional<bool> enabled) {
 
 // PlaybackLink.
 
-void CurrentPlayBloc::addSyncNative(const services::common::NowPlayingItem &item) {
-    add(std::make_shared<SyncNativeCurrentPlayEvent>(item));
+void CurrentPlayBloc::addSyncNative(const services::common::NowPlayingItem &item,
+                                    std::optional<services::common::NativePositionReport> report) {
+    auto event = std::make_shared<SyncNativeCurrentPlayEvent>(item);
+    event->report = report;
+    add(std::move(event));
 }
 
 void CurrentPlayBloc::addPlayerState(PlayerStateType state, int commandGeneration) {

@@ -186,7 +186,8 @@ public:
 
     // PlaybackLink.
     [[nodiscard]] bool isBlocRegistered() const override { return !isClosing(); }
-    void addSyncNative(const services::common::NowPlayingItem &item) override;
+    void addSyncNative(const services::common::NowPlayingItem &item,
+                       std::optional<services::common::NativePositionReport> report) override;
     void addPlayerState(services::common::PlayerStateType state, int commandGeneration) override;
     void addRemotePlaybackPosition(double seconds) override;
     [[nodiscard]] int activeNativeTransportCommands() const override {

@@ -301,6 +301,9 @@ public:
     explicit SyncNativeCurrentPlayEvent(services::common::NowPlayingItem item)
         : item(std::move(item)) {}
     services::common::NowPlayingItem item;
+    // Where the player was, when the item came with a player event: the
+    // sync then asks the host for neither position nor duration.
+    std::optional<services::common::NativePositionReport> report;
 
     [[nodiscard]] QString toString() const override;
 

@@ -52,13 +52,16 @@ std::optional<double> nativeSyncHostPosition(const CurrentPlayBloc &bloc) {
 // id of it, or the same entry restarted from its end.
 QCoro::Task<bool> nativeSyncLooksRestarted(AudioService *audio, apple::SongPtr song,
                                            std::optional<double> previous,
-                                           std::optional<double> position) {
+                                           std::optional<double> position,
+                                           std::optional<double> reportedDuration) {
     if (!position || *position > 3.0 || !previous) {
         co_return false;
     }
     std::optional<double> duration;
     if (song && song->attributes && song->attributes->durationInMillis) {
         duration = static_cast<double>(*song->attributes->durationInMillis) / 1000.0;
+    } else if (reportedDuration) {
+        duration = reportedDuration;
     } else if (audio != nullptr) {
         duration = co_await audio->currentTrackDurationAsync();
     }
@@ -68,10 +71,10 @@ QCoro::Task<bool> nativeSyncLooksRestarted(AudioService *audio, apple::SongPtr s
     co_return *previous >= *duration - 8.0 && *previous > *position + 10.0;
 }
 
-QCoro::Task<NativeSyncRepeatedIsrc> nativeSyncRepeatedIsrcAction(CurrentPlayBloc &bloc,
-                                                                 NowPlayingItem item,
-                                                                 PlayerStateType playerState,
-                                                                 std::optional<double> position) {
+QCoro::Task<NativeSyncRepeatedIsrc>
+nativeSyncRepeatedIsrcAction(CurrentPlayBloc &bloc, NowPlayingItem item,
+                             PlayerStateType playerState, std::optional<double> position,
+                             std::optional<double> reportedDuration) {
     AudioService *audio = bloc.deps().audio;
     if ((audio != nullptr && audio->isNativeStation) || playerState != PlayerStateType::play ||
         native_sync::hasShareLink(bloc) || native_sync::isListener(bloc)) {
@@ -100,7 +103,8 @@ QCoro::Task<NativeSyncRepeatedIsrc> nativeSyncRepeatedIsrcAction(CurrentPlayBloc
         sign = true;
     }
     if (!sign && previousId && item.id && *previousId == *item.id && index == currentIndex) {
-        sign = co_await nativeSyncLooksRestarted(audio, current, vm->playbackPosition, position);
+        sign = co_await nativeSyncLooksRestarted(audio, current, vm->playbackPosition, position,
+                                                 reportedDuration);
     }
     if (!sign) {
         co_return NativeSyncRepeatedIsrc::none;
@@ -293,49 +297,303 @@ void nativeSyncRequestReplenish(CurrentPlayBloc &bloc, int index) {
     }
 }
 
+// What the sync read of the player for one report.
+struct NativeSyncReading {
+    PlayerStateType playerState = PlayerStateType::pause;
+    std::optional<double> position;
+    std::optional<qint64> timestamp;
+};
+
+// The player state the sync records: the host's own when a shared session
+// waits for this very song, else the state the bloc has, else the host's.
+QCoro::Task<PlayerStateType> nativeSyncPlayerStateAsync(CurrentPlayBloc *bloc,
+                                                        std::optional<CurrentPlayViewModel> before,
+                                                        NowPlayingItem item) {
+    AudioService *audio = bloc->deps().audio;
+    if (before && before->loadingSongCatalogId && before->loadingSongCatalogId == item.id &&
+        native_sync::hasShareLink(*bloc) && audio != nullptr) {
+        co_return co_await audio->currentPlayerStateAsync(true);
+    }
+    if (before && before->playerStateType) {
+        co_return *before->playerStateType;
+    }
+    if (audio != nullptr) {
+        co_return co_await audio->currentPlayerStateAsync();
+    }
+    co_return PlayerStateType::pause;
+}
+
+// The report of a player event, or the host asked.
+QCoro::Task<NativeSyncReading>
+nativeSyncPositionAsync(CurrentPlayBloc *bloc, PlayerStateType playerState,
+                        std::optional<services::common::NativePositionReport> report) {
+    NativeSyncReading reading;
+    reading.playerState = playerState;
+    AudioService *audio = bloc->deps().audio;
+    if (report) {
+        reading.position = report->position;
+        reading.timestamp = report->timestamp;
+    } else if (audio != nullptr) {
+        reading.position = co_await audio->currentPlaybackPositionAsync();
+        reading.timestamp = bloc->scheduler().nowMs();
+    }
+    co_return reading;
+}
+
+// A station's song the queue knows: recorded as the station's next entry,
+// or skipped while searching for a song not heard before.
+QCoro::Task<void> nativeSyncStationSongAsync(CurrentPlayBloc *bloc,
+                                             bloc::Emitter<CurrentPlayState> emitter,
+                                             CurrentPlayState state, NowPlayingItem item,
+                                             apple::SongPtr song, int index,
+                                             NativeSyncReading reading) {
+    AudioService *audio = bloc->deps().audio;
+    auto &continuity = bloc->continuity();
+    const auto vm = state.data().value_or(CurrentPlayViewModel{});
+    const QString id = item.id.value_or(QString());
+    const auto &previous = vm.nowPlayingItem;
+    bool sameEntry = vm.currentPlayModel->current() == index;
+    if (sameEntry && previous && previous->playbackEntryId && item.playbackEntryId &&
+        *previous->playbackEntryId != *item.playbackEntryId) {
+        sameEntry = false;
+    }
+    if (sameEntry && previous && previous->id && *previous->id != id) {
+        sameEntry = false;
+    }
+    std::exception_ptr exhausted;
+    if (!sameEntry && native_sync::shouldForwardPlayedStationSong(*bloc, item, song)) {
+        if (auto search = native_sync::searchingStationSong(*bloc, state, item)) {
+            emitter(std::move(*search));
+            if (audio != nullptr) {
+                co_await native_sync::runHostCommand(*bloc, audio, &AudioService::forwardAsync);
+            }
+            co_return;
+        }
+        exhausted = native_sync::stationSearchExhaustedError();
+    }
+    continuity.acceptStationPlaybackEntry(item, vm.stationId);
+    const CurrentPlayModel model =
+        sameEntry ? *vm.currentPlayModel : vm.currentPlayModel->recordStationSong(song);
+    if (audio != nullptr) {
+        audio->confirmCurrentNativeQueueItem(item.id);
+    }
+    if (!sameEntry && continuity.deps().publishNowPlaying) {
+        continuity.deps().publishNowPlaying(item.id);
+    }
+    native_sync::scheduleForwardIfCurrentSongCannotPlay(
+        *bloc, song, model.songs().value_or(std::vector<apple::SongPtr>{}), item);
+    CurrentPlayViewModel::Changes changes;
+    changes.currentPlayModel = model;
+    changes.clearStationSongSearch = true;
+    changes.nowPlayingItem = item;
+    changes.playbackPosition = reading.position;
+    changes.timestamp = reading.timestamp;
+    changes.playerStateType = reading.playerState;
+    changes.showControlPanel = native_sync::showControlPanelSetting(*bloc);
+    changes.clearLoadingSongCatalogId = true;
+    changes.clearPendingSeekPosition = true;
+    changes.clearResolvingNativeSong = true;
+    auto next = state.copyWithoutError(native_sync::nextViewModel(*bloc, state, changes), false);
+    if (exhausted) {
+        next = next.copy({.error = exhausted});
+    }
+    emitter(std::move(next));
+}
+
+// The same recording again where the queue has it once: the player moves to
+// the next unique song, or stops at the queue's end. True when it did.
+QCoro::Task<bool>
+nativeSyncRepeatedRecordingAsync(CurrentPlayBloc *bloc, bloc::Emitter<CurrentPlayState> emitter,
+                                 NowPlayingItem item, NativeSyncReading reading,
+                                 std::optional<services::common::NativePositionReport> report) {
+    AudioService *audio = bloc->deps().audio;
+    auto &log = bloc->logger();
+    const auto action = co_await nativeSyncRepeatedIsrcAction(
+        *bloc, item, reading.playerState, reading.position,
+        report && report->duration > 0.0 ? std::optional<double>(report->duration) : std::nullopt);
+    if (!emitter.state() || action == NativeSyncRepeatedIsrc::none) {
+        co_return !emitter.state();
+    }
+    if (action == NativeSyncRepeatedIsrc::skip) {
+        log.i(QStringLiteral("Repeated ISRC from native player, skipping to next unique song"),
+              kSyncTag);
+        if (audio != nullptr) {
+            co_await native_sync::runHostCommand(*bloc, audio, &AudioService::forwardAsync);
+        }
+        co_return true;
+    }
+    log.i(QStringLiteral("Repeated ISRC from native player at playlist end, stopping "
+                         "playback"),
+          kSyncTag);
+    if (audio != nullptr) {
+        co_await native_sync::runHostCommand(*bloc, audio, &AudioService::stopAsync);
+    }
+    const auto state = emitter.state();
+    if (!state) {
+        co_return true;
+    }
+    CurrentPlayViewModel::Changes changes;
+    changes.playerStateType = PlayerStateType::stop;
+    changes.nowPlayingItem = item;
+    changes.playbackPosition = reading.position;
+    changes.timestamp = reading.timestamp;
+    changes.showControlPanel = native_sync::showControlPanelSetting(*bloc);
+    changes.clearLoadingSongCatalogId = true;
+    changes.clearPendingSeekPosition = true;
+    emitter(state->copyWithoutError(native_sync::nextViewModel(*bloc, *state, changes), false));
+    co_return true;
+}
+
+// A song of the queue plays: it becomes the current one, a seek a shared
+// session asked for is made, and the queue is topped up when it runs short.
+QCoro::Task<void> nativeSyncQueueSongAsync(CurrentPlayBloc *bloc,
+                                           bloc::Emitter<CurrentPlayState> emitter,
+                                           NowPlayingItem item, NativeSyncReading reading) {
+    AudioService *audio = bloc->deps().audio;
+    auto &log = bloc->logger();
+    log.i(QStringLiteral("InCurrentPlayState"), kSyncTag);
+    const auto state = emitter.state();
+    if (!state) {
+        co_return;
+    }
+    const auto &latest = state->data();
+    if (!latest) {
+        emitter(state->copyWithoutError(std::nullopt, false));
+        co_return;
+    }
+    const int at = native_sync::findNowPlayingSongIndex(latest->currentPlayModel, item);
+    if (at < 0) {
+        co_return;
+    }
+    const auto &songs = *latest->currentPlayModel->songs();
+    if (audio != nullptr) {
+        audio->confirmCurrentNativeQueueItem(item.id);
+    }
+    native_sync::scheduleForwardIfCurrentSongCannotPlay(*bloc, songs[static_cast<std::size_t>(at)],
+                                                        songs, item);
+    const bool confirmed = latest->loadingSongCatalogId == item.id;
+    const auto pendingSeek = latest->pendingSeekPosition;
+    std::optional<PlayerStateType> wanted;
+    if (confirmed && native_sync::hasShareLink(*bloc)) {
+        wanted = latest->playerStateType;
+    }
+    CurrentPlayViewModel::Changes changes;
+    changes.playerStateType = wanted.value_or(reading.playerState);
+    changes.nowPlayingItem = item;
+    changes.playbackPosition = reading.position;
+    changes.timestamp = reading.timestamp;
+    changes.showControlPanel = native_sync::showControlPanelSetting(*bloc);
+    CurrentPlayModel::Changes modelChanges;
+    modelChanges.current = at;
+    changes.currentPlayModel = latest->currentPlayModel->copyWith(modelChanges);
+    changes.clearLoadingSongCatalogId = true;
+    changes.clearPendingSeekPosition = true;
+    changes.clearResolvingNativeSong = true;
+    emitter(state->copyWithoutError(native_sync::nextViewModel(*bloc, *state, changes), false));
+
+    if (confirmed && pendingSeek) {
+        if (*pendingSeek >= 5.0) {
+            if (audio != nullptr) {
+                co_await audio->seekToAsync(*pendingSeek);
+            }
+        } else if (*pendingSeek > 0.5) {
+            log.i(QStringLiteral("Skip pending seek: near start (") +
+                      QString::number(*pendingSeek) + QStringLiteral(" < 5.0s)"),
+                  kSyncTag);
+        }
+    }
+    if (emitter.isDone()) {
+        co_return;
+    }
+    if (wanted && wanted != reading.playerState &&
+        (*wanted == PlayerStateType::play || *wanted == PlayerStateType::pause)) {
+        auto event = std::make_shared<SetPlayerStateTypeCurrentPlayEvent>(*wanted, std::nullopt);
+        event->origin = kSyncEventWsOrigin;
+        bloc->add(std::move(event));
+    }
+    nativeSyncRequestReplenish(*bloc, at);
+}
+
+// The queue lacks the song: it is resolved in the background while the
+// view shows that something else plays.
+void nativeSyncUnknownSong(CurrentPlayBloc &bloc, bloc::Emitter<CurrentPlayState> emitter,
+                           const CurrentPlayState &state, const NowPlayingItem &item,
+                           const apple::SongPtr &song, const NativeSyncReading &reading) {
+    auto &continuity = bloc.continuity();
+    const auto vm = state.data().value_or(CurrentPlayViewModel{});
+    const QString id = item.id.value_or(QString());
+    const int transport = bloc.nativeTransportGeneration();
+    const int projection = bloc.nativeQueueProjectionGeneration();
+    if (continuity.beginNativeSongLoad(id, transport, projection)) {
+        utils::spawn(
+            nativeSyncLoadSong(&bloc, bloc.aliveToken(), item, song, transport, projection));
+    }
+    CurrentPlayViewModel::Changes changes;
+    changes.nowPlayingItem = item;
+    changes.playbackPosition = reading.position;
+    changes.timestamp = reading.timestamp;
+    changes.playerStateType = reading.playerState;
+    if (vm.currentPlayModel) {
+        CurrentPlayModel::Changes modelChanges;
+        modelChanges.current = -1;
+        changes.currentPlayModel = vm.currentPlayModel->copyWith(modelChanges);
+    }
+    changes.showControlPanel = false;
+    changes.resolvingNativeSongId = id;
+    if (vm.isStationPlayback() && continuity.onlyNew()) {
+        changes.stationSearchSkippedCount = vm.stationSearchSkippedCount.value_or(0);
+    }
+    changes.clearLoadingSongCatalogId = true;
+    changes.clearPendingSeekPosition = true;
+    emitter(state.copyWithoutError(native_sync::nextViewModel(bloc, state, changes), true));
+}
+
+// The gates before a report is synced: a failed queue, a remote device, a
+// listener waiting for the session, a song still loading. The state to sync
+// against, or none when the report ends here.
+QCoro::Task<std::optional<CurrentPlayState>>
+nativeSyncGatesAsync(CurrentPlayBloc *bloc, bloc::Emitter<CurrentPlayState> emitter,
+                     NowPlayingItem item) {
+    auto &log = bloc->logger();
+    auto state = emitter.state();
+    if (!state) {
+        co_return std::nullopt;
+    }
+    if (native_sync::hasNativeQueueFailure(*state)) {
+        log.i(QStringLiteral("Skip native sync: playback queue failed while loading"), kSyncTag);
+        co_return std::nullopt;
+    }
+    if (bloc->isRemoteControlMode()) {
+        log.i(QStringLiteral("Skip native sync: Remote Control mode"), kSyncTag);
+        co_return std::nullopt;
+    }
+    if (native_sync::isListener(*bloc)) {
+        if (co_await nativeSyncListenerRules(*bloc, emitter, item)) {
+            co_return std::nullopt;
+        }
+        state = emitter.state();
+        if (!state) {
+            co_return std::nullopt;
+        }
+    }
+    if (nativeSyncHeldByLoadingGate(*bloc, *state, item)) {
+        co_return std::nullopt;
+    }
+    co_return state;
+}
+
 } // namespace
 
 QCoro::Task<void> SyncNativeCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
                                                           bloc::Emitter<CurrentPlayState> emitter) {
     auto &log = bloc.logger();
-    AudioService *audio = bloc.deps().audio;
     log.i(QStringLiteral("------songId = ") + item.toString() + QStringLiteral(" ----"), kSyncTag);
-    auto state = emitter.state();
+    auto state = co_await nativeSyncGatesAsync(&bloc, emitter, item);
     if (!state) {
         co_return;
     }
-    if (native_sync::hasNativeQueueFailure(*state)) {
-        log.i(QStringLiteral("Skip native sync: playback queue failed while loading"), kSyncTag);
-        co_return;
-    }
-    if (bloc.isRemoteControlMode()) {
-        log.i(QStringLiteral("Skip native sync: Remote Control mode"), kSyncTag);
-        co_return;
-    }
-    if (native_sync::isListener(bloc)) {
-        if (co_await nativeSyncListenerRules(bloc, emitter, item)) {
-            co_return;
-        }
-        state = emitter.state();
-        if (!state) {
-            co_return;
-        }
-    }
-    if (nativeSyncHeldByLoadingGate(bloc, *state, item)) {
-        co_return;
-    }
-
-    // The player state.
-    PlayerStateType playerState = PlayerStateType::pause;
-    const auto &before = state->data();
-    if (before && before->loadingSongCatalogId && before->loadingSongCatalogId == item.id &&
-        native_sync::hasShareLink(bloc) && audio != nullptr) {
-        playerState = co_await audio->currentPlayerStateAsync(true);
-    } else if (before && before->playerStateType) {
-        playerState = *before->playerStateType;
-    } else if (audio != nullptr) {
-        playerState = co_await audio->currentPlayerStateAsync();
-    }
+    const PlayerStateType playerState =
+        co_await nativeSyncPlayerStateAsync(&bloc, state->data(), item);
     state = emitter.state();
     if (!state) {
         co_return;
@@ -344,12 +602,7 @@ QCoro::Task<void> SyncNativeCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
     if (searching && playerState != PlayerStateType::play) {
         co_return;
     }
-    std::optional<double> position;
-    if (audio != nullptr) {
-        position = co_await audio->currentPlaybackPositionAsync();
-    }
-    const std::optional<qint64> timestamp =
-        position ? std::optional<qint64>(bloc.scheduler().nowMs()) : std::nullopt;
+    const NativeSyncReading reading = co_await nativeSyncPositionAsync(&bloc, playerState, report);
     state = emitter.state();
     if (!state) {
         co_return;
@@ -366,13 +619,12 @@ QCoro::Task<void> SyncNativeCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         }
         co_return;
     }
-    const QString id = *item.id;
     const auto vm = state->data().value_or(CurrentPlayViewModel{});
     const bool station = vm.isStationPlayback();
-    auto &continuity = bloc.continuity();
-    if (station && continuity.wasRejectedStationPlaybackEntry(item, vm.stationId)) {
-        log.i(QStringLiteral("Ignored repeated polling for a rejected station entry: id=") + id +
-                  QStringLiteral(", entry=") + native_sync::textOrNull(item.playbackEntryId),
+    if (station && bloc.continuity().wasRejectedStationPlaybackEntry(item, vm.stationId)) {
+        log.i(QStringLiteral("Ignored repeated polling for a rejected station entry: id=") +
+                  *item.id + QStringLiteral(", entry=") +
+                  native_sync::textOrNull(item.playbackEntryId),
               kSyncEventOnlyNewTag);
         co_return;
     }
@@ -383,183 +635,18 @@ QCoro::Task<void> SyncNativeCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
     }
     const bool known =
         song && native_sync::isrcKeyOf(song) && song->loaded() && song->canUseSongId();
-
     if (known && station) {
-        const auto &previous = vm.nowPlayingItem;
-        bool sameEntry = vm.currentPlayModel->current() == index;
-        if (sameEntry && previous && previous->playbackEntryId && item.playbackEntryId &&
-            *previous->playbackEntryId != *item.playbackEntryId) {
-            sameEntry = false;
-        }
-        if (sameEntry && previous && previous->id && *previous->id != id) {
-            sameEntry = false;
-        }
-        std::exception_ptr exhausted;
-        if (!sameEntry && native_sync::shouldForwardPlayedStationSong(bloc, item, song)) {
-            if (auto search = native_sync::searchingStationSong(bloc, *state, item)) {
-                emitter(std::move(*search));
-                if (audio != nullptr) {
-                    co_await native_sync::runHostCommand(bloc, audio, &AudioService::forwardAsync);
-                }
-                co_return;
-            }
-            exhausted = native_sync::stationSearchExhaustedError();
-        }
-        continuity.acceptStationPlaybackEntry(item, vm.stationId);
-        const CurrentPlayModel model =
-            sameEntry ? *vm.currentPlayModel : vm.currentPlayModel->recordStationSong(song);
-        if (audio != nullptr) {
-            audio->confirmCurrentNativeQueueItem(item.id);
-        }
-        if (!sameEntry && continuity.deps().publishNowPlaying) {
-            continuity.deps().publishNowPlaying(item.id);
-        }
-        native_sync::scheduleForwardIfCurrentSongCannotPlay(
-            bloc, song, model.songs().value_or(std::vector<apple::SongPtr>{}), item);
-        CurrentPlayViewModel::Changes changes;
-        changes.currentPlayModel = model;
-        changes.clearStationSongSearch = true;
-        changes.nowPlayingItem = item;
-        changes.playbackPosition = position;
-        changes.timestamp = timestamp;
-        changes.playerStateType = playerState;
-        changes.showControlPanel = native_sync::showControlPanelSetting(bloc);
-        changes.clearLoadingSongCatalogId = true;
-        changes.clearPendingSeekPosition = true;
-        changes.clearResolvingNativeSong = true;
-        auto next =
-            state->copyWithoutError(native_sync::nextViewModel(bloc, *state, changes), false);
-        if (exhausted) {
-            next = next.copy({.error = exhausted});
-        }
-        emitter(std::move(next));
+        co_await nativeSyncStationSongAsync(&bloc, emitter, *state, item, song, index, reading);
         co_return;
     }
-
     if (known) {
-        const auto action =
-            co_await nativeSyncRepeatedIsrcAction(bloc, item, playerState, position);
-        state = emitter.state();
-        if (!state) {
+        if (co_await nativeSyncRepeatedRecordingAsync(&bloc, emitter, item, reading, report)) {
             co_return;
         }
-        if (action == NativeSyncRepeatedIsrc::skip) {
-            log.i(QStringLiteral("Repeated ISRC from native player, skipping to next unique song"),
-                  kSyncTag);
-            if (audio != nullptr) {
-                co_await native_sync::runHostCommand(bloc, audio, &AudioService::forwardAsync);
-            }
-            co_return;
-        }
-        if (action == NativeSyncRepeatedIsrc::stop) {
-            log.i(QStringLiteral("Repeated ISRC from native player at playlist end, stopping "
-                                 "playback"),
-                  kSyncTag);
-            if (audio != nullptr) {
-                co_await native_sync::runHostCommand(bloc, audio, &AudioService::stopAsync);
-            }
-            state = emitter.state();
-            if (!state) {
-                co_return;
-            }
-            CurrentPlayViewModel::Changes changes;
-            changes.playerStateType = PlayerStateType::stop;
-            changes.nowPlayingItem = item;
-            changes.playbackPosition = position;
-            changes.timestamp = timestamp;
-            changes.showControlPanel = native_sync::showControlPanelSetting(bloc);
-            changes.clearLoadingSongCatalogId = true;
-            changes.clearPendingSeekPosition = true;
-            emitter(
-                state->copyWithoutError(native_sync::nextViewModel(bloc, *state, changes), false));
-            co_return;
-        }
-        log.i(QStringLiteral("InCurrentPlayState"), kSyncTag);
-        const auto &latest = state->data();
-        if (!latest) {
-            emitter(state->copyWithoutError(std::nullopt, false));
-            co_return;
-        }
-        const int at = native_sync::findNowPlayingSongIndex(latest->currentPlayModel, item);
-        if (at < 0) {
-            co_return;
-        }
-        const auto &songs = *latest->currentPlayModel->songs();
-        if (audio != nullptr) {
-            audio->confirmCurrentNativeQueueItem(item.id);
-        }
-        native_sync::scheduleForwardIfCurrentSongCannotPlay(
-            bloc, songs[static_cast<std::size_t>(at)], songs, item);
-        const bool confirmed = latest->loadingSongCatalogId == item.id;
-        const auto pendingSeek = latest->pendingSeekPosition;
-        std::optional<PlayerStateType> wanted;
-        if (confirmed && native_sync::hasShareLink(bloc)) {
-            wanted = latest->playerStateType;
-        }
-        CurrentPlayViewModel::Changes changes;
-        changes.playerStateType = wanted.value_or(playerState);
-        changes.nowPlayingItem = item;
-        changes.playbackPosition = position;
-        changes.timestamp = timestamp;
-        changes.showControlPanel = native_sync::showControlPanelSetting(bloc);
-        CurrentPlayModel::Changes modelChanges;
-        modelChanges.current = at;
-        changes.currentPlayModel = latest->currentPlayModel->copyWith(modelChanges);
-        changes.clearLoadingSongCatalogId = true;
-        changes.clearPendingSeekPosition = true;
-        changes.clearResolvingNativeSong = true;
-        emitter(state->copyWithoutError(native_sync::nextViewModel(bloc, *state, changes), false));
-
-        if (confirmed && pendingSeek) {
-            if (*pendingSeek >= 5.0) {
-                if (audio != nullptr) {
-                    co_await audio->seekToAsync(*pendingSeek);
-                }
-            } else if (*pendingSeek > 0.5) {
-                log.i(QStringLiteral("Skip pending seek: near start (") +
-                          QString::number(*pendingSeek) + QStringLiteral(" < 5.0s)"),
-                      kSyncTag);
-            }
-        }
-        if (emitter.isDone()) {
-            co_return;
-        }
-        if (wanted && wanted != playerState &&
-            (*wanted == PlayerStateType::play || *wanted == PlayerStateType::pause)) {
-            auto event =
-                std::make_shared<SetPlayerStateTypeCurrentPlayEvent>(*wanted, std::nullopt);
-            event->origin = kSyncEventWsOrigin;
-            bloc.add(std::move(event));
-        }
-        nativeSyncRequestReplenish(bloc, at);
+        co_await nativeSyncQueueSongAsync(&bloc, emitter, item, reading);
         co_return;
     }
-
-    // The queue lacks the song: resolve it in the background.
-    const int transport = bloc.nativeTransportGeneration();
-    const int projection = bloc.nativeQueueProjectionGeneration();
-    if (continuity.beginNativeSongLoad(id, transport, projection)) {
-        utils::spawn(
-            nativeSyncLoadSong(&bloc, bloc.aliveToken(), item, song, transport, projection));
-    }
-    CurrentPlayViewModel::Changes changes;
-    changes.nowPlayingItem = item;
-    changes.playbackPosition = position;
-    changes.timestamp = timestamp;
-    changes.playerStateType = playerState;
-    if (vm.currentPlayModel) {
-        CurrentPlayModel::Changes modelChanges;
-        modelChanges.current = -1;
-        changes.currentPlayModel = vm.currentPlayModel->copyWith(modelChanges);
-    }
-    changes.showControlPanel = false;
-    changes.resolvingNativeSongId = id;
-    if (station && continuity.onlyNew()) {
-        changes.stationSearchSkippedCount = vm.stationSearchSkippedCount.value_or(0);
-    }
-    changes.clearLoadingSongCatalogId = true;
-    changes.clearPendingSeekPosition = true;
-    emitter(state->copyWithoutError(native_sync::nextViewModel(bloc, *state, changes), true));
+    nativeSyncUnknownSong(bloc, emitter, *state, item, song, reading);
 }
 
 } // namespace lirva::app::playback

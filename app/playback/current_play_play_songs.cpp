@@ -108,56 +108,69 @@ playSongsSameQueueAsync(PlaySongsRun *run, CurrentPlayViewModel previous,
     co_return previous.copyWith(changes, run->bloc.scheduler());
 }
 
-// D to F: every source but the restore.
-QCoro::Task<void> playSongsStartAsync(PlaySongsRun *run) {
+// The catalogue id the loading state waits for: the first song's.
+std::optional<QString> playSongsLoadingId(const std::vector<apple::SongPtr> &songs) {
+    return songs.empty() ? std::nullopt : currentPlayCatalogId(songs.front());
+}
+
+// D: the event's songs in play order: shuffled when asked, then from the
+// tapped song.
+QCoro::Task<std::vector<apple::SongPtr>> playSongsOrderAsync(PlaySongsRun *run) {
     const auto &event = run->event;
-    const bool fromSession = event.sourceOfEvent == FromPlayState::ws;
     auto songs = event.currentPlayModel.copySongs();
     if (!event.preserveQueueOrder && run->shuffle == ShuffleState::shuffle && run->rules()) {
         songs = run->rules()->shuffle(std::move(songs));
     }
-    if (event.song) {
-        if (event.preserveQueueOrder) {
-            int index = -1;
-            if (event.currentPlayModel.current()) {
-                index = *event.currentPlayModel.current();
-            } else {
-                const auto found = std::find(songs.begin(), songs.end(), event.song);
-                index = found == songs.end() ? -1 : static_cast<int>(found - songs.begin());
-            }
-            songs = playSongsRotate(std::move(songs), index);
-        } else if (run->rules()) {
-            songs = co_await run->rules()->sortSongsAudioAsync(std::move(songs), event.song);
+    if (!event.song) {
+        co_return songs;
+    }
+    if (event.preserveQueueOrder) {
+        int index = -1;
+        if (event.currentPlayModel.current()) {
+            index = *event.currentPlayModel.current();
         } else {
             const auto found = std::find(songs.begin(), songs.end(), event.song);
-            songs = playSongsRotate(std::move(songs), static_cast<int>(found - songs.begin()));
+            index = found == songs.end() ? -1 : static_cast<int>(found - songs.begin());
         }
-        run->check();
+        songs = playSongsRotate(std::move(songs), index);
+    } else if (run->rules()) {
+        songs = co_await run->rules()->sortSongsAudioAsync(std::move(songs), event.song);
+    } else {
+        const auto found = std::find(songs.begin(), songs.end(), event.song);
+        songs = playSongsRotate(std::move(songs), static_cast<int>(found - songs.begin()));
     }
-    const auto before = run->current();
-    if (!fromSession && run->bloc.deps().manager) {
-        CurrentPlayViewModel::Changes proposal;
-        proposal.currentPlayModel = run->ordered(songs);
-        proposal.playerStateType = event.initialPlayerStateType.value_or(PlayerStateType::play);
-        proposal.playbackPosition = event.initialPlaybackPosition.value_or(0.0);
-        proposal.shuffleState = run->shuffle;
-        proposal.clearStationPlayback = true;
-        const auto base = before.data().value_or(CurrentPlayViewModel{});
-        const bool taken = co_await run->bloc.deps().manager->requestListeningControllerIntent(
-            base.copyWith(proposal, run->bloc.scheduler()));
-        if (taken) {
-            co_return;
-        }
-        run->check();
-    }
-    const auto loadingId = [&songs]() {
-        return songs.empty() ? std::nullopt : currentPlayCatalogId(songs.front());
-    };
-    const auto stateBefore = run->current();
-    const std::optional<CurrentPlayViewModel> previous = stateBefore.data();
-    const bool failedBefore = hasNativeQueueFailure(stateBefore);
-    playSongsBeginProjection(run);
+    run->check();
+    co_return songs;
+}
 
+// True when the session's listening controller took the queue: this device
+// then plays nothing itself.
+QCoro::Task<bool> playSongsHandedToControllerAsync(PlaySongsRun *run,
+                                                   std::vector<apple::SongPtr> songs) {
+    const auto &event = run->event;
+    if (event.sourceOfEvent == FromPlayState::ws || !run->bloc.deps().manager) {
+        co_return false;
+    }
+    CurrentPlayViewModel::Changes proposal;
+    proposal.currentPlayModel = run->ordered(songs);
+    proposal.playerStateType = event.initialPlayerStateType.value_or(PlayerStateType::play);
+    proposal.playbackPosition = event.initialPlaybackPosition.value_or(0.0);
+    proposal.shuffleState = run->shuffle;
+    proposal.clearStationPlayback = true;
+    const auto base = run->current().data().value_or(CurrentPlayViewModel{});
+    const bool taken = co_await run->bloc.deps().manager->requestListeningControllerIntent(
+        base.copyWith(proposal, run->bloc.scheduler()));
+    if (!taken) {
+        run->check();
+    }
+    co_return taken;
+}
+
+// E: the new queue shown at once, loading its first song.
+void playSongsPublishLoading(PlaySongsRun *run, const std::vector<apple::SongPtr> &songs,
+                             const CurrentPlayState &stateBefore) {
+    const auto &event = run->event;
+    const bool fromSession = event.sourceOfEvent == FromPlayState::ws;
     CurrentPlayViewModel::Changes loading;
     loading.playerStateType = fromSession
                                   ? event.initialPlayerStateType.value_or(PlayerStateType::play)
@@ -172,16 +185,26 @@ QCoro::Task<void> playSongsStartAsync(PlaySongsRun *run) {
     if (run->remote) {
         loading.clearLoadingSongCatalogId = true;
     } else {
-        loading.loadingSongCatalogId = loadingId();
+        loading.loadingSongCatalogId = playSongsLoadingId(songs);
     }
     loading.isReplenishing = false;
     loading.infinitePlayback = run->infinite;
     loading.clearStationPlayback = true;
-    run->publish(stateBefore.copyWithoutError(
-        previous.value_or(CurrentPlayViewModel{}).copyWith(loading, run->bloc.scheduler()), true));
+    run->publish(stateBefore.copyWithoutError(stateBefore.data()
+                                                  .value_or(CurrentPlayViewModel{})
+                                                  .copyWith(loading, run->bloc.scheduler()),
+                                              true));
+}
 
+// The songs as the song cache knows them (the first 25), the first one
+// refreshed when a shared queue must start on it, and the cache warmed for
+// the rest. Pauses the host's player first unless a session or a remote
+// device plays.
+QCoro::Task<std::vector<apple::SongPtr>>
+playSongsPrepareSongsAsync(PlaySongsRun *run, std::vector<apple::SongPtr> songs) {
+    const auto &event = run->event;
     auto *audio = run->audio();
-    if (!fromSession && !run->remote && audio) {
+    if (event.sourceOfEvent != FromPlayState::ws && !run->remote && audio) {
         co_await audio->pauseAsync();
         run->check();
     }
@@ -223,69 +246,78 @@ QCoro::Task<void> playSongsStartAsync(PlaySongsRun *run) {
     }
     playSongsScheduleWarmUp(run->bloc, event.operation,
                             playSongsIsrcKeys(songs, kPlaySongsWarmLookup));
+    co_return songs;
+}
 
-    if (fromSession) {
-        const bool wantPlay = event.initialPlayerStateType != PlayerStateType::pause;
-        int loaded = 0;
-        if (run->remote) {
-            run->log().i(QStringLiteral("Apply WS state without native playback: Remote Control "
-                                        "mode"),
-                         playSongsTag());
-        } else {
-            loaded = co_await playSongsNativeAsync(run, songs, wantPlay);
-        }
-        run->check();
-        const auto state = run->current();
-        if (!state.data()) {
-            run->publish(state.copyWithoutError(std::nullopt, false));
-            co_return;
-        }
-        CurrentPlayViewModel::Changes changes;
-        changes.playerStateType = wantPlay ? PlayerStateType::play : PlayerStateType::pause;
-        changes.shuffleState = run->shuffle;
-        changes.repeatState = run->repeat;
-        changes.currentPlayModel = run->ordered(songs);
-        changes.loadedSongsCount = loaded;
-        if (run->remote) {
-            changes.clearLoadingSongCatalogId = true;
-        } else {
-            changes.loadingSongCatalogId = loadingId();
-        }
-        if (!run->remote && event.initialPlaybackPosition &&
-            *event.initialPlaybackPosition > kPlaySongsMinPendingSeek) {
-            changes.pendingSeekPosition = event.initialPlaybackPosition;
-        } else {
-            changes.clearPendingSeekPosition = true;
-        }
-        changes.playbackPosition = event.initialPlaybackPosition;
-        changes.timestamp = event.initialTimestamp;
-        changes.wsEpoch = event.initialWsEpoch;
-        run->publish(
-            state.copyWithoutError(state.data()->copyWith(changes, run->bloc.scheduler()), false));
+// F for a session's queue: played (or only shown on a remote device) in the
+// state and at the position the session has.
+QCoro::Task<void> playSongsApplySessionAsync(PlaySongsRun *run, std::vector<apple::SongPtr> songs) {
+    const auto &event = run->event;
+    const bool wantPlay = event.initialPlayerStateType != PlayerStateType::pause;
+    int loaded = 0;
+    if (run->remote) {
+        run->log().i(QStringLiteral("Apply WS state without native playback: Remote Control "
+                                    "mode"),
+                     playSongsTag());
+    } else {
+        loaded = co_await playSongsNativeAsync(run, songs, wantPlay);
+    }
+    run->check();
+    const auto state = run->current();
+    if (!state.data()) {
+        run->publish(state.copyWithoutError(std::nullopt, false));
         co_return;
     }
-
-    if (!failedBefore && previous && previous->currentPlayModel &&
-        previous->currentPlayModel->songs() && !previous->currentPlayModel->songs()->empty()) {
-        auto same = co_await playSongsSameQueueAsync(run, *previous, songs);
-        if (same) {
-            CurrentPlayViewModel::Changes changes;
-            changes.shuffleState = run->shuffle;
-            changes.repeatState = run->repeat;
-            if (run->remote) {
-                changes.clearLoadingSongCatalogId = true;
-                changes.playbackPosition = 0.0;
-                changes.timestamp = currentPlayNow(run->bloc);
-                changes.clearPendingSeekPosition = true;
-            } else {
-                changes.loadingSongCatalogId = loadingId();
-            }
-            run->publish(run->current().copyWithoutError(
-                same->copyWith(changes, run->bloc.scheduler()), false));
-            co_return;
-        }
+    CurrentPlayViewModel::Changes changes;
+    changes.playerStateType = wantPlay ? PlayerStateType::play : PlayerStateType::pause;
+    changes.shuffleState = run->shuffle;
+    changes.repeatState = run->repeat;
+    changes.currentPlayModel = run->ordered(songs);
+    changes.loadedSongsCount = loaded;
+    if (run->remote) {
+        changes.clearLoadingSongCatalogId = true;
+    } else {
+        changes.loadingSongCatalogId = playSongsLoadingId(songs);
     }
+    if (!run->remote && event.initialPlaybackPosition &&
+        *event.initialPlaybackPosition > kPlaySongsMinPendingSeek) {
+        changes.pendingSeekPosition = event.initialPlaybackPosition;
+    } else {
+        changes.clearPendingSeekPosition = true;
+    }
+    changes.playbackPosition = event.initialPlaybackPosition;
+    changes.timestamp = event.initialTimestamp;
+    changes.wsEpoch = event.initialWsEpoch;
+    run->publish(
+        state.copyWithoutError(state.data()->copyWith(changes, run->bloc.scheduler()), false));
+}
 
+// F for the queue already loaded: true when it was played as that queue.
+QCoro::Task<bool> playSongsReuseQueueAsync(PlaySongsRun *run, CurrentPlayViewModel previous,
+                                           std::vector<apple::SongPtr> songs) {
+    auto same = co_await playSongsSameQueueAsync(run, previous, songs);
+    if (!same) {
+        co_return false;
+    }
+    CurrentPlayViewModel::Changes changes;
+    changes.shuffleState = run->shuffle;
+    changes.repeatState = run->repeat;
+    if (run->remote) {
+        changes.clearLoadingSongCatalogId = true;
+        changes.playbackPosition = 0.0;
+        changes.timestamp = currentPlayNow(run->bloc);
+        changes.clearPendingSeekPosition = true;
+    } else {
+        changes.loadingSongCatalogId = playSongsLoadingId(songs);
+    }
+    run->publish(
+        run->current().copyWithoutError(same->copyWith(changes, run->bloc.scheduler()), false));
+    co_return true;
+}
+
+// F for a new queue: handed to the host, playing from its first song.
+QCoro::Task<void> playSongsStartNewQueueAsync(PlaySongsRun *run,
+                                              std::vector<apple::SongPtr> songs) {
     const int loaded = co_await playSongsNativeAsync(run, songs, true);
     run->check();
     const auto state = run->current();
@@ -304,10 +336,36 @@ QCoro::Task<void> playSongsStartAsync(PlaySongsRun *run) {
         changes.clearLoadingSongCatalogId = true;
         changes.clearPendingSeekPosition = true;
     } else {
-        changes.loadingSongCatalogId = loadingId();
+        changes.loadingSongCatalogId = playSongsLoadingId(songs);
     }
     const auto base = state.data().value_or(CurrentPlayViewModel{});
     run->publish(state.copyWithoutError(base.copyWith(changes, run->bloc.scheduler()), false));
+}
+
+// D to F: every source but the restore.
+QCoro::Task<void> playSongsStartAsync(PlaySongsRun *run) {
+    auto songs = co_await playSongsOrderAsync(run);
+    if (co_await playSongsHandedToControllerAsync(run, songs)) {
+        co_return;
+    }
+    const auto stateBefore = run->current();
+    const std::optional<CurrentPlayViewModel> previous = stateBefore.data();
+    const bool failedBefore = hasNativeQueueFailure(stateBefore);
+    playSongsBeginProjection(run);
+    playSongsPublishLoading(run, songs, stateBefore);
+    songs = co_await playSongsPrepareSongsAsync(run, std::move(songs));
+
+    if (run->event.sourceOfEvent == FromPlayState::ws) {
+        co_await playSongsApplySessionAsync(run, std::move(songs));
+        co_return;
+    }
+    if (!failedBefore && previous && previous->currentPlayModel &&
+        previous->currentPlayModel->songs() && !previous->currentPlayModel->songs()->empty()) {
+        if (co_await playSongsReuseQueueAsync(run, *previous, songs)) {
+            co_return;
+        }
+    }
+    co_await playSongsStartNewQueueAsync(run, std::move(songs));
 }
 
 QCoro::Task<void> playSongsBodyAsync(PlaySongsRun *run) {

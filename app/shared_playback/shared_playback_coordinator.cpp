@@ -178,34 +178,32 @@ SharedPlaybackCoordinator::SharedPlaybackCoordinator(SharedPlaybackCoordinatorDe
     , m_scheduler(*m_deps.scheduler)
     , m_logger(*m_deps.logger)
     , m_clock(*m_deps.scheduler)
+    , m_session(*m_deps.scheduler)
     , m_snapshots(*m_deps.scheduler)
     , m_commands(*m_deps.scheduler)
-    , m_host(*m_deps.scheduler)
-    , m_presenceTimer(*m_deps.scheduler)
-    , m_clockTimer(*m_deps.scheduler) {}
+    , m_host(*m_deps.scheduler) {}
 
 SharedPlaybackCoordinator::~SharedPlaybackCoordinator() {
     // Work still in flight belongs to no attempt from here on: it is
     // released now (a fetch's request is aborted) and drops its results.
-    ++m_attempt;
+    m_session.nextAttempt();
     disposeTransport();
 }
 
 std::optional<rt::RealtimeClientState> SharedPlaybackCoordinator::connectionState() const {
-    if (m_client == nullptr) {
+    if (m_session.transport.client == nullptr) {
         return std::nullopt;
     }
-    return m_client->state();
+    return m_session.transport.client->state();
 }
 
 bool SharedPlaybackCoordinator::isCurrentContext(const ShareSessionContextPtr &context) const {
-    return context && m_context == context;
+    return m_session.isCurrentContext(context);
 }
 
 bool SharedPlaybackCoordinator::isCurrent(quint64 attempt,
                                           const ShareSessionContextPtr &context) const {
-    return attempt == m_attempt && context && m_context == context &&
-           context->generation == m_context->generation;
+    return m_session.isCurrent(attempt, context);
 }
 
 bool SharedPlaybackCoordinator::isAuthoritativeHostUnavailable(const std::optional<QString> &code) {
@@ -225,14 +223,14 @@ bool SharedPlaybackCoordinator::isHostAuthorityLostError(const std::optional<QSt
 }
 
 QString SharedPlaybackCoordinator::sessionText() const {
-    return m_context ? m_context->sessionId : QString();
+    return m_session.context() ? m_session.context()->sessionId : QString();
 }
 
 qint64 SharedPlaybackCoordinator::snapshotGeneration() const {
     if (m_snapshots.current()) {
         return m_snapshots.current()->generation;
     }
-    return m_context ? m_context->generation : 0;
+    return m_session.context() ? m_session.context()->generation : 0;
 }
 
 QString SharedPlaybackCoordinator::snapshotRevisionText() const {
@@ -243,9 +241,7 @@ QString SharedPlaybackCoordinator::snapshotRevisionText() const {
 void SharedPlaybackCoordinator::emitState(SharedPlaybackUiStatus status,
                                           std::optional<QString> error,
                                           std::optional<QString> acknowledgedCommandId) {
-    const SharedPlaybackUiStatus previous = m_status;
-    m_status = status;
-    m_lastError = error;
+    const SharedPlaybackUiStatus previous = m_session.show(status, error);
     if (previous != status || error) {
         m_logger.i(
             QStringLiteral("Shared playback status: ") + valueName(previous) +
@@ -257,8 +253,8 @@ void SharedPlaybackCoordinator::emitState(SharedPlaybackUiStatus status,
                 QStringLiteral(", reason=") + error.value_or(QStringLiteral("null")),
             detail::coordinatorTag());
     }
-    emit states(SharedPlaybackViewState{status, m_context, m_snapshots.current(), std::move(error),
-                                        std::move(acknowledgedCommandId)});
+    emit states(SharedPlaybackViewState{status, m_session.context(), m_snapshots.current(),
+                                        std::move(error), std::move(acknowledgedCommandId)});
 }
 
 void SharedPlaybackCoordinator::emitSnapshotReadiness(const PlaybackSnapshotPtr &snapshot,
@@ -276,7 +272,7 @@ void SharedPlaybackCoordinator::emitSnapshotReadiness(const PlaybackSnapshotPtr 
         status =
             awaitingObservation ? SharedPlaybackUiStatus::applying : SharedPlaybackUiStatus::synced;
     } else {
-        status = m_context && m_context->capabilities.isHost
+        status = m_session.context() && m_session.context()->capabilities.isHost
                      ? SharedPlaybackUiStatus::applying
                      : SharedPlaybackUiStatus::commandPending;
     }
@@ -289,10 +285,10 @@ void SharedPlaybackCoordinator::emitSnapshotReadiness(const PlaybackSnapshotPtr 
 
 void SharedPlaybackCoordinator::syncFailed(const QString &stage, std::exception_ptr error,
                                            const ShareSessionContextPtr &context) {
-    if (m_lastSyncFailure && m_lastSyncFailure->error == error) {
+    if (m_session.lastSyncFailure() && m_session.lastSyncFailure()->error == error) {
         return;
     }
-    m_lastSyncFailure = SyncFailure{error, stage};
+    m_session.recordSyncFailure(error, stage);
     const QString text = detail::coordinatorErrorText(error);
     m_logger.e(QStringLiteral("Shared playback sync failed: stage=") + stage +
                    QStringLiteral(", session=") + (context ? context->sessionId : QString()) +
@@ -305,8 +301,8 @@ void SharedPlaybackCoordinator::syncFailed(const QString &stage, std::exception_
 }
 
 bool SharedPlaybackCoordinator::alreadyFailedAt(const QString &stage) const {
-    return m_status == SharedPlaybackUiStatus::syncError && m_lastSyncFailure &&
-           m_lastSyncFailure->stage == stage;
+    return m_session.status() == SharedPlaybackUiStatus::syncError && m_session.lastSyncFailure() &&
+           m_session.lastSyncFailure()->stage == stage;
 }
 
 void SharedPlaybackCoordinator::reportUnavailableOnDevice(const QString &reason) {
@@ -316,7 +312,7 @@ void SharedPlaybackCoordinator::reportUnavailableOnDevice(const QString &reason)
 void SharedPlaybackCoordinator::reportHostObservationBlocked(const QString &reason) {
     m_logger.e(QStringLiteral("Shared playback host observation blocked: session=") +
                    sessionText() + QStringLiteral(", generation=") +
-                   QString::number(m_context ? m_context->generation : 0) +
+                   QString::number(m_session.context() ? m_session.context()->generation : 0) +
                    QStringLiteral(", revision=") + snapshotRevisionText() +
                    QStringLiteral(", reason=") + reason,
                utils::LogError(QStringLiteral("StateError: ") + reason), detail::coordinatorTag());
@@ -325,29 +321,29 @@ void SharedPlaybackCoordinator::reportHostObservationBlocked(const QString &reas
 
 QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr context) {
     QPointer<SharedPlaybackCoordinator> self(this);
-    m_lastSyncFailure.reset();
+    m_session.forgetSyncFailure();
     if (!context || context->protocolVersion != 1) {
         throw std::invalid_argument((QStringLiteral("Unsupported shared playback protocol ") +
                                      QString::number(context ? context->protocolVersion : 0))
                                         .toStdString());
     }
-    const quint64 attempt = ++m_attempt;
+    const quint64 attempt = m_session.nextAttempt();
     disposeTransport();
-    if (attempt != m_attempt) {
+    if (attempt != m_session.attempt()) {
         co_return;
     }
     if (m_snapshots.pages() && m_snapshots.pages()->sessionId() != context->sessionId) {
         replaceQueuePages(nullptr);
     }
-    m_context = context;
+    m_session.join(context);
     m_snapshots.forget();
     clearPendingCommand();
     m_host.forgetInflightObservation();
-    m_snapshotApplied = false;
-    m_subscribed = false;
-    m_transportInterrupted = false;
-    m_streamEpoch.reset();
-    m_bufferedEvents.clear();
+    m_session.transport.snapshotApplied = false;
+    m_session.transport.subscribed = false;
+    m_session.transport.interrupted = false;
+    m_session.transport.streamEpoch.reset();
+    m_session.transport.bufferedEvents.clear();
     m_commands.forgetHandedOver();
     emitState(SharedPlaybackUiStatus::connecting);
     startLeaseHeartbeat(context, attempt);
@@ -399,7 +395,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
         }
 
         stage = QStringLiteral("transport_connect");
-        m_client->connectToServer();
+        m_session.transport.client->connectToServer();
         co_await sharedPlaybackWithin(
             &m_scheduler, kRequestLimitMs,
             QStringLiteral("Shared playback transport connection timed out"),
@@ -453,7 +449,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
 }
 
 QCoro::Task<void> SharedPlaybackCoordinator::reconnectTransport() {
-    const ShareSessionContextPtr context = m_context;
+    const ShareSessionContextPtr context = m_session.context();
     if (!context) {
         throw SharedPlaybackStateError("No active shared playback session");
     }
@@ -466,7 +462,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::reconnectTransport() {
 }
 
 QCoro::Task<void> SharedPlaybackCoordinator::leave(bool closeForOwner) {
-    const ShareSessionContextPtr context = m_context;
+    const ShareSessionContextPtr context = m_session.context();
     if (!context) {
         co_return;
     }
@@ -492,12 +488,12 @@ void SharedPlaybackCoordinator::createClient(const QString &token, quint64 attem
     options.maxReconnectDelayMs = 20'000;
     options.maxServerPingDelayMs = 10'000;
     if (m_deps.realtimeLink) {
-        m_client = m_deps.realtimeLink(std::move(options)).release();
+        m_session.transport.client = m_deps.realtimeLink(std::move(options)).release();
     } else {
-        m_client =
+        m_session.transport.client =
             new SharedPlaybackRealtimeClientLink(std::move(options), m_scheduler, *m_deps.random);
     }
-    SharedPlaybackRealtimeLink *const client = m_client;
+    SharedPlaybackRealtimeLink *const client = m_session.transport.client;
 
     QObject::connect(client, &SharedPlaybackRealtimeLink::connecting, this,
                      [this, attempt, context, readiness](quint32 code, const QString &reason) {
@@ -510,9 +506,9 @@ void SharedPlaybackCoordinator::createClient(const QString &token, quint64 attem
                          m_logger.d(QStringLiteral("Shared playback ") + readiness->lastEvent +
                                         QStringLiteral(": session=") + context->sessionId,
                                     detail::coordinatorTag());
-                         m_subscribed = false;
+                         m_session.transport.subscribed = false;
                          if (code != 0) {
-                             m_transportInterrupted = true;
+                             m_session.transport.interrupted = true;
                              emitState(SharedPlaybackUiStatus::recovering, readiness->lastEvent);
                          }
                      });
@@ -533,8 +529,8 @@ void SharedPlaybackCoordinator::createClient(const QString &token, quint64 attem
                          if (!isCurrent(attempt, context)) {
                              return;
                          }
-                         m_subscribed = false;
-                         m_transportInterrupted = true;
+                         m_session.transport.subscribed = false;
+                         m_session.transport.interrupted = true;
                          if (alreadyFailedAt(QStringLiteral("transport"))) {
                              return;
                          }
@@ -550,8 +546,8 @@ void SharedPlaybackCoordinator::createClient(const QString &token, quint64 attem
                          if (!isCurrent(attempt, context)) {
                              return;
                          }
-                         m_subscribed = false;
-                         m_transportInterrupted = true;
+                         m_session.transport.subscribed = false;
+                         m_session.transport.interrupted = true;
                          const auto error = std::make_exception_ptr(std::runtime_error(
                              (failure.type + QStringLiteral(" ") + QString::number(failure.code) +
                               QStringLiteral(": ") + failure.message)
@@ -563,7 +559,7 @@ void SharedPlaybackCoordinator::createClient(const QString &token, quint64 attem
 
 void SharedPlaybackCoordinator::subscribe(quint64 attempt, const ShareSessionContextPtr &context,
                                           const std::shared_ptr<Readiness> &readiness) {
-    if (m_client == nullptr) {
+    if (m_session.transport.client == nullptr) {
         throw SharedPlaybackStateError("Missing Centrifugo client");
     }
     rt::RealtimeSubscriptionOptions options;
@@ -578,7 +574,7 @@ void SharedPlaybackCoordinator::subscribe(quint64 attempt, const ShareSessionCon
     options.joinLeave = false;
     options.minResubscribeDelayMs = 500;
     options.maxResubscribeDelayMs = 20'000;
-    SharedPlaybackRealtimeLink *const subscription = m_client;
+    SharedPlaybackRealtimeLink *const subscription = m_session.transport.client;
 
     QObject::connect(subscription, &SharedPlaybackRealtimeLink::subscribing, this,
                      [this, attempt, context, readiness](quint32 code, const QString &reason) {
@@ -591,9 +587,9 @@ void SharedPlaybackCoordinator::subscribe(quint64 attempt, const ShareSessionCon
                          m_logger.d(QStringLiteral("Shared playback ") + readiness->lastEvent +
                                         QStringLiteral(": channel=") + context->channel,
                                     detail::coordinatorTag());
-                         m_subscribed = false;
+                         m_session.transport.subscribed = false;
                          if (code != 0) {
-                             m_transportInterrupted = true;
+                             m_session.transport.interrupted = true;
                              emitState(SharedPlaybackUiStatus::recovering, readiness->lastEvent);
                          }
                      });
@@ -602,8 +598,8 @@ void SharedPlaybackCoordinator::subscribe(quint64 attempt, const ShareSessionCon
                          if (!isCurrent(attempt, context)) {
                              return;
                          }
-                         m_subscribed = false;
-                         m_transportInterrupted = true;
+                         m_session.transport.subscribed = false;
+                         m_session.transport.interrupted = true;
                          if (alreadyFailedAt(QStringLiteral("subscription"))) {
                              return;
                          }
@@ -620,8 +616,8 @@ void SharedPlaybackCoordinator::subscribe(quint64 attempt, const ShareSessionCon
             if (!isCurrent(attempt, context)) {
                 return;
             }
-            m_subscribed = false;
-            m_transportInterrupted = true;
+            m_session.transport.subscribed = false;
+            m_session.transport.interrupted = true;
             const QString text = failure.type + QStringLiteral(" ") +
                                  QString::number(failure.code) + QStringLiteral(": ") +
                                  failure.message;
@@ -654,9 +650,9 @@ QCoro::Task<void> SharedPlaybackCoordinator::onSubscribed(quint64 attempt,
     readiness->lastEvent = QStringLiteral("subscribed");
     readiness->connected.complete(true);
     readiness->subscribed.complete(true);
-    const bool recovering = m_transportInterrupted || event.wasRecovering;
-    m_subscribed = true;
-    m_transportInterrupted = false;
+    const bool recovering = m_session.transport.interrupted || event.wasRecovering;
+    m_session.transport.subscribed = true;
+    m_session.transport.interrupted = false;
     m_logger.i(QStringLiteral("Shared playback subscribed: channel=") + context->channel +
                    QStringLiteral(", recovered=") +
                    (event.recovered ? QStringLiteral("true") : QStringLiteral("false")) +
@@ -667,18 +663,19 @@ QCoro::Task<void> SharedPlaybackCoordinator::onSubscribed(quint64 attempt,
     if (event.streamPosition && !event.streamPosition->epoch.isEmpty()) {
         epoch = event.streamPosition->epoch;
     }
-    bool gap = m_streamEpoch && epoch && *m_streamEpoch != *epoch;
+    bool gap =
+        m_session.transport.streamEpoch && epoch && *m_session.transport.streamEpoch != *epoch;
     if (epoch) {
-        m_streamEpoch = epoch;
+        m_session.transport.streamEpoch = epoch;
     }
-    const bool initial = !m_snapshotApplied;
+    const bool initial = !m_session.transport.snapshotApplied;
     gap = gap || (event.wasRecovering && !event.recovered);
     try {
         if (gap) {
             emitState(SharedPlaybackUiStatus::recovering);
         }
         if (initial || gap) {
-            m_snapshotApplied = false;
+            m_session.transport.snapshotApplied = false;
             co_await fetchSnapshotSingleFlight(attempt, false,
                                                initial ? QStringLiteral("initial snapshot")
                                                        : QStringLiteral("recovery snapshot"));
@@ -687,9 +684,10 @@ QCoro::Task<void> SharedPlaybackCoordinator::onSubscribed(quint64 attempt,
                 co_return;
             }
             int drained = 0;
-            while (!m_bufferedEvents.empty()) {
-                std::vector<SharedPlaybackRealtimeEvent> pass = std::move(m_bufferedEvents);
-                m_bufferedEvents.clear();
+            while (!m_session.transport.bufferedEvents.empty()) {
+                std::vector<SharedPlaybackRealtimeEvent> pass =
+                    std::move(m_session.transport.bufferedEvents);
+                m_session.transport.bufferedEvents.clear();
                 std::stable_sort(
                     pass.begin(), pass.end(),
                     [](const SharedPlaybackRealtimeEvent &a, const SharedPlaybackRealtimeEvent &b) {
@@ -704,7 +702,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::onSubscribed(quint64 attempt,
                     }
                 }
             }
-            m_snapshotApplied = true;
+            m_session.transport.snapshotApplied = true;
             m_logger.i(QStringLiteral("Shared playback recovery snapshot ready: session=") +
                            context->sessionId + QStringLiteral(", initial=") +
                            (initial ? QStringLiteral("true") : QStringLiteral("false")) +
@@ -760,13 +758,15 @@ void SharedPlaybackCoordinator::onPublication(quint64 attempt,
                    QStringLiteral(", generation=") + QString::number(event->generation) +
                    QStringLiteral(", revision=") + QString::number(event->revision) +
                    QStringLiteral(", snapshotApplied=") +
-                   (m_snapshotApplied ? QStringLiteral("true") : QStringLiteral("false")) +
-                   QStringLiteral(", buffered=") + QString::number(m_bufferedEvents.size()),
+                   (m_session.transport.snapshotApplied ? QStringLiteral("true")
+                                                        : QStringLiteral("false")) +
+                   QStringLiteral(", buffered=") +
+                   QString::number(m_session.transport.bufferedEvents.size()),
                detail::coordinatorTag());
-    if (m_snapshotApplied) {
+    if (m_session.transport.snapshotApplied) {
         utils::spawn(enqueueRealtimeEvent(std::move(*event), attempt));
     } else {
-        m_bufferedEvents.push_back(std::move(*event));
+        m_session.transport.bufferedEvents.push_back(std::move(*event));
     }
 }
 
@@ -792,8 +792,9 @@ QCoro::Task<void> SharedPlaybackCoordinator::runRealtimeChain() {
         try {
             co_await handleRealtimeEvent(queued->event, queued->attempt);
         } catch (...) {
-            if (self && m_context && queued->attempt == m_attempt) {
-                syncFailed(QStringLiteral("realtime_reducer"), std::current_exception(), m_context);
+            if (self && m_session.context() && queued->attempt == m_session.attempt()) {
+                syncFailed(QStringLiteral("realtime_reducer"), std::current_exception(),
+                           m_session.context());
             }
         }
         queued->done.complete(true);
@@ -805,10 +806,10 @@ QCoro::Task<void> SharedPlaybackCoordinator::runRealtimeChain() {
 
 QCoro::Task<void> SharedPlaybackCoordinator::handleRealtimeEvent(SharedPlaybackRealtimeEvent event,
                                                                  quint64 attempt) {
-    if (!m_context || attempt != m_attempt) {
+    if (!m_session.context() || attempt != m_session.attempt()) {
         co_return;
     }
-    const ShareSessionContextPtr context = m_context;
+    const ShareSessionContextPtr context = m_session.context();
     if (event.generation < context->generation) {
         m_logger.w(QStringLiteral("Shared playback stale realtime event ignored: "
                                   "reason=context_generation, type=") +
@@ -882,13 +883,13 @@ SharedPlaybackCoordinator::handleSnapshotCommitted(const SharedPlaybackRealtimeE
     if (const auto member = event.payload.find("queueOps"); member != event.payload.end()) {
         ops = SharedQueueOps::fromJson(*member);
     }
-    const bool opsApplied = applyQueueOps(m_context, parsed, ops);
+    const bool opsApplied = applyQueueOps(m_session.context(), parsed, ops);
     if (opsApplied || !event.requiresQueueSnapshot(m_snapshots.current().get())) {
         applySnapshot(std::move(parsed), attempt);
         co_return;
     }
-    if (m_context->capabilities.isHost && m_snapshots.current() && m_host.inflightObservation() &&
-        m_host.inflightObservation()->queue &&
+    if (m_session.context()->capabilities.isHost && m_snapshots.current() &&
+        m_host.inflightObservation() && m_host.inflightObservation()->queue &&
         m_host.inflightObservation()->generation == parsed.generation &&
         isNextRevision(m_snapshots.current()->revision, parsed.revision) &&
         isNextRevision(m_snapshots.current()->queueRevision, parsed.queueRevision)) {
@@ -915,7 +916,7 @@ SharedPlaybackCoordinator::handleSnapshotCommitted(const SharedPlaybackRealtimeE
 }
 
 void SharedPlaybackCoordinator::handleCommandRequested(const SharedPlaybackRealtimeEvent &event) {
-    if (!m_context->capabilities.isHost || !event.payload.is_object()) {
+    if (!m_session.context()->capabilities.isHost || !event.payload.is_object()) {
         return;
     }
     PendingPlaybackCommand command = PendingPlaybackCommand::fromJson(event.payload);
@@ -948,7 +949,7 @@ SharedPlaybackCoordinator::handleCommandStatus(const SharedPlaybackRealtimeEvent
     if (!event.payload.is_array()) {
         co_return;
     }
-    const ShareSessionContextPtr context = m_context;
+    const ShareSessionContextPtr context = m_session.context();
     bool applied = false;
     for (const Json &entry : event.payload) {
         if (!entry.is_object() || !m_commands.pending()) {
@@ -997,7 +998,7 @@ SharedPlaybackCoordinator::handleSessionStatus(const SharedPlaybackRealtimeEvent
     if (!event.payload.is_object()) {
         co_return;
     }
-    const ShareSessionContextPtr context = m_context;
+    const ShareSessionContextPtr context = m_session.context();
     const qint64 currentGeneration = snapshotGeneration();
     const SharedPlaybackSessionStatus status = sharedEnumByName(
         event.payload.value("status", Json()), SharedPlaybackSessionStatus::waitingForHost);
@@ -1043,11 +1044,10 @@ SharedPlaybackCoordinator::handleSessionStatus(const SharedPlaybackRealtimeEvent
 
 QCoro::Task<void>
 SharedPlaybackCoordinator::invalidateLocalSession(ShareSessionContextPtr context) {
-    if (!context || m_context != context) {
+    if (!context || m_session.context() != context) {
         co_return;
     }
-    ++m_attempt;
-    m_context.reset();
+    m_session.leave();
     m_snapshots.forget();
     clearPendingCommand();
     m_host.forgetInflightObservation();
@@ -1068,7 +1068,8 @@ SharedPlaybackCoordinator::invalidateLocalSession(ShareSessionContextPtr context
 QCoro::Task<void> SharedPlaybackCoordinator::invalidateReplacedHost(ShareSessionContextPtr context,
                                                                     qint64 newGeneration,
                                                                     QString source) {
-    if (!context || m_context != context || m_context->generation != context->generation) {
+    if (!context || m_session.context() != context ||
+        m_session.context()->generation != context->generation) {
         co_return;
     }
     m_logger.w(QStringLiteral("Shared playback host fenced by newer generation: session=") +
@@ -1088,27 +1089,27 @@ void SharedPlaybackCoordinator::clearPendingCommand() {
 void SharedPlaybackCoordinator::disposeTransport() {
     clearHostCommandRecovery();
     m_host.stopObservationRetry();
-    m_presenceTimer.stop();
-    m_clockTimer.stop();
+    m_session.presenceTimer().stop();
+    m_session.clockTimer().stop();
     m_host.stopRenewals();
-    m_lastSyncFailure.reset();
+    m_session.forgetSyncFailure();
     if (m_snapshotFetch) {
         const std::shared_ptr<SnapshotFetch> fetch = m_snapshotFetch;
         m_snapshotFetch.reset();
         abortSnapshotFetch(fetch);
     }
     cancelQueuePaging(QStringLiteral("transport disposed"));
-    m_snapshotApplied = false;
-    m_subscribed = false;
-    m_transportInterrupted = false;
-    m_streamEpoch.reset();
-    m_bufferedEvents.clear();
+    m_session.transport.snapshotApplied = false;
+    m_session.transport.subscribed = false;
+    m_session.transport.interrupted = false;
+    m_session.transport.streamEpoch.reset();
+    m_session.transport.bufferedEvents.clear();
     if (m_readiness) {
         m_readiness->supersede();
         m_readiness.reset();
     }
-    SharedPlaybackRealtimeLink *const client = m_client;
-    m_client = nullptr;
+    SharedPlaybackRealtimeLink *const client = m_session.transport.client;
+    m_session.transport.client = nullptr;
     if (client != nullptr) {
         QObject::disconnect(client, nullptr, this, nullptr);
         client->unsubscribe();

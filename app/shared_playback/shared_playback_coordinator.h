@@ -7,6 +7,7 @@
 #include "app/shared_playback/shared_playback_realtime_event.h"
 #include "app/shared_playback/shared_playback_realtime_link.h"
 #include "app/shared_playback/shared_queue_ops.h"
+#include "app/shared_playback/shared_session.h"
 #include "app/shared_playback/snapshot_store.h"
 #include "utils/scheduler.h"
 #include "utils/shared_completion.h"
@@ -66,20 +67,6 @@ struct SharedPlaybackSubmitOptions {
 // no time left.
 [[nodiscard]] qint64 sharedPlaybackHostApplyTimeout(SharedPlaybackCommandType type,
                                                     qint64 remainingMs);
-
-enum class SharedPlaybackUiStatus {
-    idle,
-    connecting,
-    recovering,
-    commandPending,
-    applying,
-    synced,
-    hostUnavailable,
-    unavailableOnDevice,
-    rejected,
-    syncError
-};
-[[nodiscard]] QString valueName(SharedPlaybackUiStatus status);
 
 // One emission of the coordinator.
 struct SharedPlaybackViewState {
@@ -164,15 +151,15 @@ public:
     [[nodiscard]] static bool isHostAuthorityLostError(const std::optional<QString> &code,
                                                        bool includeSessionActive = false);
 
-    [[nodiscard]] const ShareSessionContextPtr &context() const { return m_context; }
+    [[nodiscard]] const ShareSessionContextPtr &context() const { return m_session.context(); }
     [[nodiscard]] const PlaybackSnapshotPtr &snapshot() const { return m_snapshots.current(); }
-    [[nodiscard]] SharedPlaybackUiStatus status() const { return m_status; }
+    [[nodiscard]] SharedPlaybackUiStatus status() const { return m_session.status(); }
     [[nodiscard]] const SharedPlaybackClock &clock() const { return m_clock; }
     [[nodiscard]] const std::shared_ptr<SharedPlaybackBackend> &api() const { return m_deps.api; }
     // Where realtime tokens come from (a copy: it outlives the coordinator's
     // transport while a request is on its way).
     [[nodiscard]] auto realtimeTokenSource() const { return m_deps.realtimeToken; }
-    [[nodiscard]] bool isSubscribed() const { return m_subscribed; }
+    [[nodiscard]] bool isSubscribed() const { return m_session.transport.subscribed; }
     // None without a realtime client.
     [[nodiscard]] std::optional<services::network::realtime::RealtimeClientState>
     connectionState() const;
@@ -343,17 +330,9 @@ private:
     utils::Logger &m_logger;
     SharedPlaybackClock m_clock;
 
-    ShareSessionContextPtr m_context;
-    SharedPlaybackUiStatus m_status = SharedPlaybackUiStatus::idle;
-    std::optional<QString> m_lastError;
-    quint64 m_attempt = 0;
-    SharedPlaybackRealtimeLink *m_client = nullptr;
-    std::optional<QString> m_streamEpoch;
-    bool m_snapshotApplied = false;
-    bool m_subscribed = false;
-    bool m_transportInterrupted = false;
-    std::vector<SharedPlaybackRealtimeEvent> m_bufferedEvents;
-    std::optional<SyncFailure> m_lastSyncFailure;
+    // The joined session: context, attempt, status, transport and the
+    // presence and clock timers.
+    SharedSession m_session;
     std::shared_ptr<Readiness> m_readiness;
     // The snapshot fetch in flight, shared by every caller (single flight).
     std::shared_ptr<SnapshotFetch> m_snapshotFetch;
@@ -367,8 +346,6 @@ private:
     // The host's lease, resumes, observation in flight and the wait for a
     // command held for it.
     HostLease m_host;
-    utils::Timer m_presenceTimer;
-    utils::Timer m_clockTimer;
     std::deque<std::shared_ptr<QueuedEvent>> m_realtimeQueue;
     bool m_realtimeChainRunning = false;
 };

@@ -66,11 +66,11 @@ qint64 SharedPlaybackCoordinator::serverNowMs() const {
 QCoro::Task<void> SharedPlaybackCoordinator::submitCommand(SharedPlaybackCommandType type,
                                                            SubmitOptions options) {
     QPointer<SharedPlaybackCoordinator> self(this);
-    const ShareSessionContextPtr context = m_context;
+    const ShareSessionContextPtr context = m_session.context();
     if (!context) {
         throw SharedPlaybackStateError("No active shared playback session");
     }
-    const quint64 token = m_attempt;
+    const quint64 token = m_session.attempt();
     const PlaybackSnapshotPtr snapshot = m_snapshots.current();
     if (!snapshot) {
         throw SharedPlaybackStateError("Snapshot is not available");
@@ -194,7 +194,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::submitCommand(SharedPlaybackCommand
     if (code == QStringLiteral("host_wake_requested") ||
         code == QStringLiteral("host_unavailable")) {
         if (http->snapshot()) {
-            applySnapshot(*http->snapshot(), m_attempt, std::nullopt, false);
+            applySnapshot(*http->snapshot(), m_session.attempt(), std::nullopt, false);
         }
         if (code == QStringLiteral("host_wake_requested")) {
             emitState(SharedPlaybackUiStatus::recovering,
@@ -213,7 +213,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::submitCommand(SharedPlaybackCommand
     const bool queueLacking =
         !carried->queue && (!m_snapshots.current() || !m_snapshots.current()->queue ||
                             m_snapshots.current()->queueRevision != carried->queueRevision);
-    applySnapshot(*carried, m_attempt, std::nullopt, false);
+    applySnapshot(*carried, m_session.attempt(), std::nullopt, false);
     emitState(SharedPlaybackUiStatus::rejected, reason);
     if (queueLacking && isCurrent(token, context)) {
         std::exception_ptr refresh;
@@ -298,8 +298,9 @@ SharedPlaybackCoordinator::CommandOutcome SharedPlaybackCoordinator::reconcileCo
             serverNowMs() < pending.expiresAtUtc.toMSecsSinceEpoch()) {
             emitState(SharedPlaybackUiStatus::recovering,
                       QStringLiteral("command_outcome_uncertain"));
-            if (m_context) {
-                schedulePendingCommandReconciliationRetry(m_context, m_attempt, pending.commandId);
+            if (m_session.context()) {
+                schedulePendingCommandReconciliationRetry(m_session.context(), m_session.attempt(),
+                                                          pending.commandId);
             }
             return CommandOutcome::pending;
         }
@@ -319,8 +320,9 @@ SharedPlaybackCoordinator::CommandOutcome SharedPlaybackCoordinator::reconcileCo
     }
     m_commands.setPending(PendingPlaybackCommand{pending.commandId, entry->commandSequence,
                                                  pending.command, entry->expiresAtUtc});
-    if (m_context) {
-        schedulePendingCommandExpiry(m_context, m_attempt, *m_commands.pending());
+    if (m_session.context()) {
+        schedulePendingCommandExpiry(m_session.context(), m_session.attempt(),
+                                     *m_commands.pending());
     }
     emitState(SharedPlaybackUiStatus::commandPending);
     return CommandOutcome::pending;

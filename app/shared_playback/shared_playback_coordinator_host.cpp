@@ -50,11 +50,11 @@ QCoro::Task<void>
 SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck> ack,
                                                    PlaybackSnapshot observed) {
     QPointer<SharedPlaybackCoordinator> self(this);
-    const ShareSessionContextPtr context = m_context;
+    const ShareSessionContextPtr context = m_session.context();
     if (!context) {
         throw SharedPlaybackStateError("No active shared playback session");
     }
-    const quint64 token = m_attempt;
+    const quint64 token = m_session.attempt();
     if (!context->capabilities.isHost || !context->hostLeaseId) {
         throw SharedPlaybackStateError("Only the active host can commit an observation");
     }
@@ -279,11 +279,11 @@ void SharedPlaybackCoordinator::scheduleHostObservationRetry(const ShareSessionC
 QCoro::Task<void> SharedPlaybackCoordinator::rejectHostCommand(PendingPlaybackCommand command,
                                                                QString errorCode) {
     QPointer<SharedPlaybackCoordinator> self(this);
-    const ShareSessionContextPtr context = m_context;
+    const ShareSessionContextPtr context = m_session.context();
     if (!context) {
         throw SharedPlaybackStateError("No active shared playback session");
     }
-    const quint64 token = m_attempt;
+    const quint64 token = m_session.attempt();
     if (!m_commands.isPending(command.commandId) ||
         context->generation != command.command.generation) {
         co_return;
@@ -384,12 +384,12 @@ void SharedPlaybackCoordinator::clearHostCommandRecovery() {
 
 void SharedPlaybackCoordinator::startPresenceHeartbeat(const ShareSessionContextPtr &context,
                                                        quint64 attempt) {
-    m_presenceTimer.stop();
+    m_session.presenceTimer().stop();
     auto busy = std::make_shared<bool>(false);
     utils::spawn(presenceBeat(context, attempt, busy));
-    m_presenceTimer.startPeriodic(kPresenceIntervalMs, this, [this, context, attempt, busy]() {
-        utils::spawn(presenceBeat(context, attempt, busy));
-    });
+    m_session.presenceTimer().startPeriodic(
+        kPresenceIntervalMs, this,
+        [this, context, attempt, busy]() { utils::spawn(presenceBeat(context, attempt, busy)); });
 }
 
 QCoro::Task<void> SharedPlaybackCoordinator::presenceBeat(ShareSessionContextPtr context,
@@ -414,10 +414,12 @@ QCoro::Task<void> SharedPlaybackCoordinator::presenceBeat(ShareSessionContextPtr
             publishPresence(context, *answer);
             const std::optional<bool> hostOnline =
                 *answer ? (*answer)->hostOnline : std::optional<bool>();
-            if (hostOnline == false && m_status != SharedPlaybackUiStatus::hostUnavailable) {
+            if (hostOnline == false &&
+                m_session.status() != SharedPlaybackUiStatus::hostUnavailable) {
                 emitState(SharedPlaybackUiStatus::hostUnavailable,
                           QStringLiteral("presence: waitingForHost"));
-            } else if (hostOnline == true && m_status == SharedPlaybackUiStatus::hostUnavailable) {
+            } else if (hostOnline == true &&
+                       m_session.status() == SharedPlaybackUiStatus::hostUnavailable) {
                 co_await refreshSnapshot();
             }
         }
@@ -451,9 +453,9 @@ QCoro::Task<void> SharedPlaybackCoordinator::presenceBeat(ShareSessionContextPtr
 
 void SharedPlaybackCoordinator::startClockResync(const ShareSessionContextPtr &context,
                                                  quint64 attempt) {
-    m_clockTimer.stop();
+    m_session.clockTimer().stop();
     auto busy = std::make_shared<bool>(false);
-    m_clockTimer.startPeriodic(kClockResyncMs, this, [this, context, attempt, busy]() {
+    m_session.clockTimer().startPeriodic(kClockResyncMs, this, [this, context, attempt, busy]() {
         utils::spawn(resyncClock(context, attempt, busy));
     });
 }
@@ -588,9 +590,9 @@ QCoro::Task<void> SharedPlaybackCoordinator::renewLease(ShareSessionContextPtr c
         if (m_snapshots.current() && m_snapshots.current()->playerState == u"play") {
             emit observationRequests();
         }
-        if (wasUncertain && m_subscribed && !m_commands.pending() &&
-            (m_status == SharedPlaybackUiStatus::recovering ||
-             m_status == SharedPlaybackUiStatus::hostUnavailable)) {
+        if (wasUncertain && m_session.transport.subscribed && !m_commands.pending() &&
+            (m_session.status() == SharedPlaybackUiStatus::recovering ||
+             m_session.status() == SharedPlaybackUiStatus::hostUnavailable)) {
             emitSnapshotReadiness(m_snapshots.current());
         }
         co_return;
@@ -636,7 +638,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::renewLease(ShareSessionContextPtr c
 // --- host resume ---
 
 QCoro::Task<void> SharedPlaybackCoordinator::resumeHost() {
-    const ShareSessionContextPtr context = m_context;
+    const ShareSessionContextPtr context = m_session.context();
     if (!context) {
         throw SharedPlaybackStateError("No active shared playback session");
     }
@@ -672,7 +674,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::resumeHost() {
 
 QCoro::Task<void> SharedPlaybackCoordinator::resumeHostFor(ShareSessionContextPtr context) {
     QPointer<SharedPlaybackCoordinator> self(this);
-    const quint64 attempt = m_attempt;
+    const quint64 attempt = m_session.attempt();
     m_logger.i(QStringLiteral("Shared playback host resume started: session=") +
                    context->sessionId + QStringLiteral(", generation=") +
                    QString::number(context->generation) + QStringLiteral(", connection=") +
@@ -683,8 +685,8 @@ QCoro::Task<void> SharedPlaybackCoordinator::resumeHostFor(ShareSessionContextPt
     try {
         const ShareSessionContextPtr resumed =
             co_await api->resumeHost(context->sessionId, context->connectionId);
-        if (self && attempt == m_attempt && m_context == context &&
-            m_context->generation == context->generation) {
+        if (self && attempt == m_session.attempt() && m_session.context() == context &&
+            m_session.context()->generation == context->generation) {
             m_logger.i(QStringLiteral("Shared playback host resume accepted: session=") +
                            resumed->sessionId + QStringLiteral(", oldGeneration=") +
                            QString::number(context->generation) +

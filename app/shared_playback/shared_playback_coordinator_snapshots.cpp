@@ -62,11 +62,11 @@ struct SharedPlaybackCoordinator::QueuePageLoad {
 
 QCoro::Task<void> SharedPlaybackCoordinator::refreshSnapshot(bool forceQueue) {
     QPointer<SharedPlaybackCoordinator> self(this);
-    const ShareSessionContextPtr context = m_context;
+    const ShareSessionContextPtr context = m_session.context();
     if (!context) {
         throw SharedPlaybackStateError("No active shared playback session");
     }
-    const quint64 token = m_attempt;
+    const quint64 token = m_session.attempt();
     m_logger.i(QStringLiteral("Shared playback manual snapshot refresh started: session=") +
                    context->sessionId + QStringLiteral(", generation=") +
                    QString::number(context->generation) + QStringLiteral(", revision=") +
@@ -92,9 +92,10 @@ QCoro::Task<void> SharedPlaybackCoordinator::refreshSnapshot(bool forceQueue) {
         co_return;
     }
     m_logger.i(QStringLiteral("Shared playback manual snapshot refresh completed: session=") +
-                   context->sessionId + QStringLiteral(", status=") + valueName(m_status) +
-                   QStringLiteral(", generation=") + QString::number(snapshotGeneration()) +
-                   QStringLiteral(", revision=") + snapshotRevisionText(),
+                   context->sessionId + QStringLiteral(", status=") +
+                   valueName(m_session.status()) + QStringLiteral(", generation=") +
+                   QString::number(snapshotGeneration()) + QStringLiteral(", revision=") +
+                   snapshotRevisionText(),
                coordinatorTag());
 }
 
@@ -111,7 +112,7 @@ SharedPlaybackCoordinator::fetchSnapshotSingleFlight(quint64 attempt, bool force
         m_snapshotFetch.reset();
         abortSnapshotFetch(older);
     }
-    const ShareSessionContextPtr context = m_context;
+    const ShareSessionContextPtr context = m_session.context();
     if (!context) {
         throw SharedPlaybackStateError("No active shared playback session");
     }
@@ -133,7 +134,7 @@ void SharedPlaybackCoordinator::abortSnapshotFetch(const std::shared_ptr<Snapsho
     fetch->transfer->abort(std::make_exception_ptr(SharedPlaybackStateError(
         (QStringLiteral("Shared playback ") + fetch->purpose +
          QStringLiteral(" superseded: token=") + QString::number(fetch->token) +
-         QStringLiteral(", localToken=") + QString::number(m_attempt))
+         QStringLiteral(", localToken=") + QString::number(m_session.attempt()))
             .toStdString())));
 }
 
@@ -323,14 +324,14 @@ SharedPlaybackCoordinator::mergeQueueWindow(const ShareSessionContextPtr &contex
 void SharedPlaybackCoordinator::applySnapshot(PlaybackSnapshot snapshot, quint64 attempt,
                                               std::optional<bool> requiresHostObservation,
                                               bool emitReadiness) {
-    const ShareSessionContextPtr context = m_context;
-    if (!context || attempt != m_attempt || snapshot.sessionId != context->sessionId) {
+    const ShareSessionContextPtr context = m_session.context();
+    if (!context || attempt != m_session.attempt() || snapshot.sessionId != context->sessionId) {
         m_logger.w(QStringLiteral("Shared playback snapshot ignored: reason=context_mismatch, "
                                   "snapshotSession=") +
                        snapshot.sessionId + QStringLiteral(", activeSession=") +
                        (context ? context->sessionId : QStringLiteral("null")) +
                        QStringLiteral(", token=") + QString::number(attempt) +
-                       QStringLiteral(", localToken=") + QString::number(m_attempt),
+                       QStringLiteral(", localToken=") + QString::number(m_session.attempt()),
                    coordinatorTag());
         return;
     }
@@ -676,7 +677,7 @@ void SharedPlaybackCoordinator::exposeCompleteQueue(
         return;
     }
     m_snapshots.setCurrent(m_snapshots.current()->copyWith(*queue));
-    emitState(m_status, m_lastError);
+    emitState(m_session.status(), m_session.lastError());
 }
 
 bool SharedPlaybackCoordinator::applyQueueOps(const ShareSessionContextPtr &context,

@@ -74,7 +74,7 @@ void BM_PlayerEventBurst(benchmark::State &state) {
     for (auto _ : state) {
         for (int i = 0; i < 1'000; ++i) {
             item.playbackEntryId = QString::number(i);
-            bloc.addSyncNative(item);
+            bloc.addSyncNative(item, std::nullopt);
         }
         scheduler.advance(300);
     }

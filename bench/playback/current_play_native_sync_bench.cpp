@@ -88,7 +88,7 @@ void BM_NativeSyncQueueWalk(benchmark::State &state) {
             NowPlayingItem item;
             item.id = song->id;
             item.title = song->attributes->name;
-            bloc.addSyncNative(item);
+            bloc.addSyncNative(item, std::nullopt);
             scheduler.advance(300);
             scheduler.runPending();
         }

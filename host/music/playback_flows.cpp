@@ -37,6 +37,21 @@ toolkit::MethodError playFailure(const char *reason, const QString &message,
     return {QStringLiteral("play_failed"), message, details};
 }
 
+// A step of "play" that found nothing can start: the build ends and the
+// call is answered with "play_failed" and this reason.
+struct PlayStepFailed {
+    const char *reason;
+    QString message;
+    std::optional<PlayerError> cause;
+};
+
+// The flow's owner is gone: nothing of it may be touched again.
+void requireAlive(const QPointer<PlaybackFlows> &self) {
+    if (!self) {
+        throw FlowSuperseded{};
+    }
+}
+
 } // namespace
 
 // The answer of one "play": given once, with the ids as soon as something
@@ -117,55 +132,60 @@ QCoro::Task<void> PlaybackFlows::playUrisAsync(QStringList ids, bool shouldPlay,
                                                utils::CancellationToken cancel,
                                                std::shared_ptr<PlayAnswer> answer) {
     QPointer<PlaybackFlows> self(this);
-    // The player, the services and the scheduler outlive the flows; the
-    // bookkeeping is reached through `self` only.
-    auto &player = m_player;
-    auto &scheduler = m_scheduler;
-    auto &authorization = m_services.authorization;
-    auto &catalog = m_services.catalog;
-    const auto alive = [&self]() {
-        if (!self) {
-            throw FlowSuperseded{};
+    QStringList remaining;
+    try {
+        MainThreadHop hop;
+        co_await hop;
+        requireCurrentBuild(self, generation);
+        const QStringList playable = withoutEmpty(ids);
+        if (playable.isEmpty()) {
+            throw PlayStepFailed{play_failure::kNoPlayableIds,
+                                 QStringLiteral("No song id to play."), std::nullopt};
         }
-    };
-    const auto check = [&self, generation]() {
-        if (!self || !self->m_bookkeeping.isBuildCurrent(generation)) {
-            throw FlowSuperseded{};
-        }
-    };
-    const auto fail = [&self, generation, &answer](const char *reason, const QString &message,
-                                                   const std::optional<PlayerError> &cause) {
-        qCDebug(lcFlows) << "play failed:" << reason << message;
+        co_await authorizeForPlayAsync(cancel);
+        auto [first, firstIndex] = co_await firstPlayableSongAsync(playable, cancel);
+        co_await stopForBuildAsync(generation, cancel);
+        co_await startFirstSongAsync(std::move(first), generation, shouldPlay, cancel);
+        remaining = playable.mid(firstIndex + 1);
+    } catch (const PlayStepFailed &failure) {
+        qCDebug(lcFlows) << "play failed:" << failure.reason << failure.message;
         if (self) {
             self->m_bookkeeping.finishQueueBuild(generation);
         }
-        answer->fail(playFailure(reason, message, cause));
-    };
-    MainThreadHop hop;
-    co_await hop;
-    check();
-
-    const QStringList playable = withoutEmpty(ids);
-    if (playable.isEmpty()) {
-        fail(play_failure::kNoPlayableIds, QStringLiteral("No song id to play."), std::nullopt);
+        answer->fail(playFailure(failure.reason, failure.message, failure.cause));
         co_return;
     }
+    answer->accept();
+    co_await buildTailAfterStartAsync(std::move(remaining), generation, cancel);
+}
 
+void PlaybackFlows::requireCurrentBuild(const QPointer<PlaybackFlows> &self, QUuid generation) {
+    if (!self || !self->m_bookkeeping.isBuildCurrent(generation)) {
+        throw FlowSuperseded{};
+    }
+}
+
+// Asks for the music service's authorisation when it is not given yet, then
+// whether the subscription plays catalogue content.
+QCoro::Task<void> PlaybackFlows::authorizeForPlayAsync(utils::CancellationToken cancel) {
+    QPointer<PlaybackFlows> self(this);
+    auto &authorization = m_services.authorization;
+    MainThreadHop hop;
     if (authorization.status() != platform::AuthorizationStatus::Authorized) {
         if (!m_bundleInfo.hasNonEmptyText(
                 QString::fromLatin1(platform::kMusicUsageDescriptionKey))) {
-            fail(play_failure::kNotAuthorized,
-                 QStringLiteral("The music service has not been authorised."), std::nullopt);
-            co_return;
+            throw PlayStepFailed{play_failure::kNotAuthorized,
+                                 QStringLiteral("The music service has not been authorised."),
+                                 std::nullopt};
         }
         auto request = authorization.requestAsync();
         const auto status = co_await untilCancelledAsync(std::move(request), cancel);
         co_await hop;
-        alive();
+        requireAlive(self);
         if (status != platform::AuthorizationStatus::Authorized) {
-            fail(play_failure::kNotAuthorized,
-                 QStringLiteral("The music service has not been authorised."), std::nullopt);
-            co_return;
+            throw PlayStepFailed{play_failure::kNotAuthorized,
+                                 QStringLiteral("The music service has not been authorised."),
+                                 std::nullopt};
         }
     }
 
@@ -180,18 +200,23 @@ QCoro::Task<void> PlaybackFlows::playUrisAsync(QStringList ids, bool shouldPlay,
         subscriptionError = asPlayerError(std::current_exception());
     }
     co_await hop;
-    alive();
+    requireAlive(self);
     if (!canPlay) {
-        fail(play_failure::kSubscriptionUnavailable,
-             QStringLiteral("The subscription cannot play catalogue music."), subscriptionError);
-        co_return;
+        throw PlayStepFailed{play_failure::kSubscriptionUnavailable,
+                             QStringLiteral("The subscription cannot play catalogue music."),
+                             subscriptionError};
     }
+}
 
-    // The first song: the first id the catalogue can play. An unknown or
-    // unplayable id in front does not make the whole list fail.
-    std::optional<platform::Song> first;
-    qsizetype firstIndex = -1;
-    for (qsizetype start = 0; start < playable.size() && !first; start += kCatalogBatch) {
+// The first song: the first id the catalogue can play. An unknown or
+// unplayable id in front does not make the whole list fail.
+QCoro::Task<std::pair<platform::Song, qsizetype>>
+PlaybackFlows::firstPlayableSongAsync(QStringList playable, utils::CancellationToken cancel) {
+    QPointer<PlaybackFlows> self(this);
+    auto &player = m_player;
+    auto &catalog = m_services.catalog;
+    MainThreadHop hop;
+    for (qsizetype start = 0; start < playable.size(); start += kCatalogBatch) {
         const QStringList batch = playable.mid(start, kCatalogBatch);
         QList<platform::Song> answered;
         std::optional<PlayerError> requestError;
@@ -204,35 +229,36 @@ QCoro::Task<void> PlaybackFlows::playUrisAsync(QStringList ids, bool shouldPlay,
             requestError = asPlayerError(std::current_exception());
         }
         co_await hop;
-        alive();
+        requireAlive(self);
         if (requestError) {
-            fail(play_failure::kCatalogRequestFailed,
-                 QStringLiteral("The catalogue could not be reached."), requestError);
-            co_return;
+            throw PlayStepFailed{play_failure::kCatalogRequestFailed,
+                                 QStringLiteral("The catalogue could not be reached."),
+                                 requestError};
         }
         const auto byId = songsById(answered);
         for (qsizetype i = 0; i < batch.size(); ++i) {
             const auto it = byId.constFind(batch.at(i));
             if (it != byId.cend() && player.canPlay(*it)) {
-                first = *it;
-                firstIndex = start + i;
-                break;
+                std::pair<platform::Song, qsizetype> found{*it, start + i};
+                co_return found;
             }
         }
     }
-    if (!first) {
-        fail(play_failure::kNoPlayableSong, QStringLiteral("None of the songs can be played."),
-             std::nullopt);
-        co_return;
-    }
+    throw PlayStepFailed{play_failure::kNoPlayableSong,
+                         QStringLiteral("None of the songs can be played."), std::nullopt};
+}
 
-    check();
+// Stops the player and waits until it reports stopped: at most 20 reads
+// 0.1 s apart, then always 0.5 s more; the build goes on either way.
+QCoro::Task<void> PlaybackFlows::stopForBuildAsync(QUuid generation,
+                                                   utils::CancellationToken cancel) {
+    QPointer<PlaybackFlows> self(this);
+    auto &player = m_player;
+    auto &scheduler = m_scheduler;
+    requireCurrentBuild(self, generation);
     player.stop();
-
-    // Wait until the player reports stopped: at most 20 reads 0.1 s apart,
-    // then always 0.5 s more; the build goes on either way.
     for (int checks = 1;; ++checks) {
-        check();
+        requireCurrentBuild(self, generation);
         if (player.state().status == PlaybackStatus::Stopped) {
             co_await sleepAsync(scheduler, kAfterStopMs, cancel);
             break;
@@ -243,18 +269,26 @@ QCoro::Task<void> PlaybackFlows::playUrisAsync(QStringList ids, bool shouldPlay,
             break;
         }
     }
+}
 
-    check();
-    player.setQueue({*first});
+// Makes `first` the whole queue and starts (or prepares) it, with one retry
+// half a second later whatever the first failure was.
+QCoro::Task<void> PlaybackFlows::startFirstSongAsync(platform::Song first, QUuid generation,
+                                                     bool shouldPlay,
+                                                     utils::CancellationToken cancel) {
+    QPointer<PlaybackFlows> self(this);
+    auto &player = m_player;
+    auto &scheduler = m_scheduler;
+    requireCurrentBuild(self, generation);
+    player.setQueue({first});
     co_await sleepAsync(scheduler, kAfterFirstSongMs, cancel);
 
-    // One retry half a second later, whatever the first failure was.
     std::optional<PlayerError> startError;
     for (int attempt = 1; attempt <= 2; ++attempt) {
         if (attempt == 2) {
             co_await sleepAsync(scheduler, kStartRetryMs, cancel);
         }
-        alive();
+        requireAlive(self);
         try {
             co_await startPlaybackForBuildAsync(generation, shouldPlay, cancel);
             startError.reset();
@@ -266,14 +300,18 @@ QCoro::Task<void> PlaybackFlows::playUrisAsync(QStringList ids, bool shouldPlay,
         }
         qCDebug(lcFlows) << "start attempt" << attempt << "failed:" << startError->what();
     }
-    alive();
+    requireAlive(self);
     if (startError) {
-        fail(play_failure::kStartFailed, startError->description(), startError);
-        co_return;
+        throw PlayStepFailed{play_failure::kStartFailed, startError->description(), startError};
     }
-    answer->accept();
+}
 
-    const QStringList remaining = playable.mid(firstIndex + 1);
+// The songs after the first join the queue's tail, after a pause that lets
+// the first one settle; with none left the build ends here.
+QCoro::Task<void> PlaybackFlows::buildTailAfterStartAsync(QStringList remaining, QUuid generation,
+                                                          utils::CancellationToken cancel) {
+    QPointer<PlaybackFlows> self(this);
+    auto &scheduler = m_scheduler;
     if (remaining.isEmpty()) {
         m_bookkeeping.finishQueueBuild(generation);
         co_return;
@@ -282,8 +320,8 @@ QCoro::Task<void> PlaybackFlows::playUrisAsync(QStringList ids, bool shouldPlay,
         co_return;
     }
     co_await sleepAsync(scheduler, kBeforeTailMs, cancel);
-    alive();
-    co_await tailBuildAsync(remaining, generation, cancel);
+    requireAlive(self);
+    co_await tailBuildAsync(std::move(remaining), generation, cancel);
 }
 
 QCoro::Task<void> PlaybackFlows::startPlaybackForBuildAsync(QUuid generation, bool shouldPlay,

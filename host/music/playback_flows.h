@@ -8,10 +8,12 @@
 #include "utils/scheduler.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtCore/QUuid>
 
 #include <memory>
+#include <utility>
 
 namespace lirva::host::music {
 
@@ -79,6 +81,18 @@ private:
     QCoro::Task<void> playUrisAsync(QStringList ids, bool shouldPlay, QUuid generation,
                                     utils::CancellationToken cancel,
                                     std::shared_ptr<PlayAnswer> answer);
+    // The steps of `playUrisAsync`, in order.
+    QCoro::Task<void> authorizeForPlayAsync(utils::CancellationToken cancel);
+    QCoro::Task<std::pair<platform::Song, qsizetype>>
+    firstPlayableSongAsync(QStringList playable, utils::CancellationToken cancel);
+    QCoro::Task<void> stopForBuildAsync(QUuid generation, utils::CancellationToken cancel);
+    QCoro::Task<void> startFirstSongAsync(platform::Song first, QUuid generation, bool shouldPlay,
+                                          utils::CancellationToken cancel);
+    QCoro::Task<void> buildTailAfterStartAsync(QStringList remaining, QUuid generation,
+                                               utils::CancellationToken cancel);
+    // Throws when the flow is stale: its owner is gone or a newer call owns
+    // the build.
+    static void requireCurrentBuild(const QPointer<PlaybackFlows> &self, QUuid generation);
     QCoro::Task<void> startPlaybackForBuildAsync(QUuid generation, bool shouldPlay,
                                                  utils::CancellationToken cancel);
     QCoro::Task<bool> insertForBuildAsync(platform::Song song, utils::CancellationToken cancel);

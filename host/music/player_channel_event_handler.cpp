@@ -1,15 +1,27 @@
 #include "host/music/player_channel_event_handler.h"
 
 #include "host/music/player_readings.h"
+#include "toolkit/channels/player_events.h"
 
 #include <QtCore/QLoggingCategory>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 
 namespace lirva::host::music {
 
 namespace {
 Q_LOGGING_CATEGORY(lcPlayerEvents, "lirva.host.player")
+
+// The app refuses a time it cannot believe; a player that reports one is
+// read as at the start rather than silencing the event.
+double believableSeconds(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0.0) {
+        return 0.0;
+    }
+    return std::min(seconds, toolkit::channels::player::kMaxSeconds);
+}
 
 std::string describe(EventHandlerError::Code code) {
     switch (code) {
@@ -149,6 +161,9 @@ void PlayerChannelEventHandler::appendReleased() {
 }
 
 void PlayerChannelEventHandler::handleQueueChange() {
+    // Every queue or item change starts a new generation, sent or not: an
+    // event of an older one describes a queue that is gone.
+    m_generation = std::min(m_generation + 1, toolkit::channels::player::kMaxGeneration);
     const auto entry = m_player.currentEntry();
     const std::optional<QString> songId = entry ? entry->itemId() : std::nullopt;
     const platform::PlaybackStatus status = m_player.state().status;
@@ -189,7 +204,26 @@ void PlayerChannelEventHandler::sendPlaybackStatus() {
     if (!m_sink) {
         return;
     }
-    m_sink->success(toolkit::toStdString(playerStreamStateName(m_player.state().status)));
+    toolkit::channels::player::PlayerEvent event;
+    event.isPush = true;
+    event.state = playerStreamStateName(m_player.state().status);
+    const auto entry = m_player.currentEntry();
+    event.itemId = entry ? entry->itemId() : std::nullopt;
+    if (event.itemId && event.itemId->isEmpty()) {
+        event.itemId.reset();
+    }
+    event.position = believableSeconds(m_player.playbackTime());
+    event.duration = believableSeconds(readTrackDuration(m_player));
+    event.generation = m_generation;
+    event.item = readNowPlayingInfo(m_player);
+    // The item map names the song's own id; an entry without a song (or of
+    // another id) sends the id alone.
+    if (!event.item.is_null() &&
+        (!event.itemId || event.item.value(toolkit::channels::player::kItemStoreIdKey,
+                                           std::string()) != toolkit::toStdString(*event.itemId))) {
+        event.item = nullptr;
+    }
+    m_sink->success(event.toValue());
 }
 
 } // namespace lirva::host::music

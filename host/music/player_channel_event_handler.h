@@ -33,8 +33,11 @@ private:
     Code m_code;
 };
 
-// The stream handler of "/player": one playback-state text per change of
-// the player. While a queue build or an append runs it holds back what
+// The stream handler of "/player": one event per change of the player,
+// carrying its state text, the current item (id and "nowPlayingInfo" map),
+// position, duration and a generation that every queue or item change
+// bumps, so the app learns all of it without asking and can tell a stale
+// event from a current one. While a queue build or an append runs it holds back what
 // would only repeat the last event, and a song change then pauses the build
 // for two seconds so the listener's view can settle.
 //
@@ -68,6 +71,8 @@ public:
     [[nodiscard]] const std::optional<QString> &lastKnownSongId() const {
         return m_lastKnownSongId;
     }
+    // The count of queue and item changes seen so far.
+    [[nodiscard]] long long generation() const { return m_generation; }
 
     // Where a listen or cancel that finds the observation already in the
     // wanted state says so; the process's standard output unless set.
@@ -88,6 +93,7 @@ private:
     QMetaObject::Connection m_queueObserver;
     std::optional<QString> m_lastKnownSongId;
     std::optional<platform::PlaybackStatus> m_lastKnownStatus;
+    long long m_generation = 0;
     // A state change arrived during an append and was not sent.
     bool m_stateWithheld = false;
     std::ostream *m_out;

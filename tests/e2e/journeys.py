@@ -513,6 +513,7 @@ def explore(desktop, ui):
 
 from playback_journey import playback_controls  # noqa: E402
 from sound_journey import hear_a_preview  # noqa: E402
+from navigation_journey import play_from_artist_top_songs, walk_back_and_home  # noqa: E402
 
 JOURNEYS = {
     "explore": Journey(explore, sound=True),
@@ -527,4 +528,6 @@ JOURNEYS = {
     "failing_service": Journey(failing_service),
     "new_user": Journey(new_user, signed_in=False),
     "playlist_from_tiles": Journey(playlist_from_tiles),
+    "walk_back_and_home": Journey(walk_back_and_home),
+    "play_from_artist_top_songs": Journey(play_from_artist_top_songs),
 }

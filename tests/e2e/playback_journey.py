@@ -146,7 +146,7 @@ def playback_controls(desktop, ui):
 
     # (5) The output volume, on the now-playing page, on the sound server.
     ui.press("push button", "Open Now Playing")
-    volume = ui.find("slider", "Mac volume")
+    volume = ui.find("slider", "Volume on this computer")
     before = _sink_volume(desktop)
     _step(volume, "Decrease", 4)
     wait_until("the sink 20 % lower", lambda: _sink_volume(desktop) == before - 20)

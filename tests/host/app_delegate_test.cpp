@@ -6,6 +6,7 @@
 #include "host/platform/simulated_music_player.h"
 #include "host/update_checker.h"
 #include "toolkit/channel_names.h"
+#include "toolkit/channels/player_events.h"
 #include "toolkit/event_channel.h"
 #include "toolkit/method_channel.h"
 #include "toolkit/view_controller.h"
@@ -106,7 +107,7 @@ TEST_F(LaunchedDelegate, DrivesThePlayerEndToEndThroughTheChannels) {
     auto *subscription = playerEvents.receiveBroadcastStream(nullptr, &window);
     QObject::connect(subscription, &toolkit::EventSubscription::event, &window,
                      [&events](const Value &event) {
-                         events << QString::fromStdString(event.get<std::string>());
+                         events << toolkit::channels::player::PlayerEvent::fromValue(event).state;
                      });
 
     // "play" is answered once its first song plays: the clock runs meanwhile.

@@ -91,6 +91,13 @@ void MusicChannelPeer::sendPlayer(const QString &state) {
     }
 }
 
+void MusicChannelPeer::sendPlayerValue(const Value &event) {
+    if (hasListener()) {
+        timeline_ << QStringLiteral("< ") + toolkit::toQString(event.dump());
+        stream_->sink->success(event);
+    }
+}
+
 void MusicChannelPeer::setPlaying(bool value) {
     playing = value;
     sendPlayer(value ? QStringLiteral("MPMusicPlaybackStatePlaying")

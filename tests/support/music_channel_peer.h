@@ -63,6 +63,8 @@ public:
 
     // Sends one "/player" string to the listening app.
     void sendPlayer(const QString &state);
+    // Any value on "/player", as a host that pushes its state sends it.
+    void sendPlayerValue(const toolkit::Value &event);
     // Moves the player as a user of the system player would, and reports it.
     void setPlaying(bool playing);
     // The states a host emits while it rebuilds its queue.

@@ -13,7 +13,6 @@ namespace {
 constexpr auto kOperationIdKey = "operationId";
 constexpr auto kIdsKey = "ids";
 constexpr auto kPlayKey = "play";
-constexpr auto kSongsKey = "songs";
 constexpr auto kShouldPlayKey = "shouldPlay";
 constexpr auto kSecondsKey = "seconds";
 constexpr auto kMoveIndexKey = "moveIndex";
@@ -85,9 +84,6 @@ std::optional<PlayArgs> PlayArgs::fromMap(const Value &map) {
 Value AddPlayArgs::toMap() const {
     Value map = Value::object();
     map[kIdsKey] = args::textListValue(ids);
-    if (songs) {
-        map[kSongsKey] = *songs;
-    }
     map[kShouldPlayKey] = shouldPlay;
     return map;
 }
@@ -99,9 +95,6 @@ std::optional<AddPlayArgs> AddPlayArgs::fromMap(const Value &map) {
     }
     AddPlayArgs read;
     read.ids = std::move(*ids);
-    if (const auto songs = map.find(kSongsKey); songs != map.end() && songs->is_array()) {
-        read.songs = *songs;
-    }
     read.shouldPlay = args::flag(map, kShouldPlayKey).value_or(false);
     return read;
 }

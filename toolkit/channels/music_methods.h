@@ -68,11 +68,10 @@ struct PlayArgs {
     bool operator==(const PlayArgs &) const = default;
 };
 
-// "addPlay": {"ids", "songs" (only when the songs are known), "shouldPlay"}.
+// "addPlay": {"ids", "shouldPlay"}. The host looks the songs up by id
+// itself; song data sent along would only be carried and dropped.
 struct AddPlayArgs {
     QStringList ids;
-    // One map per id; the host does not read them.
-    std::optional<Value> songs;
     bool shouldPlay = false;
 
     [[nodiscard]] Value toMap() const;

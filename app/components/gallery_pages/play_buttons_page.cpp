@@ -156,8 +156,11 @@ void addPlayButtonsGalleryPage(QWidget *host, ui::UiContext ui) {
                       .canMute = true,
                       .canControl = true,
                       .hasError = true});
+    // One above the other: side by side the two named outputs need more
+    // than a narrow window's width.
     volumes->addWidget(companion, 1, Qt::AlignTop);
-    volumes->addWidget(fixed, 1, Qt::AlignTop);
+    auto *fixedRow = playButtonsPageRow(page, ui, QStringLiteral("Output volume it cannot set"));
+    fixedRow->addWidget(fixed, 1, Qt::AlignTop);
 
     column->addStretch(1);
     qobject_cast<QVBoxLayout *>(host->layout())->addWidget(page);

@@ -34,7 +34,7 @@ ActionButtonColors actionButtonColors(const ui::theme::AppTheme &theme,
     }
     switch (variant) {
     case ActionButton::Variant::filled:
-        return {UiKitRolesD::strongBrand(), UiKitRolesD::strongBrand().lighter(112),
+        return {UiKitRolesD::strongBrand(), UiKitRolesD::strongBrandHover(),
                 UiKitRolesD::onAccent()};
     case ActionButton::Variant::tonal:
         return {UiKitRolesD::tonalFill(theme), theme.colors.surfaceContainerHighest,

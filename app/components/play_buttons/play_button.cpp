@@ -10,6 +10,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <algorithm>
+
 namespace lirva::app::components::play_buttons {
 
 namespace kit = ui::theme::kit;
@@ -35,6 +37,18 @@ PlayButton::PlayButton(ui::UiContext ui, PlayButtonSource *source, PlayButtonOpt
     connect(&controller_, &PlayButtonController::changed, this, [this] { refresh(true); });
     morph_.jumpTo(controller_.isPlaying() ? 1 : 0);
     refresh(false);
+}
+
+std::vector<PlayButtonLayer> PlayButton::layersAt(double a) {
+    a = std::clamp(a, 0.0, 1.0);
+    std::vector<PlayButtonLayer> layers;
+    if (a < 1) {
+        layers.push_back({Glyph::play, 1 - a, 90 * a});
+    }
+    if (a > 0) {
+        layers.push_back({Glyph::pause, a, -90 * (1 - a)});
+    }
+    return layers;
 }
 
 void PlayButton::setSource(PlayButtonSource *source) {
@@ -100,28 +114,18 @@ void PlayButton::paintEvent(QPaintEvent *event) {
         QPainterPath circle;
         circle.addEllipse(face);
         p.fillPath(circle, faceFill());
-        const double a = morph_.value();
         const QRectF glyphBox(face.center().x() - iconSize_ / 2.0,
                               face.center().y() - iconSize_ / 2.0, iconSize_, iconSize_);
-        const auto &fixed = ui::theme::UiKitColors::of(ui().theme.brightness());
-        if (a < 1) {
-            p.setOpacity(1 - a);
-            paintGlyph(p, glyphBox, Glyph::brandMark, options_.iconColor.value_or(fixed.white));
-        }
-        if (a > 0) {
-            // The play glyph turns into the pause glyph: both turn a quarter
-            // about the centre while one fades into the other.
-            const auto turned = [&](Glyph glyph, double opacity, double degrees) {
-                p.save();
-                p.setOpacity(a * opacity);
-                p.translate(glyphBox.center());
-                p.rotate(degrees);
-                p.translate(-glyphBox.center());
-                paintGlyph(p, glyphBox, glyph, fixed.white);
-                p.restore();
-            };
-            turned(Glyph::play, 1 - a, 90 * a);
-            turned(Glyph::pause, a, -90 * (1 - a));
+        const QColor ink =
+            options_.iconColor.value_or(ui::theme::UiKitColors::of(ui().theme.brightness()).white);
+        for (const PlayButtonLayer &layer : layersAt(morph_.value())) {
+            p.save();
+            p.setOpacity(layer.opacity);
+            p.translate(glyphBox.center());
+            p.rotate(layer.degrees);
+            p.translate(-glyphBox.center());
+            paintGlyph(p, glyphBox, layer.glyph, ink);
+            p.restore();
         }
     }
     // The focus ring and press tint of the surface, over the face.

@@ -207,17 +207,30 @@ void NavigationResizeHandle::focusOutEvent(QFocusEvent *event) {
 
 void NavigationResizeHandle::keyPressEvent(QKeyEvent *event) {
     // The arrow that points away from the side bar widens it.
+    // Only the bare arrows, and Esc only during a drag: the handle keeps the
+    // keyboard after a page changes, and Alt+Left or Esc there go back (the
+    // frame takes the keys the handle leaves).
     const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const bool bare = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     switch (event->key()) {
     case Qt::Key_Right:
-        rtl ? accessibleDecrease() : accessibleIncrease();
-        return;
+        if (bare) {
+            rtl ? accessibleDecrease() : accessibleIncrease();
+            return;
+        }
+        break;
     case Qt::Key_Left:
-        rtl ? accessibleIncrease() : accessibleDecrease();
-        return;
+        if (bare) {
+            rtl ? accessibleIncrease() : accessibleDecrease();
+            return;
+        }
+        break;
     case Qt::Key_Escape:
-        endDrag();
-        return;
+        if (dragging_) {
+            endDrag();
+            return;
+        }
+        break;
     default:
         break;
     }

@@ -165,6 +165,9 @@ void AppDi::followLocale(ServiceContainer &container, std::function<void()> rebu
     hooks.setDirection = [](Qt::LayoutDirection direction) {
         QGuiApplication::setLayoutDirection(direction);
     };
+    // Dates and numbers are written as the interface language writes
+    // them, not as the system's locale does.
+    hooks.setFormats = [](const QLocale &locale) { QLocale::setDefault(locale); };
     hooks.rebuildRoot = std::move(rebuildRoot);
     container.registerSingleton(std::make_shared<AppLocaleFollower>(
         *container.get<services::TranslateService>(), std::move(hooks)));

@@ -16,6 +16,9 @@ AppLocaleFollower::AppLocaleFollower(services::TranslateService &translate, Hook
     if (hooks_.setDirection) {
         hooks_.setDirection(layoutDirectionFor(translate.locale()));
     }
+    if (hooks_.setFormats) {
+        hooks_.setFormats(translate.locale().toQLocale());
+    }
     connect(&translate, &services::TranslateService::localeChanged, this,
             &AppLocaleFollower::localeChanged);
 }
@@ -26,6 +29,9 @@ void AppLocaleFollower::localeChanged(const l10n::LocaleId &locale) {
     }
     if (hooks_.setDirection) {
         hooks_.setDirection(layoutDirectionFor(locale));
+    }
+    if (hooks_.setFormats) {
+        hooks_.setFormats(locale.toQLocale());
     }
     if (hooks_.rebuildRoot) {
         hooks_.rebuildRoot();

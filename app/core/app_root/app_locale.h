@@ -2,6 +2,7 @@
 
 #include "app/l10n/locale_id.h"
 
+#include <QtCore/QLocale>
 #include <QtCore/QObject>
 
 #include <functional>
@@ -18,9 +19,10 @@ namespace lirva::app::core::app_root {
 
 // Follows the interface language for the whole window: each new locale is
 // stored first (the "lang" setting), then the window takes the locale's
-// reading direction, then the root is built again in the new language (so
-// whatever the new root reads finds the language stored). The locale
-// current at start sets the direction at once.
+// reading direction and its way of writing dates and numbers, then the
+// root is built again in the new language (so whatever the new root reads
+// finds the language stored and writes its dates in it). The locale current
+// at start sets the direction and the formats at once.
 class AppLocaleFollower final : public QObject {
     Q_OBJECT
 
@@ -29,6 +31,7 @@ public:
         std::function<void(const l10n::LocaleId &)> storeLanguage;
         std::function<void(Qt::LayoutDirection)> setDirection;
         std::function<void()> rebuildRoot;
+        std::function<void(const QLocale &)> setFormats;
     };
 
     AppLocaleFollower(services::TranslateService &translate, Hooks hooks,

@@ -16,6 +16,8 @@
 #include "app/core/error/error_di.h"
 #include "app/core/library/library_pages.h"
 #include "app/core/listening_filter/di/listening_filter_di.h"
+#include "app/core/pages/page_bundle.h"
+#include "app/core/pages/page_theme.h"
 #include "app/core/playback_adapters/current_play_resource_group.h"
 #include "app/core/playback_adapters/current_play_station_playback.h"
 #include "app/core/playback_adapters/song_card_hosts.h"
@@ -35,9 +37,7 @@
 #include "app/services/common/play_control_service.h"
 #include "app/services/reporting/analytic_service.h"
 #include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "utils/keep_alive.h"
-#include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
 
 namespace lirva::app::core::artist {
@@ -47,14 +47,6 @@ using base::di::ServiceContainer;
 
 const QString kArtistPagesSiteHost = QStringLiteral("lirva.app");
 const QString kArtistPagesSearchEngine = QStringLiteral("https://search.brave.com");
-
-const ui::theme::CustomTheme &artistPagesTheme(const ServiceContainer &container) {
-    static ui::theme::CustomTheme fallback;
-    if (container.isRegistered<ui::theme::CustomTheme>()) {
-        return *ui::theme::ThemeDi::theme(container);
-    }
-    return fallback;
-}
 
 QString artistPagesSiteHost(const ServiceContainer &container) {
     if (container.isRegistered<base::config::AppConfig>()) {
@@ -66,7 +58,7 @@ QString artistPagesSiteHost(const ServiceContainer &container) {
     return kArtistPagesSiteHost;
 }
 
-// What the artist and album pages share, made once on first use: the song
+// What the artist and album pages share, made by the container on first use: the song
 // rows' road to current play, the station road, the album tiles.
 struct ArtistPagesServices {
     std::unique_ptr<catalogue::SongProviderAccess> songs;
@@ -89,11 +81,9 @@ artistPagesErrorPanel(ServiceContainer *c) {
     };
 }
 
-std::shared_ptr<ArtistPagesServices> artistPagesServices(ServiceContainer &c) {
-    static std::weak_ptr<ArtistPagesServices> made;
-    if (std::shared_ptr<ArtistPagesServices> existing = made.lock()) {
-        return existing;
-    }
+using ArtistPagesBundle = pages::PageBundle<ArtistPagesServices>;
+
+std::shared_ptr<ArtistPagesServices> makeArtistPagesServices(ServiceContainer &c) {
     auto services = std::make_shared<ArtistPagesServices>();
     ServiceContainer *container = &c;
     services->songs =
@@ -115,7 +105,7 @@ std::shared_ptr<ArtistPagesServices> artistPagesServices(ServiceContainer &c) {
     };
     services->stations =
         std::make_unique<playback_adapters::CurrentPlayStationPlayback>(stationDeps);
-    const ui::UiContext ui{artistPagesTheme(c), utils::QtScheduler::instance()};
+    const ui::UiContext ui = pages::pageUi(c);
     services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
         ui, [container](const apple::Album &album) {
             base::navigation::AlbumNavigate::open(
@@ -133,19 +123,19 @@ std::shared_ptr<ArtistPagesServices> artistPagesServices(ServiceContainer &c) {
         }
     };
     services->groups = std::make_unique<ArtistGroupPlayback>(std::move(groups));
-    made = services;
     return services;
 }
 
 } // namespace
 
 void registerArtistPage(ServiceContainer &container) {
+    ArtistPagesBundle::registerIn(container, makeArtistPagesServices);
     ServiceContainer *c = &container;
     base::navigation::NavigationDi::pages(container)->set(
         base::navigation::RouteId::artist,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
-            const std::shared_ptr<ArtistPagesServices> services = artistPagesServices(*c);
-            const ui::UiContext ui{artistPagesTheme(*c), utils::QtScheduler::instance()};
+            const std::shared_ptr<ArtistPagesServices> services = ArtistPagesBundle::of(*c);
+            const ui::UiContext ui = pages::pageUi(*c);
             const std::shared_ptr<auth::AuthStoreReader> authStore =
                 c->get<auth::AuthStoreReader>();
             const QString site = artistPagesSiteHost(*c);
@@ -177,12 +167,13 @@ void registerArtistPage(ServiceContainer &container) {
 }
 
 void registerAlbumPage(ServiceContainer &container) {
+    ArtistPagesBundle::registerIn(container, makeArtistPagesServices);
     ServiceContainer *c = &container;
     base::navigation::NavigationDi::pages(container)->set(
         base::navigation::RouteId::album,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
-            const std::shared_ptr<ArtistPagesServices> services = artistPagesServices(*c);
-            const ui::UiContext ui{artistPagesTheme(*c), utils::QtScheduler::instance()};
+            const std::shared_ptr<ArtistPagesServices> services = ArtistPagesBundle::of(*c);
+            const ui::UiContext ui = pages::pageUi(*c);
             const std::shared_ptr<auth::AuthStoreReader> authStore =
                 c->get<auth::AuthStoreReader>();
             const QString site = artistPagesSiteHost(*c);

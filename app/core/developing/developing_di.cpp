@@ -7,13 +7,13 @@
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/navlv_router_delegate.h"
 #include "app/base/navigation/page_registry.h"
+#include "app/core/pages/page_theme.h"
 #include "app/screens/dev_tools/developing_page.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/developing/developing_service.h"
 #include "app/services/sharing.h"
 #include "app/services/vibration_service.h"
 #include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "utils/qt_scheduler.h"
 
 namespace lirva::app::core::developing {
@@ -21,14 +21,6 @@ namespace lirva::app::core::developing {
 namespace {
 
 using base::di::ServiceContainer;
-
-const ui::theme::CustomTheme &developingTheme(const ServiceContainer &container) {
-    static ui::theme::CustomTheme fallback;
-    if (container.isRegistered<ui::theme::CustomTheme>()) {
-        return *ui::theme::ThemeDi::theme(container);
-    }
-    return fallback;
-}
 
 const services::WebService &developingWeb() {
     static const services::WebService web;
@@ -109,7 +101,7 @@ void DevelopingDi::registerScreenBaseScope(ServiceContainer &container) {
                        c->get<auth::AuthStoreReader>()->getUserToken().has_value();
             };
             deps.clock = &utils::QtScheduler::instance();
-            const ui::UiContext ui{developingTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext ui = pages::pageUi(*c);
             return std::make_unique<screens::dev_tools::DevelopingPage>(ui, std::move(deps));
         });
 }

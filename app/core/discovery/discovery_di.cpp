@@ -14,6 +14,7 @@
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/network/https/apis/apis_request.h"
 #include "app/services/network/https/apis/library_apple_https_service.h"
+#include "app/services/translate_service.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
 
@@ -25,7 +26,8 @@ using base::di::ServiceContainer;
 const QString kDiscoveryLibraryService = QStringLiteral("_libraryAppleHttpsService");
 
 // "me/recommendations" of the music service with the user's token; in the
-// emulator and test environments in British English.
+// emulator and test environments in British English, elsewhere in the
+// interface language.
 QCoro::Task<std::optional<utils::Json>> discoveryFetchRecommendations(ServiceContainer *c,
                                                                       bool english) {
     using services::network::ApisRequest;
@@ -41,6 +43,12 @@ QCoro::Task<std::optional<utils::Json>> discoveryFetchRecommendations(ServiceCon
     std::optional<base::config::QueryParameters> query;
     if (english) {
         query = base::config::QueryParameters{{QStringLiteral("l"), "en-GB"}};
+    } else if (c->isRegistered<services::TranslateService>()) {
+        // The groups' titles in the interface language; the service answers
+        // in the storefront's own language when it has no titles in that one.
+        const QString language =
+            c->get<services::TranslateService>()->locale().toQLocale().bcp47Name();
+        query = base::config::QueryParameters{{QStringLiteral("l"), language.toStdString()}};
     }
     def.uri = base::config::Api(QStringLiteral("me"), service->api().base())
                   .getUrl(base::config::EndPoint::withoutParams(QStringLiteral("recommendations")),
@@ -150,8 +158,24 @@ void RecommendationDi::registerScreenUserScope(ServiceContainer &container,
     Q_UNUSED(environment);
     ServiceContainer *c = &container;
     container.registerLazySingleton<app::discovery::RecommendationBloc>([c]() {
-        return std::make_shared<app::discovery::RecommendationBloc>(
+        auto bloc = std::make_shared<app::discovery::RecommendationBloc>(
             c->get<app::discovery::RecommendationProvider>());
+        // The groups' titles come in the interface language: a new language
+        // asks for them again, else the page keeps showing the old one's.
+        if (c->isRegistered<services::TranslateService>()) {
+            const std::shared_ptr<services::TranslateService> translate =
+                c->get<services::TranslateService>();
+            const std::weak_ptr<app::discovery::RecommendationBloc> weak = bloc;
+            QObject::connect(
+                translate.get(), &services::TranslateService::localeChanged, translate.get(),
+                [weak]() {
+                    const auto shown = weak.lock();
+                    if (shown && shown->state().data()) {
+                        shown->add(std::make_shared<app::discovery::LoadRecommendationEvent>());
+                    }
+                });
+        }
+        return bloc;
     });
 }
 

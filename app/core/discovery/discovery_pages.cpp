@@ -9,6 +9,8 @@
 #include "app/components/custom_snack_bar.h"
 #include "app/core/discovery/discovery_di.h"
 #include "app/core/error/error_di.h"
+#include "app/core/pages/page_bundle.h"
+#include "app/core/pages/page_theme.h"
 #include "app/core/playback_adapters/current_play_resource_group.h"
 #include "app/core/playlist/playlist_pages.h"
 #include "app/discovery/feed_bloc.h"
@@ -20,7 +22,6 @@
 #include "app/screens/discovery/recommendation_page.h"
 #include "app/screens/error/custom_error.h"
 #include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
 
@@ -29,16 +30,8 @@ namespace {
 
 using base::di::ServiceContainer;
 
-const ui::theme::CustomTheme &discoveryTheme(const ServiceContainer &container) {
-    static ui::theme::CustomTheme fallback;
-    if (container.isRegistered<ui::theme::CustomTheme>()) {
-        return *ui::theme::ThemeDi::theme(container);
-    }
-    return fallback;
-}
-
 ui::UiContext discoveryUi(const ServiceContainer &container) {
-    return {discoveryTheme(container), utils::QtScheduler::instance()};
+    return {pages::pageTheme(container), utils::QtScheduler::instance()};
 }
 
 // The shared error panel of a screen's failed load.
@@ -65,17 +58,15 @@ void discoveryOpenArtist(ServiceContainer *c, const QString &id,
     base::navigation::ArtistNavigate::open(*base::navigation::NavigationDi::homeI(*c), args);
 }
 
-// The tiles of the recommendation groups, made once and kept while a page lives.
+// The tiles of the recommendation groups, made by the container on first use.
 struct DiscoveryTiles {
     std::unique_ptr<screens::album::AlbumCardFactory> albums;
     std::unique_ptr<components::cards::ResourceCardFactory> cards;
 };
 
-std::shared_ptr<DiscoveryTiles> discoveryTiles(ServiceContainer &c) {
-    static std::weak_ptr<DiscoveryTiles> made;
-    if (std::shared_ptr<DiscoveryTiles> existing = made.lock()) {
-        return existing;
-    }
+using DiscoveryTilesBundle = pages::PageBundle<DiscoveryTiles>;
+
+std::shared_ptr<DiscoveryTiles> makeDiscoveryTiles(ServiceContainer &c) {
     auto tiles = std::make_shared<DiscoveryTiles>();
     ServiceContainer *container = &c;
     tiles->albums = std::make_unique<screens::album::AlbumCardFactory>(
@@ -84,13 +75,12 @@ std::shared_ptr<DiscoveryTiles> discoveryTiles(ServiceContainer &c) {
         });
     // Playlists as the playlist tile, the play-all mix's among them.
     tiles->cards = playlist::makePlaylistTiles(c, tiles->albums.get());
-    made = tiles;
     return tiles;
 }
 
 std::unique_ptr<screens::discovery::RecommendationPage>
 discoveryRecommendationPage(ServiceContainer *c, bool embedded) {
-    const std::shared_ptr<DiscoveryTiles> tiles = discoveryTiles(*c);
+    const std::shared_ptr<DiscoveryTiles> tiles = DiscoveryTilesBundle::of(*c);
     screens::discovery::RecommendationPageDeps deps{
         .ui = discoveryUi(*c),
         .bloc = RecommendationDi::bloc(*c),
@@ -115,6 +105,8 @@ QWidget *RecommendationDi::homeBody(ServiceContainer &container, QWidget *parent
     if (!container.isRegistered<app::discovery::RecommendationBloc>()) {
         return nullptr;
     }
+    // Home may show the body before (or without) the route's own page.
+    DiscoveryTilesBundle::registerIn(container, makeDiscoveryTiles);
     std::unique_ptr<screens::discovery::RecommendationPage> body =
         discoveryRecommendationPage(&container, true);
     body->setParent(parent);
@@ -122,6 +114,7 @@ QWidget *RecommendationDi::homeBody(ServiceContainer &container, QWidget *parent
 }
 
 void registerRecommendationPage(ServiceContainer &container) {
+    DiscoveryTilesBundle::registerIn(container, makeDiscoveryTiles);
     ServiceContainer *c = &container;
     base::navigation::NavigationDi::pages(container)->set(
         base::navigation::RouteId::recommendation,

@@ -7,12 +7,11 @@
 #include "app/base/navigation/navlv_router_delegate.h"
 #include "app/base/navigation/page_registry.h"
 #include "app/components/custom_snack_bar.h"
+#include "app/core/pages/page_theme.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/error/custom_error.h"
 #include "app/screens/error/error_page.h"
 #include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
-#include "utils/qt_scheduler.h"
 
 namespace lirva::app::core::error {
 
@@ -20,14 +19,6 @@ namespace {
 
 using base::di::ServiceContainer;
 using services::errors::ErrorPageExceptionParser;
-
-const ui::theme::CustomTheme &errorTheme(const ServiceContainer &container) {
-    static ui::theme::CustomTheme fallback;
-    if (container.isRegistered<ui::theme::CustomTheme>()) {
-        return *ui::theme::ThemeDi::theme(container);
-    }
-    return fallback;
-}
 
 bool signedIn(const ServiceContainer &container) {
     return container.isRegistered<auth::AuthStoreReader>() &&
@@ -44,7 +35,7 @@ void ErrorDi::registerScreenBaseScope(ServiceContainer &container) {
         base::navigation::NavigationDi::pages(container)->set(
             base::navigation::RouteId::error,
             [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
-                const ui::UiContext ui{errorTheme(*c), utils::QtScheduler::instance()};
+                const ui::UiContext ui = pages::pageUi(*c);
                 // A link to the route brings no error object: what it says
                 // in its query is not shown, only the generic message.
                 const std::exception_ptr error = base::navigation::ErrorNavigate::settings(state);
@@ -77,7 +68,7 @@ std::shared_ptr<ErrorPageExceptionParser> ErrorDi::errorParser(const ServiceCont
 screens::error::CustomError *ErrorDi::errorView(ServiceContainer &container,
                                                 services::errors::ErrorObject error,
                                                 std::function<void()> retry, QWidget *parent) {
-    const ui::UiContext ui{errorTheme(container), utils::QtScheduler::instance()};
+    const ui::UiContext ui = pages::pageUi(container);
     ServiceContainer *c = &container;
     return new screens::error::CustomError(
         ui, std::move(error),

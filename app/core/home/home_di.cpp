@@ -14,6 +14,7 @@
 #include "app/core/home/home_bloc.h"
 #include "app/core/home/home_tour_host.h"
 #include "app/core/home/home_warm_up.h"
+#include "app/core/pages/page_theme.h"
 #include "app/discovery/feed_bloc.h"
 #include "app/l10n/message_catalogue.h"
 #include "app/playback/current_play_bloc.h"
@@ -23,7 +24,6 @@
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/settings/settings_store.h"
 #include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
 
@@ -39,12 +39,6 @@ namespace nav = components::scaffold;
 // The destinations home offers, in their order on the page.
 constexpr const char *kHomeShortcuts[] = {"love",          "/recent",     "/library",
                                           "/top_playlist", "/shareLinks", "/search"};
-
-const ui::theme::CustomTheme &homeDiTheme(const ServiceContainer &container) {
-    static ui::theme::CustomTheme fallback;
-    return container.isRegistered<ui::theme::CustomTheme>() ? *ui::theme::ThemeDi::theme(container)
-                                                            : fallback;
-}
 
 std::vector<nav::MenuModel> homeDiShortcuts(ServiceContainer &container) {
     QPointer<router::BaseRouterDelegate> router(
@@ -124,7 +118,7 @@ std::unique_ptr<QWidget> homeDiBuildPage(ServiceContainer *c) {
     };
     // Home's body: the recommendations over the one bloc the route shares.
     deps.body = [c](QWidget *parent) { return discovery::RecommendationDi::homeBody(*c, parent); };
-    const ui::UiContext context{homeDiTheme(*c), utils::QtScheduler::instance()};
+    const ui::UiContext context = pages::pageUi(*c);
     return std::make_unique<screens::home::HomePage>(context, std::move(deps));
 }
 

@@ -16,6 +16,7 @@
 #include "app/charts/top_playlist_bloc.h"
 #include "app/core/error/error_di.h"
 #include "app/core/library/library_di.h"
+#include "app/core/pages/page_theme.h"
 #include "app/core/settings/di/settings_page_di.h"
 #include "app/core/sign_in/auth_di.h"
 #include "app/library/copy_to_library_bloc.h"
@@ -36,7 +37,6 @@
 #include "app/spotify_import/spotify_conversion.h"
 #include "app/spotify_import/spotify_featured.h"
 #include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
@@ -46,16 +46,8 @@ namespace {
 
 using base::di::ServiceContainer;
 
-const ui::theme::CustomTheme &libraryPagesTheme(const ServiceContainer &container) {
-    static ui::theme::CustomTheme fallback;
-    if (container.isRegistered<ui::theme::CustomTheme>()) {
-        return *ui::theme::ThemeDi::theme(container);
-    }
-    return fallback;
-}
-
 ui::UiContext libraryPagesUi(const ServiceContainer &container) {
-    return ui::UiContext{libraryPagesTheme(container), utils::QtScheduler::instance()};
+    return ui::UiContext{pages::pageTheme(container), utils::QtScheduler::instance()};
 }
 
 void libraryPagesLogOpen(ServiceContainer *c) {

@@ -2,6 +2,7 @@
 
 #include "app/core/now_playing/local_volume_controller.h"
 #include "app/core/now_playing/now_playing_rating_hints.h"
+#include "app/core/pages/page_theme.h"
 #include "app/core/playback_adapters/song_card_hosts.h"
 #include "app/screens/now_playing/current_output_volume.h"
 #include "app/screens/now_playing/song_slider_view.h"
@@ -40,7 +41,6 @@
 #include "app/services/toast_lirva_service.h"
 #include "app/services/url_opener.h"
 #include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "utils/keep_alive.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
@@ -54,14 +54,6 @@ namespace {
 
 using base::di::ServiceContainer;
 namespace screens_np = screens::now_playing;
-
-const ui::theme::CustomTheme &nowPlayingTheme(const ServiceContainer &container) {
-    static ui::theme::CustomTheme fallback;
-    if (container.isRegistered<ui::theme::CustomTheme>()) {
-        return *ui::theme::ThemeDi::theme(container);
-    }
-    return fallback;
-}
 
 } // namespace
 
@@ -306,7 +298,7 @@ void registerRatingHints(ServiceContainer &container) {
     // Made once the theme is there: with the first page or bar, or hint.
     container.registerLazySingleton<NowPlayingRatingHints>([c]() {
         return std::make_shared<NowPlayingRatingHints>(
-            ui::UiContext{nowPlayingTheme(*c), nowPlayingScheduler(*c)});
+            ui::UiContext{pages::pageTheme(*c), nowPlayingScheduler(*c)});
     });
     container.registerLazySingleton<services::RatingHintPresenter>(
         [c]() -> std::shared_ptr<services::RatingHintPresenter> {
@@ -370,7 +362,7 @@ void registerPlayControl(ServiceContainer &container) {
                 (void)base::navigation::NavigationDi::homeI(*c)->pop();
             }
         };
-        const ui::UiContext ui{nowPlayingTheme(*c), utils::QtScheduler::instance()};
+        const ui::UiContext ui = pages::pageUi(*c);
         auto *bar = new screens_np::PlayControl(ui, std::move(deps));
         // The song access goes with the bar.
         utils::keepAliveWith(bar, access);
@@ -460,7 +452,7 @@ void registerNowPlayingPage(ServiceContainer &container) {
             deps.followSlider = [c](playback::CurrentPlayBloc &) {
                 playback::SongSliderDi::change(*c, false);
             };
-            const ui::UiContext rowUi{nowPlayingTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext rowUi = pages::pageUi(*c);
             deps.makeSlider = [c, rowUi](QWidget *parent) -> QWidget * {
                 auto slider = playback::SongSliderDi::bloc(*c);
                 return new screens_np::SongSliderView(
@@ -487,7 +479,7 @@ void registerNowPlayingPage(ServiceContainer &container) {
                     c->get<services::settings::SettingsStore>();
                 deps.isRotated = [store]() { return store->isRotated(); };
             }
-            const ui::UiContext ui{nowPlayingTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext ui = pages::pageUi(*c);
             auto page = std::make_unique<screens_np::CurrentPlayPage>(ui, std::move(deps));
             // The access object goes with the page.
             utils::keepAliveWith(page.get(), access);

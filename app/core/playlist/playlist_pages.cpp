@@ -15,6 +15,8 @@
 #include "app/components/play_buttons/add_resource_button.h"
 #include "app/core/library/library_di.h"
 #include "app/core/library/library_pages.h"
+#include "app/core/pages/page_bundle.h"
+#include "app/core/pages/page_theme.h"
 #include "app/core/playback_adapters/song_card_hosts.h"
 #include "app/core/playlist/all_playlist_di.h"
 #include "app/core/playlist/playlist_di.h"
@@ -32,7 +34,6 @@
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/settings/settings_store.h"
 #include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "utils/keep_alive.h"
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
@@ -43,31 +44,20 @@ namespace {
 using base::di::ServiceContainer;
 using services::common::lirva::LirvaService;
 
-const ui::theme::CustomTheme &playlistPagesTheme(const ServiceContainer &container) {
-    static ui::theme::CustomTheme fallback;
-    if (container.isRegistered<ui::theme::CustomTheme>()) {
-        return *ui::theme::ThemeDi::theme(container);
-    }
-    return fallback;
-}
-
-// What the playlist pages share, made once on first use: the song rows'
-// road to current play.
+// What the playlist pages share, made by the container on first use: the song
+// rows' road to current play.
 struct PlaylistPagesServices {
     std::unique_ptr<catalogue::SongProviderAccess> songs;
     std::unique_ptr<components::song::SongCardHost> host;
 };
 
-std::shared_ptr<PlaylistPagesServices> playlistPagesServices(ServiceContainer &c) {
-    static std::weak_ptr<PlaylistPagesServices> made;
-    if (std::shared_ptr<PlaylistPagesServices> existing = made.lock()) {
-        return existing;
-    }
+using PlaylistPagesBundle = pages::PageBundle<PlaylistPagesServices>;
+
+std::shared_ptr<PlaylistPagesServices> makePlaylistPagesServices(ServiceContainer &c) {
     auto services = std::make_shared<PlaylistPagesServices>();
     std::shared_ptr<catalogue::SongProvider> songProvider = c.get<catalogue::SongProvider>();
     services->songs = std::make_unique<catalogue::SongProviderAccess>(*songProvider);
     services->host = playback_adapters::makeSongCardHost(c);
-    made = services;
     return services;
 }
 
@@ -94,8 +84,8 @@ void registerPlaylistDetailPage(ServiceContainer &container) {
     base::navigation::NavigationDi::pages(container)->set(
         base::navigation::RouteId::playlistDetail,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
-            const std::shared_ptr<PlaylistPagesServices> services = playlistPagesServices(*c);
-            const ui::UiContext ui{playlistPagesTheme(*c), utils::QtScheduler::instance()};
+            const std::shared_ptr<PlaylistPagesServices> services = PlaylistPagesBundle::of(*c);
+            const ui::UiContext ui = pages::pageUi(*c);
             const std::shared_ptr<auth::AuthStoreReader> authStore =
                 c->get<auth::AuthStoreReader>();
             const base::navigation::PlaylistDetailArgs route =
@@ -198,7 +188,7 @@ void registerAllPlaylistPage(ServiceContainer &container) {
     base::navigation::NavigationDi::pages(container)->set(
         base::navigation::RouteId::allPlaylist,
         [c](const router::RouteState &) -> std::unique_ptr<QWidget> {
-            const ui::UiContext ui{playlistPagesTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext ui = pages::pageUi(*c);
             auto cards = std::make_shared<screens::playlist::PlaylistCardFactory>(
                 ui, [c](const apple::Playlist &playlist) { playlistPagesOpen(c, playlist); });
             screens::playlist::AllPlaylistPageDeps deps{
@@ -254,7 +244,7 @@ void registerPlaylistAuthorPage(ServiceContainer &container) {
     base::navigation::NavigationDi::pages(container)->set(
         base::navigation::RouteId::playlistAuthor,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
-            const ui::UiContext ui{playlistPagesTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext ui = pages::pageUi(*c);
             const base::navigation::PlaylistAuthorArgs route =
                 base::navigation::PlaylistAuthorNavigate::settings(state);
             screens::playlist::PlaylistAuthorArtistCardDeps rows{
@@ -295,13 +285,14 @@ void registerPlaylistAuthorPage(ServiceContainer &container) {
 std::unique_ptr<components::cards::ResourceCardFactory>
 makePlaylistTiles(ServiceContainer &container, components::cards::ResourceCardFactory *albums) {
     ServiceContainer *c = &container;
-    const ui::UiContext ui{playlistPagesTheme(container), utils::QtScheduler::instance()};
+    const ui::UiContext ui = pages::pageUi(container);
     return std::make_unique<screens::playlist::PlaylistCardFactory>(
         ui, [c](const apple::Playlist &playlist) { playlistPagesOpen(c, playlist); }, nullptr,
         albums, QString::fromLatin1(PlaylistDetailDi::kProductName));
 }
 
 void registerPlaylistPages(ServiceContainer &container) {
+    PlaylistPagesBundle::registerIn(container, makePlaylistPagesServices);
     registerPlaylistDetailPage(container);
     registerPlaylistAuthorPage(container);
     registerAllPlaylistPage(container);

@@ -8,6 +8,8 @@
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/artist/artist_di.h"
+#include "app/core/pages/page_bundle.h"
+#include "app/core/pages/page_theme.h"
 #include "app/core/playback_adapters/song_card_hosts.h"
 #include "app/core/rating/rating_di.h"
 #include "app/l10n/custom_localization.h"
@@ -18,9 +20,7 @@
 #include "app/screens/rating/rating_page.h"
 #include "app/services/common/play_control_service.h"
 #include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "utils/keep_alive.h"
-#include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
 
 namespace lirva::app::core::rating {
@@ -28,36 +28,24 @@ namespace {
 
 using base::di::ServiceContainer;
 
-const ui::theme::CustomTheme &ratingPagesTheme(const ServiceContainer &container) {
-    static ui::theme::CustomTheme fallback;
-    if (container.isRegistered<ui::theme::CustomTheme>()) {
-        return *ui::theme::ThemeDi::theme(container);
-    }
-    return fallback;
-}
-
-// What the song rows of the ratings pages share, made on first use and kept
-// while a page lives.
+// What the song rows of the ratings pages share, made by the container on
+// first use.
 struct RatingPagesServices {
     std::unique_ptr<catalogue::SongProviderAccess> songs;
     std::unique_ptr<components::song::SongCardHost> host;
 };
 
-std::shared_ptr<RatingPagesServices> ratingPagesServices(ServiceContainer &c) {
-    static std::weak_ptr<RatingPagesServices> made;
-    if (std::shared_ptr<RatingPagesServices> existing = made.lock()) {
-        return existing;
-    }
+using RatingPagesBundle = pages::PageBundle<RatingPagesServices>;
+
+std::shared_ptr<RatingPagesServices> makeRatingPagesServices(ServiceContainer &c) {
     auto services = std::make_shared<RatingPagesServices>();
     if (!c.isRegistered<catalogue::SongProvider>() ||
         !c.isRegistered<services::common::PlayControlService>()) {
-        made = services;
         return services;
     }
     services->songs =
         std::make_unique<catalogue::SongProviderAccess>(*c.get<catalogue::SongProvider>());
     services->host = playback_adapters::makeSongCardHost(c);
-    made = services;
     return services;
 }
 
@@ -109,13 +97,14 @@ QWidget *ratingPagesArtistRow(ServiceContainer *c, ui::UiContext ui, const apple
 } // namespace
 
 void registerRatingPage(ServiceContainer &container) {
+    RatingPagesBundle::registerIn(container, makeRatingPagesServices);
     ServiceContainer *c = &container;
     base::navigation::NavigationDi::pages(container)->set(
         base::navigation::RouteId::rating,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             const int rating = base::navigation::RatingNavigate::settings(state) == -1 ? -1 : 1;
-            const std::shared_ptr<RatingPagesServices> services = ratingPagesServices(*c);
-            const ui::UiContext ui{ratingPagesTheme(*c), utils::QtScheduler::instance()};
+            const std::shared_ptr<RatingPagesServices> services = RatingPagesBundle::of(*c);
+            const ui::UiContext ui = pages::pageUi(*c);
             std::shared_ptr<catalogue::RatingSongBloc> songs = RatingSongDi::bloc(*c, rating);
             std::shared_ptr<catalogue::RatingArtistBloc> artists = RatingArtistDi::bloc(*c);
             std::shared_ptr<catalogue::LikedPlaylistBloc> playlists =

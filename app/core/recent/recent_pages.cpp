@@ -8,6 +8,8 @@
 #include "app/catalogue/song_recent_bloc.h"
 #include "app/catalogue/song_store.h"
 #include "app/components/cards/resource_grid.h"
+#include "app/core/pages/page_bundle.h"
+#include "app/core/pages/page_theme.h"
 #include "app/core/playback_adapters/song_card_hosts.h"
 #include "app/core/playlist/playlist_pages.h"
 #include "app/core/recent/recent_di.h"
@@ -18,23 +20,13 @@
 #include "app/screens/recent/recent_page.h"
 #include "app/services/common/play_control_service.h"
 #include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "utils/keep_alive.h"
-#include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
 
 namespace lirva::app::core::recent {
 namespace {
 
 using base::di::ServiceContainer;
-
-const ui::theme::CustomTheme &recentPagesTheme(const ServiceContainer &container) {
-    static ui::theme::CustomTheme fallback;
-    if (container.isRegistered<ui::theme::CustomTheme>()) {
-        return *ui::theme::ThemeDi::theme(container);
-    }
-    return fallback;
-}
 
 struct RecentPagesServices {
     std::unique_ptr<catalogue::SongProviderAccess> songs;
@@ -43,14 +35,12 @@ struct RecentPagesServices {
     std::unique_ptr<components::cards::ResourceCardFactory> cards;
 };
 
-std::shared_ptr<RecentPagesServices> recentPagesServices(ServiceContainer &c) {
-    static std::weak_ptr<RecentPagesServices> made;
-    if (std::shared_ptr<RecentPagesServices> existing = made.lock()) {
-        return existing;
-    }
+using RecentPagesBundle = pages::PageBundle<RecentPagesServices>;
+
+std::shared_ptr<RecentPagesServices> makeRecentPagesServices(ServiceContainer &c) {
     auto services = std::make_shared<RecentPagesServices>();
     ServiceContainer *container = &c;
-    const ui::UiContext ui{recentPagesTheme(c), utils::QtScheduler::instance()};
+    const ui::UiContext ui = pages::pageUi(c);
     services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
         ui, [container](const apple::Album &album) {
             base::navigation::AlbumNavigate::open(
@@ -63,7 +53,6 @@ std::shared_ptr<RecentPagesServices> recentPagesServices(ServiceContainer &c) {
             std::make_unique<catalogue::SongProviderAccess>(*c.get<catalogue::SongProvider>());
         services->host = playback_adapters::makeSongCardHost(c);
     }
-    made = services;
     return services;
 }
 
@@ -86,6 +75,7 @@ void recentPagesPlay(ServiceContainer &c, const apple::SongPtr &song,
 } // namespace
 
 void registerRecentPage(ServiceContainer &container) {
+    RecentPagesBundle::registerIn(container, makeRecentPagesServices);
     ServiceContainer *c = &container;
     base::navigation::NavigationDi::pages(container)->set(
         base::navigation::RouteId::recent,
@@ -93,8 +83,8 @@ void registerRecentPage(ServiceContainer &container) {
             // Absent, not a number or outside the three tabs: the first.
             const int asked = base::navigation::RecentNavigate::settings(state).value_or(0);
             const int tab = asked >= 0 && asked <= 2 ? asked : 0;
-            const std::shared_ptr<RecentPagesServices> services = recentPagesServices(*c);
-            const ui::UiContext ui{recentPagesTheme(*c), utils::QtScheduler::instance()};
+            const std::shared_ptr<RecentPagesServices> services = RecentPagesBundle::of(*c);
+            const ui::UiContext ui = pages::pageUi(*c);
             std::shared_ptr<catalogue::PlaylistRecentBloc> playlists =
                 c->isRegistered<catalogue::PlaylistRecentBloc>()
                     ? c->get<catalogue::PlaylistRecentBloc>()

@@ -9,6 +9,7 @@
 #include "app/catalogue/playlist_detail_provider.h"
 #include "app/catalogue/song_provider.h"
 #include "app/components/cards/station_card.h"
+#include "app/core/pages/page_theme.h"
 #include "app/core/playback_adapters/current_play_station_playback.h"
 #include "app/core/search/search_di.h"
 #include "app/playback/current_play_bloc.h"
@@ -18,10 +19,8 @@
 #include "app/services/common/play_control_service.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 #include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "cache/feature_databases.h"
 #include "utils/keep_alive.h"
-#include "utils/qt_scheduler.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtWidgets/QVBoxLayout>
@@ -32,14 +31,6 @@ namespace {
 using base::di::ServiceContainer;
 
 const QString kMusicLinkCatalogService = QStringLiteral("_catalogAppleHttpsService");
-
-const ui::theme::CustomTheme &musicLinkTheme(const ServiceContainer &container) {
-    static ui::theme::CustomTheme fallback;
-    if (container.isRegistered<ui::theme::CustomTheme>()) {
-        return *ui::theme::ThemeDi::theme(container);
-    }
-    return fallback;
-}
 
 // The app's own share links ("/album/", "/artist/", "/playlist/" +
 // storefront + "/" + id on one of the product's web hosts) open their page
@@ -180,7 +171,7 @@ void registerMusicLinkPage(ServiceContainer &container) {
     base::navigation::NavigationDi::pages(container)->set(
         base::navigation::RouteId::appleMusicLink,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
-            const ui::UiContext ui{musicLinkTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext ui = pages::pageUi(*c);
             playback_adapters::CurrentPlayStationPlayback::Deps stationDeps;
             stationDeps.bloc = [c]() { return playback::CurrentPlayDi::bloc(*c); };
             stationDeps.manager = playback::CurrentPlayDi::manager(*c).get();

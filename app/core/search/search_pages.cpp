@@ -10,6 +10,8 @@
 #include "app/catalogue/song_store.h"
 #include "app/components/cards/resource_grid.h"
 #include "app/core/artist/artist_di.h"
+#include "app/core/pages/page_bundle.h"
+#include "app/core/pages/page_theme.h"
 #include "app/core/playback_adapters/song_card_hosts.h"
 #include "app/core/playlist/playlist_pages.h"
 #include "app/core/search/search_di.h"
@@ -21,23 +23,13 @@
 #include "app/screens/search/search_page.h"
 #include "app/services/common/play_control_service.h"
 #include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "utils/keep_alive.h"
-#include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
 
 namespace lirva::app::core::search {
 namespace {
 
 using base::di::ServiceContainer;
-
-const ui::theme::CustomTheme &searchPagesTheme(const ServiceContainer &container) {
-    static ui::theme::CustomTheme fallback;
-    if (container.isRegistered<ui::theme::CustomTheme>()) {
-        return *ui::theme::ThemeDi::theme(container);
-    }
-    return fallback;
-}
 
 // What the search page's rows and tiles share, made once on first use and
 // kept while a page lives.
@@ -48,24 +40,21 @@ struct SearchPagesServices {
     std::unique_ptr<components::cards::ResourceCardFactory> cards;
 };
 
-std::shared_ptr<SearchPagesServices> searchPagesServices(ServiceContainer &c) {
-    static std::weak_ptr<SearchPagesServices> made;
-    if (std::shared_ptr<SearchPagesServices> existing = made.lock()) {
-        return existing;
-    }
+using SearchPagesBundle = pages::PageBundle<SearchPagesServices>;
+
+std::shared_ptr<SearchPagesServices> makeSearchPagesServices(ServiceContainer &c) {
     auto services = std::make_shared<SearchPagesServices>();
     ServiceContainer *container = &c;
     services->songs =
         std::make_unique<catalogue::SongProviderAccess>(*c.get<catalogue::SongProvider>());
     services->host = playback_adapters::makeSongCardHost(c);
-    const ui::UiContext ui{searchPagesTheme(c), utils::QtScheduler::instance()};
+    const ui::UiContext ui = pages::pageUi(c);
     services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
         ui, [container](const apple::Album &album) {
             base::navigation::AlbumNavigate::open(
                 *base::navigation::NavigationDi::homeI(*container), album.id, std::nullopt, album);
         });
     services->cards = playlist::makePlaylistTiles(c, services->albumCards.get());
-    made = services;
     return services;
 }
 
@@ -86,14 +75,32 @@ void searchPagesPlay(ServiceContainer &c, const apple::SongPtr &song,
 
 } // namespace
 
+// The result tab the user chose, kept across the pages of one search (the
+// search bloc of the signed-in user): a new user's search starts afresh.
+struct SearchPagesTabMemory {
+    std::weak_ptr<catalogue::SearchBloc> bloc;
+    std::shared_ptr<std::optional<screens::search::SearchTabChoice>> chosen;
+
+    std::shared_ptr<std::optional<screens::search::SearchTabChoice>>
+    forBloc(const std::shared_ptr<catalogue::SearchBloc> &current) {
+        if (!chosen || bloc.lock() != current) {
+            bloc = current;
+            chosen = std::make_shared<std::optional<screens::search::SearchTabChoice>>();
+        }
+        return chosen;
+    }
+};
+
 void registerSearchPage(ServiceContainer &container) {
+    SearchPagesBundle::registerIn(container, makeSearchPagesServices);
     ServiceContainer *c = &container;
+    auto memory = std::make_shared<SearchPagesTabMemory>();
     base::navigation::NavigationDi::pages(container)->set(
         base::navigation::RouteId::search,
-        [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
+        [c, memory](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             Q_UNUSED(state);
-            const std::shared_ptr<SearchPagesServices> services = searchPagesServices(*c);
-            const ui::UiContext ui{searchPagesTheme(*c), utils::QtScheduler::instance()};
+            const std::shared_ptr<SearchPagesServices> services = SearchPagesBundle::of(*c);
+            const ui::UiContext ui = pages::pageUi(*c);
             screens::search::SearchResultsDeps results{
                 .ui = ui,
                 .songs = services->songs.get(),
@@ -123,8 +130,9 @@ void registerSearchPage(ServiceContainer &container) {
                         .loader = nullptr};
                     return new screens::artist::ArtistCard(std::move(deps), artist, false, parent);
                 }};
+            const std::shared_ptr<catalogue::SearchBloc> bloc = SearchDi::bloc(*c);
             auto page = std::make_unique<screens::search::SearchPage>(
-                screens::search::SearchPageDeps{SearchDi::bloc(*c), std::move(results)});
+                screens::search::SearchPageDeps{bloc, std::move(results), memory->forBloc(bloc)});
             if (c->isRegistered<playback::PlayStore>()) {
                 c->get<playback::PlayStore>()->follow(
                     page.get(), [raw = page.get()](const QString &key) { raw->goToSong(key); });

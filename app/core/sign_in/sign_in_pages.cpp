@@ -8,6 +8,7 @@
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_registry.h"
 #include "app/components/custom_snack_bar.h"
+#include "app/core/pages/page_theme.h"
 #include "app/core/sign_in/auth_di.h"
 #include "app/screens/intro/intro_page.h"
 #include "app/screens/login/login_page.h"
@@ -15,7 +16,6 @@
 #include "app/services/settings/settings_store.h"
 #include "app/services/url_opener.h"
 #include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "utils/qt_scheduler.h"
 
 namespace lirva::app::core::sign_in {
@@ -24,14 +24,6 @@ namespace {
 
 using base::di::ServiceContainer;
 namespace sign = auth::sign_in;
-
-const ui::theme::CustomTheme &signInPagesTheme(const ServiceContainer &container) {
-    static ui::theme::CustomTheme fallback;
-    if (container.isRegistered<ui::theme::CustomTheme>()) {
-        return *ui::theme::ThemeDi::theme(container);
-    }
-    return fallback;
-}
 
 void signInPagesMessage(const QString &text) {
     components::CustomSnackBar::showMessage(text);
@@ -61,7 +53,7 @@ void registerIntroPage(ServiceContainer &container) {
             };
             deps.startTrial = [c]() { return AuthDi::provider(*c)->startTrial(); };
             deps.showMessage = &signInPagesMessage;
-            const ui::UiContext ui{signInPagesTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext ui = pages::pageUi(*c);
             return std::make_unique<screens::intro::IntroPage>(ui, std::move(deps));
         });
 }
@@ -90,7 +82,7 @@ void registerLoginPage(ServiceContainer &container) {
             deps.musicUrl = QUrl(QString::fromLatin1(AuthDi::kMusicUrl));
             deps.supportAddress = QString::fromLatin1(AuthDi::kSupportAddress);
             deps.showMessage = &signInPagesMessage;
-            const ui::UiContext ui{signInPagesTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext ui = pages::pageUi(*c);
             return std::make_unique<screens::login::LoginPage>(ui, std::move(deps));
         });
 }

@@ -6,12 +6,11 @@
 #include "app/base/navigation/navlv_router_delegate.h"
 #include "app/base/navigation/page_registry.h"
 #include "app/components/custom_snack_bar.h"
+#include "app/core/pages/page_theme.h"
 #include "app/screens/update/update_page.h"
 #include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "toolkit/binary_messenger.h"
 #include "utils/base_exception.h"
-#include "utils/qt_scheduler.h"
 
 #include <QtCore/QPointer>
 
@@ -21,14 +20,6 @@ namespace {
 
 using base::di::ServiceContainer;
 using screens::update::UpdateScreenState;
-
-const ui::theme::CustomTheme &updateTheme(const ServiceContainer &container) {
-    static ui::theme::CustomTheme fallback;
-    if (container.isRegistered<ui::theme::CustomTheme>()) {
-        return *ui::theme::ThemeDi::theme(container);
-    }
-    return fallback;
-}
 
 bool hasHome(const ServiceContainer &container) {
     return container.isRegistered<base::navigation::NavlvRouterDelegate>(
@@ -126,7 +117,7 @@ void UpdateDi::registerScreenBaseScope(ServiceContainer &container) {
         base::navigation::RouteId::update,
         [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
             UpdaterService &service = UpdaterService::instance();
-            const ui::UiContext ui{updateTheme(*c), utils::QtScheduler::instance()};
+            const ui::UiContext ui = pages::pageUi(*c);
             screens::update::UpdateScreen::Actions actions;
             actions.install = [] { UpdaterService::instance().install(); };
             actions.checkAgain = [] { UpdaterService::instance().checkForUpdates(); };

@@ -89,8 +89,11 @@ void CopyToLibraryDialog::render(const app::library::CopyToLibraryState &state) 
     }
     const std::optional<app::library::CopyToLibraryViewModel> &model = state.data();
     if (state.isLoading() || !model) {
-        layout->addWidget(
-            new components::LinearProgress(m_ui, components::kLinearProgress, m_body));
+        // The copy's length is unknown: the bar runs until it ends.
+        auto *progress = new components::LinearProgress(m_ui, components::kLinearProgress, m_body);
+        progress->setObjectName(QStringLiteral("copy_to_library_progress"));
+        progress->setIndeterminate(true);
+        layout->addWidget(progress);
         static_cast<QVBoxLayout *>(layout)->addStretch(1);
         return;
     }

@@ -24,6 +24,7 @@
 #include "app/services/common/shared_playback_engine.h"
 #include "app/ui/box_shadow.h"
 #include "app/ui/page_frame.h"
+#include "app/ui/theme/contrast.h"
 #include "app/ui/theme/custom_theme.h"
 #include "utils/scheduler.h"
 #include "utils/spawn.h"
@@ -35,6 +36,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace lirva::app::screens::now_playing {
 
 namespace {
@@ -42,6 +46,35 @@ namespace {
 using Style = NowPlayingStyle;
 using components::Glyph;
 using playback::CurrentPlayBloc;
+
+// The darkest and the lightest pixel of a picture, by relative luminance:
+// what a text over the whole picture must read against.
+std::vector<QColor> currentPlayPageExtremeTones(const QImage &image) {
+    if (image.isNull()) {
+        return {};
+    }
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    QColor darkest;
+    QColor lightest;
+    double low = 2;
+    double high = -1;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            const QColor pixel = QColor::fromRgb(line[x]);
+            const double luminance = ui::theme::relativeLuminance(pixel);
+            if (luminance < low) {
+                low = luminance;
+                darkest = pixel;
+            }
+            if (luminance > high) {
+                high = luminance;
+                lightest = pixel;
+            }
+        }
+    }
+    return {darkest, lightest};
+}
 
 // A title that opens the queue's source when tapped.
 class NowPlayingTitle final : public QLabel {
@@ -556,6 +589,7 @@ void CurrentPlayPage::refreshBackdrop(const std::optional<QString> &urlTemplate,
     backdropUrl_ = urlTemplate;
     backdropColor_ = color;
     backdrop_ = QImage();
+    backdropTones_.clear();
     ++backdropGeneration_;
     update();
     if (urlTemplate) {
@@ -586,7 +620,23 @@ QCoro::Task<void> CurrentPlayPage::loadBackdropAsync(QString url) {
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     ui::blurImage(image, Style::kBackdropSigma);
     backdrop_ = image;
+    backdropTones_ = currentPlayPageExtremeTones(backdrop_);
     update();
+}
+
+double CurrentPlayPage::veilOpacity() const {
+    const auto &theme = ui_.theme.theme();
+    std::vector<QColor> under = backdropTones_;
+    under.push_back(backdropColor_.value_or(theme.colors.surface));
+    double opacity = Style::kVeilOpacity;
+    for (const QColor &tone : under) {
+        opacity = std::max(opacity,
+                           ui::theme::scrimOpacityFor(
+                               theme.colors.surface, tone,
+                               {theme.colors.onSurface, theme.colors.onSurfaceVariant, theme.hint},
+                               ui::theme::kTextContrast, Style::kVeilOpacity));
+    }
+    return opacity;
 }
 
 void CurrentPlayPage::paintEvent(QPaintEvent *) {
@@ -600,8 +650,9 @@ void CurrentPlayPage::paintEvent(QPaintEvent *) {
         const QRect target((width() - side) / 2, (height() - side) / 2, side, side);
         painter.drawImage(target, backdrop_);
     }
+    // A veil thick enough for the title, the artist and the times to read.
     QColor veil = theme.colors.surface;
-    veil.setAlphaF(Style::kVeilOpacity);
+    veil.setAlphaF(static_cast<float>(veilOpacity()));
     painter.fillRect(rect(), veil);
 }
 

@@ -127,6 +127,10 @@ public:
     // The title's tap: the queue's source.
     void openSource();
     [[nodiscard]] const QImage &backdrop() const { return backdrop_; }
+    // How much of the backdrop the surface-coloured veil hides: the Part's
+    // 60 %, or more where the page's texts would not read at 4.5:1 over the
+    // backdrop's darkest (light theme) or lightest (dark theme) tone.
+    [[nodiscard]] double veilOpacity() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -165,6 +169,8 @@ private:
     std::optional<QString> backdropUrl_;
     std::optional<QColor> backdropColor_;
     quint64 backdropGeneration_ = 0;
+    // The blurred picture's darkest and lightest pixels.
+    std::vector<QColor> backdropTones_;
 };
 
 } // namespace lirva::app::screens::now_playing

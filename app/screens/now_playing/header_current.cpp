@@ -227,8 +227,10 @@ protected:
             if (attributes.albumName && !attributes.albumName->isEmpty()) {
                 cloud(*attributes.albumName, true);
             }
-            if (attributes.releaseDate && !attributes.releaseDate->isEmpty()) {
-                cloud(*attributes.releaseDate, false);
+            // The date as the interface language writes it.
+            if (const std::optional<QString> released = attributes.releaseLocal();
+                released && !released->isEmpty()) {
+                cloud(*released, false);
             }
             if (song_->isExplicit()) {
                 const QRectF badge(Style::kCloudInset, Style::kCloudInset, Style::kQueueGlyph,

@@ -76,6 +76,7 @@ struct NowPlayingStyle {
     // Backdrop: the artwork is blurred from a small picture.
     static constexpr int kBackdropPixels = 48;
     static constexpr double kBackdropSigma = 6.0;
+    // The least the veil hides; more where the texts over it need it.
     static constexpr double kVeilOpacity = 0.6;
     // Below this width the toolbar is the compact one.
     static constexpr int kWideToolbarFrom = 600;

@@ -59,11 +59,13 @@ void FavoritePlaylistButton::render() {
     setSemanticLabel(label);
     setTooltipText(label);
     // The set has one heart: a favourite is the accent, the rest the kit's
-    // plain glyph colour, like the buttons beside it.
-    const auto &colors = m_ui.theme.colors();
-    setGlyphColor(
-        m_favorite ? colors.primary
-                   : ui::theme::faded(colors.onSurface, ui::theme::kit::iconButton.glyphOpacity));
+    // plain glyph colour, like the buttons beside it (light while the
+    // artwork is under the toolbar).
+    if (m_favorite) {
+        setGlyphColor(m_ui.theme.colors().primary);
+    } else {
+        clearGlyphColor();
+    }
     setEnabled(!m_busy);
     emit stateChanged();
 }

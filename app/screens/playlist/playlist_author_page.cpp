@@ -366,9 +366,13 @@ void PlaylistAuthorPage::renderToolbar() {
         }
         auto *bar =
             new components::LinearProgress(m_deps.ui, components::kLinearProgress, progress);
-        // The kit's bar has no moving state: while ratings apply it shows
-        // full, else the share of the list loaded.
-        bar->setValue(busy || *count == 0 ? 1.0 : double(loaded) / double(*count));
+        // While ratings apply, a run of unknown length; else the share of
+        // the list loaded.
+        if (busy) {
+            bar->setIndeterminate(true);
+        } else {
+            bar->setValue(*count == 0 ? 1.0 : double(loaded) / double(*count));
+        }
         progressColumn->addWidget(bar);
         column->addWidget(progress);
     }

@@ -8,6 +8,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/playlist/playlist_style.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 
 #include <QtGui/QPainter>
 
@@ -65,8 +66,8 @@ QFont playlistCardFitted(QFont font, const QString &text, int width, int lines) 
     return font;
 }
 
-// White text over the amber artwork of the all-recommendations tile,
-// scaled down to fit.
+// Text over the amber artwork of the all-recommendations tile, in the
+// theme's tone that reads on the amber, scaled down to fit.
 QLabel *playlistCardOnAmber(const QString &text, const QFont &base, int lines, int width,
                             QWidget *parent) {
     auto *label = new QLabel(text, parent);
@@ -76,7 +77,7 @@ QLabel *playlistCardOnAmber(const QString &text, const QFont &base, int lines, i
     label->setFixedWidth(width);
     label->setMaximumHeight(QFontMetrics(font).lineSpacing() * lines);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::WindowText, ui::theme::UiKitRolesB::onRecommendationAmber());
     label->setPalette(palette);
     return label;
 }
@@ -95,7 +96,8 @@ QWidget *playlistCardAllRecommendations(const ui::theme::AppTheme &theme, const 
     brand->setSpacing(4);
     const QFont small = theme.font(theme.text.bodySmall);
     const int mark = QFontMetrics(small).height();
-    brand->addWidget(new components::LirvaIcon(components::Glyph::brandMark, mark, Qt::white, art));
+    brand->addWidget(new components::LirvaIcon(
+        components::Glyph::brandMark, mark, ui::theme::UiKitRolesB::onRecommendationAmber(), art));
     const int textWidth = std::max(0, side - 16);
     if (!productName.isEmpty()) {
         brand->addWidget(

@@ -184,8 +184,16 @@ PlaylistDetailPage::PlaylistDetailPage(PlaylistPageDeps deps, PlaylistPageArgs a
             }
         });
     }
-    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this,
-            [this] { renderState(m_deps.bloc->state()); });
+    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this] {
+        // The notes label made once takes the new theme's ink: dark text
+        // stayed on the dark page (1.15:1) after a switch.
+        const auto &theme = m_deps.ui.theme.theme();
+        QPalette palette = m_notes->palette();
+        palette.setColor(QPalette::WindowText, theme.colors.onSurface);
+        palette.setColor(QPalette::Link, theme.primaryText);
+        m_notes->setPalette(palette);
+        renderState(m_deps.bloc->state());
+    });
     renderState(m_deps.bloc->state());
     auto event = std::make_shared<catalogue::LoadPlaylistDetailEvent>();
     event->id = m_args.id;
@@ -421,6 +429,9 @@ void PlaylistDetailPage::renderActions() {
     if (m_deps.copyToLibrary && !m_last->songs.empty()) {
         components::IconButtonOptions copy;
         copy.key = QStringLiteral("copy_to_library_button_") + id;
+        // Like its neighbours it stands on the artwork first: light while
+        // the picture is under it, the theme's ink once the glass is.
+        copy.onDark = true;
         copy.action = [this]() {
             if (!m_last || !m_deps.copyToLibrary) {
                 return;

@@ -94,6 +94,13 @@ void ResourceSongsPage::setupFooter() {
     QPalette palette = m_noSongs->palette();
     palette.setColor(QPalette::WindowText, theme.colors.onSurface);
     m_noSongs->setPalette(palette);
+    // Made once, so it takes a new theme's ink itself: dark text stayed on
+    // the dark page after a switch.
+    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, m_noSongs, [this] {
+        QPalette inked = m_noSongs->palette();
+        inked.setColor(QPalette::WindowText, m_deps.ui.theme.theme().colors.onSurface);
+        m_noSongs->setPalette(inked);
+    });
     m_noSongs->setContentsMargins(kResourceSongs.side, kResourceSongs.gap, kResourceSongs.side,
                                   kResourceSongs.gap);
     m_noSongs->hide();

@@ -13,6 +13,8 @@
 
 #include <QtWidgets/QBoxLayout>
 
+#include <algorithm>
+
 namespace lirva::app::screens::search {
 namespace {
 
@@ -47,6 +49,12 @@ SearchPage::SearchPage(SearchPageDeps deps, QWidget *parent)
     for (const SearchType type : kSearchTabOrder) {
         m_deps.bloc->typeBloc(type).listen(
             this, [this](const catalogue::TypeSearchState &) { refresh(); });
+    }
+    // The tab the user chose for this query, when the page is opened again.
+    if (m_deps.chosenTab && *m_deps.chosenTab && (*m_deps.chosenTab)->query == m_draft.trimmed() &&
+        !m_draft.trimmed().isEmpty()) {
+        showTab((*m_deps.chosenTab)->type);
+        m_tabSettledFor = m_draft.trimmed();
     }
     refresh();
     // Opening the page sends the field's query again (from its first page).
@@ -102,6 +110,61 @@ void SearchPage::setupTabs() {
         new components::TabsWrapper(m_deps.results.ui, std::move(tabs), std::move(pages), this);
     m_tabs->setObjectName(QStringLiteral("search_results_transition"));
     m_column->addWidget(m_tabs, 0);
+    connect(&m_tabs->controller(), &components::TabController::indexChanged, this,
+            [this](int index) { tabChanged(index); });
+}
+
+SearchType SearchPage::shownType() const {
+    const int index = m_tabs->controller().index();
+    return index >= 0 && index < static_cast<int>(kSearchTabOrder.size())
+               ? kSearchTabOrder[static_cast<std::size_t>(index)]
+               : SearchType::songs;
+}
+
+void SearchPage::chooseTab(SearchType type) {
+    const auto found = std::find(kSearchTabOrder.begin(), kSearchTabOrder.end(), type);
+    m_tabs->controller().setIndex(static_cast<int>(found - kSearchTabOrder.begin()));
+}
+
+void SearchPage::showTab(SearchType type) {
+    m_showingTab = true;
+    chooseTab(type);
+    m_showingTab = false;
+}
+
+void SearchPage::tabChanged(int index) {
+    Q_UNUSED(index);
+    if (m_showingTab) {
+        return;
+    }
+    // The user's own choice: kept for this query, here and on return.
+    const QString query = m_draft.trimmed();
+    m_tabSettledFor = query;
+    if (m_deps.chosenTab) {
+        *m_deps.chosenTab = SearchTabChoice{query, shownType()};
+    }
+}
+
+void SearchPage::openTabWithResults() {
+    const QString query = shownQuery();
+    if (query.isEmpty() || query != m_draft.trimmed() || m_tabSettledFor == query ||
+        !allSearchesSettled(query) || !hasAnyResultsFor(query)) {
+        return;
+    }
+    m_tabSettledFor = query;
+    const auto holds = [this, &query](SearchType type) {
+        const auto &data = m_deps.bloc->typeBloc(type).state().data();
+        return data && data->query == query && data->model.count(type) > 0;
+    };
+    if (holds(shownType())) {
+        return;
+    }
+    for (const SearchType type : kSearchTabOrder) {
+        if (holds(type)) {
+            showTab(type);
+            return;
+        }
+    }
 }
 
 SearchResults *SearchPage::results(SearchType type) const {
@@ -213,6 +276,7 @@ void SearchPage::refresh() {
     } else if (!searching) {
         m_progressTimer.stop();
     }
+    openTabWithResults();
     setPrompt(noResultsQuery(), hasFailed(), m_revealed);
     relayout();
 }

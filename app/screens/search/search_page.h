@@ -22,9 +22,19 @@ class TabsWrapper;
 
 namespace lirva::app::screens::search {
 
+// The result tab the user chose last, and for which query: the app keeps
+// it while its search lives, so that a page opened again (back from an
+// album the results opened) shows the tab the user left.
+struct SearchTabChoice {
+    QString query;
+    catalogue::SearchType type = catalogue::SearchType::songs;
+};
+
 struct SearchPageDeps {
     std::shared_ptr<catalogue::SearchBloc> bloc;
     SearchResultsDeps results;
+    // Shared by the pages of one search; none remembers nothing.
+    std::shared_ptr<std::optional<SearchTabChoice>> chosenTab{};
 };
 
 // The page of the route "search": the search field centred with a prompt
@@ -33,7 +43,9 @@ struct SearchPageDeps {
 // field sends its text 600 ms after the last keystroke, at once on Return,
 // and the empty query on clear; each sends the query to every kind from its
 // first page. The blocs outlive the page: opening it again shows the last
-// query and sends it again.
+// query, in the tab the user chose for it, and sends it again. A query
+// whose results all came in without any in the shown tab moves to the first
+// tab that has some, unless the user chose a tab for that query.
 class SearchPage final : public QWidget {
     Q_OBJECT
 
@@ -52,6 +64,10 @@ public:
     [[nodiscard]] components::ExpandableSearch *field() const { return m_field; }
     [[nodiscard]] components::TabsWrapper *tabs() const { return m_tabs; }
     [[nodiscard]] SearchResults *results(catalogue::SearchType type) const;
+    // The kind of the tab shown.
+    [[nodiscard]] catalogue::SearchType shownType() const;
+    // Shows a kind's tab, as the user's choice.
+    void chooseTab(catalogue::SearchType type);
     // A song picked in the mini player: the songs tab scrolls to its row.
     void goToSong(const QString &isrcKey);
 
@@ -66,6 +82,9 @@ private:
     void clear();
     void refresh();
     void relayout();
+    void showTab(catalogue::SearchType type);
+    void tabChanged(int index);
+    void openTabWithResults();
     void setPrompt(const std::optional<QString> &noResults, bool failed, bool revealed);
     [[nodiscard]] QString shownQuery() const;
     [[nodiscard]] bool hasAnyResultsFor(const QString &query) const;
@@ -86,6 +105,10 @@ private:
     utils::Timer m_progressTimer;
     components::TabsWrapper *m_tabs = nullptr;
     std::array<SearchResults *, catalogue::kSearchTypeCount> m_results{};
+    // The query whose tab is settled: chosen by the user, or moved to the
+    // tab with results once; no later result moves it again.
+    std::optional<QString> m_tabSettledFor;
+    bool m_showingTab = false;
 };
 
 } // namespace lirva::app::screens::search

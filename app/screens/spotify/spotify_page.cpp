@@ -2,6 +2,7 @@
 
 #include "app/components/base_icon_button.h"
 #include "app/components/cards/empty_views.h"
+#include "app/components/custom_snack_bar.h"
 #include "app/components/glyph.h"
 #include "app/components/linear_progress.h"
 #include "app/components/link_action_field.h"
@@ -251,11 +252,40 @@ void SpotifyPage::render(const spotify_import::SpotifyState &state) {
     renderFeatured(state.data());
     const bool waiting = state.isLoading() && state.data() && state.data()->loadingSinceMs &&
                          state.data()->id && !state.data()->id->isEmpty();
+    if (m_waitingSinceMs && !state.isLoading() &&
+        m_deps.ui.scheduler.monotonicMs() - *m_waitingSinceMs >= kSpotify.confirmAfterMs) {
+        confirmImport(state);
+    }
+    m_waitingSinceMs = waiting ? state.data()->loadingSinceMs : std::nullopt;
     if (waiting && !m_ticker.isActive()) {
         m_ticker.startPeriodic(kSpotify.elapsedTickMs, this, [this] { tickElapsed(); });
     } else if (!waiting) {
         m_ticker.stop();
     }
+}
+
+void SpotifyPage::confirmImport(const spotify_import::SpotifyState &state) {
+    // The import the page waited for has ended: a message says so, also to
+    // whoever looked away while it took.
+    const std::optional<SpotifyViewModel> &model = state.data();
+    if (state.error() || !model || (!model->playlist && !model->album)) {
+        return;
+    }
+    const l10n::CustomLocalization texts;
+    QString name;
+    std::optional<qint64> count;
+    if (model->playlist) {
+        const std::optional<spotify_import::PlaylistSpotifyDetails> details =
+            spotify_import::PlaylistSpotifyDetails::fromMap(model->playlist->map);
+        name = details && details->name ? *details->name : texts.spotifyPlaylistSubtitle();
+        count = details ? details->tracksTotal : std::nullopt;
+    } else {
+        name = model->album->name.value_or(texts.spotifyAlbumSubtitle());
+        count = model->album->totalTracks;
+    }
+    components::CustomSnackBar::showMessage(
+        count ? name + QStringLiteral(": ") + texts.spotifyLoadedCount(QString::number(*count))
+              : name);
 }
 
 void SpotifyPage::tickElapsed() {
@@ -290,8 +320,12 @@ void SpotifyPage::renderResult(const spotify_import::SpotifyState &state) {
         auto *column = new QVBoxLayout(box);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(kSpotify.gap);
-        column->addWidget(
-            new components::LinearProgress(m_deps.ui, components::kLinearProgress, box));
+        auto *progress =
+            new components::LinearProgress(m_deps.ui, components::kLinearProgress, box);
+        progress->setObjectName(QStringLiteral("spotify_import_progress"));
+        // How long the import takes is unknown: the bar runs until it ends.
+        progress->setIndeterminate(true);
+        column->addWidget(progress);
         auto *line = new QHBoxLayout();
         line->addWidget(spotifyLabel(m_deps.ui, texts.spotifyLoadingMetadata(),
                                      theme.text.bodyMedium, theme.colors.onSurface, box));
@@ -507,8 +541,10 @@ void SpotifyPage::renderFeatured(const std::optional<SpotifyViewModel> &model) {
     chipRow->addWidget(refreshButton);
     layout->addWidget(chips);
     if (model->hardcodedLoading) {
-        layout->addWidget(
-            new components::LinearProgress(m_deps.ui, components::kLinearProgress, m_featured));
+        auto *progress =
+            new components::LinearProgress(m_deps.ui, components::kLinearProgress, m_featured);
+        progress->setIndeterminate(true);
+        layout->addWidget(progress);
     }
     if (model->hardcodedError && !model->hardcodedError->isEmpty()) {
         layout->addWidget(spotifyLabel(m_deps.ui, *model->hardcodedError, theme.text.bodyMedium,

@@ -78,6 +78,7 @@ private:
     void renderResult(const spotify_import::SpotifyState &state);
     void renderFeatured(const std::optional<spotify_import::SpotifyViewModel> &model);
     void tickElapsed();
+    void confirmImport(const spotify_import::SpotifyState &state);
     [[nodiscard]] QWidget *featuredRow(const spotify_import::SpotifyHardcodedPlaylistItem &row,
                                        QWidget *parent);
 
@@ -91,6 +92,8 @@ private:
     QLabel *m_elapsed = nullptr;
     utils::Timer m_ticker;
     QString m_featuredSignature;
+    // While the page waits for an import: since when.
+    std::optional<qint64> m_waitingSinceMs;
 };
 
 } // namespace lirva::app::screens::spotify

@@ -15,6 +15,9 @@ struct SpotifyStyle {
     int markLargeFrom = 820;
     int descriptionMaxWidth = 620;
     int elapsedTickMs = 1'000;
+    // An import that took this long is confirmed when it ends; a quicker one
+    // shows its result at once, under the user's eyes.
+    int confirmAfterMs = 1'000;
     // The chosen featured row's ground: the service's green at this opacity.
     double chosenFillDark = 0.18;
     double chosenFillLight = 0.12;

@@ -11,6 +11,7 @@
 #include "toolkit/channel_names.h"
 #include "toolkit/channels/bounded_method_channel.h"
 #include "toolkit/channels/music_methods.h"
+#include "toolkit/channels/player_events.h"
 #include "utils/dynamic_casts.h"
 #include "utils/logger.h"
 #include "utils/spawn.h"
@@ -214,22 +215,28 @@ QCoro::Task<void> AudioService::settleAfterPlayAsync() {
         co_return;
     }
     updatePlay_ = false;
-    if (heldState_) {
+    if (heldEvent_) {
         // The host settled in the state it reported last: the playing flag
         // (which the tick and the statistic follow) takes it, and the sync
         // notes its song as a player event's does. The bloc's own state
         // came from the command that started the queue.
-        const QString held = *std::exchange(heldState_, std::nullopt);
-        isPlaying_ = held == QLatin1String("MPMusicPlaybackStatePlaying");
-        co_await syncNativePlayerSongAsync();
+        const std::unique_ptr<toolkit::channels::player::PlayerEvent> held = std::move(heldEvent_);
+        isPlaying_ = held->state == QLatin1String("MPMusicPlaybackStatePlaying");
+        co_await syncNativePlayerSongAsync(*held, heldAt_);
         co_return;
     }
+    const long long generation = lastGeneration_;
     const auto item = co_await nowPlayingAsync();
     if (!self) {
         co_return;
     }
+    if (lastGeneration_ != generation) {
+        // A newer player event came while asking and syncs on its own.
+        info(QStringLiteral("settleAfterPlayAsync: drop the answer of an older generation"));
+        co_return;
+    }
     if (item && link_ && link_->isBlocRegistered()) {
-        link_->addSyncNative(*item);
+        link_->addSyncNative(*item, std::nullopt);
     }
 }
 
@@ -259,17 +266,10 @@ QCoro::Task<NativeQueueAppendResult> AudioService::addPlayBatchAsync(std::vector
         co_return result;
     }
     QPointer<AudioService> self(this);
-    const auto songs = audioSongsInQueueOrder(planned, link_->queueSongs());
     PlaybackLink *link = link_;
+    // The ids are all the host reads: it looks the songs up itself.
     music::AddPlayArgs arguments;
     arguments.ids = audioTextList(planned);
-    if (songs) {
-        Value list = Value::array();
-        for (const auto &song : *songs) {
-            list.push_back(song ? song->toAndroidJson() : Value(nullptr));
-        }
-        arguments.songs = std::move(list);
-    }
     // The play flag is read when the command runs, not when it was queued.
     PlaybackLink::TransportAction action = [channel = *music_, arguments, link]() {
         return audioAddPlayAsync(channel, arguments, link);
@@ -561,7 +561,7 @@ QCoro::Task<bool> AudioService::playStationAsync(QString id, bool play, QString 
         logEvent(QStringLiteral("audio_play"));
         const auto item = co_await nowPlayingAsync();
         if (self && item && link_ && link_->isBlocRegistered()) {
-            link_->addSyncNative(*item);
+            link_->addSyncNative(*item, std::nullopt);
         }
     }
     co_return accepted;

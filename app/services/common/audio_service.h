@@ -26,6 +26,10 @@ namespace lirva::toolkit::channels {
 class BoundedMethodChannel;
 }
 
+namespace lirva::toolkit::channels::player {
+struct PlayerEvent;
+}
+
 namespace lirva::utils {
 class Logger;
 }
@@ -168,9 +172,13 @@ public:
     // answered within `seconds` (developer tools).
     void openNativeApp(int seconds) { armWatchdog(qint64(seconds) * 1000); }
 
-    // Player events ("/player").
+    // Player events ("/player"). A bare state text (an earlier host, the
+    // developer tools) is followed by asking the host what plays; a pushed
+    // event says it, and one of an older generation than the last is
+    // dropped.
     void listen();
     QCoro::Task<void> onEventAsync(QString event);
+    QCoro::Task<void> onPlayerEventAsync(toolkit::channels::player::PlayerEvent event);
     [[nodiscard]] bool isRemoteControlMode() const;
     [[nodiscard]] std::optional<double> remoteTrackDuration() const;
     [[nodiscard]] std::optional<double> remotePlaybackPosition() const;
@@ -194,6 +202,11 @@ public:
     [[nodiscard]] int tickCount() const { return tickCount_; }
     [[nodiscard]] std::optional<QString> stationItemId() const { return stationItemId_; }
 
+signals:
+    // Each "/player" event (a new state or song): what the host reports
+    // about the current song, its sound format too, may have changed.
+    void playerEventReceived();
+
 private:
     QCoro::Task<toolkit::Value> musicInvoke(CallType method, toolkit::Value arguments);
     QCoro::Task<void> settleAfterPlayAsync();
@@ -201,12 +214,15 @@ private:
     void recent(const std::optional<QString> &id);
     void logEvent(const QString &name);
     void info(const QString &message);
-    QCoro::Task<void> syncNativePlayerSongAsync();
+    QCoro::Task<void> syncNativePlayerSongAsync(toolkit::channels::player::PlayerEvent event,
+                                                qint64 receivedAt);
     void onTick();
     QCoro::Task<void> postStatisticAsync(QString id);
     void pushPlayerState(PlayerStateType state);
     // False when the event is dropped before the now-playing sync.
-    bool applyPlayerState(const QString &event);
+    bool applyPlayerState(const toolkit::channels::player::PlayerEvent &event, qint64 receivedAt);
+    // A pushed state answers "currentPlayerState" for as long as a read would.
+    void cachePushedState(const QString &state);
 
     utils::Scheduler &scheduler_;
     utils::Logger &logger_;
@@ -230,8 +246,11 @@ private:
     int tickCount_ = 0;
     bool isDisposed_ = false;
     bool updatePlay_ = false;
-    // The last player state dropped while the host settled.
-    std::optional<QString> heldState_;
+    // The last player event dropped while the host settled, and when it came.
+    std::unique_ptr<toolkit::channels::player::PlayerEvent> heldEvent_;
+    qint64 heldAt_ = 0;
+    // The generation of the last pushed event; -1 before the first.
+    long long lastGeneration_ = -1;
     NativeQueueWindow queueWindow_;
     std::optional<PlayerStateType> cachedPlayerState_;
     utils::Timer cacheClear_;

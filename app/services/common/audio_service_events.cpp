@@ -3,6 +3,7 @@
 #include "app/services/common/audio_service.h"
 #include "app/services/common/playback_link.h"
 #include "toolkit/channel_names.h"
+#include "toolkit/channels/player_events.h"
 #include "toolkit/event_channel.h"
 #include "utils/logger.h"
 #include "utils/spawn.h"
@@ -11,6 +12,9 @@
 namespace lirva::app::services::common {
 
 namespace {
+
+using toolkit::channels::player::PlayerEvent;
+using toolkit::channels::player::PlayerEventFormatError;
 
 const QString kAudioEventsTag = QStringLiteral("AudioService");
 
@@ -29,16 +33,28 @@ void AudioService::listen() {
         return;
     }
     listening_ = true;
+    // A new stream counts its generations afresh.
+    lastGeneration_ = -1;
     toolkit::EventChannel channel(
         messenger_, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kPlayer));
     playerSubscription_ = channel.receiveBroadcastStream(nullptr, this);
     connect(playerSubscription_, &toolkit::EventSubscription::event, this,
             [this](const toolkit::Value &value) {
-                // The stream is outside input: anything but a text is no state.
-                const QString event = value.is_string()
-                                          ? toolkit::toQString(value.get<std::string>())
-                                          : toolkit::toQString(value.dump());
-                utils::spawn(onEventAsync(event));
+                // The stream is outside input. What does not read is no
+                // state: the player is asked what it does instead, as for a
+                // state text this side does not know.
+                PlayerEvent event;
+                try {
+                    event = PlayerEvent::fromValue(value);
+                } catch (const PlayerEventFormatError &error) {
+                    logger_.e(QStringLiteral("player event refused: ") +
+                                  QString::fromUtf8(error.what()),
+                              {}, kAudioEventsTag);
+                    event = PlayerEvent{};
+                    event.state = QStringLiteral("unreadable");
+                }
+                utils::spawn(onPlayerEventAsync(std::move(event)));
+                Q_EMIT playerEventReceived();
             });
     connect(playerSubscription_, &toolkit::EventSubscription::error, this,
             [this](const toolkit::MethodError &error) {
@@ -55,7 +71,23 @@ void AudioService::pushPlayerState(PlayerStateType state) {
     }
 }
 
-bool AudioService::applyPlayerState(const QString &event) {
+void AudioService::cachePushedState(const QString &state) {
+    // As "currentPlayerState" reads: stopped, playing, else paused.
+    PlayerStateType read = PlayerStateType::pause;
+    if (state == kStopped) {
+        read = PlayerStateType::stop;
+    } else if (state == kPlaying) {
+        read = PlayerStateType::play;
+    } else if (state != kPaused) {
+        // A state this side does not name: the next question asks.
+        return;
+    }
+    cachedPlayerState_ = read;
+    cacheClear_.startSingleShot(kStateCacheMs, this, [this]() { cachedPlayerState_.reset(); });
+}
+
+bool AudioService::applyPlayerState(const PlayerEvent &pushed, qint64 receivedAt) {
+    const QString &event = pushed.state;
     const bool transient =
         link_->activeNativeTransportCommands() >= 1 || link_->isPlaybackCommandRunning();
     PlayerStateType state = PlayerStateType::none;
@@ -77,7 +109,8 @@ bool AudioService::applyPlayerState(const QString &event) {
         info(QStringLiteral("onEventAsync: skip ") + name + QStringLiteral(" while updatePlay"));
         // The last one is the host's state once its queue is rebuilt: it is
         // handled when the settle ends, for a host that reports it only then.
-        heldState_ = event;
+        heldEvent_ = std::make_unique<PlayerEvent>(pushed);
+        heldAt_ = receivedAt;
         return false;
     }
     if (transient) {
@@ -91,8 +124,26 @@ bool AudioService::applyPlayerState(const QString &event) {
 }
 
 QCoro::Task<void> AudioService::onEventAsync(QString event) {
+    PlayerEvent text;
+    text.state = std::move(event);
+    co_await onPlayerEventAsync(std::move(text));
+}
+
+QCoro::Task<void> AudioService::onPlayerEventAsync(PlayerEvent pushed) {
+    const QString &event = pushed.state;
+    const qint64 receivedAt = scheduler_.nowMs();
     cachedPlayerState_.reset();
     info(QStringLiteral("onEventAsync: ") + event);
+    if (pushed.isPush) {
+        if (pushed.generation < lastGeneration_) {
+            info(QStringLiteral("onEventAsync: drop stale generation ") +
+                 QString::number(pushed.generation) + QStringLiteral(" < ") +
+                 QString::number(lastGeneration_));
+            co_return;
+        }
+        lastGeneration_ = pushed.generation;
+        cachePushedState(event);
+    }
     if (!link_ || !link_->isBlocRegistered()) {
         if (!updatePlay_) {
             if (event == kPlaying) {
@@ -107,17 +158,36 @@ QCoro::Task<void> AudioService::onEventAsync(QString event) {
     if (hooks_.sliderChanged) {
         hooks_.sliderChanged();
     }
-    if (!applyPlayerState(event)) {
+    if (!applyPlayerState(pushed, receivedAt)) {
         co_return;
     }
-    co_await syncNativePlayerSongAsync();
+    co_await syncNativePlayerSongAsync(std::move(pushed), receivedAt);
 }
 
-QCoro::Task<void> AudioService::syncNativePlayerSongAsync() {
+QCoro::Task<void> AudioService::syncNativePlayerSongAsync(PlayerEvent event, qint64 receivedAt) {
     QPointer<AudioService> self(this);
-    const auto item = co_await nowPlayingAsync();
-    if (!self) {
-        co_return;
+    std::optional<NowPlayingItem> item;
+    std::optional<NativePositionReport> report;
+    if (event.isPush) {
+        // The event says what plays: no need to ask. Without an item map
+        // the entry holds no song (a video, say), as "nowPlayingInfo" would
+        // have answered null.
+        item = NowPlayingItem::fromMap(event.item);
+        if (item) {
+            // The event's id is the one checked; the map only adds to it.
+            item->id = event.itemId;
+        }
+        report = NativePositionReport{event.position, receivedAt, event.duration};
+    } else {
+        const long long generation = lastGeneration_;
+        item = co_await nowPlayingAsync();
+        if (!self) {
+            co_return;
+        }
+        if (lastGeneration_ != generation) {
+            info(QStringLiteral("_syncNativePlayerSongAsync: a newer player event came"));
+            co_return;
+        }
     }
     info(QStringLiteral("_syncNativePlayerSongAsync: nowPlaying = ") +
          (item ? item->toString() : QStringLiteral("null")));
@@ -146,7 +216,7 @@ QCoro::Task<void> AudioService::syncNativePlayerSongAsync() {
         info(QStringLiteral("_updatePlay = ") + audioFlag(updatePlay_));
     }
     if (link_ && link_->isBlocRegistered()) {
-        link_->addSyncNative(*item);
+        link_->addSyncNative(*item, report);
     }
 }
 

@@ -46,4 +46,14 @@ struct NowPlayingItem {
     }
 };
 
+// Where the player was when it told of a change ("/player" event): the sync
+// takes it instead of asking the host again.
+struct NativePositionReport {
+    double position = 0.0;
+    // Milliseconds since the Unix epoch when the event arrived.
+    qint64 timestamp = 0;
+    // The current item's duration in seconds (0 when unknown).
+    double duration = 0.0;
+};
+
 } // namespace lirva::app::services::common

@@ -36,7 +36,9 @@ public:
 
     // Before the bloc exists, player events only move the playing flag.
     [[nodiscard]] virtual bool isBlocRegistered() const = 0;
-    virtual void addSyncNative(const NowPlayingItem &item) = 0;
+    // `report` is set when the item came with a player event.
+    virtual void addSyncNative(const NowPlayingItem &item,
+                               std::optional<NativePositionReport> report) = 0;
     virtual void addPlayerState(PlayerStateType state, int commandGeneration) = 0;
     virtual void addRemotePlaybackPosition(double seconds) = 0;
 

@@ -38,12 +38,30 @@ AppTheme build(Brightness brightness) {
     const QColor track = blendOver(
         withAlpha(c.onSurface, dark ? kit::segmented.trackFillDark : kit::segmented.trackFillLight),
         c.surfaceContainerHigh);
-    theme.idleLabel = readableOn(withAlpha(c.onSurfaceVariant, kit::segmented.idleForeground),
-                                 {track}, kTextContrast);
-    const QColor tint = withAlpha(c.primary, 0.12);
-    theme.primaryText = readableOn(
-        c.primary, {blendOver(tint, c.surface), blendOver(tint, c.surfaceContainerLow), c.surface},
+    // An idle segment is read on the track and under the pointer's, the
+    // focus's and the press's tints of either accent over it.
+    const auto tinted = [&track](const QColor &accent, double tint) {
+        return blendOver(withAlpha(accent, tint), track);
+    };
+    const QColor blue = kitColors.accentBlue;
+    const QColor pink = kitColors.brand;
+    theme.idleLabel = readableOn(
+        withAlpha(c.onSurfaceVariant, kit::segmented.idleForeground),
+        {track, tinted(blue, kit::segmented.hoverTint), tinted(blue, kit::segmented.focusTint),
+         tinted(blue, kit::segmented.splashTint), tinted(pink, kit::segmented.hoverTint),
+         tinted(pink, kit::segmented.focusTint), tinted(pink, kit::segmented.splashTint)},
         kTextContrast);
+    theme.disabledLabel = withAlpha(c.onSurface, kit::segmented.disabledForeground);
+    theme.groupedCard =
+        blendOver(withAlpha(kitColors.accentViolet,
+                            dark ? kit::settings.cardTintDark : kit::settings.cardTintLight),
+                  kitColors.groupedBackground);
+    const QColor tint = withAlpha(c.primary, 0.12);
+    theme.primaryText =
+        readableOn(c.primary,
+                   {blendOver(tint, c.surface), blendOver(tint, c.surfaceContainerLow), c.surface,
+                    kitColors.groupedBackground, theme.groupedCard},
+                   kTextContrast);
     theme.focusRing = readableOn(kitColors.brand,
                                  {c.surface, c.surfaceContainerLow, c.surfaceContainer,
                                   c.surfaceContainerHighest, track, kitColors.groupedBackground},
@@ -116,7 +134,8 @@ QPalette AppTheme::palette() const {
     p.setColor(QPalette::BrightText, c.onPrimary);
     p.setColor(QPalette::Highlight, c.primary);
     p.setColor(QPalette::HighlightedText, c.onPrimary);
-    p.setColor(QPalette::Link, c.primary);
+    // Links are text: the brand colour in its tone that reads as text.
+    p.setColor(QPalette::Link, primaryText);
     p.setColor(QPalette::LinkVisited, c.secondary);
     p.setColor(QPalette::ToolTipBase, c.inverseSurface);
     p.setColor(QPalette::ToolTipText, c.onInverseSurface);

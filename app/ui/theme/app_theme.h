@@ -31,12 +31,16 @@ struct AppTheme {
     QColor placeholder;  // the hint inside an empty text field
     QColor sectionLabel; // the small upper-case headings
     QColor idleLabel;    // unselected segments and tabs
-    QColor primaryText;  // the brand colour as text on a light tint
-    QColor focusRing;    // the ring of a control that has the keyboard focus
-    QColor switchTrack;  // the track of a switch that is off
-    QColor scrollThumb;  // the overlay scroll bar's thumb
+    // Segments and tabs that cannot be chosen: plainly fainter than idle
+    // ones (an inactive control has no contrast to reach), still legible.
+    QColor disabledLabel;
+    QColor primaryText; // the brand colour as text on a light tint
+    QColor focusRing;   // the ring of a control that has the keyboard focus
+    QColor switchTrack; // the track of a switch that is off
+    QColor scrollThumb; // the overlay scroll bar's thumb
     // Raised containers of the scheme's own tones.
     QColor snackBar;        // the floating message bar
+    QColor groupedCard;     // a grouped settings card: violet-tinted grouped ground
     QColor destructivePane; // the swipe actions that unfollow and dislike
     // The first family of every text style; the fallbacks follow it.
     QString fontFamily;

@@ -19,6 +19,12 @@ bool contrastReads(const QColor &color, std::initializer_list<QColor> background
     });
 }
 
+// Every one of `texts` reads on the opaque `ground`.
+bool textsReadOn(const QColor &ground, std::initializer_list<QColor> texts, double minimum) {
+    return std::all_of(texts.begin(), texts.end(),
+                       [&](const QColor &text) { return contrastRatio(text, ground) >= minimum; });
+}
+
 } // namespace
 
 double relativeLuminance(const QColor &color) {
@@ -62,6 +68,20 @@ QColor readableOn(QColor color, std::initializer_list<QColor> backgrounds, doubl
     }
     // An RGB colour, as every other role is.
     return color.toRgb();
+}
+
+double scrimOpacityFor(const QColor &scrim, const QColor &under,
+                       std::initializer_list<QColor> texts, double minimum, double floor) {
+    QColor veil = scrim;
+    for (int step = std::clamp(static_cast<int>(std::ceil(floor * 100)), 0, 100); step < 100;
+         ++step) {
+        veil.setAlphaF(static_cast<float>(step / 100.0));
+        const QColor seen = blendOver(veil, under);
+        if (textsReadOn(seen, texts, minimum)) {
+            return step / 100.0;
+        }
+    }
+    return 1.0;
 }
 
 QColor contentOn(const QColor &background, const QColor &dark, const QColor &light) {

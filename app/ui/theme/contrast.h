@@ -28,6 +28,14 @@ inline constexpr double kGraphicContrast = 3.0;
 [[nodiscard]] QColor readableOn(QColor color, std::initializer_list<QColor> backgrounds,
                                 double minimum);
 
+// The least opacity, from `floor` up in steps of a hundredth, of a `scrim`
+// laid over `under` that lets every one of `texts` read at `minimum` on the
+// result: how much a veil must hide of a picture for the text over it. 1
+// when nothing less will do.
+[[nodiscard]] double scrimOpacityFor(const QColor &scrim, const QColor &under,
+                                     std::initializer_list<QColor> texts, double minimum,
+                                     double floor = 0);
+
 // Of `dark` and `light`, the one that reads better on `background`: the
 // content colour of a fill the parts fix.
 [[nodiscard]] QColor contentOn(const QColor &background, const QColor &dark, const QColor &light);

@@ -1,5 +1,8 @@
 #include "app/ui/theme/ui_kit_roles_b.h"
 
+#include "app/ui/theme/contrast.h"
+#include "app/ui/theme/ui_kit_colors.h"
+
 #include <QtGui/QFontInfo>
 #include <QtGui/QGuiApplication>
 
@@ -28,6 +31,12 @@ QColor UiKitRolesB::stationBadge() {
 
 QColor UiKitRolesB::recommendationAmber() {
     return QColor(0xFF, 0xC1, 0x07);
+}
+
+QColor UiKitRolesB::onRecommendationAmber() {
+    // The same in both themes, like the amber itself.
+    const UiKitColors &fixed = UiKitColors::of(services::settings::Brightness::light);
+    return contentOn(recommendationAmber(), fixed.ink, fixed.white);
 }
 
 QColor UiKitRolesB::onArtwork() {

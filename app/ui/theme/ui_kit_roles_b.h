@@ -15,6 +15,8 @@ struct UiKitRolesB {
     [[nodiscard]] static QColor cardTint();     // gradients and tints of cards and badges
     [[nodiscard]] static QColor stationBadge(); // the disc behind a station's radio glyph
     [[nodiscard]] static QColor recommendationAmber();
+    // Text and the brand mark on the amber: white reads at 1.6:1 there.
+    [[nodiscard]] static QColor onRecommendationAmber();
     [[nodiscard]] static QColor onArtwork(); // text and glyphs over artwork
 
     // Derived colours of one theme.

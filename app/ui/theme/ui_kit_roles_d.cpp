@@ -12,6 +12,10 @@ QColor UiKitRolesD::strongBrand() {
     return QColor(0xD8, 0x1B, 0x60);
 }
 
+QColor UiKitRolesD::strongBrandHover() {
+    return strongBrand().darker(112);
+}
+
 QColor UiKitRolesD::accentPink() {
     return QColor(0xFF, 0x4D, 0x8D);
 }

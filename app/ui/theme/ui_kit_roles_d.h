@@ -14,6 +14,9 @@ struct UiKitRolesD {
     // 4.5:1 contrast on (filled buttons).
     [[nodiscard]] static QColor brand();
     [[nodiscard]] static QColor strongBrand();
+    // A filled button under the pointer: a step deeper, so that its white
+    // label reads better, not worse (a lighter step fell to 4.06:1).
+    [[nodiscard]] static QColor strongBrandHover();
     // The accents of the feature pages, the same in both themes.
     [[nodiscard]] static QColor accentPink();
     [[nodiscard]] static QColor accentPurple();

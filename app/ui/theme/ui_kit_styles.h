@@ -68,6 +68,8 @@ struct SegmentedStyle {
     double dropDark = 0.16, dropLight = 0.06;
     double dropBlur = 3, dropY = 1;
     double idleForeground = 0.78;
+    // A segment that cannot be chosen: the scheme's disabled opacity.
+    double disabledForeground = 0.38;
     double hoverTint = 0.075, focusTint = 0.09, splashTint = 0.12;
     double letterSpacingSelected = -0.15, letterSpacingIdle = -0.1;
     int tabsGapBelow = 8;

@@ -1,14 +1,17 @@
+#include "app/components/app_bar_buttons.h"
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/custom_snack_bar.h"
 #include "app/components/icon_buttons.h"
 #include "app/components/input_search.h"
 #include "app/components/kit_button.h"
+#include "app/components/linear_progress.h"
 #include "app/components/link_action_field.h"
 #include "app/components/segmented_control.h"
 #include "app/components/settings_list.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
+#include "app/ui/motion_settings.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
@@ -439,6 +442,75 @@ TEST_F(ComponentsBehaviourTest, EveryFocusableControlShowsAFocusRing) {
     // against the page.
     EXPECT_EQ(ui::theme::kit::surface.focusRingWidth, 2);
     EXPECT_EQ(theme.theme().focusRing.rgba(), QColor(0xF9, 0x00, 0x5A).rgba());
+}
+
+// The app bar's and the pages' icon buttons are named in the interface
+// language, for a screen reader as for the tooltip.
+TEST_F(ComponentsBehaviourTest, IconButtonsAreNamedInTheInterfaceLanguage) {
+    struct NameCase {
+        const char *language;
+        QString back;
+        QString share;
+        QString settings;
+        QString notifications;
+        QString filter;
+    };
+    const NameCase cases[] = {
+        {"en", QStringLiteral("Back"), QStringLiteral("Share"), QStringLiteral("Settings"),
+         QStringLiteral("Notifications"), QStringLiteral("Filter")},
+        {"de", QStringLiteral("Zurück"), QStringLiteral("Teilen"), QStringLiteral("Einstellungen"),
+         QStringLiteral("Mitteilungen"), QStringLiteral("Filter")},
+        {"ar", QStringLiteral("رجوع"), QStringLiteral("مشاركة"), QStringLiteral("الإعدادات"),
+         QStringLiteral("الإشعارات"), QStringLiteral("الفلتر")},
+    };
+    for (const NameCase &c : cases) {
+        SCOPED_TRACE(c.language);
+        l10n::CustomLocalization::load(l10n::LocaleId(QString::fromLatin1(c.language)));
+        BackIconButton back(ui, {}, false, false);
+        ShareIconButton share(ui, {}, {}, false);
+        SettingsIconButton settings(ui, {});
+        NotificationsIconButton notifications(ui, {});
+        FilterIconButton filter(ui, Glyph::filter, false);
+        EXPECT_EQ(back.accessibleName(), c.back);
+        EXPECT_EQ(share.accessibleName(), c.share);
+        EXPECT_EQ(share.toolTip(), c.share);
+        EXPECT_EQ(settings.accessibleName(), c.settings);
+        EXPECT_EQ(settings.toolTip(), c.settings);
+        EXPECT_EQ(notifications.accessibleName(), c.notifications);
+        EXPECT_EQ(filter.accessibleName(), c.filter);
+    }
+    l10n::CustomLocalization::load(l10n::LocaleId(QStringLiteral("en")));
+}
+
+// A wait of unknown length runs a segment along the bar and back; it is
+// never an empty bar. A value ends the run; with less motion asked for the
+// bar stands full, still.
+TEST_F(ComponentsBehaviourTest, AnIndeterminateBarRunsAndIsNeverEmpty) {
+    LinearProgress bar(ui);
+    bar.resize(300, 8);
+    bar.show();
+    EXPECT_EQ(bar.sweepSpan(), (std::pair<double, double>{0, 0}));
+    bar.setIndeterminate(true);
+    std::vector<std::pair<double, double>> spans;
+    for (int step = 0; step < 8; ++step) {
+        const auto [from, to] = bar.sweepSpan();
+        EXPECT_GE(from, 0.0);
+        EXPECT_LE(to, 1.0);
+        EXPECT_NEAR(to - from, 0.3, 1e-9);
+        spans.emplace_back(from, to);
+        scheduler.advance(175);
+    }
+    // It moves: a quarter sweep apart the segment stands elsewhere.
+    EXPECT_NE(spans[0], spans[2]);
+    // After a whole sweep of 1,400 ms it is back where it was.
+    EXPECT_EQ(spans[0], bar.sweepSpan());
+    bar.setValue(0.5);
+    EXPECT_FALSE(bar.isIndeterminate());
+    EXPECT_EQ(bar.sweepSpan(), (std::pair<double, double>{0, 0}));
+    bar.setIndeterminate(true);
+    ui::MotionSettings::shared().setReduceMotion(true);
+    EXPECT_EQ(bar.sweepSpan(), (std::pair<double, double>{0, 1}));
+    ui::MotionSettings::shared().setReduceMotion(false);
 }
 
 } // namespace

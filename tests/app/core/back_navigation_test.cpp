@@ -138,6 +138,8 @@ enum class BackPress {
     escapeWithoutFocus,
     altLeftWithoutFocus,
     backspaceInTheList,
+    escapeOnTheResizeHandle,
+    altLeftOnTheResizeHandle,
 };
 
 struct BackCase {
@@ -170,6 +172,15 @@ void pressBack(QWidget *window, QWidget *page, BackPress press) {
     case BackPress::backspaceInTheList:
         list->setFocus();
         break;
+    case BackPress::escapeOnTheResizeHandle:
+    case BackPress::altLeftOnTheResizeHandle: {
+        // Where the keyboard lands once the page that had it is covered.
+        auto *handle =
+            window->findChild<QWidget *>(QStringLiteral("adaptive_navigation_resize_handle"));
+        ASSERT_NE(handle, nullptr);
+        handle->setFocus();
+        break;
+    }
     case BackPress::escapeWithoutFocus:
     case BackPress::altLeftWithoutFocus:
         if (QWidget *focus = QApplication::focusWidget()) {
@@ -182,10 +193,12 @@ void pressBack(QWidget *window, QWidget *page, BackPress press) {
     switch (press) {
     case BackPress::escape:
     case BackPress::escapeWithoutFocus:
+    case BackPress::escapeOnTheResizeHandle:
         QTest::keyClick(target, Qt::Key_Escape);
         break;
     case BackPress::altLeft:
     case BackPress::altLeftWithoutFocus:
+    case BackPress::altLeftOnTheResizeHandle:
         QTest::keyClick(target, Qt::Key_Left, Qt::AltModifier);
         break;
     case BackPress::backspace:
@@ -211,6 +224,8 @@ TEST_F(BackNavigationTest, EveryWayOfPressingBackShowsThePageBelow) {
         {"Esc with no control focused", BackPress::escapeWithoutFocus},
         {"Alt+Left with no control focused", BackPress::altLeftWithoutFocus},
         {"Backspace in a song list", BackPress::backspaceInTheList},
+        {"Esc on the side bar's resize handle", BackPress::escapeOnTheResizeHandle},
+        {"Alt+Left on the side bar's resize handle", BackPress::altLeftOnTheResizeHandle},
     };
     for (const BackCase &c : cases) {
         SCOPED_TRACE(c.name);

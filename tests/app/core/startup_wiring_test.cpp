@@ -84,6 +84,19 @@ protected:
     QHash<QByteArray, QByteArray> seen;
 };
 
+// Every delegate the app adds must sit in one of the registry's lists: one
+// left out ends the start on the error screen. The play buttons of groups are
+// the one such delegate that once was missed.
+TEST(StartupDelegates, EveryDelegateTheAppAddsIsListed) {
+    std::shared_ptr<base::di::FeatureDelegateRegistry> registry;
+    ASSERT_NO_THROW(registry = applicationDelegates());
+    QStringList screenUsers;
+    for (const auto &delegate : registry->screenUserDelegates()) {
+        screenUsers.append(delegate->delegateName());
+    }
+    EXPECT_TRUE(screenUsers.contains(QStringLiteral("PlaybackAdaptersDi")));
+}
+
 TEST_F(StartupWiringTest, RequestsToTheProductBackendCarryTheAppVersion) {
     registerServiceBase(QStringLiteral("ApisServiceDi"));
     auto service = auth::lirva::AuthLirvaDi::service(container);

@@ -22,17 +22,12 @@ namespace {
 
 // Keys the app added to every translated table after the shared set; they
 // are counted nowhere here.
-const QSet<QString> kCountsLaterKeys{"appBarCopyUnavailable",
-                                     "appBarShareUnavailable",
-                                     "audioQualityTitleComputer",
-                                     "notificationLinkInvalid",
-                                     "recommendationOnboarding",
-                                     "remoteKeysDesktop",
-                                     "remoteKeysNoPermissionNeeded",
-                                     "sharePlaybackUnavailable",
-                                     "unknownPageHeadline",
-                                     "unknownPageText",
-                                     "unknownPageTitle"};
+const QSet<QString> kCountsLaterKeys{"appBarCopyUnavailable",     "appBarShareUnavailable",
+                                     "audioQualityTitleComputer", "back",
+                                     "notificationLinkInvalid",   "recommendationOnboarding",
+                                     "remoteKeysDesktop",         "remoteKeysNoPermissionNeeded",
+                                     "sharePlaybackUnavailable",  "unknownPageHeadline",
+                                     "unknownPageText",           "unknownPageTitle"};
 
 // The fixed texts of a compiled table by key, over the shared keys.
 QHash<QString, QString> countsFixedTexts(const QString &name) {

@@ -71,8 +71,8 @@ TEST(LocaleOriginsTest, EveryOriginFileMatchesItsCompiledTable) {
     }
 }
 
-// The Russian table: 101 entries given (28 messages with arguments and 73
-// fixed texts), the other 366 written.
+// The Russian table: 100 entries given (28 messages with arguments and 72
+// fixed texts), the other 374 written.
 TEST(LocaleOriginsTest, RussianCountsGivenAndWrittenEntries) {
     const QByteArray json =
         localeOriginsRead(localeOriginsFolder().filePath(QStringLiteral("ru.json")));
@@ -85,8 +85,8 @@ TEST(LocaleOriginsTest, RussianCountsGivenAndWrittenEntries) {
         given += origin == "given" ? 1 : 0;
         written += origin == "written" ? 1 : 0;
     }
-    EXPECT_EQ(given, 101);
-    EXPECT_EQ(written, 372);
+    EXPECT_EQ(given, 100);
+    EXPECT_EQ(written, 374);
     // Every message with arguments was given.
     for (const MessageKeyDef &spec : messageKeys()) {
         if (spec.argumentCount > 0) {

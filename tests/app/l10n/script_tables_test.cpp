@@ -41,7 +41,7 @@ TEST_P(ScriptTableShapeTest, HoldsTheSharedKeysWithTheirArguments) {
     const auto table = scriptTable(name);
     ASSERT_TRUE(table) << "no compiled table";
     EXPECT_EQ(table->localeName(), name);
-    EXPECT_EQ(table->size(), 420);
+    EXPECT_EQ(table->size(), 421);
     int functions = 0;
     for (const MessageKeyDef &def : messageKeys()) {
         const Message *message = table->find(scriptKeyText(def));
@@ -194,11 +194,11 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptTextCase{"be_cyrillic_ok", "be", "shareStatusPublishOk",
                        QStringLiteral("Сінхранізацыя: \u041E\u041A")},
         // Arabic: the Arabic comma and question mark, the tatweel before a
-        // Latin name, a conjunction joined to one.
+        // Latin name, a conjunction joined to the word after it.
         ScriptTextCase{"ar_tatweel_before_latin", "ar", "settingChooseCountry",
                        QStringLiteral("اختر المنطقة \u0644\u0640 Apple Music")},
         ScriptTextCase{"ar_conjunction_joined", "ar", "introDevicesTitle",
-                       QStringLiteral("Mac يشغّل الموسيقى. \u0648iPhone هو جهاز التحكم.")},
+                       QStringLiteral("هذا الكمبيوتر يشغّل الموسيقى. \u0648هاتفك هو جهاز التحكم.")},
         ScriptTextCase{"ar_ascii_comma_after_latin", "ar", "authError",
                        QStringLiteral("شغّل أغنية في Apple Music, ثم ارجع وحاول مرة أخرى.")},
         ScriptTextCase{"ar_arabic_question_mark", "ar", "shareDeleteLinkTitle",

@@ -91,9 +91,10 @@ TEST_F(CopyToLibraryTest, ImportedListBecomesANewPlaylistFromSpotifyInANewFolder
         copyTestSong("11", "QZAAA0000001"), copyTestSong("12", "QZAAA0000002", -1),
         copyTestSong("", "QZAAA0000003"), copyTestSong("13", nullptr, 1)};
     runTask(store->fillStore(true));
-    const std::optional<LibraryPlaylist> created = runTask(provider.createNew(model));
-    ASSERT_TRUE(created);
-    EXPECT_EQ(created->id, QStringLiteral("p.created"));
+    const CopyToLibraryCreated created = runTask(provider.createNew(model));
+    ASSERT_TRUE(created.playlist);
+    EXPECT_EQ(created.playlist->id, QStringLiteral("p.created"));
+    EXPECT_EQ(created.songCount, 0);
     ASSERT_EQ(folderBodies.size(), 1U);
     EXPECT_EQ(folderBodies[0]["attributes"].dump(), R"({"name":"lirva"})");
     ASSERT_EQ(createBodies.size(), 1U);
@@ -122,7 +123,8 @@ TEST_F(CopyToLibraryTest, ResolvedListKeepsOwnIdsDropsDislikedAndUsesTheFoundFol
                                               copyTestSong("13", nullptr, 1)};
     model.hasResources = true;
     runTask(store->fillStore(true));
-    (void)runTask(provider.createNew(model));
+    // Two songs go in: the disliked one stays out.
+    EXPECT_EQ(runTask(provider.createNew(model)).songCount, 2);
     EXPECT_TRUE(folderBodies.empty());
     ASSERT_EQ(createBodies.size(), 1U);
     EXPECT_EQ(createBodies[0].dump(),
@@ -270,7 +272,8 @@ TEST_F(CopyToLibraryTest, PickerOffersOnlyEditablePlaylistsAndCreationEndsDone) 
         [&bloc] { return bloc.state().data() && bloc.state().data()->isDone; }, scheduler));
     ASSERT_TRUE(bloc.state().data()->playlist);
     EXPECT_EQ(bloc.state().data()->playlist->id, QStringLiteral("p.created"));
-    EXPECT_FALSE(bloc.state().data()->songsAddedLength);
+    // The new copy's songs: what the picker confirms when it closes.
+    EXPECT_EQ(bloc.state().data()->songsAddedLength, std::optional<int>(1));
     EXPECT_EQ(logged, QStringList{"createNewCopy"});
 }
 

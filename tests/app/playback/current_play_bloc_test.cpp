@@ -41,7 +41,7 @@ TEST(CurrentPlayBloc, LoggerNamesCarryTheDeviceId) {
 TEST(CurrentPlayBloc, TenSyncsWithin100MsAreHandledTwiceAndAPlayIsNotDelayed) {
     CurrentPlayBlocHarness harness;
     for (int i = 0; i < 10; ++i) {
-        harness.bloc->addSyncNative(blocTestItem(i));
+        harness.bloc->addSyncNative(blocTestItem(i), std::nullopt);
         if (i == 4) {
             harness.bloc->add(std::make_shared<RepeatCurrentPlayEvent>());
             harness.run(0);
@@ -62,7 +62,7 @@ TEST(CurrentPlayBloc, TenSyncsWithin100MsAreHandledTwiceAndAPlayIsNotDelayed) {
 
 TEST(CurrentPlayBloc, ALoneSyncIsHandledTwice256MsApart) {
     CurrentPlayBlocHarness harness;
-    harness.bloc->addSyncNative(blocTestItem(1));
+    harness.bloc->addSyncNative(blocTestItem(1), std::nullopt);
     harness.run(0);
     EXPECT_EQ(harness.handled(kSync), 1);
     harness.run(255);
@@ -70,7 +70,7 @@ TEST(CurrentPlayBloc, ALoneSyncIsHandledTwice256MsApart) {
     harness.run(1);
     EXPECT_EQ(harness.handled(kSync), 2);
     // The next sync after the window opens a new one.
-    harness.bloc->addSyncNative(blocTestItem(2));
+    harness.bloc->addSyncNative(blocTestItem(2), std::nullopt);
     harness.run(0);
     EXPECT_EQ(harness.handled(kSync), 3);
     harness.expectInvariants();
@@ -80,12 +80,12 @@ TEST(CurrentPlayBloc, ABurstOf1000PlayerEventsKeepsHandledSyncsBounded) {
     CurrentPlayBlocHarness harness;
     // A burst at one instant, then one every millisecond for a second.
     for (int i = 0; i < 500; ++i) {
-        harness.bloc->addSyncNative(blocTestItem(i));
+        harness.bloc->addSyncNative(blocTestItem(i), std::nullopt);
     }
     harness.run(0);
     EXPECT_EQ(harness.handled(kSync), 1);
     for (int i = 500; i < 1000; ++i) {
-        harness.bloc->addSyncNative(blocTestItem(i));
+        harness.bloc->addSyncNative(blocTestItem(i), std::nullopt);
         harness.run(2);
     }
     harness.run(1'000);
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CurrentPlayBlocHooks,
 TEST(CurrentPlayBloc, CloseDropsPendingWorkAndLeavesNoTimers) {
     CurrentPlayBlocHarness harness;
     harness.play(harnessSongs(3));
-    harness.bloc->addSyncNative(blocTestItem(1)); // opens a throttle window
+    harness.bloc->addSyncNative(blocTestItem(1), std::nullopt); // opens a throttle window
     harness.bloc->onLoaded(IsrcSong{QStringLiteral("USs1"), harnessSong(QStringLiteral("r"))});
     harness.run(0);
     EXPECT_GT(harness.scheduler.pendingCount(), 0U);

@@ -16,10 +16,12 @@
 #include "toolkit/method_channel.h"
 #include "utils/scheduler.h"
 
+#include <QtCore/QStringList>
 #include <QtCore/QUrl>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace lirva::app::playback::host_fixture {
 
@@ -63,6 +65,7 @@ public:
         hostMusic->setMethodCallHandler(
             [this](const toolkit::MethodCall &call,
                    std::shared_ptr<toolkit::MethodResponder> responder) {
+                musicCalls.push_back(call);
                 handler->handleMusicCall(call, [responder](const toolkit::MethodResult &result) {
                     responder->respond(result);
                 });
@@ -70,6 +73,15 @@ public:
         hostPlayer = std::make_unique<toolkit::EventChannel>(
             hostEnd, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kPlayer));
         hostPlayer->setStreamHandler(handler->playerEventHandler());
+    }
+
+    // The "/music" round trips since the last clear, by method name.
+    [[nodiscard]] QStringList musicMethods() const {
+        QStringList names;
+        for (const auto &call : musicCalls) {
+            names << call.method;
+        }
+        return names;
     }
 
     // Stops answering; the app side is gone or about to go.
@@ -88,6 +100,8 @@ public:
     std::unique_ptr<host::music::MusicChannelHandler> handler;
     std::unique_ptr<toolkit::MethodChannel> hostMusic;
     std::unique_ptr<toolkit::EventChannel> hostPlayer;
+    // Every "/music" call the host received, in order.
+    std::vector<toolkit::MethodCall> musicCalls;
 };
 
 } // namespace lirva::app::playback::host_fixture

@@ -93,6 +93,24 @@ TEST(CurrentPlayHostReplenish, ASixtySongQueuePlaysToItsEndOnTheSimulatedPlayer)
     }
     EXPECT_EQ(queued, ids);
     EXPECT_EQ(bloc->state().data()->loadedSongsCount, 60);
+    // The 35 songs past the first 25 reached the host by id alone: it looks
+    // them up itself, and played every one.
+    QStringList appended;
+    for (const auto &call : host.musicCalls) {
+        if (call.method != QLatin1String("addPlay")) {
+            continue;
+        }
+        QStringList keys;
+        for (auto it = call.arguments.begin(); it != call.arguments.end(); ++it) {
+            keys << QString::fromStdString(it.key());
+        }
+        EXPECT_EQ(keys, (QStringList{QStringLiteral("ids"), QStringLiteral("shouldPlay")}));
+        for (const auto &id : call.arguments["ids"]) {
+            appended << QString::fromStdString(id.get<std::string>());
+        }
+    }
+    EXPECT_EQ(appended.size(), 35);
+    EXPECT_EQ(appended, ids.mid(25));
     EXPECT_EQ(bloc->state().data()->currentPlayModel->current(), 59);
     EXPECT_EQ(bloc->activeNativeTransportCommands(), 0);
     EXPECT_LE(bloc->maxRunningHandlers(), 1);

@@ -129,7 +129,7 @@ TEST_F(CurrentPlayHostScenario, AQueuePlaysPausesAndSkipsOnTheSimulatedPlayer) {
     // A burst of player reports is throttled on its way into the bloc.
     const int before = blocs.handled(sync);
     for (int i = 0; i < 50; ++i) {
-        blocs.bloc->addSyncNative(services::common::NowPlayingItem{});
+        blocs.bloc->addSyncNative(services::common::NowPlayingItem{}, std::nullopt);
     }
     run(300);
     EXPECT_LE(blocs.handled(sync) - before, 3);

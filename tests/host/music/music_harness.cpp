@@ -145,13 +145,19 @@ void MusicHarness::addCatalogSongs(const QStringList &ids, double seconds) {
 
 toolkit::EventSubscription *MusicHarness::listen() {
     auto *subscription = m_appPlayer->receiveBroadcastStream(nullptr, &appEnd);
-    QObject::connect(subscription, &toolkit::EventSubscription::event, &appEnd,
-                     [this](const toolkit::Value &value) {
-                         m_events << (value.is_string()
-                                          ? toolkit::toQString(value.get<std::string>())
-                                          : QStringLiteral("<not text: %1>")
-                                                .arg(QString::fromStdString(value.dump())));
-                     });
+    QObject::connect(
+        subscription, &toolkit::EventSubscription::event, &appEnd,
+        [this](const toolkit::Value &value) {
+            // Read as the app reads it: what does not parse
+            // shows up as a failure in the state texts.
+            try {
+                auto event = toolkit::channels::player::PlayerEvent::fromValue(value);
+                m_events << event.state;
+                m_pushed.push_back(std::move(event));
+            } catch (const toolkit::channels::player::PlayerEventFormatError &error) {
+                m_events << QStringLiteral("<unreadable: %1>").arg(QString::fromUtf8(error.what()));
+            }
+        });
     scheduler.runPending();
     return subscription;
 }

@@ -6,6 +6,7 @@
 #include "host/platform/simulated_music_player.h"
 #include "toolkit/binary_messenger.h"
 #include "toolkit/channel_names.h"
+#include "toolkit/channels/player_events.h"
 #include "toolkit/event_channel.h"
 #include "toolkit/method_channel.h"
 #include "utils/virtual_scheduler.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace lirva::host::music::test {
 
@@ -119,8 +121,16 @@ public:
 
     // The app's side of "/player".
     toolkit::EventSubscription *listen();
+    // The state text of each event since the last clear.
     [[nodiscard]] QStringList events() const { return m_events; }
-    void clearEvents() { m_events.clear(); }
+    // The events themselves, as the app reads them.
+    [[nodiscard]] const std::vector<toolkit::channels::player::PlayerEvent> &pushed() const {
+        return m_pushed;
+    }
+    void clearEvents() {
+        m_events.clear();
+        m_pushed.clear();
+    }
 
     utils::VirtualScheduler scheduler;
     platform::SimulatedMusicPlayer player{scheduler};
@@ -141,6 +151,7 @@ private:
     std::unique_ptr<toolkit::MethodChannel> m_appMusic;
     std::unique_ptr<toolkit::EventChannel> m_appPlayer;
     QStringList m_events;
+    std::vector<toolkit::channels::player::PlayerEvent> m_pushed;
 };
 
 [[nodiscard]] std::optional<toolkit::Value> valueOf(const toolkit::MethodResult &result);

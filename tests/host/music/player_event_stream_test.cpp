@@ -49,6 +49,57 @@ TEST_F(PlayerEventStream, SendsOneStateTextPerChangeOutsideBuilds) {
     EXPECT_EQ(harness.events(), (QStringList{kPlaying, kPlaying, kPaused}));
 }
 
+TEST_F(PlayerEventStream, EachEventCarriesTheItemItsTimesAndTheQueueGeneration) {
+    harness.listen();
+    playNow();
+    ASSERT_FALSE(harness.pushed().empty());
+    const auto started = harness.pushed().back();
+    EXPECT_TRUE(started.isPush);
+    EXPECT_EQ(started.state, kPlaying);
+    EXPECT_EQ(started.itemId, QStringLiteral("a"));
+    EXPECT_EQ(started.duration, 10.0);
+    EXPECT_EQ(started.position, 0.0);
+    EXPECT_EQ(started.item.value("MPMediaItemPropertyTitle", std::string()), "Song a");
+    EXPECT_EQ(started.item.value("playbackEntryId", std::string()),
+              harness.player.currentEntry()->id.toStdString());
+    EXPECT_GE(started.generation, 1);
+
+    // Three seconds in, a pause: same queue, same item, same generation.
+    harness.clearEvents();
+    harness.scheduler.advance(3'000);
+    harness.player.pause();
+    harness.scheduler.runPending();
+    ASSERT_EQ(harness.pushed().size(), 1U);
+    EXPECT_EQ(harness.pushed().back().state, kPaused);
+    EXPECT_EQ(harness.pushed().back().position, 3.0);
+    EXPECT_EQ(harness.pushed().back().generation, started.generation);
+
+    // The next item: a newer generation.
+    harness.clearEvents();
+    bool done = false;
+    auto skip = [](platform::MusicPlayer &player, bool *finished) -> QCoro::Task<void> {
+        co_await player.skipToNextEntryAsync();
+        *finished = true;
+    }(harness.player, &done);
+    harness.scheduler.runPending();
+    ASSERT_TRUE(done);
+    ASSERT_FALSE(harness.pushed().empty());
+    EXPECT_EQ(harness.pushed().back().itemId, QStringLiteral("b"));
+    EXPECT_GT(harness.pushed().back().generation, started.generation);
+    EXPECT_EQ(harness.pushed().back().generation,
+              harness.handler->playerEventHandler()->generation());
+}
+
+TEST_F(PlayerEventStream, AnEmptyQueueSendsNoItem) {
+    harness.listen();
+    harness.player.setQueue({});
+    harness.scheduler.runPending();
+    ASSERT_FALSE(harness.pushed().empty());
+    EXPECT_FALSE(harness.pushed().back().itemId.has_value());
+    EXPECT_TRUE(harness.pushed().back().item.is_null());
+    EXPECT_EQ(harness.pushed().back().duration, 0.0);
+}
+
 TEST_F(PlayerEventStream, AnUnknownStatusHasItsOwnTextOnTheStreamAndReadsStoppedInTheQuery) {
     harness.listen();
     playNow();

@@ -19,8 +19,24 @@ const Json *fakeDiscoveryFind(const Json &catalog, const std::string &type, cons
     return nullptr;
 }
 
+// The title of a group in a language: "l" names a language and perhaps a
+// region ("de", "de-DE"); the catalogue's titles are by language.
+void fakeDiscoveryTitle(const Json &titles, Json &group) {
+    if (!titles.is_object() || !group.contains("attributes") ||
+        !group["attributes"].contains("title") ||
+        !group["attributes"]["title"].contains("stringForDisplay")) {
+        return;
+    }
+    Json &title = group["attributes"]["title"]["stringForDisplay"];
+    const std::string written = title.get<std::string>();
+    if (titles.contains(written)) {
+        title = titles[written];
+    }
+}
+
 // A group with its items read from the catalogue, nested groups too.
-Json fakeDiscoveryGroup(const Json &catalog, Json group) {
+Json fakeDiscoveryGroup(const Json &catalog, Json group, const Json &titles) {
+    fakeDiscoveryTitle(titles, group);
     if (!group.contains("relationships")) {
         return group;
     }
@@ -40,7 +56,7 @@ Json fakeDiscoveryGroup(const Json &catalog, Json group) {
     if (relationships.contains("recommendations") &&
         relationships["recommendations"].contains("data")) {
         for (Json &nested : relationships["recommendations"]["data"]) {
-            nested = fakeDiscoveryGroup(catalog, nested);
+            nested = fakeDiscoveryGroup(catalog, nested, titles);
         }
     }
     return group;
@@ -48,14 +64,18 @@ Json fakeDiscoveryGroup(const Json &catalog, Json group) {
 
 } // namespace
 
-std::optional<Json> fakeRecommendations(const Json &catalog, const QStringList &parts) {
+std::optional<Json> fakeRecommendations(const Json &catalog, const QStringList &parts,
+                                        const QString &language) {
     if (parts != QStringList{QStringLiteral("v1"), QStringLiteral("me"),
                              QStringLiteral("recommendations")}) {
         return std::nullopt;
     }
+    const std::string code = language.section(QLatin1Char('-'), 0, 0).toLower().toStdString();
+    const Json translated = catalog.value("recommendationTitles", Json::object());
+    const Json titles = translated.value(code, Json::object());
     Json data = Json::array();
     for (const Json &group : catalog.value("recommendations", Json::array())) {
-        data.push_back(fakeDiscoveryGroup(catalog, group));
+        data.push_back(fakeDiscoveryGroup(catalog, group, titles));
     }
     return Json{{"data", data}};
 }

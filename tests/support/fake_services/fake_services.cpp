@@ -494,7 +494,9 @@ FakeHttpReply FakeServices::music(const FakeHttpRequest &request) {
         }
         return reply(Json{{"data", Json::array({*found})}});
     }
-    if (const std::optional<Json> recommendations = fakeRecommendations(m_catalog, parts)) {
+    if (const std::optional<Json> recommendations = fakeRecommendations(
+            m_catalog, parts,
+            request.query.queryItemValue(QStringLiteral("l"), QUrl::FullyDecoded))) {
         return reply(*recommendations);
     }
     if (parts.size() >= 4 && parts[1] == QStringLiteral("me") &&

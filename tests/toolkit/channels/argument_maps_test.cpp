@@ -68,10 +68,9 @@ const MapCase kMapCases[] = {
      R"({"operationId":"op-1","ids":["a",""],"play":false})"},
     {"play", music::PlayArgs{std::nullopt, {QStringLiteral("a")}, true}.toMap(),
      R"({"ids":["a"],"play":true})"},
-    {"addPlay",
-     music::AddPlayArgs{{QStringLiteral("x")}, Value::array({Value{{"id", "x"}}}), true}.toMap(),
-     R"({"ids":["x"],"songs":[{"id":"x"}],"shouldPlay":true})"},
-    {"addPlay", music::AddPlayArgs{{QStringLiteral("x")}, std::nullopt, false}.toMap(),
+    {"addPlay", music::AddPlayArgs{{QStringLiteral("x")}, true}.toMap(),
+     R"({"ids":["x"],"shouldPlay":true})"},
+    {"addPlay", music::AddPlayArgs{{QStringLiteral("x")}, false}.toMap(),
      R"({"ids":["x"],"shouldPlay":false})"},
     {"cancel", music::CancelPlaybackOperationArgs{QStringLiteral("op-2")}.toMap(),
      R"({"operationId":"op-2"})"},
@@ -113,6 +112,16 @@ TEST(ArgumentMapRead, MissingOrWrongRequiredEntriesReadAsNoArguments) {
     EXPECT_FALSE(identity::InitializeArgs::fromMap(Value("d")));
     EXPECT_FALSE(identity::SetTokenArgs::fromMap(Value::object()));
     EXPECT_FALSE(identity::SetTokenArgs::fromMap(Value{{"token", 7}}));
+}
+
+TEST(ArgumentMapRead, AnAppendReadsItsIdsAndFlagAndNoSongData) {
+    // An earlier app sent each song's map along; the host never read it.
+    const auto read = music::AddPlayArgs::fromMap(
+        Value{{"ids", {"x", "y"}}, {"songs", {{{"id", "x"}}, nullptr}}, {"shouldPlay", true}});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->ids, (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+    EXPECT_TRUE(read->shouldPlay);
+    EXPECT_EQ(read->toMap().dump(), R"({"ids":["x","y"],"shouldPlay":true})");
 }
 
 TEST(ArgumentMapRead, OptionalEntriesTakeTheHostsDefaults) {

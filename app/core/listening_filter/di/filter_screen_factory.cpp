@@ -3,6 +3,7 @@
 #include "app/components/base_icon_button.h"
 #include "app/core/error/error_di.h"
 #include "app/core/listening_filter/di/listening_filter_di.h"
+#include "app/core/pages/page_theme.h"
 #include "app/screens/listening_filter/filter_screen.h"
 #include "app/services/common/lirva/lirva_service.h"
 #include "app/services/lang_song_service.h"
@@ -10,9 +11,7 @@
 #include "app/services/vibration_service.h"
 #include "app/ui/adaptive_modal.h"
 #include "app/ui/theme/custom_theme.h"
-#include "app/ui/theme/theme_di.h"
 #include "app/ui/theme/ui_kit_colors.h"
-#include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
 
 namespace lirva::app::core::listening_filter {
@@ -24,14 +23,6 @@ namespace {
 
 using base::di::ServiceContainer;
 using screens::listening_filter::FilterScreenDeps;
-
-const ui::theme::CustomTheme &filterScreenTheme(const ServiceContainer &container) {
-    static ui::theme::CustomTheme fallback;
-    if (container.isRegistered<ui::theme::CustomTheme>()) {
-        return *ui::theme::ThemeDi::theme(container);
-    }
-    return fallback;
-}
 
 // The songs the user listened to, as the backend keeps them, join the known
 // set (only-new skips them).
@@ -97,7 +88,7 @@ FilterScreenDeps filterScreenDeps(ServiceContainer *c) {
 } // namespace
 
 QWidget *makeFilterScreen(ServiceContainer &container, bool embedded, QWidget *parent) {
-    const ui::UiContext ui{filterScreenTheme(container), utils::QtScheduler::instance()};
+    const ui::UiContext ui = pages::pageUi(container);
     return new screens::listening_filter::FilterScreen(ui, filterScreenDeps(&container), embedded,
                                                        parent);
 }
@@ -106,7 +97,7 @@ void openFilterPage(ServiceContainer &container, QWidget *from) {
     if (from == nullptr) {
         return;
     }
-    const ui::UiContext ui{filterScreenTheme(container), utils::QtScheduler::instance()};
+    const ui::UiContext ui = pages::pageUi(container);
     ServiceContainer *c = &container;
     ui::AdaptiveModalOptions options;
     options.background = ui.theme.colors().surface;

@@ -14,6 +14,7 @@
 #include "app/catalogue/all_playlist_bloc.h"
 #include "app/components/custom_snack_bar.h"
 #include "app/core/listening_filter/di/listening_filter_di.h"
+#include "app/core/pages/page_theme.h"
 #include "app/core/sign_in/auth_di.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
@@ -49,14 +50,6 @@ namespace {
 
 using base::di::ServiceContainer;
 namespace sign = auth::sign_in;
-
-const ui::theme::CustomTheme &settingsDiTheme(const ServiceContainer &container) {
-    static ui::theme::CustomTheme fallback;
-    if (container.isRegistered<ui::theme::CustomTheme>()) {
-        return *ui::theme::ThemeDi::theme(container);
-    }
-    return fallback;
-}
 
 StorefrontSelectionDeps settingsDiSelection(ServiceContainer *c) {
     StorefrontSelectionDeps deps;
@@ -228,6 +221,11 @@ std::unique_ptr<QWidget> settingsDiPage(ServiceContainer *c) {
     };
     if (c->isRegistered<services::common::AudioService>()) {
         deps.audioQuality = [c]() { return settingsDiAudioQuality(c); };
+        deps.watchSound = [c](QObject *context, std::function<void()> changed) {
+            QObject::connect(c->get<services::common::AudioService>().get(),
+                             &services::common::AudioService::playerEventReceived, context,
+                             [changed = std::move(changed)]() { changed(); });
+        };
     }
     if (c->isRegistered<toolkit::BinaryMessenger>()) {
         deps.mediaKeyAccess = [c]() { return settingsDiMediaKeys(c); };
@@ -263,7 +261,7 @@ std::unique_ptr<QWidget> settingsDiPage(ServiceContainer *c) {
     deps.supportAddress = QString::fromLatin1(SettingsPageDi::kSupportAddress);
     deps.website = QUrl(QString::fromLatin1(SettingsPageDi::kWebsite));
     deps.version = QString::fromLatin1(base::di::MainDIConfiguratorX::kAppVersion);
-    const ui::UiContext ui{settingsDiTheme(*c), utils::QtScheduler::instance()};
+    const ui::UiContext ui = pages::pageUi(*c);
     return std::make_unique<screens::settings::SettingsPage>(ui, std::move(deps));
 }
 

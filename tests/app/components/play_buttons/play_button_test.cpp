@@ -1,4 +1,5 @@
 #include "app/components/base_icon_button.h"
+#include "app/components/glyph.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/play_buttons/add_resource_button.h"
 #include "app/components/play_buttons/forward_button.h"
@@ -10,6 +11,8 @@
 #include "utils/spawn.h"
 #include "utils/virtual_scheduler.h"
 
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -185,6 +188,59 @@ TEST_F(PlayButtonTest, HoverVeilsTheFaceWithoutChangingLabelOrGlyph) {
     EXPECT_EQ(button.faceFill(), expected);
     EXPECT_EQ(button.label(), QStringLiteral("Play"));
     EXPECT_DOUBLE_EQ(button.morph(), 0);
+}
+
+// What the face shows says what a tap does: play while paused or
+// stopped, pause while playing; never the brand mark.
+struct PlayButtonFaceCase {
+    const char *name;
+    double morph;
+    std::vector<PlayButtonLayer> layers;
+};
+
+class PlayButtonFaceTest : public ::testing::TestWithParam<PlayButtonFaceCase> {};
+
+TEST_P(PlayButtonFaceTest, ShowsThePlayOrPauseGlyph) {
+    EXPECT_EQ(PlayButton::layersAt(GetParam().morph), GetParam().layers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Morph, PlayButtonFaceTest,
+    ::testing::Values(PlayButtonFaceCase{"paused", 0.0, {{Glyph::play, 1.0, 0.0}}},
+                      PlayButtonFaceCase{
+                          "halfway", 0.5, {{Glyph::play, 0.5, 45.0}, {Glyph::pause, 0.5, -45.0}}},
+                      PlayButtonFaceCase{"playing", 1.0, {{Glyph::pause, 1.0, 0.0}}},
+                      PlayButtonFaceCase{"past_the_ends", 1.5, {{Glyph::pause, 1.0, 0.0}}}),
+    [](const ::testing::TestParamInfo<PlayButtonFaceCase> &info) {
+        return std::string(info.param.name);
+    });
+
+QImage playButtonTestGrab(QWidget &widget) {
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    // The button's own painting, not the window ground behind it.
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+TEST_F(PlayButtonTest, APausedOrStoppedPlayerShowsThePlayGlyph) {
+    for (const PlayerStateType state : {PlayerStateType::pause, PlayerStateType::stop}) {
+        source.setState(state);
+        PlayButton button(ui, &source, {.iconSize = 24, .size = 40});
+        ASSERT_DOUBLE_EQ(button.morph(), 0);
+        // The face as a viewer sees it: the play glyph on the brand disc.
+        QImage expected(button.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter p(&expected);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath disc;
+            disc.addEllipse(QRectF(0, 0, 40, 40));
+            p.fillPath(disc, QColor(0xFF, 0x4D, 0x8D));
+            paintGlyph(p, QRectF(8, 8, 24, 24), Glyph::play, Qt::white);
+        }
+        EXPECT_EQ(playButtonTestGrab(button), expected) << int(state);
+    }
 }
 
 TEST_F(PlayButtonTest, TapAsksForFeedbackFirst) {

@@ -200,6 +200,10 @@ TEST(AdaptiveScaffoldTest, KeyboardAndAssistiveStepsMoveSixteenPixelsAndStoreEac
     QTest::keyClick(handle, Qt::Key_Left);
     EXPECT_EQ(bed.scaffold->expandedWidth(), 224);
     EXPECT_EQ(prefs.writes(), writes + 3);
+    // Alt+Left is Back, not a step.
+    QTest::keyClick(handle, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(bed.scaffold->expandedWidth(), 224);
+    EXPECT_EQ(prefs.writes(), writes + 3);
 
     // Through assistive technology: the slider's increase action.
     QAccessibleInterface *node = QAccessible::queryAccessibleInterface(handle);
@@ -477,7 +481,7 @@ TEST(NavigationTourTest, ShowsOnceOverThePillWhileHomeScIsUnsetAndStoresItAtTheE
     EXPECT_EQ(tour->holeRect(), QRect(pill->mapTo(bed.scaffold, QPoint(0, 0)), pill->size()));
     EXPECT_GT(tour->bubbleRect().top(), tour->holeRect().bottom());
     EXPECT_EQ(tour->accessibleName(), QStringLiteral("Navigation"));
-    EXPECT_EQ(tour->accessibleDescription(), QStringLiteral("Tap to change page"));
+    EXPECT_EQ(tour->accessibleDescription(), QStringLiteral("Click to change page"));
     QTest::mouseClick(tour, Qt::LeftButton, {}, QPoint(300, 400));
     EXPECT_EQ(prefs.value, true);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -5,6 +5,7 @@
 #include "app/components/custom_snack_bar.h"
 #include "app/components/expandable_search.h"
 #include "app/components/images/music_image.h"
+#include "app/components/linear_progress.h"
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/settings_list.h"
 #include "app/library/copy_to_library_bloc.h"
@@ -577,6 +578,61 @@ TEST_F(LibraryPagesTest, AFailedCopyShowsTheSharedPanelForItsOwnError) {
     EXPECT_NE(dialog.findChild<QLabel *>(QStringLiteral("shared_error_panel")), nullptr);
 }
 
+// A new copy ends like an append: the picker closes, the new playlist opens
+// and a snack bar says how many songs it holds. While the copy runs, the
+// picker shows a bar that runs, never an empty one.
+TEST_F(LibraryPagesTest, ANewCopyShowsItsProgressThenConfirmsItsSongs) {
+    QWidget window;
+    window.resize(800, 600);
+    components::SnackBarMessenger messenger({theme, scheduler}, &window);
+    components::CustomSnackBar::install(&messenger);
+    app::library::CopyToLibraryModel model;
+    model.name = QStringLiteral("Sunday Drive");
+    std::vector<apple::SongPtr> songs;
+    for (const char *id : {"900100001", "900100002"}) {
+        auto song = std::make_shared<apple::Song>();
+        song->id = QString::fromLatin1(id);
+        song->attributes.emplace();
+        songs.push_back(song);
+    }
+    model.songs = songs;
+    auto bloc = std::make_shared<app::library::CopyToLibraryBloc>(*copier, model);
+    std::vector<std::pair<std::optional<QString>, std::optional<int>>> done;
+    CopyToLibraryDialog dialog({theme, scheduler}, bloc,
+                               [&done](std::optional<QString> id, std::optional<int> added) {
+                                   done.emplace_back(id, added);
+                               });
+    dialog.show();
+    settle([&bloc]() { return bloc->state().data() && !bloc->state().isLoading(); });
+    auto *create =
+        dialog.findChild<components::SettingsListRow *>(QStringLiteral("copy_new_playlist"));
+    ASSERT_NE(create, nullptr);
+    create->accessiblePress();
+    components::LinearProgress *progress = nullptr;
+    ASSERT_TRUE(test::pumpUntil(
+        [&dialog, &progress]() {
+            progress = dialog.findChild<components::LinearProgress *>(
+                QStringLiteral("copy_to_library_progress"));
+            return progress != nullptr;
+        },
+        scheduler));
+    EXPECT_TRUE(progress->isIndeterminate());
+    const auto [from, to] = progress->sweepSpan();
+    EXPECT_LT(from, to);
+    ASSERT_TRUE(test::pumpUntil([&dialog]() { return !dialog.isVisible(); }, scheduler));
+    scheduler.advance(160);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(done.size(), 1U);
+    EXPECT_TRUE(done[0].first.has_value());
+    EXPECT_EQ(done[0].second, std::optional<int>(2));
+    ASSERT_NE(messenger.current(), nullptr);
+    const auto labels = messenger.current()->findChildren<QLabel *>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel *label) {
+        return label->text() == QStringLiteral("+ 2 \u266a");
+    }));
+    components::CustomSnackBar::install(nullptr);
+}
+
 class SpotifyPagesTest : public LibraryPagesTest {
 protected:
     std::unique_ptr<spotify::SpotifyPage> open(std::optional<QString> id) {
@@ -754,11 +810,21 @@ TEST_F(SpotifyPagesTest, TheRefreshLoadsEveryFeaturedRowAgain) {
         1);
 }
 
+// A queued import shows that it runs: a moving bar and the time waited;
+// when it ends, a snack bar says it has, with the playlist's song count.
 TEST_F(SpotifyPagesTest, AQueuedImportShowsItsElapsedTimeWhileWaiting) {
+    QWidget window;
+    window.resize(800, 600);
+    components::SnackBarMessenger messenger({theme, scheduler}, &window);
+    components::CustomSnackBar::install(&messenger);
     auto page = open(QStringLiteral("https://open.spotify.com/playlist/5qUeUeDImpOrtFakeQueue"));
     settle([&page]() {
         return page->findChild<QWidget *>(QStringLiteral("spotify_import_waiting")) != nullptr;
     });
+    auto *progress =
+        page->findChild<components::LinearProgress *>(QStringLiteral("spotify_import_progress"));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isIndeterminate());
     auto *elapsed = page->findChild<QLabel *>(QStringLiteral("spotify_import_elapsed"));
     ASSERT_NE(elapsed, nullptr);
     scheduler.advance(12'000);
@@ -774,10 +840,17 @@ TEST_F(SpotifyPagesTest, AQueuedImportShowsItsElapsedTimeWhileWaiting) {
         picture(*page, QStringLiteral("spotify/import_waiting_") + tone + QStringLiteral("_599"),
                 QSize(599, 900));
     }
+    EXPECT_EQ(messenger.current(), nullptr);
     services.finishImport(QStringLiteral("5qUeUeDImpOrtFakeQueue"));
     settle([&page]() {
         return page->findChild<QWidget *>(QStringLiteral("spotify_result_playlist")) != nullptr;
     });
+    ASSERT_NE(messenger.current(), nullptr);
+    const auto labels = messenger.current()->findChildren<QLabel *>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel *label) {
+        return label->text() == QStringLiteral("Late Night Queue: 4 loaded");
+    }));
+    components::CustomSnackBar::install(nullptr);
 }
 
 TEST_F(SpotifyPagesTest, AShortLinkTypedIntoTheFieldShowsTheLinkMessage) {

@@ -14,11 +14,14 @@
 #include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
 
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace lirva::app::screens::now_playing {
 namespace {
@@ -185,6 +188,84 @@ TEST(CurrentPlayPageTest, TurningDarkRecoloursTheTitlesOfAnOpenPage) {
     // Light letters, as the dark theme's text is.
     EXPECT_GT(pageLightestInk(song), 180);
 }
+
+// The veil over the blurred artwork hides as much of it as the page's
+// texts need to read at 4.5:1: the usual 60 % over a pale artwork, more
+// over a dark one in the light theme, where the artist and the times read
+// at 3.6:1 under the usual veil.
+struct VeilCase {
+    const char *name;
+    services::settings::Brightness brightness;
+    QColor artwork;
+    bool thicker;
+};
+
+class CurrentPlayVeilTest : public ::testing::TestWithParam<VeilCase> {};
+
+TEST_P(CurrentPlayVeilTest, LetsTheTextsRead) {
+    PageFixture f;
+    f.theme.setBrightness(GetParam().brightness);
+    auto bloc = f.makeBloc();
+    CurrentPlayPage page({f.theme, f.scheduler}, f.deps(bloc));
+    page.resize(1280, 800);
+    std::vector<apple::SongPtr> songs{pageSong(0)};
+    apple::Artwork artwork;
+    artwork.bgColor = GetParam().artwork;
+    songs.front()->attributes->artwork = artwork;
+    auto event = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
+    event->currentPlayModel = CurrentPlayModel(QStringLiteral("Nachtzug"), {.songs = songs});
+    event->song = songs.front();
+    bloc->add(std::move(event));
+    f.scheduler.advance(0);
+    f.scheduler.runPending();
+    const double veil = page.veilOpacity();
+    if (GetParam().thicker) {
+        EXPECT_GT(veil, 0.6);
+    } else {
+        EXPECT_DOUBLE_EQ(veil, 0.6);
+    }
+    // What the eye sees under the text: the surface at that opacity over
+    // the artwork's colour.
+    QColor surface = f.theme.theme().colors.surface;
+    surface.setAlphaF(static_cast<float>(veil));
+    const QImage seen = [&]() {
+        QImage one(1, 1, QImage::Format_ARGB32);
+        one.fill(GetParam().artwork);
+        QPainter painter(&one);
+        painter.fillRect(0, 0, 1, 1, surface);
+        return one;
+    }();
+    const QColor ground = seen.pixelColor(0, 0);
+    const auto ratio = [&ground](const QColor &text) {
+        const auto luminance = [](const QColor &c) {
+            const auto channel = [](double v) {
+                return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+                   0.0722 * channel(c.blueF());
+        };
+        const double a = luminance(text);
+        const double b = luminance(ground);
+        return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    };
+    // One step of the 8-bit blend may cost a hundredth.
+    EXPECT_GE(ratio(f.theme.theme().colors.onSurfaceVariant), 4.49);
+    EXPECT_GE(ratio(f.theme.theme().hint), 4.49);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Artworks, CurrentPlayVeilTest,
+    ::testing::Values(VeilCase{"light_over_pale", services::settings::Brightness::light,
+                               QColor(0xF2, 0xE8, 0xD8), false},
+                      VeilCase{"light_over_dark", services::settings::Brightness::light,
+                               QColor(0x1D, 0x1D, 0x1F), true},
+                      VeilCase{"light_over_saturated", services::settings::Brightness::light,
+                               QColor(0x1E, 0x4B, 0xB4), true},
+                      VeilCase{"dark_over_dark", services::settings::Brightness::dark,
+                               QColor(0x1D, 0x1D, 0x1F), false},
+                      VeilCase{"dark_over_white", services::settings::Brightness::dark,
+                               QColor(0xFF, 0xFF, 0xFF), true}),
+    [](const ::testing::TestParamInfo<VeilCase> &info) { return std::string(info.param.name); });
 
 TEST(CurrentPlayPageTest, AQueueWithoutSourceOpensNothing) {
     PageFixture f;

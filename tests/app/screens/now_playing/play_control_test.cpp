@@ -782,7 +782,7 @@ TEST(OutputVolumeTest, KeysStepFivePercentAndReadAsAPercentage) {
     QAccessibleInterface *node = QAccessible::queryAccessibleInterface(slider);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->role(), QAccessible::Slider);
-    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Mac volume"));
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Volume on this computer"));
     EXPECT_EQ(node->text(QAccessible::Value), QStringLiteral("40%"));
     QTest::keyClick(slider, Qt::Key_Right);
     // Each step is a whole drag: sent as it moves and once more as it ends,

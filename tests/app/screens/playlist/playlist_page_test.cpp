@@ -4,6 +4,7 @@
 #include "app/components/base_icon_button.h"
 #include "app/components/cards/resource_grid.h"
 #include "app/components/glyph.h"
+#include "app/components/lirva_icon.h"
 #include "app/components/play_buttons/add_resource_button.h"
 #include "app/components/play_buttons/play_action_buttons.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
@@ -15,7 +16,9 @@
 #include "app/screens/playlist/all_playlist_page.h"
 #include "app/screens/playlist/playlist_card.h"
 #include "app/screens/playlist/playlist_detail_page.h"
+#include "app/ui/theme/contrast.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
 #include "tests/app/core/playlist/playlist_test_support.h"
 #include "tests/app/screens/album/resource_page_test_support.h"
 #include "tests/support/screenshot.h"
@@ -133,7 +136,7 @@ protected:
             .productName = QStringLiteral("Lirva"),
             .shareUrl = {},
             .syncPlaylist = {},
-            .copyToLibrary = {},
+            .copyToLibrary = copyToLibrary,
             .library = library,
             .favorites = {},
             .authorSummary = [this](QString,
@@ -204,6 +207,10 @@ protected:
          .openNowPlaying = [this]() { ++nowPlayingOpens; },
          .scheduler = scheduler}};
     std::shared_ptr<PlaylistPageLibrary> library = std::make_shared<PlaylistPageLibrary>();
+    // What the toolbar's copy offers; none shows no copy button.
+    std::function<void(QWidget *, std::optional<QString>, std::vector<apple::SongPtr>, QString,
+                       bool)>
+        copyToLibrary;
 };
 
 TEST_F(PlaylistPageTest, ScrollingToTheEndOfTheListLoadsItsNextPage) {
@@ -421,6 +428,71 @@ TEST_F(PlaylistPageTest, TheAddButtonAsksTheLibraryForTheGlobalIdThenShowsTheChe
     EXPECT_EQ(page->addButton()->button()->icon(), components::Glyph::check);
     QTest::mouseClick(page->addButton()->button(), Qt::LeftButton);
     EXPECT_EQ(library->added.size(), 1);
+}
+
+// An imported playlist is copied from its toolbar: the copy glyph (and the
+// favourite heart beside it) stand light on the artwork like the share
+// glyph, not in the theme's dark ink (1.05:1 on a dark picture), and take
+// the theme's ink once the bar's glass is under them.
+TEST_F(PlaylistPageTest, TheToolbarsGlyphsReadOverTheArtworkAndOverTheGlass) {
+    int copies = 0;
+    copyToLibrary = [&copies](QWidget *, std::optional<QString>, std::vector<apple::SongPtr>,
+                              QString, bool) { ++copies; };
+    PlaylistPageArgs args = imported();
+    // A dark artwork, as the import the user copied had.
+    apple::Artwork artwork;
+    artwork.bgColor = QColor(0x1D, 0x24, 0x33);
+    args.playlist->attributes->artwork = artwork;
+    auto page = open(args, QSize(599, 800));
+    ASSERT_TRUE(page->lastData().has_value());
+    const QString id = QStringLiteral("sp.p-0123456789abcdefghijkl");
+    auto *copy = page->findChild<components::BaseIconButton *>(
+        QStringLiteral("copy_to_library_button_") + id);
+    auto *share =
+        page->findChild<components::BaseIconButton *>(QStringLiteral("playlist_share_button"));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(share, nullptr);
+    const QColor white = ui::theme::UiKitColors::of(ui::theme::Brightness::light).white;
+    EXPECT_EQ(copy->glyphView()->color().rgb(), white.rgb());
+    EXPECT_EQ(copy->glyphView()->color(), share->glyphView()->color());
+    // Against what lies under the button, as painted: 3:1 for a glyph.
+    const QRect spot(copy->mapTo(page.get(), QPoint(0, 0)), copy->size());
+    copy->hide();
+    const QImage under =
+        page->grab(spot).toImage().scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    copy->show();
+    EXPECT_GE(ui::theme::contrastRatio(copy->glyphView()->color(), under.pixelColor(0, 0)), 3.0);
+    QTest::mouseClick(copy, Qt::LeftButton);
+    EXPECT_EQ(copies, 1);
+    // Scrolled under the glass: the theme's ink, as dark as the share glyph.
+    QScrollBar *bar = page->scrollPage()->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    for (int turn = 0; turn < 20; ++turn) {
+        scheduler.advance(10);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_NE(copy->glyphView()->color().rgb(), white.rgb());
+    EXPECT_EQ(copy->glyphView()->color(), share->glyphView()->color());
+}
+
+// The description under the songs takes the theme's ink when the theme
+// changes under an open page: it stayed dark on the dark page (1.15:1).
+TEST_F(PlaylistPageTest, TheDescriptionFollowsTheTheme) {
+    PlaylistPageArgs args = imported();
+    args.playlist->attributes->description =
+        apple::EditorialNotes{QStringLiteral("Songs for a slow drive"), std::nullopt};
+    auto page = open(args, QSize(1280, 900));
+    auto *notes = page->findChild<QLabel *>(QStringLiteral("playlist_notes"));
+    ASSERT_NE(notes, nullptr);
+    ASSERT_TRUE(notes->isVisible());
+    for (const auto brightness : {ui::theme::Brightness::dark, ui::theme::Brightness::light}) {
+        theme.setBrightness(brightness);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(notes->palette().color(QPalette::WindowText), theme.theme().colors.onSurface);
+        EXPECT_GE(ui::theme::contrastRatio(notes->palette().color(QPalette::WindowText),
+                                           theme.theme().colors.surface),
+                  4.5);
+    }
 }
 
 TEST_F(PlaylistPageTest, APageShownAgainReadsTheLibraryAgain) {

@@ -25,8 +25,9 @@ namespace {
 using apple::Json;
 using catalogue::SearchType;
 
-// A result of the fake catalogue: "tide" finds 30 of every kind, "fail"
-// fails, anything else finds nothing.
+// A result of the fake catalogue: "tide" finds 30 of every kind, "glass"
+// three albums only, "reef" two artists and two playlists, "fail" fails,
+// anything else finds nothing.
 Json searchPageItem(SearchType type, int index) {
     const std::string id = std::to_string(700450001 + index);
     const char *names[] = {"Harbor", "Salt", "Moon", "Drift", "Echo", "Shell", "Reef", "Pier"};
@@ -87,7 +88,12 @@ protected:
             }
             Json data = Json::array();
             const int from = offset.toInt();
-            const int total = query == QStringLiteral("tide") ? 30 : 0;
+            const int total = query == QStringLiteral("tide")                                  ? 30
+                              : query == QStringLiteral("glass") && type == SearchType::albums ? 3
+                              : query == QStringLiteral("reef") &&
+                                      (type == SearchType::artists || type == SearchType::playlists)
+                                  ? 2
+                                  : 0;
             for (int i = from; i < std::min(total, from + 24); ++i) {
                 data.push_back(searchPageItem(type, i));
             }
@@ -117,7 +123,8 @@ protected:
                                   .playSong = {},
                                   .cards = {.ui = {theme, scheduler}, .factory = &tiles},
                                   .artistRow = {}};
-        auto page = std::make_unique<SearchPage>(SearchPageDeps{bloc, std::move(results)});
+        auto page =
+            std::make_unique<SearchPage>(SearchPageDeps{bloc, std::move(results), chosenTab});
         page->setLayoutDirection(direction);
         page->resize(size);
         page->show();
@@ -150,6 +157,8 @@ protected:
     SearchPagePlayingHost host;
     QStringList asked;
     bool failing = true;
+    std::shared_ptr<std::optional<SearchTabChoice>> chosenTab =
+        std::make_shared<std::optional<SearchTabChoice>>();
 };
 
 TEST_F(SearchPageTest, TypingSearchesOnly600MillisecondsAfterTheLastKey) {
@@ -220,6 +229,82 @@ TEST_F(SearchPageTest, QueryWithoutResultsShowsTheNoResultsPrompt) {
     settle();
     EXPECT_FALSE(page->isRevealed());
     EXPECT_EQ(page->noResultsQuery(), QStringLiteral("qqq"));
+}
+
+// ---- which result tab is shown ----
+
+struct SearchTabCase {
+    const char *name;
+    const char *query;
+    SearchType shown;
+};
+
+class SearchTabTest
+    : public SearchPageTest
+    , public ::testing::WithParamInterface<SearchTabCase> {};
+
+// An album's name finds only albums: the page opens their tab, not an
+// empty songs tab; the first kind in tab order with results wins.
+TEST_P(SearchTabTest, OpensTheFirstTabWithResults) {
+    auto page = open(QSize(1024, 768));
+    type(*page, QString::fromLatin1(GetParam().query));
+    QTest::keyClick(lineOf(*page), Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(page->isRevealed());
+    EXPECT_EQ(page->shownType(), GetParam().shown);
+    EXPECT_GT(page->results(GetParam().shown)->shownCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, SearchTabTest,
+    ::testing::Values(SearchTabCase{"every_kind", "tide", SearchType::songs},
+                      SearchTabCase{"albums_only", "glass", SearchType::albums},
+                      SearchTabCase{"artists_and_playlists", "reef", SearchType::playlists}),
+    [](const ::testing::TestParamInfo<SearchTabCase> &info) {
+        return std::string(info.param.name);
+    });
+
+// A query whose results are on another tab than the one shown moves there
+// once; a tab the user then picks stays, also when the page is opened
+// again (back from the album a tile opened).
+TEST_F(SearchPageTest, TheChosenTabIsKeptOnReturn) {
+    {
+        auto page = open(QSize(1024, 768));
+        type(*page, QStringLiteral("tide"));
+        QTest::keyClick(lineOf(*page), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(page->shownType(), SearchType::songs);
+        page->tabs()->controller().setIndex(3);
+        settle();
+        EXPECT_EQ(page->shownType(), SearchType::artists);
+        // The same query's next answer does not move the tab.
+        QTest::keyClick(lineOf(*page), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(page->shownType(), SearchType::artists);
+    }
+    auto back = open(QSize(1024, 768));
+    EXPECT_TRUE(back->isRevealed());
+    EXPECT_EQ(back->shownType(), SearchType::artists);
+    // A new query the chosen tab has nothing for opens one that has.
+    lineOf(*back)->selectAll();
+    type(*back, QStringLiteral("glass"));
+    QTest::keyClick(lineOf(*back), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(back->shownType(), SearchType::albums);
+}
+
+// A tab the user picked for a query stays even where it finds nothing.
+TEST_F(SearchPageTest, AnEmptyTabTheUserPickedStays) {
+    auto page = open(QSize(1024, 768));
+    type(*page, QStringLiteral("glass"));
+    QTest::keyClick(lineOf(*page), Qt::Key_Return);
+    settle();
+    ASSERT_EQ(page->shownType(), SearchType::albums);
+    page->tabs()->controller().setIndex(0);
+    settle();
+    QTest::keyClick(lineOf(*page), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(page->shownType(), SearchType::songs);
 }
 
 // The row of the song now playing carries the playing mark, as on the album

@@ -108,6 +108,10 @@ struct SettingsPageBed {
             bloc->add(std::make_shared<app::settings::UpdateSettingsEvent>());
         };
         deps.audioQuality = []() -> QCoro::Task<QString> { co_return QStringLiteral("lossless"); };
+        deps.watchSound = [this](QObject *context, std::function<void()> changed) {
+            QObject::connect(&playerEvents, &QObject::objectNameChanged, context,
+                             [changed = std::move(changed)]() { changed(); });
+        };
         deps.mediaKeyAccess = []() -> QCoro::Task<std::optional<bool>> { co_return true; };
         deps.loadArtistPrivacy = []() -> QCoro::Task<std::optional<ArtistPrivacy>> {
             co_return ArtistPrivacy{true, false};
@@ -138,6 +142,12 @@ struct SettingsPageBed {
         streamingStates.setObjectName(QStringLiteral("connected"));
     }
 
+    // The host's player reports a change (a new song, play or pause).
+    void reportPlayerEvent() {
+        ++playerEventCount;
+        playerEvents.setObjectName(QString::number(playerEventCount));
+    }
+
     SettingsPage &open() {
         page = new SettingsPage(ui, deps, &window);
         window.layout()->addWidget(page);
@@ -158,6 +168,8 @@ struct SettingsPageBed {
     bool streamingOpens = true;
     int streamingStarts = 0;
     QObject streamingStates;
+    QObject playerEvents;
+    int playerEventCount = 0;
     std::vector<services::settings::Brightness> chosen;
 };
 

@@ -9,6 +9,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 
 #include <gtest/gtest.h>
@@ -94,9 +95,7 @@ TEST_P(SettingsSwitchTest, WritesAtOnceAndSurvivesARestart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SettingsSwitchTest,
-    ::testing::Values(SwitchCase{"rotate", "settings_rotate",
-                                 [](const SettingsStore &s) { return s.isRotated(); }},
-                      SwitchCase{"love_to_library", "settings_love_to_library",
+    ::testing::Values(SwitchCase{"love_to_library", "settings_love_to_library",
                                  [](const SettingsStore &s) { return s.loveToLibrary(); }},
                       SwitchCase{"auto_play", "settings_auto_play",
                                  [](const SettingsStore &s) { return s.autoPlay(); }},
@@ -107,6 +106,18 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{"only_new", "settings_only_new",
                                  [](const SettingsStore &s) { return s.onlyNew(); }}),
     [](const ::testing::TestParamInfo<SwitchCase> &info) { return std::string(info.param.name); });
+
+// ---- rows that do nothing on a desktop ----
+
+TEST_F(SettingsPageTest, HasNoRowThatTurnsTheScreen) {
+    SettingsPageBed bed(dir.path());
+    SettingsPage &page = bed.open();
+    settle(bed);
+    EXPECT_EQ(page.findChild<QWidget *>(QStringLiteral("settings_rotate")), nullptr);
+    for (const QLabel *label : page.findChildren<QLabel *>()) {
+        EXPECT_NE(label->text(), QStringLiteral("Rotate Screen"));
+    }
+}
 
 // ---- the dark-mode row ----
 
@@ -257,28 +268,82 @@ TEST_F(SettingsPageTest, TraditionalChineseIsChosenAndComesBackAfterARestart) {
 
 // ---- the host's readings ----
 
-TEST_F(SettingsPageTest, SoundFormatAndMediaKeysSayWhatTheHostReports) {
+TEST_F(SettingsPageTest, SoundFormatFollowsThePlayerWithoutPolling) {
     SettingsPageBed bed(dir.path());
-    bool access = false;
-    bed.deps.mediaKeyAccess = [&access]() -> QCoro::Task<std::optional<bool>> { co_return access; };
+    int asked = 0;
     QString format = QStringLiteral("notPlaying");
-    bed.deps.audioQuality = [&format]() -> QCoro::Task<QString> { co_return format; };
+    bed.deps.audioQuality = [&asked, &format]() -> QCoro::Task<QString> {
+        ++asked;
+        co_return format;
+    };
     SettingsPage &page = bed.open();
     bed.window.show();
     settle(bed);
     auto *sound = page.findChild<SettingsListRow *>(QStringLiteral("settings_sound_format"));
-    auto *keys = page.findChild<SettingsListRow *>(QStringLiteral("settings_media_keys"));
     EXPECT_EQ(sound->subtitle(), QStringLiteral("No music is playing"));
-    EXPECT_EQ(keys->subtitle(), QStringLiteral("Permission not granted"));
-    // Polled every 2 s while shown (400 ms have passed since it was shown);
-    // a name it does not know is "unknown".
+    EXPECT_EQ(asked, 1);
+    // However long the page stays on screen, the host is not asked again
+    // until its player reports something.
+    format = QStringLiteral("lossless");
+    bed.settings.scheduler.advance(10000);
+    settle(bed, 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(sound->subtitle(), QStringLiteral("No music is playing"));
+    // A new song: the row follows at once, with one question.
+    bed.reportPlayerEvent();
+    settle(bed, 0);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(sound->subtitle(), QStringLiteral("Lossless"));
+    // A name it does not know is "unknown".
     format = QStringLiteral("hiResSomething");
-    bed.settings.scheduler.advance(1599);
+    bed.reportPlayerEvent();
     settle(bed, 0);
-    EXPECT_EQ(sound->subtitle(), QStringLiteral("No music is playing"));
-    bed.settings.scheduler.advance(1);
-    settle(bed, 0);
+    EXPECT_EQ(asked, 3);
     EXPECT_EQ(sound->subtitle(), QStringLiteral("Format information is unavailable"));
+    bed.settings.scheduler.advance(10000);
+    settle(bed, 0);
+    EXPECT_EQ(asked, 3);
+}
+
+TEST_F(SettingsPageTest, AChangeReportedWhileAskingIsAskedOnceMore) {
+    SettingsPageBed bed(dir.path());
+    int asked = 0;
+    QString format = QStringLiteral("notPlaying");
+    // The host answers after 300 ms.
+    bed.deps.audioQuality = [&asked, &format, &bed]() -> QCoro::Task<QString> {
+        ++asked;
+        co_await bed.settings.scheduler.sleepAsync(300);
+        // A copy: g++ 12 moves a captured reference out on `co_return`.
+        const QString answer = format;
+        co_return answer;
+    };
+    SettingsPage &page = bed.open();
+    bed.window.show();
+    settle(bed, 0);
+    auto *sound = page.findChild<SettingsListRow *>(QStringLiteral("settings_sound_format"));
+    EXPECT_EQ(asked, 1);
+    // Two songs start while the first question is out: one more question,
+    // after the first answer, with the newest format.
+    format = QStringLiteral("dolbyAtmos");
+    bed.reportPlayerEvent();
+    bed.reportPlayerEvent();
+    settle(bed, 0);
+    EXPECT_EQ(asked, 1);
+    settle(bed, 300);
+    settle(bed, 300);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(sound->subtitle(), QStringLiteral("Dolby Atmos"));
+}
+
+TEST_F(SettingsPageTest, MediaKeysSayWhatTheHostReports) {
+    SettingsPageBed bed(dir.path());
+    bool access = false;
+    bed.deps.mediaKeyAccess = [&access]() -> QCoro::Task<std::optional<bool>> { co_return access; };
+    SettingsPage &page = bed.open();
+    bed.window.show();
+    settle(bed);
+    auto *keys = page.findChild<SettingsListRow *>(QStringLiteral("settings_media_keys"));
+    EXPECT_EQ(keys->subtitle(), QStringLiteral("Permission not granted"));
     // No permission exists to grant on this desktop: the row says so.
     access = true;
     page.findChild<components::AppleInteractiveSurface *>(

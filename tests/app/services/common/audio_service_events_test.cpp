@@ -13,6 +13,7 @@ struct AudioEventsScene {
         h.run(1000);
         h.run(10);
         h.link.syncs.clear();
+        h.link.reports.clear();
         h.link.states.clear();
     }
     void send(const char *state) {
@@ -105,6 +106,99 @@ TEST(AudioServiceEvents, AStrangeStreamValueIsOnlyASync) {
     scene.h.hostEnd.send(QStringLiteral("app.lirva/player"), QByteArray("\x07garbage", 8));
     scene.h.run(10);
     EXPECT_TRUE(scene.h.link.states.empty());
+}
+
+// What follows the host's player (the sound format row) hears each event,
+// a state or a song change alike, also before the current-play bloc exists.
+TEST(AudioServiceEvents, EachPlayerEventIsAnnounced) {
+    AudioServiceHarness h;
+    h.link.registered = false;
+    int announced = 0;
+    QObject context;
+    QObject::connect(h.service.get(), &AudioService::playerEventReceived, &context,
+                     [&announced]() { ++announced; });
+    h.service->listen();
+    h.run(0);
+    EXPECT_EQ(announced, 0);
+    h.peer.sendPlayer(QStringLiteral("MPMusicPlaybackStatePlaying"));
+    h.run(10);
+    EXPECT_EQ(announced, 1);
+    h.peer.sendPlayer(QStringLiteral("MPMusicPlayerControllerNowPlayingItemDidChange"));
+    h.run(10);
+    EXPECT_EQ(announced, 2);
+    h.run(10000);
+    EXPECT_EQ(announced, 2);
+}
+
+toolkit::Value pushedEvent(const char *state, const char *id, long long generation) {
+    return toolkit::Value{{"state", state},
+                          {"itemId", id},
+                          {"position", 4.5},
+                          {"duration", 180.0},
+                          {"generation", generation},
+                          {"item",
+                           {{"MPMediaItemPropertyPlaybackStoreID", id},
+                            {"MPMediaItemPropertyTitle", "Pushed"},
+                            {"playbackEntryId", "entry-1"}}}};
+}
+
+TEST(AudioServiceEvents, APushedEventSyncsWhatItSaysWithoutAsking) {
+    AudioEventsScene scene;
+    scene.h.peer.clearCalls();
+    scene.h.peer.sendPlayerValue(pushedEvent("MPMusicPlaybackStatePlaying", "s1", 2));
+    const qint64 arrived = scene.h.scheduler.nowMs();
+    scene.h.run(10);
+    EXPECT_EQ(scene.h.link.states, std::vector<PlayerStateType>{PlayerStateType::play});
+    ASSERT_EQ(scene.h.link.syncs.size(), 1U);
+    EXPECT_EQ(scene.h.link.syncs[0].id, QStringLiteral("s1"));
+    EXPECT_EQ(scene.h.link.syncs[0].title, QStringLiteral("Pushed"));
+    EXPECT_EQ(scene.h.link.syncs[0].playbackEntryId, QStringLiteral("entry-1"));
+    ASSERT_TRUE(scene.h.link.reports[0].has_value());
+    EXPECT_EQ(scene.h.link.reports[0]->position, 4.5);
+    EXPECT_EQ(scene.h.link.reports[0]->duration, 180.0);
+    EXPECT_EQ(scene.h.link.reports[0]->timestamp, arrived);
+    // The state it pushed answers the next question for a second.
+    auto state = scene.h.start(scene.h.service->currentPlayerStateAsync());
+    ASSERT_TRUE(state->has_value());
+    EXPECT_EQ(**state, PlayerStateType::play);
+    EXPECT_TRUE(scene.h.peer.calls().empty());
+}
+
+TEST(AudioServiceEvents, AnEventOfAnOlderGenerationIsDropped) {
+    AudioEventsScene scene;
+    scene.h.peer.sendPlayerValue(pushedEvent("MPMusicPlaybackStatePlaying", "s2", 5));
+    scene.h.peer.sendPlayerValue(pushedEvent("MPMusicPlaybackStatePaused", "s1", 4));
+    scene.h.peer.sendPlayerValue(pushedEvent("MPMusicPlaybackStatePaused", "s2", 5));
+    scene.h.run(10);
+    EXPECT_EQ(scene.h.link.states,
+              (std::vector<PlayerStateType>{PlayerStateType::play, PlayerStateType::pause}));
+    ASSERT_EQ(scene.h.link.syncs.size(), 2U);
+    EXPECT_EQ(scene.h.link.syncs[1].id, QStringLiteral("s2"));
+}
+
+TEST(AudioServiceEvents, AnAnswerAskedForIsDroppedWhenANewerEventCameMeanwhile) {
+    AudioEventsScene scene;
+    scene.h.peer.answerAfter(QStringLiteral("nowPlayingInfo"), 500);
+    scene.send("MPMusicPlaybackStatePaused");
+    scene.h.peer.sendPlayerValue(pushedEvent("MPMusicPlaybackStatePlaying", "s2", 1));
+    scene.h.run(10);
+    scene.h.run(600);
+    // Only the pushed event's item reached the bloc.
+    ASSERT_EQ(scene.h.link.syncs.size(), 1U);
+    EXPECT_EQ(scene.h.link.syncs[0].id, QStringLiteral("s2"));
+}
+
+TEST(AudioServiceEvents, AnUnreadableEventIsLoggedAndTheHostAsked) {
+    AudioEventsScene scene;
+    scene.h.peer.clearCalls();
+    toolkit::Value bad = pushedEvent("MPMusicPlaybackStatePlaying", "s1", 1);
+    bad["position"] = -3;
+    scene.h.peer.sendPlayerValue(bad);
+    scene.h.run(10);
+    EXPECT_TRUE(scene.h.link.states.empty());
+    EXPECT_EQ(scene.h.peer.count(QStringLiteral("nowPlayingInfo")), 1);
+    EXPECT_EQ(scene.h.logger.count(QStringLiteral("\"position\" is negative")), 1)
+        << scene.h.logger.all().toStdString();
 }
 
 TEST(AudioServiceStatistics, OnePerSongAfter30LocalSeconds) {

@@ -19,7 +19,11 @@ namespace lirva::app::services::common::test {
 class AudioTestLink final : public PlaybackLink {
 public:
     bool isBlocRegistered() const override { return registered; }
-    void addSyncNative(const NowPlayingItem &item) override { syncs.push_back(item); }
+    void addSyncNative(const NowPlayingItem &item,
+                       std::optional<NativePositionReport> report) override {
+        syncs.push_back(item);
+        reports.push_back(report);
+    }
     void addPlayerState(PlayerStateType state, int generation) override {
         states.push_back(state);
         generations.push_back(generation);
@@ -49,6 +53,7 @@ public:
 
     bool registered = true;
     std::vector<NowPlayingItem> syncs;
+    std::vector<std::optional<NativePositionReport>> reports;
     std::vector<PlayerStateType> states;
     std::vector<int> generations;
     std::vector<double> remoteSeeks;

@@ -1,7 +1,10 @@
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/contrast.h"
+#include "app/ui/theme/navigation_accents.h"
 #include "app/ui/theme/navigation_styles.h"
 #include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
+#include "app/ui/theme/ui_kit_roles_d.h"
 #include "app/ui/theme/ui_kit_styles.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +69,33 @@ QColor contrastTestTint(const QColor &tone, double alpha, const QColor &under) {
     return blendOver(contrastTestAlpha(tone, alpha), under);
 }
 
+// The now-playing page's ground under its texts: the surface veil, as thick
+// as the texts need, over the worst artwork for the theme (black under dark
+// text, white under light text); 60 % at the least.
+QColor contrastTestVeiled(const AppTheme &t) {
+    const QColor worst = t.isDark() ? QColor(Qt::white) : QColor(Qt::black);
+    const double veil = scrimOpacityFor(
+        t.colors.surface, worst, {t.colors.onSurface, t.colors.onSurfaceVariant, t.hint}, 4.5, 0.6);
+    return contrastTestTint(t.colors.surface, veil, worst);
+}
+
+// A grouped settings card as painted: the violet tint over the grouped ground.
+QColor contrastTestCard(const AppTheme &t, const UiKitColors &k) {
+    return contrastTestTint(k.accentViolet,
+                            t.isDark() ? kit::settings.cardTintDark : kit::settings.cardTintLight,
+                            k.groupedBackground);
+}
+
+// The imported playlist's artwork the copy glyph stood on: a dark blue-grey.
+QColor contrastTestDarkArtwork() {
+    return QColor(0x1D, 0x24, 0x33);
+}
+
+// The second streaming service's own green, which its row writes in.
+QColor contrastTestServiceGreen() {
+    return QColor(QStringLiteral("#") + QString::fromLatin1(kit::navigationAccents.spotifyText));
+}
+
 // Every text and mark role pair the kit draws, by where it is drawn.
 const PairCase kPairs[] = {
     // Body text on every surface tone.
@@ -79,11 +109,15 @@ const PairCase kPairs[] = {
      [](auto &t, auto &) { return t.snackBar; }, 4.5},
     {"text on a grouped settings card", [](auto &t, auto &) { return t.colors.onSurface; },
      [](auto &, auto &k) { return k.groupedBackground; }, 4.5},
+    {"text on a tinted settings card", [](auto &t, auto &) { return t.colors.onSurface; },
+     [](auto &t, auto &k) { return contrastTestCard(t, k); }, 4.5},
     // De-emphasised text.
     {"subtitle on the page", [](auto &t, auto &) { return t.hint; },
      [](auto &t, auto &) { return t.colors.surface; }, 4.5},
     {"subtitle on a grouped settings card", [](auto &t, auto &) { return t.hint; },
      [](auto &, auto &k) { return k.groupedBackground; }, 4.5},
+    {"subtitle on a tinted settings card", [](auto &t, auto &) { return t.hint; },
+     [](auto &t, auto &k) { return contrastTestCard(t, k); }, 4.5},
     {"panel message on its card", [](auto &t, auto &) { return t.colors.onSurfaceVariant; },
      [](auto &t, auto &k) {
          return contrastTestTint(k.accentViolet, t.isDark() ? 0.025 : 0.015,
@@ -108,9 +142,24 @@ const PairCase kPairs[] = {
          return contrastTestAlpha(t.colors.onSurface, kit::drawer.footerOpacity);
      },
      [](auto &t, auto &) { return t.colors.surface; }, 4.5},
-    // Segments and tabs.
+    // Segments and tabs (4.47:1 under the pointer before).
     {"unselected segment label", [](auto &t, auto &) { return t.idleLabel; },
      [](auto &t, auto &) { return contrastTestTrack(t); }, 4.5},
+    {"unselected segment label under the pointer", [](auto &t, auto &) { return t.idleLabel; },
+     [](auto &t, auto &k) {
+         return contrastTestTint(k.accentBlue, kit::segmented.hoverTint, contrastTestTrack(t));
+     },
+     4.5},
+    {"unselected segment label with the focus", [](auto &t, auto &) { return t.idleLabel; },
+     [](auto &t, auto &k) {
+         return contrastTestTint(k.accentBlue, kit::segmented.focusTint, contrastTestTrack(t));
+     },
+     4.5},
+    {"unselected pink segment label pressed", [](auto &t, auto &) { return t.idleLabel; },
+     [](auto &t, auto &k) {
+         return contrastTestTint(k.brand, kit::segmented.splashTint, contrastTestTrack(t));
+     },
+     4.5},
     {"selected segment label", [](auto &t, auto &) { return t.colors.onSurface; },
      [](auto &t, auto &k) { return contrastTestSelection(t, k.accentBlue); }, 4.5},
     {"selected segment glyph, blue accent",
@@ -153,6 +202,46 @@ const PairCase kPairs[] = {
      [](auto &t, auto &) { return t.colors.inverseSurface; }, 4.5},
     {"selected text", [](auto &t, auto &) { return t.colors.onPrimary; },
      [](auto &t, auto &) { return t.colors.primary; }, 4.5},
+    // What a new user met below the goal: each the pair as painted now.
+    // Text of these sizes (at most 17 px, none bold at 18.66 px) is body
+    // text: 4.5:1; glyphs 3:1.
+    {"For-you tile name on its amber (1.63:1 in white)",
+     [](auto &, auto &) { return UiKitRolesB::onRecommendationAmber(); },
+     [](auto &, auto &) { return UiKitRolesB::recommendationAmber(); }, 4.5},
+    {"For-you tile brand mark on its amber",
+     [](auto &, auto &) { return UiKitRolesB::onRecommendationAmber(); },
+     [](auto &, auto &) { return UiKitRolesB::recommendationAmber(); }, 3.0},
+    {"second service's Connect on its card (2.44:1 in its green)",
+     [](auto &t, auto &k) {
+         return AppTheme::accentOn(contrastTestServiceGreen(), contrastTestCard(t, k), true);
+     },
+     [](auto &t, auto &k) { return contrastTestCard(t, k); }, 4.5},
+    {"account Disconnect on its card (3.11:1 in the brand pink)",
+     [](auto &t, auto &) { return t.primaryText; },
+     [](auto &t, auto &k) { return contrastTestCard(t, k); }, 4.5},
+    {"account Disconnect on the grouped ground", [](auto &t, auto &) { return t.primaryText; },
+     [](auto &, auto &k) { return k.groupedBackground; }, 4.5},
+    {"now-playing artist over the veiled artwork (3.6:1 before)",
+     [](auto &t, auto &) { return t.colors.onSurfaceVariant; },
+     [](auto &t, auto &) { return contrastTestVeiled(t); }, 4.5},
+    {"now-playing times over the veiled artwork", [](auto &t, auto &) { return t.hint; },
+     [](auto &t, auto &) { return contrastTestVeiled(t); }, 4.5},
+    {"imported playlist's Add to library glyph over its dark artwork (1.05:1 in the ink)",
+     [](auto &, auto &k) { return contrastTestAlpha(k.white, kit::iconButton.glyphOpacity); },
+     [](auto &, auto &) { return contrastTestDarkArtwork(); }, 3.0},
+    {"imported playlist's Add to library glyph on the page",
+     [](auto &t, auto &) {
+         return contrastTestAlpha(t.colors.onSurface, kit::iconButton.glyphOpacity);
+     },
+     [](auto &t, auto &) { return t.colors.surface; }, 3.0},
+    {"playlist description on the page (1.15:1 dark on dark)",
+     [](auto &t, auto &) { return t.colors.onSurface; },
+     [](auto &t, auto &) { return t.colors.surface; }, 4.5},
+    {"intro Done on its fill", [](auto &, auto &) { return UiKitRolesD::onAccent(); },
+     [](auto &, auto &) { return UiKitRolesD::strongBrand(); }, 4.5},
+    {"intro Done under the pointer (4.06:1 before)",
+     [](auto &, auto &) { return UiKitRolesD::onAccent(); },
+     [](auto &, auto &) { return UiKitRolesD::strongBrandHover(); }, 4.5},
     // Glyphs.
     {"icon button glyph",
      [](auto &t, auto &) { return contrastTestAlpha(t.colors.onSurface, 0.72); },
@@ -252,6 +341,24 @@ INSTANTIATE_TEST_SUITE_P(BothThemes, ThemeContrastTest, ::testing::ValuesIn(cont
                              }
                              return name;
                          });
+
+// A segment or tab that cannot be chosen looks it: plainly fainter than an
+// idle one (which reads at 4.5:1), yet still there to be read. WCAG asks no
+// contrast of an inactive control; an equal one hid the difference.
+TEST(DisabledSegmentTest, IsPlainlyFainterThanAnIdleOne) {
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        SCOPED_TRACE(brightness == Brightness::dark ? "dark" : "light");
+        const AppTheme &t = AppTheme::of(brightness);
+        const QColor track = contrastTestTrack(t);
+        const double idle = wcagRatio(t.idleLabel, track);
+        const double disabled = wcagRatio(t.disabledLabel, track);
+        EXPECT_GE(idle, 4.5);
+        EXPECT_LE(disabled * 1.5, idle);
+        EXPECT_GE(disabled, 2.0);
+        // Between the two labels themselves, a step the eye sees.
+        EXPECT_GE(wcagRatio(blendOver(t.disabledLabel, track), blendOver(t.idleLabel, track)), 1.5);
+    }
+}
 
 // The helper the theme reaches its tones with agrees with the definition.
 TEST(ContrastRatioTest, MatchesTheDefinitionOnKnownPairs) {

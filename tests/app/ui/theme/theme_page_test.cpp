@@ -10,6 +10,8 @@
 #include "tests/support/run_task.h"
 #include "tests/support/screenshot.h"
 
+#include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -133,6 +135,40 @@ TEST(ThemePageTest, ShowsNothingUntilTheThemeIsKnownThenTheStoredOne) {
     EXPECT_TRUE(sample->isVisibleTo(&page));
     EXPECT_EQ(bed.theme.brightness(), Brightness::dark);
     EXPECT_EQ(pixelAt(page, QPoint(2, 2)), QColor(QStringLiteral("#070912")));
+}
+
+// A new interface language builds the app page again: the page shown
+// before is gone at once, not left drawn behind the new one until the next
+// navigation, and the new one is shown where the old one was.
+TEST(ThemePageTest, ARebuiltAppPageReplacesTheOldOneAtOnce) {
+    ThemePageBed bed(Brightness::light);
+    int built = 0;
+    const QColor grounds[] = {QColor(0x20, 0x80, 0x40), QColor(0x90, 0x30, 0xA0)};
+    ThemePage page(bed.bloc, bed.theme, bed.platform, [&built, &grounds]() {
+        auto app = std::make_unique<QWidget>();
+        app->setObjectName(QStringLiteral("app_page_%1").arg(built));
+        QPalette palette = app->palette();
+        palette.setColor(QPalette::Window, grounds[std::min(built, 1)]);
+        app->setPalette(palette);
+        app->setAutoFillBackground(true);
+        ++built;
+        return app;
+    });
+    page.resize(375, 440);
+    page.show();
+    runTask(bed.bloc.loadAndWaitForInitState());
+    const QPointer<QWidget> before = page.appPage();
+    ASSERT_TRUE(before);
+    EXPECT_EQ(pixelAt(page, QPoint(200, 200)), grounds[0]);
+    page.rebuildAppPage();
+    EXPECT_TRUE(before.isNull());
+    ASSERT_NE(page.appPage(), nullptr);
+    EXPECT_TRUE(page.appPage()->isVisible());
+    EXPECT_EQ(page.appPage()->geometry(), page.rect());
+    EXPECT_EQ(page.findChildren<QWidget *>(QRegularExpression(QStringLiteral("^app_page_"))).size(),
+              1);
+    EXPECT_EQ(pixelAt(page, QPoint(200, 200)), grounds[1]);
+    EXPECT_EQ(built, 2);
 }
 
 TEST(ThemePageTest, TheSystemModeFollowsTheDesktopAndAChosenModeDoesNot) {

@@ -174,7 +174,8 @@ TEST_F(FakeServicesLibraryTest, AQueuedImportIsPublishedThenCopiedIntoTheLibrary
         .scheduler = scheduler});
     runTask(store->fillStore(false));
     const std::size_t before = store->current()->size();
-    const std::optional<library::LibraryPlaylist> created = runTask(copier.createNew(model));
+    const std::optional<library::LibraryPlaylist> created =
+        runTask(copier.createNew(model)).playlist;
     ASSERT_TRUE(created);
     ASSERT_TRUE(created->attributes && created->attributes->description);
     EXPECT_EQ(created->attributes->description->standard, QStringLiteral("From Spotify"));

@@ -116,8 +116,10 @@ GetMultipleArtistsByIdCatalogAppleRequest::GetMultipleArtistsByIdCatalogAppleReq
               QueryParameters{{QStringLiteral("ids"), ids.toStdString()},
                               {QStringLiteral("include"),
                                include ? utils::Json(include->toStdString()) : utils::Json()}}),
-          false, [](const utils::Json &map) {
-              return apple::ArtistResponse::fromMap(map, catalogContext());
+          false, [storefront](const utils::Json &map) {
+              // Songs in the artists' views were read in this storefront,
+              // which decides whether the user can play them.
+              return apple::ArtistResponse::fromMap(map, catalogContext(storefront));
           })) {}
 
 GetArtistAlbumsCatalogAppleRequest::GetArtistAlbumsCatalogAppleRequest(

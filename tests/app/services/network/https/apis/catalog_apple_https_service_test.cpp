@@ -1,3 +1,5 @@
+#include "app/apple/artist/artist.h"
+#include "app/apple/artist/artist_relationships.h"
 #include "app/apple/genre/genre.h"
 #include "app/apple/song/song_lists.h"
 #include "app/services/network/https/apis/catalog_apple_requests.h"
@@ -109,6 +111,31 @@ TEST_F(CatalogAppleServiceTest, SongsAreParsedIntoTheResourceModel) {
     ASSERT_TRUE(songs && songs->data);
     ASSERT_EQ(songs->data->size(), 2U);
     EXPECT_EQ(songs->data->at(0)->id, QStringLiteral("101"));
+}
+
+// An artist's top songs carry the storefront they were read in, one artist
+// or many: without it no row of the artist page could play them.
+TEST_F(CatalogAppleServiceTest, ArtistTopSongsKnowTheStorefrontTheyWereReadIn) {
+    const char *artist = R"({"data": [{"id": "5", "type": "artists",
+        "attributes": {"name": "Mira"}, "views": {"top-songs": {"data": [
+        {"id": "101", "type": "songs", "attributes": {"name": "First"}}]}}}]})";
+    answer(QStringLiteral("/v1/catalog/de/artists/5"), artist);
+    answer(QStringLiteral("/v1/catalog/de/artists"), artist);
+    const auto topSongStorefront = [](const std::optional<apple::Artist> &found) {
+        EXPECT_TRUE(found && found->views && found->views->topSongs &&
+                    found->views->topSongs->data && found->views->topSongs->data->size() == 1U);
+        return found && found->views && found->views->topSongs && found->views->topSongs->data &&
+                       !found->views->topSongs->data->empty()
+                   ? found->views->topSongs->data->front()->currentStoreFront
+                   : std::nullopt;
+    };
+    const std::optional<apple::Artist> one = test::runTask(
+        catalog->getArtistByIdCatalog(true, QStringLiteral("5"), QStringLiteral("de")));
+    EXPECT_EQ(topSongStorefront(one), QStringLiteral("de"));
+    const std::optional<apple::ArtistResponse> many = test::runTask(
+        catalog->getMultipleArtistsById(QStringLiteral("5"), std::nullopt, QStringLiteral("de")));
+    ASSERT_TRUE(many && many->data && many->data->size() == 1U);
+    EXPECT_EQ(topSongStorefront(many->data->front()), QStringLiteral("de"));
 }
 
 TEST_F(CatalogAppleServiceTest, AnEmptyDataListGivesNoAlbumArtistOrStation) {
