@@ -176,12 +176,9 @@ public:
 
     // Why the last synchronisation failed and at which step; cleared by each
     // connect.
-    struct SyncFailure {
-        std::exception_ptr error;
-        QString stage;
-    };
+    using SyncFailure = SharedSession::SyncFailure;
     [[nodiscard]] const std::optional<SyncFailure> &lastSyncFailure() const {
-        return m_lastSyncFailure;
+        return m_session.lastSyncFailure();
     }
 
 signals:
