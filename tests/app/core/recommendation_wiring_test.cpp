@@ -3,10 +3,12 @@
 #include "app/base/config/app_settings.h"
 #include "app/base/di/main_di_configurator.h"
 #include "app/base/di/service_container.h"
+#include "app/auth/sign_in/auth_store.h"
 #include "app/core/main.h"
 #include "app/discovery/recommendation_bloc.h"
 #include "app/services/translate_service.h"
 #include "tests/support/fake_services/fake_services.h"
+#include "tests/support/music_channel_peer.h"
 #include "tests/support/run_task.h"
 #include "toolkit/binary_messenger.h"
 #include "toolkit/channel_names.h"
@@ -37,6 +39,9 @@ protected:
         ASSERT_TRUE(fakes.writeConfiguration(config));
         qputenv(base::config::AppSettingsPersistent::kConfigFileVariable, config.toLocal8Bit());
         toolkit::BinaryMessenger::connectPeers(host, app);
+        // The host's music channel: it hands the app the user token the
+        // catalogue's personal requests carry.
+        peer = std::make_unique<test::MusicChannelPeer>(host, scheduler);
         // The host's device identity, as the app asks for it at start.
         identity = std::make_unique<toolkit::MethodChannel>(
             host, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kIdentity));
@@ -57,8 +62,21 @@ protected:
         qputenv("HOME", oldHome);
     }
 
+    // The demo user signed in, as after the token dialog: the groups are
+    // the user's own ("/me/recommendations").
+    void signIn() {
+        auth::sign_in::AuthModel model;
+        model.userToken = QString::fromLatin1(test::FakeServices::kUserToken);
+        auth::sign_in::StorefrontData storefront;
+        storefront.id = QStringLiteral("us");
+        model.storeFront = storefront;
+        model.selectedStoreFront = model.storeFront;
+        test::runTask(container.get<auth::sign_in::AuthStore>()->saveAsync(model));
+    }
+
     // The groups' titles as the page shows them, nested ones after theirs.
     QStringList titles() {
+        signIn();
         const std::vector<apple::Recommendation> groups = test::runTask(
             container.get<app::discovery::RecommendationProvider>()->getRecommendationAsync());
         QStringList shown;
@@ -87,6 +105,7 @@ protected:
     test::FakeServices fakes;
     toolkit::BinaryMessenger host;
     toolkit::BinaryMessenger app;
+    std::unique_ptr<test::MusicChannelPeer> peer;
     std::unique_ptr<toolkit::MethodChannel> identity;
     base::di::ServiceContainer container;
     std::shared_ptr<base::di::MainDIConfiguratorX> configurator;
