@@ -354,6 +354,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ShareLinkBlocTest, AClosedSessionOfAStaleConnectionOnlyLogsAWarning) {
     hostSession();
+    // The session's own requests answered first: their states are not the
+    // stale event's.
+    ASSERT_TRUE(rig().pumpUntil([this]() { return rig().apiClient->requestsInFlight() == 0; }));
     rig().pump();
     const std::size_t before = rig().states.size();
     auto stale =
