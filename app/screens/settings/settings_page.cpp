@@ -8,7 +8,7 @@
 #include "app/components/state_panels.h"
 #include "app/components/streaming_account_row.h"
 #include "app/l10n/custom_localization.h"
-#include "app/screens/settings/language_chooser.h"
+#include "app/screens/settings/change_lang.h"
 #include "app/screens/settings/settings_style.h"
 #include "app/screens/settings/storefront_picker.h"
 #include "app/services/settings/settings_store.h"
@@ -729,12 +729,12 @@ void SettingsPage::openLanguages() {
     auto *modal = new ui::AdaptiveModal(
         window(), ui_, options, [self, current](ui::AdaptiveModal &sheet) -> QWidget * {
             const QPointer<QWidget> sheetRef(&sheet);
-            return new LanguageChooser(self->ui_, current,
-                                       [self, sheetRef](const l10n::LocaleId &locale) {
-                                           if (self) {
-                                               utils::spawn(self->chooseLanguage(locale, sheetRef));
-                                           }
-                                       });
+            return new ChangeLang(self->ui_, current,
+                                  [self, sheetRef](const l10n::LocaleId &locale) {
+                                      if (self) {
+                                          utils::spawn(self->chooseLanguage(locale, sheetRef));
+                                      }
+                                  });
         });
     modal->setObjectName(QStringLiteral("language_sheet"));
     modal->show();
