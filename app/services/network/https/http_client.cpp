@@ -7,6 +7,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
@@ -16,14 +17,6 @@
 namespace lirva::app::services::network {
 
 namespace {
-
-struct HttpClientReplyDeleter {
-    void operator()(QNetworkReply *reply) const {
-        if (reply != nullptr) {
-            reply->deleteLater();
-        }
-    }
-};
 
 // What one reply went through while it was in flight.
 struct HttpClientWatch {
@@ -99,7 +92,19 @@ HttpClient::HttpClient(utils::Scheduler &scheduler, ClientSettings settings,
     , m_settings(std::move(settings))
     , m_network(network != nullptr ? network : &sharedNetworkAccess()) {}
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient() {
+    // Whoever awaits such a reply is never resumed: its owner goes with the
+    // client, and resuming it would run over the client's freed members.
+    for (const QPointer<QObject> &object : m_inFlight) {
+        auto *reply = qobject_cast<QNetworkReply *>(object.data());
+        if (reply == nullptr) {
+            continue;
+        }
+        reply->blockSignals(true);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
 
 void HttpClient::addInterceptor(std::unique_ptr<Interceptor> interceptor) {
     m_interceptors.push_back(std::move(interceptor));
@@ -288,7 +293,15 @@ QCoro::Task<HttpClient::Exchange> HttpClient::exchange(RequestOptions request) {
         body.isEmpty() && request.isGet()
             ? m_network->get(networkRequest)
             : m_network->sendCustomRequest(networkRequest, request.method.toUpper().toUtf8(), body);
-    const std::unique_ptr<QNetworkReply, HttpClientReplyDeleter> reply(raw);
+    // The client drops a reply still in flight when it goes; one that ended
+    // is released here.
+    const auto release = qScopeGuard([reply = QPointer<QNetworkReply>(raw)]() {
+        if (reply) {
+            reply->deleteLater();
+        }
+    });
+    std::erase_if(m_inFlight, [](const QPointer<QObject> &reply) { return reply.isNull(); });
+    m_inFlight.emplace_back(raw);
 
     auto watch = std::make_shared<HttpClientWatch>();
     utils::Scheduler *scheduler = m_scheduler;
@@ -332,6 +345,9 @@ QCoro::Task<HttpClient::Exchange> HttpClient::exchange(RequestOptions request) {
     if (!raw->isFinished()) {
         co_await qCoro(*raw).waitForFinished();
     }
+    std::erase_if(m_inFlight, [raw](const QPointer<QObject> &reply) {
+        return reply.isNull() || reply.data() == raw;
+    });
     if (watch->timer != 0) {
         scheduler->cancel(watch->timer);
         watch->timer = 0;
