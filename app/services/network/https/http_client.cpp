@@ -64,11 +64,28 @@ QCoro::Task<ErrorStepOutcome> Interceptor::onError(TransportError error) {
     co_return ErrorStepOutcome::next(std::move(error));
 }
 
-QNetworkAccessManager &sharedNetworkAccess() {
-    // Parented to the application so that it goes before the event loop does.
+namespace {
+
+QPointer<QNetworkAccessManager> &sharedNetworkAccessSlot() {
     static QPointer<QNetworkAccessManager> manager;
+    return manager;
+}
+
+// Runs first thing when the application object goes. Left to the
+// application's children, the manager went only after the application had
+// let go of itself, while the manager's own network thread could still
+// deliver an event: the process crashed at exit.
+void releaseSharedNetworkAccess() {
+    delete sharedNetworkAccessSlot().data();
+}
+
+} // namespace
+
+QNetworkAccessManager &sharedNetworkAccess() {
+    QPointer<QNetworkAccessManager> &manager = sharedNetworkAccessSlot();
     if (manager.isNull()) {
         manager = new QNetworkAccessManager(QCoreApplication::instance());
+        qAddPostRoutine(releaseSharedNetworkAccess);
     }
     return *manager;
 }
