@@ -33,6 +33,28 @@ std::optional<Json> decodeOrSkip(const QString &key, const QString &text, Shape 
     return std::nullopt;
 }
 
+// The rows a listing returns: live, not the stored "null", JSON objects; an
+// expired row is removed on the way.
+std::vector<DriftManager::Entry> liveObjects(CacheTransaction &t, const QSet<QString> &skip) {
+    std::vector<DriftManager::Entry> result;
+    for (const CacheEntryRow &row : t.allRows()) {
+        if (skip.contains(row.key)) {
+            continue;
+        }
+        if (row.hasTimeRow && t.isExpired(row.expireAt)) {
+            t.remove(row.key);
+            continue;
+        }
+        if ((!row.hasTimeRow && t.hasDefaultExpiry()) || row.value == QLatin1String("null")) {
+            continue;
+        }
+        if (std::optional<Json> item = decodeOrSkip(row.key, row.value, Shape::object)) {
+            result.push_back({row.key, std::move(*item)});
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 DriftManager::DriftManager(std::unique_ptr<CacheDatabase> database, Expiry defaultExpiry,
@@ -163,26 +185,20 @@ QCoro::Task<bool> DriftManager::containsKeyAsync(QString key, bool useExpire) {
 }
 
 QCoro::Task<std::vector<Json>> DriftManager::getAllAsync(QStringList keysToSkip) {
+    return transactAsync(
+        [skip = QSet<QString>(keysToSkip.begin(), keysToSkip.end())](CacheTransaction &t) {
+            std::vector<Json> result;
+            for (Entry &entry : liveObjects(t, skip)) {
+                result.push_back(std::move(entry.value));
+            }
+            return result;
+        });
+}
+
+QCoro::Task<std::vector<DriftManager::Entry>>
+DriftManager::getAllEntriesAsync(QStringList keysToSkip) {
     return transactAsync([skip = QSet<QString>(keysToSkip.begin(), keysToSkip.end())](
-                             CacheTransaction &t) {
-        std::vector<Json> result;
-        for (const CacheEntryRow &row : t.allRows()) {
-            if (skip.contains(row.key)) {
-                continue;
-            }
-            if (row.hasTimeRow && t.isExpired(row.expireAt)) {
-                t.remove(row.key);
-                continue;
-            }
-            if ((!row.hasTimeRow && t.hasDefaultExpiry()) || row.value == QLatin1String("null")) {
-                continue;
-            }
-            if (std::optional<Json> item = decodeOrSkip(row.key, row.value, Shape::object)) {
-                result.push_back(std::move(*item));
-            }
-        }
-        return result;
-    });
+                             CacheTransaction &t) { return liveObjects(t, skip); });
 }
 
 QCoro::Task<std::optional<std::vector<Json>>> DriftManager::getContainsAsync(QString fragment) {

@@ -68,8 +68,17 @@ public:
     QCoro::Task<std::optional<double>> getDoubleItemAsync(QString key);
     QCoro::Task<bool> containsKeyAsync(QString key, bool useExpire = true);
 
+    // A live JSON object with the key it is stored under.
+    struct Entry {
+        QString key;
+        Json value;
+    };
+
     // Every live JSON object whose key is not in `keysToSkip`.
     QCoro::Task<std::vector<Json>> getAllAsync(QStringList keysToSkip);
+    // The same with their keys, for readers whose values do not name their
+    // own key unambiguously.
+    QCoro::Task<std::vector<Entry>> getAllEntriesAsync(QStringList keysToSkip);
     // The objects of the rows whose key contains `fragment` (expiry not
     // consulted); absent when no row matches.
     QCoro::Task<std::optional<std::vector<Json>>>

@@ -222,6 +222,12 @@ TEST_F(DriftManagerTest, ListingsSkipValuesThatAreNotJsonAndKeepThem) {
     EXPECT_TRUE(rawRow(file(), QStringLiteral("list")).has_value());
     EXPECT_EQ(runTask(store->getAllAsync({QStringLiteral("a")})),
               (std::vector<Json>{Json{{"n", 2}}}));
+
+    const std::vector<DriftManager::Entry> entries =
+        runTask(store->getAllEntriesAsync({QStringLiteral("b")}));
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_EQ(entries[0].key, QStringLiteral("a"));
+    EXPECT_EQ(entries[0].value, (Json{{"n", 1}}));
 }
 
 // A JSON read of a key that holds a plain text; true when it found nothing.

@@ -1,5 +1,6 @@
 #include "app/playback/listening_filter/genres_store.h"
 
+#include "cache/cache_value_codec.h"
 #include "cache/drift_manager.h"
 
 #include "utils/dynamic_casts.h"
@@ -15,6 +16,71 @@ const QString kGenresFallbackPrimary = QStringLiteral("Music");
 
 QString genresKey(const QString &name) {
     return name.trimmed().toLower();
+}
+
+// The mark that moves a genre row off the primary genre's key.
+const QChar kGenresRowMark(0x0001);
+
+// A genre's row is keyed by its name, except a genre named "MusicKey", whose
+// row would take the primary genre's text. That name takes one mark, and a
+// name that is "MusicKey" with marks already takes one more, so no two genres
+// share a key. No music service names a genre with a control character.
+QString genresRowKey(const QString &name) {
+    const QLatin1String reserved(GenresRepository::kMusicKey);
+    if (!name.startsWith(reserved)) {
+        return name;
+    }
+    for (qsizetype i = reserved.size(); i < name.size(); ++i) {
+        if (name.at(i) != kGenresRowMark) {
+            return name;
+        }
+    }
+    return name + kGenresRowMark;
+}
+
+// What a genre named "MusicKey" left under the primary genre's key before its
+// row had a key of its own.
+bool isOverwrittenPrimary(const QString &text) {
+    const QString name = QString::fromLatin1(GenresRepository::kMusicKey);
+    return text == cache::CacheValueCodec::encode(GenresModel{name, true}.toMap()) ||
+           text == cache::CacheValueCodec::encode(GenresModel{name, false}.toMap());
+}
+
+// The primary genre is stored trimmed, as plain text. The cache reads the text
+// "null" as no value, and the texts above stand for a lost primary: those names
+// are stored with a trailing blank, which the read trims away.
+QString genresPrimaryText(const QString &name) {
+    if (name == QLatin1String("null") || isOverwrittenPrimary(name)) {
+        return name + QLatin1Char(' ');
+    }
+    return name;
+}
+
+// A stored genre row as the store reads it.
+struct GenresRow {
+    GenresModel model;
+    // Stored under the key its name has.
+    bool ownKey = false;
+    // To be written anew: damaged, or under another key.
+    bool rewrite = false;
+};
+
+std::optional<GenresRow> readGenresRow(const nlohmann::ordered_json &row, utils::Logger &logger) {
+    try {
+        return GenresRow{GenresModel::fromMap(row), false, false};
+    } catch (const std::exception &error) {
+        logger.w(QStringLiteral("A damaged genre row: ") + QString::fromUtf8(error.what()),
+                 QString::fromLatin1(GenresRepository::kTag));
+    }
+    // The app never writes such a row. With its name readable the genre
+    // stays known, switched on (nobody switched it off), and the row is
+    // written anew; without one it is passed over.
+    const auto name = row.find("name");
+    if (name == row.end() || !name->is_string() || name->get<std::string>().empty()) {
+        return std::nullopt;
+    }
+    return GenresRow{GenresModel{QString::fromStdString(name->get<std::string>()), true}, false,
+                     true};
 }
 
 } // namespace
@@ -38,37 +104,48 @@ GenresRepository::GenresRepository(cache::DriftManager &cache, utils::Logger &lo
 QCoro::Task<std::vector<GenresModel>> GenresRepository::getAll() {
     QStringList skip;
     skip << QString::fromLatin1(kMusicKey);
-    const std::vector<nlohmann::ordered_json> rows = co_await cache_.getAllAsync(std::move(skip));
+    std::vector<cache::DriftManager::Entry> entries =
+        co_await cache_.getAllEntriesAsync(std::move(skip));
+    // A genre named "MusicKey" that was written over the primary genre's text
+    // is still a known genre.
+    const std::optional<QString> primaryText =
+        co_await cache_.getStringItemAsync(QString::fromLatin1(kMusicKey));
+    if (primaryText && isOverwrittenPrimary(*primaryText)) {
+        entries.push_back(
+            {QString::fromLatin1(kMusicKey),
+             cache::CacheValueCodec::decode(*primaryText, cache::CacheValueCodec::JsonShape::object)
+                 .value});
+    }
+    std::vector<GenresRow> rows;
+    rows.reserve(entries.size());
+    QHash<QString, std::size_t> byName;
+    for (const cache::DriftManager::Entry &entry : entries) {
+        std::optional<GenresRow> row = readGenresRow(entry.value, logger_);
+        if (!row) {
+            continue;
+        }
+        row->ownKey = entry.key == genresRowKey(row->model.name);
+        row->rewrite = row->rewrite || !row->ownKey;
+        // The row under the genre's own key is the one every switch writes;
+        // another row naming the genre (of a hostile file, or from before the
+        // genre's key moved) only stands in while there is none.
+        const auto known = byName.constFind(row->model.name);
+        if (known == byName.cend()) {
+            byName.insert(row->model.name, rows.size());
+            rows.push_back(*row);
+        } else if (row->ownKey && !rows[*known].ownKey) {
+            rows[*known] = *row;
+        }
+    }
     std::vector<GenresModel> models;
     models.reserve(rows.size());
-    std::vector<QString> repaired;
-    for (const nlohmann::ordered_json &row : rows) {
-        if (!row.is_object()) {
+    for (const GenresRow &row : rows) {
+        models.push_back(row.model);
+        if (!row.rewrite) {
             continue;
         }
         try {
-            models.push_back(GenresModel::fromMap(row));
-            continue;
-        } catch (const std::exception &error) {
-            logger_.w(QStringLiteral("A damaged genre row: ") + QString::fromUtf8(error.what()),
-                      QString::fromLatin1(kTag));
-        }
-        // The app never writes such a row. With its name readable the genre
-        // stays known, switched on (nobody switched it off), and the row is
-        // written anew; without one it is passed over.
-        const auto name = row.find("name");
-        if (name == row.end() || !name->is_string() || name->get<std::string>().empty()) {
-            continue;
-        }
-        GenresModel model;
-        model.name = QString::fromStdString(name->get<std::string>());
-        model.enabled = true;
-        models.push_back(model);
-        repaired.push_back(model.name);
-    }
-    for (QString &name : repaired) {
-        try {
-            co_await put(std::move(name), true);
+            co_await put(row.model.name, row.model.enabled);
         } catch (const std::exception &error) {
             // The row is mended at the next start; the genre is known now.
             logger_.w(QStringLiteral("A damaged genre row stays: ") +
@@ -86,7 +163,7 @@ QCoro::Task<void> GenresRepository::put(QString name, bool enabled) {
     model.name = name;
     model.enabled = enabled;
     nlohmann::ordered_json value = model.toMap();
-    co_await cache_.putItemAsync(std::move(name), std::move(value));
+    co_await cache_.putItemAsync(genresRowKey(name), std::move(value));
 }
 
 QCoro::Task<void> GenresRepository::enable(QString name) {
@@ -98,11 +175,23 @@ QCoro::Task<void> GenresRepository::disable(QString name) {
 }
 
 QCoro::Task<std::optional<QString>> GenresRepository::musicGetAsync() {
-    co_return co_await cache_.getStringItemAsync(QString::fromLatin1(kMusicKey));
+    const std::optional<QString> text =
+        co_await cache_.getStringItemAsync(QString::fromLatin1(kMusicKey));
+    if (!text) {
+        co_return std::nullopt;
+    }
+    if (isOverwrittenPrimary(*text)) {
+        // The catalogue's top genres set it again at their next load.
+        logger_.w(QStringLiteral("The primary genre was lost to a genre row"),
+                  QString::fromLatin1(kTag));
+        co_return std::nullopt;
+    }
+    co_return text->trimmed();
 }
 
 QCoro::Task<void> GenresRepository::musicPutAsync(QString name) {
-    co_await cache_.putStringItemAsync(QString::fromLatin1(kMusicKey), std::move(name));
+    co_await cache_.putStringItemAsync(QString::fromLatin1(kMusicKey),
+                                       genresPrimaryText(name.trimmed()));
 }
 
 GenresStore::GenresStore(GenresRepository &repository, QObject *parent)

@@ -41,6 +41,10 @@ struct GenresModel {
 
 // The genres cache: one row per genre keyed by its name exactly as the music
 // service spells it, and the primary genre's name as text under "MusicKey".
+// A genre named "MusicKey" keeps its row under that name with a control mark
+// added, so it never takes the primary genre's text; a primary genre named
+// "null" is stored with a trailing blank, as the cache reads the bare text
+// "null" as no value.
 class GenresRepository {
 public:
     static constexpr auto kMusicKey = "MusicKey";
@@ -48,11 +52,15 @@ public:
 
     GenresRepository(cache::DriftManager &cache, utils::Logger &logger);
 
-    // Every genre row; rows that are not maps are skipped.
+    // Every genre once, in the cache's order; rows that are not maps are
+    // skipped. Where several rows name one genre, the row under its own key
+    // counts; a damaged row, or one under another key, is written anew.
     [[nodiscard]] QCoro::Task<std::vector<GenresModel>> getAll();
     QCoro::Task<void> enable(QString name);
     QCoro::Task<void> disable(QString name);
+    // The stored primary genre, trimmed.
     [[nodiscard]] QCoro::Task<std::optional<QString>> musicGetAsync();
+    // Stores the name trimmed.
     QCoro::Task<void> musicPutAsync(QString name);
 
 private:

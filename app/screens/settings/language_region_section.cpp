@@ -3,7 +3,7 @@
 #include "app/components/settings_list.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
-#include "app/screens/settings/language_chooser.h"
+#include "app/screens/settings/change_lang.h"
 #include "app/screens/settings/settings_rows.h"
 #include "app/screens/settings/storefront_picker.h"
 #include "app/services/settings/settings_store.h"
@@ -144,12 +144,12 @@ void LanguageRegionSection::openLanguages() {
     auto *modal = new ui::AdaptiveModal(
         window(), ui_, options, [self, current](ui::AdaptiveModal &sheet) -> QWidget * {
             const QPointer<QWidget> sheetRef(&sheet);
-            return new LanguageChooser(self->ui_, current,
-                                       [self, sheetRef](const l10n::LocaleId &locale) {
-                                           if (self) {
-                                               utils::spawn(self->chooseLanguage(locale, sheetRef));
-                                           }
-                                       });
+            return new ChangeLang(self->ui_, current,
+                                  [self, sheetRef](const l10n::LocaleId &locale) {
+                                      if (self) {
+                                          utils::spawn(self->chooseLanguage(locale, sheetRef));
+                                      }
+                                  });
         });
     modal->setObjectName(QStringLiteral("language_sheet"));
     modal->show();

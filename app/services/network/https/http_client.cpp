@@ -7,6 +7,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
@@ -16,14 +17,6 @@
 namespace lirva::app::services::network {
 
 namespace {
-
-struct HttpClientReplyDeleter {
-    void operator()(QNetworkReply *reply) const {
-        if (reply != nullptr) {
-            reply->deleteLater();
-        }
-    }
-};
 
 // What one reply went through while it was in flight.
 struct HttpClientWatch {
@@ -71,11 +64,28 @@ QCoro::Task<ErrorStepOutcome> Interceptor::onError(TransportError error) {
     co_return ErrorStepOutcome::next(std::move(error));
 }
 
-QNetworkAccessManager &sharedNetworkAccess() {
-    // Parented to the application so that it goes before the event loop does.
+namespace {
+
+QPointer<QNetworkAccessManager> &sharedNetworkAccessSlot() {
     static QPointer<QNetworkAccessManager> manager;
+    return manager;
+}
+
+// Runs first thing when the application object goes. Left to the
+// application's children, the manager went only after the application had
+// let go of itself, while the manager's own network thread could still
+// deliver an event: the process crashed at exit.
+void releaseSharedNetworkAccess() {
+    delete sharedNetworkAccessSlot().data();
+}
+
+} // namespace
+
+QNetworkAccessManager &sharedNetworkAccess() {
+    QPointer<QNetworkAccessManager> &manager = sharedNetworkAccessSlot();
     if (manager.isNull()) {
         manager = new QNetworkAccessManager(QCoreApplication::instance());
+        qAddPostRoutine(releaseSharedNetworkAccess);
     }
     return *manager;
 }
@@ -99,7 +109,19 @@ HttpClient::HttpClient(utils::Scheduler &scheduler, ClientSettings settings,
     , m_settings(std::move(settings))
     , m_network(network != nullptr ? network : &sharedNetworkAccess()) {}
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient() {
+    // Whoever awaits such a reply is never resumed: its owner goes with the
+    // client, and resuming it would run over the client's freed members.
+    for (const QPointer<QObject> &object : m_inFlight) {
+        auto *reply = qobject_cast<QNetworkReply *>(object.data());
+        if (reply == nullptr) {
+            continue;
+        }
+        reply->blockSignals(true);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
 
 void HttpClient::addInterceptor(std::unique_ptr<Interceptor> interceptor) {
     m_interceptors.push_back(std::move(interceptor));
@@ -288,7 +310,15 @@ QCoro::Task<HttpClient::Exchange> HttpClient::exchange(RequestOptions request) {
         body.isEmpty() && request.isGet()
             ? m_network->get(networkRequest)
             : m_network->sendCustomRequest(networkRequest, request.method.toUpper().toUtf8(), body);
-    const std::unique_ptr<QNetworkReply, HttpClientReplyDeleter> reply(raw);
+    // The client drops a reply still in flight when it goes; one that ended
+    // is released here.
+    const auto release = qScopeGuard([reply = QPointer<QNetworkReply>(raw)]() {
+        if (reply) {
+            reply->deleteLater();
+        }
+    });
+    std::erase_if(m_inFlight, [](const QPointer<QObject> &reply) { return reply.isNull(); });
+    m_inFlight.emplace_back(raw);
 
     auto watch = std::make_shared<HttpClientWatch>();
     utils::Scheduler *scheduler = m_scheduler;
@@ -332,6 +362,9 @@ QCoro::Task<HttpClient::Exchange> HttpClient::exchange(RequestOptions request) {
     if (!raw->isFinished()) {
         co_await qCoro(*raw).waitForFinished();
     }
+    std::erase_if(m_inFlight, [raw](const QPointer<QObject> &reply) {
+        return reply.isNull() || reply.data() == raw;
+    });
     if (watch->timer != 0) {
         scheduler->cancel(watch->timer);
         watch->timer = 0;

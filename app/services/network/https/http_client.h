@@ -4,6 +4,7 @@
 #include "app/services/network/https/interceptor.h"
 #include "app/services/network/https/request_options.h"
 
+#include <QtCore/QPointer>
 #include <QtNetwork/QSslConfiguration>
 
 #include <qcoro/qcorotask.h>
@@ -81,6 +82,11 @@ private:
     ClientSettings m_settings;
     QNetworkAccessManager *m_network;
     std::vector<std::unique_ptr<Interceptor>> m_interceptors;
+    // The replies of the exchanges in flight. The network access manager is
+    // shared and outlives the client; a reply it still holds when the client
+    // goes is silenced and dropped, so no exchange resumes over this client
+    // and its scheduler once they are gone.
+    std::vector<QPointer<QObject>> m_inFlight;
 };
 
 // Whether a content type names JSON ("application/json", "…+json").

@@ -57,6 +57,12 @@ protected:
         }
         return list;
     }
+    // The cache's order changes as rows are rewritten; the editor sorts.
+    [[nodiscard]] QStringList sortedNames() const {
+        QStringList list = names();
+        list.sort();
+        return list;
+    }
 
     QTemporaryDir folder;
     utils::VirtualScheduler scheduler;
@@ -223,6 +229,95 @@ INSTANTIATE_TEST_SUITE_P(
                                      {},
                                      Json{{"name", 7}, {"enabled", true}}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Names that the cache's own words could swallow: the text "null" reads as
+// no value, and "MusicKey" is the key of the primary genre's row.
+struct ReadBackCase {
+    const char *label;
+    QString primary;
+    QStringList names;
+};
+
+class GenresReadBack
+    : public GenresStoreTest
+    , public ::testing::WithParamInterface<ReadBackCase> {};
+
+TEST_P(GenresReadBack, ThePrimaryAndEveryGenreReadBackAfterARestart) {
+    const ReadBackCase &c = GetParam();
+    runTask(store->music(c.primary));
+    runTask(store->add(c.names));
+    runTask(store->disable(c.names.last()));
+    const QStringList before = sortedNames();
+    restart();
+    EXPECT_EQ(store->primary(), c.primary);
+    EXPECT_EQ(sortedNames(), before);
+    EXPECT_EQ(before.size(), c.names.size());
+    EXPECT_TRUE(store->disabled().contains(c.names.last()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, GenresReadBack,
+    ::testing::Values(ReadBackCase{"primaryNull", QStringLiteral("null"), {QStringLiteral("Rock")}},
+                      ReadBackCase{"genreNamedMusicKey",
+                                   QStringLiteral("Musik"),
+                                   {QStringLiteral("Rock"), QStringLiteral("MusicKey")}},
+                      ReadBackCase{"genresNamedLikeItsMovedKey",
+                                   QStringLiteral("Musik"),
+                                   {QStringLiteral("MusicKey"),
+                                    QStringLiteral("MusicKey") + QChar(0x0001),
+                                    QStringLiteral("MusicKey") + QChar(0x0001) + QChar(0x0001)}},
+                      ReadBackCase{"primaryNamedMusicKey",
+                                   QStringLiteral("MusicKey"),
+                                   {QStringLiteral("Rock"), QStringLiteral("null")}},
+                      ReadBackCase{"primaryLikeAnOverwrittenRow",
+                                   QStringLiteral(R"({"name":"MusicKey","enabled":true})"),
+                                   {QStringLiteral("MusicKey"), QStringLiteral("Pop")}}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(GenresStoreTest, OrdinaryNamesAreStoredAsBefore) {
+    runTask(store->music(QStringLiteral("Musik")));
+    runTask(store->add({QStringLiteral("Rock")}));
+    settle();
+    EXPECT_EQ(runTask(db->getStringItemAsync(QStringLiteral("MusicKey"))), QStringLiteral("Musik"));
+    EXPECT_EQ(row(QStringLiteral("Rock")), (Json{{"name", "Rock"}, {"enabled", true}}));
+}
+
+// A file in which a genre named "MusicKey" was written over the primary genre
+// reads without that text as the primary; the genre keeps its switch and
+// moves to a row of its own, and the next primary takes the key again.
+TEST_F(GenresStoreTest, AGenreWrittenOverThePrimaryIsKeptAndThePrimaryIsSetAgain) {
+    runTask(db->putItemAsync(QStringLiteral("Rock"), Json{{"name", "Rock"}, {"enabled", true}}));
+    runTask(db->putItemAsync(QStringLiteral("MusicKey"),
+                             Json{{"name", "MusicKey"}, {"enabled", false}}));
+    restart();
+    EXPECT_FALSE(store->primary().has_value());
+    EXPECT_EQ(store->primaryName(), QStringLiteral("Music"));
+    EXPECT_EQ(sortedNames(),
+              (QStringList{QStringLiteral("MusicKey (off)"), QStringLiteral("Rock")}));
+    runTask(store->music(QStringLiteral("Musik")));
+    restart();
+    EXPECT_EQ(store->primary(), QStringLiteral("Musik"));
+    EXPECT_EQ(sortedNames(),
+              (QStringList{QStringLiteral("MusicKey (off)"), QStringLiteral("Rock")}));
+}
+
+// Two rows naming one genre (a file the app never wrote): the row under the
+// genre's own key is the one a switch writes, so it is the one read.
+TEST_F(GenresStoreTest, TheRowUnderAGenresOwnKeyCountsOverAnotherNamingIt) {
+    runTask(db->putItemAsync(QStringLiteral("stray"), Json{{"name", "Rock"}, {"enabled", false}}));
+    runTask(db->putItemAsync(QStringLiteral("Rock"), Json{{"name", "Rock"}, {"enabled", true}}));
+    restart();
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Rock")});
+    runTask(store->disable(QStringLiteral("Rock")));
+    runTask(store->enable(QStringLiteral("Rock")));
+    restart();
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Rock")});
+    // Alone, the stray row stands in and is written under the genre's key.
+    runTask(db->deleteItemAsync(QStringLiteral("Rock")));
+    restart();
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Rock (off)")});
+    EXPECT_EQ(row(QStringLiteral("Rock")), (Json{{"name", "Rock"}, {"enabled", false}}));
+}
 
 // Every song the app reads hands its genres to the store through the app's
 // sink, on the store's thread, also when the read runs on a worker.

@@ -5,7 +5,7 @@
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/settings_list.h"
 #include "app/l10n/custom_localization.h"
-#include "app/screens/settings/language_chooser.h"
+#include "app/screens/settings/change_lang.h"
 #include "tests/app/screens/settings/settings_page_bed.h"
 
 #include <QtCore/QTemporaryDir>
@@ -34,7 +34,7 @@ void settleLanguageRows(SettingsPageBed &bed) {
 }
 
 // The rows of the open chooser, top to bottom.
-QList<components::AppleInteractiveSurface *> languageRows(LanguageChooser &chooser) {
+QList<components::AppleInteractiveSurface *> languageRows(ChangeLang &chooser) {
     QList<components::AppleInteractiveSurface *> rows;
     for (auto *row : chooser.findChildren<components::AppleInteractiveSurface *>()) {
         if (row->objectName().startsWith(u"language_")) {
@@ -65,13 +65,13 @@ TEST(LanguageRowsTest, EveryOneOfTheThirtyEightCanBeChosen) {
     for (int i = 0; i < codes.size(); ++i) {
         page.openLanguages();
         settleLanguageRows(bed);
-        auto *chooser = bed.window.findChild<LanguageChooser *>();
+        auto *chooser = bed.window.findChild<ChangeLang *>();
         ASSERT_NE(chooser, nullptr) << i;
         const QList<components::AppleInteractiveSurface *> rows = languageRows(*chooser);
         ASSERT_EQ(rows.size(), 38);
         rows.at(i)->accessiblePress();
         settleLanguageRows(bed);
-        EXPECT_EQ(bed.window.findChild<LanguageChooser *>(), nullptr) << "the sheet closes";
+        EXPECT_EQ(bed.window.findChild<ChangeLang *>(), nullptr) << "the sheet closes";
         ASSERT_TRUE(bed.settings.store.locale().has_value()) << i;
         chosen << bed.settings.store.locale()->toString();
         subtitles << page.languageRow()->subtitle();

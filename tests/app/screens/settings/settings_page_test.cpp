@@ -1,7 +1,7 @@
 #include "app/components/kit_button.h"
 #include "app/components/settings_list.h"
 #include "app/l10n/custom_localization.h"
-#include "app/screens/settings/language_chooser.h"
+#include "app/screens/settings/change_lang.h"
 #include "app/screens/settings/storefront_picker.h"
 #include "app/ui/adaptive_modal.h"
 #include "tests/app/screens/settings/settings_page_bed.h"
@@ -246,7 +246,7 @@ TEST_F(SettingsPageTest, TraditionalChineseIsChosenAndComesBackAfterARestart) {
         EXPECT_EQ(page.languageRow()->subtitle(), QStringLiteral("en - English"));
         page.openLanguages();
         settle(bed);
-        auto *chooser = bed.window.findChild<LanguageChooser *>();
+        auto *chooser = bed.window.findChild<ChangeLang *>();
         ASSERT_NE(chooser, nullptr);
         EXPECT_EQ(chooser->shownLabels().size(), 38);
         chooser->setQuery(QStringLiteral("繁"));
@@ -256,7 +256,7 @@ TEST_F(SettingsPageTest, TraditionalChineseIsChosenAndComesBackAfterARestart) {
         ASSERT_NE(row, nullptr);
         row->accessiblePress();
         settle(bed);
-        EXPECT_EQ(bed.window.findChild<LanguageChooser *>(), nullptr);
+        EXPECT_EQ(bed.window.findChild<ChangeLang *>(), nullptr);
         EXPECT_EQ(page.languageRow()->subtitle(), QStringLiteral("zh - 繁體中文"));
         delete bed.page;
         bed.settings.shutDown();

@@ -1,4 +1,4 @@
-#include "app/screens/settings/language_chooser.h"
+#include "app/screens/settings/change_lang.h"
 
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/input_search.h"
@@ -56,16 +56,15 @@ private:
 
 } // namespace
 
-LanguageChooser::LanguageChooser(ui::UiContext ui, std::optional<l10n::LocaleId> current,
-                                 std::function<void(const l10n::LocaleId &)> onChoose,
-                                 QWidget *parent)
+ChangeLang::ChangeLang(ui::UiContext ui, std::optional<l10n::LocaleId> current,
+                       std::function<void(const l10n::LocaleId &)> onChoose, QWidget *parent)
     : QWidget(parent), ui_(ui), current_(std::move(current)), onChoose_(std::move(onChoose)) {
     setObjectName(QStringLiteral("change_lang"));
     setupLayout();
     rebuildList();
 }
 
-void LanguageChooser::setupLayout() {
+void ChangeLang::setupLayout() {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(SettingsStyle::kSheetPadding, SettingsStyle::kSheetPadding,
                                SettingsStyle::kSheetPadding, SettingsStyle::kSheetPadding);
@@ -98,7 +97,7 @@ void LanguageChooser::setupLayout() {
     column->addWidget(scroll, 1);
 }
 
-void LanguageChooser::setQuery(const QString &query) {
+void ChangeLang::setQuery(const QString &query) {
     if (query == query_) {
         return;
     }
@@ -106,7 +105,7 @@ void LanguageChooser::setQuery(const QString &query) {
     rebuildList();
 }
 
-void LanguageChooser::rebuildList() {
+void ChangeLang::rebuildList() {
     while (QLayoutItem *item = rows_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -126,7 +125,7 @@ void LanguageChooser::rebuildList() {
     rows_->addStretch(1);
 }
 
-QStringList LanguageChooser::shownLabels() const {
+QStringList ChangeLang::shownLabels() const {
     QStringList labels;
     for (int i = 0; i < rows_->count(); ++i) {
         if (const auto *row = dynamic_cast<LanguageRow *>(rows_->itemAt(i)->widget())) {
@@ -136,7 +135,7 @@ QStringList LanguageChooser::shownLabels() const {
     return labels;
 }
 
-QSize LanguageChooser::sizeHint() const {
+QSize ChangeLang::sizeHint() const {
     // A dialog as wide as a comfortable list; a sheet takes the window's width.
     return {SettingsStyle::kSheetWidth, QWidget::sizeHint().height()};
 }

@@ -19,12 +19,11 @@ namespace lirva::app::screens::settings {
 // The searchable list of the interface languages, in a sheet: each row reads
 // "DE - Deutsch"; the current language is set larger. A tap clears the
 // search and hands the language to `onChoose`.
-class LanguageChooser final : public QWidget {
+class ChangeLang final : public QWidget {
     Q_OBJECT
 public:
-    LanguageChooser(ui::UiContext ui, std::optional<l10n::LocaleId> current,
-                    std::function<void(const l10n::LocaleId &)> onChoose,
-                    QWidget *parent = nullptr);
+    ChangeLang(ui::UiContext ui, std::optional<l10n::LocaleId> current,
+               std::function<void(const l10n::LocaleId &)> onChoose, QWidget *parent = nullptr);
 
     // The search as the list applies it (after the field's 600 ms pause).
     void setQuery(const QString &query);
