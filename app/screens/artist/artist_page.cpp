@@ -7,6 +7,7 @@
 #include "app/components/cards/resource_sliver_grid.h"
 #include "app/components/cards/station_card.h"
 #include "app/components/custom_snack_bar.h"
+#include "app/components/genre_pill.h"
 #include "app/components/icon_buttons.h"
 #include "app/components/images/music_image.h"
 #include "app/components/play_icon_button.h"
@@ -19,7 +20,6 @@
 #include "app/playback/song_play_port.h"
 #include "app/screens/artist/artist_layout_rules.h"
 #include "app/screens/artist/artist_style.h"
-#include "app/screens/listening_filter/genre_pill.h"
 #include "app/screens/listening_filter/genres_screen.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/page_frame.h"
@@ -361,7 +361,7 @@ void ArtistPage::renderHeader() {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(kArtist.gap);
         for (const QString &genre : names.value_or(QStringList{})) {
-            auto *pill = new listening_filter::GenrePill(m_deps.ui, genre, true, {}, false, row);
+            auto *pill = new components::GenrePill(m_deps.ui, genre, true, {}, false, row);
             pill->setTextColor(theme.onArtwork);
             layout->addWidget(pill);
         }
