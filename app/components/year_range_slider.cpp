@@ -4,6 +4,7 @@
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles_e.h"
 
+#include <QtGui/QFocusEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -138,6 +139,9 @@ void YearRangeSlider::paintEvent(QPaintEvent *event) {
 }
 
 void YearRangeSlider::moveThumb(double value) {
+    // A key held at either end stays there: the slider never reports a year
+    // outside its own span.
+    value = std::clamp(value, static_cast<double>(minimum_), static_cast<double>(maximum_));
     if (endActive_) {
         end_ = std::max(value, start_);
     } else {
@@ -183,23 +187,31 @@ void YearRangeSlider::step(int years) {
     moveThumb((endActive_ ? end_ : start_) + years);
 }
 
+bool YearRangeSlider::focusNextPrevChild(bool next) {
+    // Tab goes from the start thumb to the end one before it leaves the
+    // slider, Shift+Tab back: both ends can be set from the keyboard. Qt
+    // hands Tab to this function, never to keyPressEvent.
+    if (next != endActive_) {
+        endActive_ = next;
+        update();
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void YearRangeSlider::focusInEvent(QFocusEvent *event) {
+    // Coming back with Shift+Tab lands on the end thumb, with Tab on the start.
+    if (event->reason() == Qt::TabFocusReason) {
+        endActive_ = false;
+    } else if (event->reason() == Qt::BacktabFocusReason) {
+        endActive_ = true;
+    }
+    QWidget::focusInEvent(event);
+}
+
 void YearRangeSlider::keyPressEvent(QKeyEvent *event) {
     const int forward = isRightToLeft() ? -1 : 1;
     switch (event->key()) {
-    case Qt::Key_Tab:
-        if (!endActive_) {
-            endActive_ = true;
-            update();
-            return;
-        }
-        break;
-    case Qt::Key_Backtab:
-        if (endActive_) {
-            endActive_ = false;
-            update();
-            return;
-        }
-        break;
     case Qt::Key_Left:
         step(-forward);
         return;

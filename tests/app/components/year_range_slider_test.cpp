@@ -3,6 +3,9 @@
 #include "utils/virtual_scheduler.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +37,8 @@ protected:
 };
 
 // From 1990-2004: the arrows step the thumb last touched by a year, Left
-// and Right along the reading direction.
+// and Right along the reading direction; Tab takes the end thumb, Shift+Tab
+// the start one.
 TEST_P(YearRangeSliderKeysTest, KeysStepTheActiveThumbByAYear) {
     const KeyCase &c = GetParam();
     std::vector<std::pair<double, double>> reported;
@@ -68,10 +72,51 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"right_moves_the_end_later", false, true, {Qt::Key_Right}, 1990, 2005},
         KeyCase{"right_to_left_mirrors_the_arrows", true, false, {Qt::Key_Left}, 1991, 2004},
         KeyCase{"right_to_left_end_thumb", true, true, {Qt::Key_Right}, 1990, 2003},
+        KeyCase{"tab_takes_the_end_thumb", false, false, {Qt::Key_Tab, Qt::Key_Down}, 1990, 2003},
+        KeyCase{"backtab_gives_the_start_back",
+                false,
+                true,
+                {Qt::Key_Backtab, Qt::Key_Down},
+                1989,
+                2004},
+        // Neither thumb leaves the span.
+        KeyCase{"the_end_stops_at_the_last_year", false, true, std::vector<Qt::Key>(30, Qt::Key_Up),
+                1990, 2027},
         // The start never passes the end.
         KeyCase{"the_start_stops_at_the_end", false, false, std::vector<Qt::Key>(20, Qt::Key_Right),
                 2004, 2004}),
     [](const ::testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
+
+// Tab moves within the slider once, then on to the next control; Shift+Tab
+// from the next control comes back to the end thumb.
+TEST(YearRangeSliderFocusTest, TabVisitsBothThumbsThenLeaves) {
+    ui::theme::CustomTheme theme;
+    utils::VirtualScheduler scheduler;
+    const ui::UiContext ui{theme, scheduler};
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *slider = new YearRangeSlider(ui, 1800, 2027, {}, &window);
+    auto *next = new QLineEdit(&window);
+    column->addWidget(slider);
+    column->addWidget(next);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    slider->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(slider->hasFocus());
+    QTest::keyClick(slider, Qt::Key_Tab);
+    EXPECT_TRUE(slider->hasFocus());
+    QTest::keyClick(slider, Qt::Key_Up);
+    EXPECT_EQ(slider->end(), 2027);
+    QTest::keyClick(slider, Qt::Key_Down);
+    EXPECT_EQ(slider->end(), 2026);
+    QTest::keyClick(slider, Qt::Key_Tab);
+    EXPECT_TRUE(next->hasFocus());
+    QTest::keyClick(next, Qt::Key_Backtab);
+    ASSERT_TRUE(slider->hasFocus());
+    QTest::keyClick(slider, Qt::Key_Down);
+    EXPECT_EQ(slider->end(), 2025);
+    EXPECT_EQ(slider->start(), 1800);
+}
 
 TEST(YearRangeSliderTest, DraggingTheNearerThumbMovesItToWholeYears) {
     ui::theme::CustomTheme theme;
