@@ -46,6 +46,7 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("song_list"), gallery_pages::addSongListGalleryPage},
         {QStringLiteral("swipe_actions"), gallery_pages::addSwipeActionsGalleryPage},
         {QStringLiteral("play_buttons"), gallery_pages::addPlayButtonsGalleryPage},
+        {QStringLiteral("filter_controls"), gallery_pages::addFilterControlsGalleryPage},
         {QStringLiteral("empty"), addEmptyStatesGalleryPage},
         {QStringLiteral("grid"), addGridGalleryPage},
         {QStringLiteral("images"), withTheme(gallery_pages::addMusicImageGalleryPage)},

@@ -14,18 +14,19 @@
 namespace lirva::app::screens::album {
 namespace {
 
-// The release date on black at 70 %, white, one line.
+// The release date on the artwork scrim, in the on-artwork tone, one line.
 class AlbumCardBadge final : public QLabel {
 public:
-    AlbumCardBadge(const QString &text, QWidget *parent) : QLabel(text, parent) {
+    AlbumCardBadge(const QString &text, const ui::theme::AppTheme &theme, QWidget *parent)
+        : QLabel(text, parent), m_scrim(theme.artworkScrim) {
         setObjectName(QStringLiteral("album_release_date_badge"));
         setContentsMargins(kAlbum.badgePadding * 2, kAlbum.badgePadding / 2,
                            kAlbum.badgePadding * 2, kAlbum.badgePadding / 2);
         // Text too: inside a scrolling grid the label draws with the Text role
         // of the viewport's ground, which would leave the date dark on dark.
         QPalette palette = this->palette();
-        palette.setColor(QPalette::WindowText, Qt::white);
-        palette.setColor(QPalette::Text, Qt::white);
+        palette.setColor(QPalette::WindowText, theme.onArtwork);
+        palette.setColor(QPalette::Text, theme.onArtwork);
         setPalette(palette);
     }
 
@@ -34,11 +35,14 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgbF(0, 0, 0, float(kAlbum.badgeAlpha)));
+        painter.setBrush(m_scrim);
         painter.drawRoundedRect(QRectF(rect()), kAlbum.badgeRadius, kAlbum.badgeRadius);
         painter.end();
         QLabel::paintEvent(event);
     }
+
+private:
+    QColor m_scrim;
 };
 
 } // namespace
@@ -82,14 +86,14 @@ AlbumCard::AlbumCard(ui::UiContext ui, std::optional<apple::Album> album, qreal 
     over->setContentsMargins(kAlbum.gap / 2, kAlbum.gap / 2, kAlbum.gap / 2, kAlbum.gap / 2);
     if (attributes && attributes->isExplicit()) {
         over->addWidget(
-            new components::LirvaIcon(components::Glyph::explicitMark, 16, QColor(Qt::white), art),
-            0, Qt::AlignLeading | Qt::AlignTop);
+            new components::LirvaIcon(components::Glyph::explicitMark, 16, theme.onArtwork, art), 0,
+            Qt::AlignLeading | Qt::AlignTop);
     }
     over->addStretch(1);
     const QString date =
         attributes ? attributes->releaseDateTimeLocal().value_or(QString()) : QString();
     if (!date.isEmpty()) {
-        auto *badge = new AlbumCardBadge(date, art);
+        auto *badge = new AlbumCardBadge(date, theme, art);
         ui::theme::TextStyle style = theme.text.bodySmall;
         style.weight = QFont::Medium;
         badge->setFont(theme.font(style));

@@ -27,6 +27,7 @@
 #include "app/ui/custom_refresher.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/x_theme.h"
 #include "utils/base_exception.h"
 
@@ -69,10 +70,6 @@ QLabel *albumPageLabel(const QString &text, const QFont &font, const QColor &col
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
     return label;
-}
-
-QColor albumPageWhite(double alpha) {
-    return QColor::fromRgbF(1, 1, 1, float(alpha));
 }
 
 // The narrow header's picture: the artwork as a square as wide as the
@@ -357,7 +354,8 @@ void AlbumPage::renderHeader() {
     const bool isExplicit = attributes && attributes->isExplicit();
     const ui::DecoratedTextStyle described =
         ui::XTheme(theme).descriptionTextStyle(art ? &*art : nullptr);
-    const QColor onArt = wide ? albumPageWhite(0.82) : described.color;
+    const QColor onArt =
+        wide ? ui::theme::faded(theme.onArtwork, kAlbum.wideFactsAlpha) : described.color;
 
     auto makeArtistLink = [&](QWidget *parent) {
         auto *surface = new components::AppleInteractiveSurface(m_deps.ui, parent);
@@ -367,7 +365,7 @@ void AlbumPage::renderHeader() {
         ui::theme::TextStyle style = theme.text.titleMedium;
         style.weight = QFont::DemiBold;
         QLabel *label = albumPageLabel(artistName, theme.font(style),
-                                       wide ? QColor(Qt::white) : described.color, surface);
+                                       wide ? theme.onArtwork : described.color, surface);
         label->setWordWrap(false);
         surface->setChild(label);
         surface->layout()->setAlignment(label, Qt::AlignLeading | Qt::AlignVCenter);
@@ -420,14 +418,15 @@ void AlbumPage::renderHeader() {
         content->description()->addWidget(makeArtistLink(content));
         if (!label.isEmpty()) {
             content->description()->addSpacing(kAlbum.gap);
-            content->description()->addWidget(albumPageLabel(label, theme.font(described.style),
-                                                             albumPageWhite(0.82), content,
-                                                             QStringLiteral("album_record_label")));
+            content->description()->addWidget(
+                albumPageLabel(label, theme.font(described.style),
+                               ui::theme::faded(theme.onArtwork, kAlbum.wideFactsAlpha), content,
+                               QStringLiteral("album_record_label")));
         }
         if (!shortNotes.isEmpty()) {
             content->description()->addSpacing(kAlbum.gap);
             auto *notes =
-                albumPageLabel(shortNotes, theme.font(described.style), albumPageWhite(0.78),
+                albumPageLabel(shortNotes, theme.font(described.style), theme.onArtworkMuted,
                                content, QStringLiteral("album_short_notes"));
             notes->setTextFormat(Qt::RichText);
             content->description()->addWidget(notes);

@@ -20,9 +20,10 @@ struct AlbumStyle {
     double tileRadius = 12;
     double tileArtworkRadius = 8;
     double badgeRadius = 6;
-    double badgeAlpha = 0.7;
     int badgePadding = 4;
     int scrollToSongMs = 400;
+    // The wide header's facts and record label, a little quieter than its title.
+    double wideFactsAlpha = 0.82;
 };
 inline constexpr AlbumStyle kAlbum{};
 

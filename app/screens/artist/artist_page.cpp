@@ -7,6 +7,7 @@
 #include "app/components/cards/resource_sliver_grid.h"
 #include "app/components/cards/station_card.h"
 #include "app/components/custom_snack_bar.h"
+#include "app/components/genre_pill.h"
 #include "app/components/icon_buttons.h"
 #include "app/components/images/music_image.h"
 #include "app/components/play_icon_button.h"
@@ -19,11 +20,11 @@
 #include "app/playback/song_play_port.h"
 #include "app/screens/artist/artist_layout_rules.h"
 #include "app/screens/artist/artist_style.h"
-#include "app/screens/listening_filter/genre_pill.h"
 #include "app/screens/listening_filter/genres_screen.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QClipboard>
@@ -43,10 +44,6 @@ using components::resource_header::ResourceScrollPage;
 int artistPageFallbackHeight(QSize window) {
     const double divisor = window.width() <= kArtist.smallMobileMax ? 2.5 : 3.0;
     return static_cast<int>(window.height() / divisor);
-}
-
-QColor artistPageWhite(double alpha) {
-    return QColor::fromRgbF(1, 1, 1, float(alpha));
 }
 
 QLabel *artistPageLabel(const QString &text, const QFont &font, const QColor &color,
@@ -292,12 +289,13 @@ void ArtistPage::renderRatingButtons() {
     const int rating = shownRating();
     for (components::BaseIconButton *button : m_likeButtons) {
         button->setGlyphColor(rating == 1 ? theme.colors.primary
-                                          : artistPageWhite(kArtist.fadedButton));
+                                          : ui::theme::faded(theme.onArtwork, kArtist.fadedButton));
         button->setAccessibleDescription(rating == 1 ? QStringLiteral("1") : QStringLiteral("0"));
     }
     for (components::BaseIconButton *button : m_dislikeButtons) {
-        button->setGlyphColor(rating == -1 ? QColor(Qt::white)
-                                           : artistPageWhite(kArtist.fadedButton));
+        button->setGlyphColor(rating == -1
+                                  ? theme.onArtwork
+                                  : ui::theme::faded(theme.onArtwork, kArtist.fadedButton));
         button->setAccessibleDescription(rating == -1 ? QStringLiteral("-1") : QStringLiteral("0"));
     }
 }
@@ -318,7 +316,8 @@ void ArtistPage::renderHeader() {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(kArtist.gap);
         auto *likeButton = new components::FollowIconButton(
-            m_deps.ui, [this] { like(); }, artistPageWhite(kArtist.fadedButton), row);
+            m_deps.ui, [this] { like(); }, ui::theme::faded(theme.onArtwork, kArtist.fadedButton),
+            row);
         likeButton->setObjectName(QStringLiteral("artist_like_button"));
         m_likeButtons.push_back(likeButton);
         layout->addWidget(likeButton);
@@ -327,13 +326,15 @@ void ArtistPage::renderHeader() {
         }
         if (m_viewModel) {
             layout->addWidget(new components::InfoIconButton(
-                m_deps.ui, name(), m_deps.searchEngine, artistPageWhite(kArtist.fadedButton), row));
+                m_deps.ui, name(), m_deps.searchEngine,
+                ui::theme::faded(theme.onArtwork, kArtist.fadedButton), row));
         }
         if (!wide) {
             layout->addStretch(1);
         }
         auto *dislikeButton = new components::UnFollowIconButton(
-            m_deps.ui, [this] { dislike(); }, artistPageWhite(kArtist.fadedButton), row);
+            m_deps.ui, [this] { dislike(); },
+            ui::theme::faded(theme.onArtwork, kArtist.fadedButton), row);
         dislikeButton->setObjectName(QStringLiteral("artist_dislike_button"));
         m_dislikeButtons.push_back(dislikeButton);
         layout->addWidget(dislikeButton);
@@ -350,7 +351,7 @@ void ArtistPage::renderHeader() {
                 : std::nullopt;
         if (m_deps.genres) {
             auto *row = new listening_filter::GenrePillRow(m_deps.ui, names, m_deps.genres, parent);
-            row->setTextColor(QColor(Qt::white));
+            row->setTextColor(theme.onArtwork);
             row->setObjectName(QStringLiteral("artist_genres"));
             return row;
         }
@@ -360,8 +361,8 @@ void ArtistPage::renderHeader() {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(kArtist.gap);
         for (const QString &genre : names.value_or(QStringList{})) {
-            auto *pill = new listening_filter::GenrePill(m_deps.ui, genre, true, {}, false, row);
-            pill->setTextColor(QColor(Qt::white));
+            auto *pill = new components::GenrePill(m_deps.ui, genre, true, {}, false, row);
+            pill->setTextColor(theme.onArtwork);
             layout->addWidget(pill);
         }
         layout->addStretch(1);
@@ -385,9 +386,9 @@ void ArtistPage::renderHeader() {
                                  : QString();
         if (!note.isEmpty()) {
             content->description()->addSpacing(kArtist.gap);
-            auto *label = artistPageLabel(note, theme.font(theme.text.bodyMedium),
-                                          artistPageWhite(kArtist.wideNoteAlpha), content,
-                                          QStringLiteral("artist_short_note"));
+            auto *label =
+                artistPageLabel(note, theme.font(theme.text.bodyMedium), theme.onArtworkMuted,
+                                content, QStringLiteral("artist_short_note"));
             label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * 3);
             content->description()->addWidget(label);
         }

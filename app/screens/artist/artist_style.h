@@ -31,7 +31,6 @@ struct ArtistStyle {
     double tileArtworkRadius = 8;
     double releaseRadius = 12;
     double fadedButton = 0.72;
-    double wideNoteAlpha = 0.78;
     int genrePillRadius = 12;
 };
 inline constexpr ArtistStyle kArtist{};

@@ -1,15 +1,15 @@
 #include "app/screens/listening_filter/genres_screen.h"
 
 #include "app/components/base_icon_button.h"
+#include "app/components/genre_pill.h"
 #include "app/components/input_search.h"
 #include "app/components/lirva_icon.h"
+#include "app/components/pill_flow_layout.h"
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
-#include "app/screens/listening_filter/genre_pill.h"
 #include "app/screens/listening_filter/leading_label.h"
 #include "app/screens/listening_filter/listening_filter_style.h"
-#include "app/screens/listening_filter/pill_flow_layout.h"
 #include "app/ui/skeleton_base.h"
 #include "app/ui/theme/custom_theme.h"
 #include "utils/spawn.h"
@@ -212,7 +212,7 @@ QWidget *GenreSettings::group(const QString &key, const QString &title,
         return box;
     }
     auto *pills = new QWidget(box);
-    auto *flow = new PillFlowLayout(Style::kPillGap, pills);
+    auto *flow = new components::PillFlowLayout(Style::kPillGap, pills);
     GenresStore *store = &bloc_->store();
     for (const GenresModel &item : items) {
         const bool primary = item.name == locked;
@@ -234,7 +234,8 @@ QWidget *GenreSettings::group(const QString &key, const QString &title,
                 }(self, store, name, included));
             };
         }
-        auto *pill = new GenrePill(ui_, item.name, included, std::move(tap), primary, pills);
+        auto *pill =
+            new components::GenrePill(ui_, item.name, included, std::move(tap), primary, pills);
         pill->setObjectName(QStringLiteral("genre_") +
                             (included ? QStringLiteral("included") : QStringLiteral("excluded")) +
                             QLatin1Char('_') + item.name);
@@ -340,7 +341,7 @@ GenrePillRow::GenrePillRow(ui::UiContext ui, std::optional<QStringList> names,
                            std::shared_ptr<GenresBloc> bloc, QWidget *parent)
     : QWidget(parent), ui_(ui), names_(std::move(names)), bloc_(std::move(bloc)) {
     setObjectName(QStringLiteral("genres_wrap"));
-    new PillFlowLayout(Style::kPillGap, this);
+    new components::PillFlowLayout(Style::kPillGap, this);
     bloc_->listen(this, [this](const GenresState &) {
         QMetaObject::invokeMethod(
             this, [this]() { rebuild(); }, Qt::QueuedConnection);
@@ -387,7 +388,7 @@ void GenrePillRow::rebuild() {
                 utils::spawn(enabled ? store->disable(name) : store->enable(name));
             };
         }
-        auto *pill = new GenrePill(ui_, name, enabled, std::move(tap), primary, this);
+        auto *pill = new components::GenrePill(ui_, name, enabled, std::move(tap), primary, this);
         pill->setObjectName(QStringLiteral("playback_genre_") + name);
         pill->setTextColor(textColor_);
         flow->addWidget(pill);

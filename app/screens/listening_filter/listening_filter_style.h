@@ -23,10 +23,6 @@ struct ListeningFilterStyle {
     // Genre editor.
     static constexpr int kEditorGap = 12;
     static constexpr int kPillGap = 6;
-    static constexpr int kPillMinHeight = 30;
-    static constexpr int kPillInset = 10;
-    static constexpr int kPillGlyph = 13;
-    static constexpr int kPillGlyphGap = 5;
     static constexpr int kSkeletonPillWidth = 80;
     static constexpr int kSkeletonPillHeight = 32;
     static constexpr int kSearchDebounceMs = 600;
@@ -34,25 +30,11 @@ struct ListeningFilterStyle {
     // Year view.
     static constexpr int kYearMin = 1800;
     static constexpr int kSliderHeight = 36;
-    static constexpr int kTrackHeight = 2;
-    static constexpr int kThumbRadius = 4;
-    static constexpr int kThumbHit = 12;
-    static constexpr int kLabelGap = 4;
     static constexpr int kFieldsStackWidth = 360;
     static constexpr int kFieldsGap = 8;
     static constexpr int kArrowGlyph = 16;
     static constexpr qreal kArrowOpacity = 0.42;
     static constexpr int kYearLength = 4;
-
-    // Pill tones: fill and border opacity for the primary genre, an
-    // included one and an excluded one.
-    static constexpr qreal kPrimaryFill = 0.08;
-    static constexpr qreal kIncludedFill = 0.12;
-    static constexpr qreal kExcludedFill = 0.055;
-    static constexpr qreal kPrimaryBorder = 0.25;
-    static constexpr qreal kIncludedBorder = 0.38;
-    static constexpr qreal kExcludedBorder = 0.22;
-    static constexpr qreal kPrimaryGlyph = 0.78;
 
     [[nodiscard]] static QColor secondaryLabel(const ui::theme::AppTheme &theme) {
         return theme.colors.onSurfaceVariant;
@@ -65,11 +47,6 @@ struct ListeningFilterStyle {
     [[nodiscard]] static QFont headingFont(const ui::theme::AppTheme &theme) {
         ui::theme::TextStyle style = theme.text.labelLarge;
         style.weight = QFont::Bold;
-        return theme.font(style);
-    }
-    [[nodiscard]] static QFont pillFont(const ui::theme::AppTheme &theme) {
-        ui::theme::TextStyle style = theme.text.bodySmall;
-        style.weight = QFont::DemiBold;
         return theme.font(style);
     }
     [[nodiscard]] static QFont countFont(const ui::theme::AppTheme &theme) {

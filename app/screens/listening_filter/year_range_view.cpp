@@ -4,6 +4,7 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/state_panels.h"
+#include "app/components/year_range_slider.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/listening_filter/leading_label.h"
 #include "app/screens/listening_filter/listening_filter_style.h"
@@ -12,9 +13,6 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QPointer>
-#include <QtGui/QKeyEvent>
-#include <QtGui/QMouseEvent>
-#include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 
@@ -93,198 +91,6 @@ YearRangeEdit yearRangeEdit(std::optional<double> start, std::optional<double> e
     return edit;
 }
 
-YearRangeSlider::YearRangeSlider(ui::UiContext ui, int minimum, int maximum,
-                                 std::function<void(double, double)> onChanged, QWidget *parent)
-    : QWidget(parent)
-    , ui_(ui)
-    , minimum_(minimum)
-    , maximum_(std::max(maximum, minimum + 1))
-    , onChanged_(std::move(onChanged))
-    , start_(minimum)
-    , end_(maximum) {
-    ui::installKitAccessibility();
-    setObjectName(QStringLiteral("year_range_slider"));
-    setFocusPolicy(Qt::StrongFocus);
-    setMinimumHeight(Style::kSliderHeight);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
-}
-
-void YearRangeSlider::setValues(double start, double end) {
-    start_ = start;
-    end_ = end;
-    update();
-}
-
-QSize YearRangeSlider::sizeHint() const {
-    return {240, Style::kSliderHeight};
-}
-
-QString YearRangeSlider::accessibleValue() const {
-    return yearText(start_) + QStringLiteral(" – ") + yearText(end_);
-}
-
-qreal YearRangeSlider::xOf(double value) const {
-    const qreal inset = Style::kThumbHit;
-    const qreal span = std::max<qreal>(width() - 2 * inset, 1);
-    const qreal fraction = (value - minimum_) / static_cast<double>(maximum_ - minimum_);
-    const qreal offset = inset + fraction * span;
-    return isRightToLeft() ? width() - offset : offset;
-}
-
-double YearRangeSlider::valueAt(qreal x) const {
-    const qreal inset = Style::kThumbHit;
-    const qreal span = std::max<qreal>(width() - 2 * inset, 1);
-    const qreal along = isRightToLeft() ? width() - x : x;
-    const double fraction = std::clamp((along - inset) / span, 0.0, 1.0);
-    return std::round(minimum_ + fraction * (maximum_ - minimum_));
-}
-
-QPointF YearRangeSlider::thumbCentre(bool endThumb) const {
-    return {xOf(endThumb ? end_ : start_), height() - Style::kThumbHit - 0.5};
-}
-
-void YearRangeSlider::paintEvent(QPaintEvent *event) {
-    Q_UNUSED(event);
-    const ui::theme::AppTheme &t = ui_.theme.theme();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal y = thumbCentre(false).y();
-    const qreal left = xOf(minimum_);
-    const qreal right = xOf(maximum_);
-    const qreal half = Style::kTrackHeight / 2.0;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ui::theme::faded(t.colors.primary, 0.24));
-    painter.drawRoundedRect(
-        QRectF(QPointF(std::min(left, right), y - half), QPointF(std::max(left, right), y + half)),
-        half, half);
-    const qreal a = xOf(start_);
-    const qreal b = xOf(end_);
-    painter.setBrush(t.colors.primary);
-    painter.drawRect(QRectF(QPointF(std::min(a, b), y - half), QPointF(std::max(a, b), y + half)));
-    for (const bool endThumb : {false, true}) {
-        const QPointF centre = thumbCentre(endThumb);
-        if (hasFocus() && endThumb == endActive_) {
-            painter.setBrush(ui::theme::faded(t.colors.primary, 0.2));
-            painter.drawEllipse(centre, Style::kThumbRadius * 2.5, Style::kThumbRadius * 2.5);
-        }
-        painter.setBrush(t.colors.primary);
-        painter.drawEllipse(centre, Style::kThumbRadius, Style::kThumbRadius);
-    }
-    if (dragging_ || hasFocus()) {
-        // The value labels of the thumbs, in whole years.
-        painter.setFont(t.font(t.text.labelSmall));
-        painter.setPen(t.colors.onSurface);
-        const QFontMetricsF metrics(painter.font());
-        const QString labels[2] = {yearText(start_), yearText(end_)};
-        qreal lefts[2];
-        qreal widths[2];
-        for (int i = 0; i < 2; ++i) {
-            widths[i] = metrics.horizontalAdvance(labels[i]);
-            lefts[i] = thumbCentre(i == 1).x() - widths[i] / 2;
-        }
-        // Close thumbs: the labels move apart around their middle.
-        const int first = lefts[0] <= lefts[1] ? 0 : 1;
-        const int second = 1 - first;
-        const qreal gap = Style::kLabelGap;
-        const qreal overlap = lefts[first] + widths[first] + gap - lefts[second];
-        if (overlap > 0) {
-            lefts[first] -= overlap / 2;
-            lefts[second] += overlap / 2;
-        }
-        lefts[first] = std::max(lefts[first], 0.0);
-        lefts[second] = std::max(lefts[second], lefts[first] + widths[first] + gap);
-        lefts[second] = std::min(lefts[second], width() - widths[second]);
-        lefts[first] = std::min(lefts[first], lefts[second] - widths[first] - gap);
-        const qreal baseline =
-            thumbCentre(false).y() - Style::kThumbRadius - Style::kLabelGap - metrics.descent();
-        for (int i = 0; i < 2; ++i) {
-            painter.drawText(QPointF(lefts[i], baseline), labels[i]);
-        }
-    }
-}
-
-void YearRangeSlider::moveThumb(double value) {
-    if (endActive_) {
-        end_ = std::max(value, start_);
-    } else {
-        start_ = std::min(value, end_);
-    }
-    update();
-    if (onChanged_) {
-        onChanged_(start_, end_);
-    }
-}
-
-void YearRangeSlider::mousePressEvent(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    const qreal x = event->position().x();
-    const qreal toStart = std::abs(x - xOf(start_));
-    const qreal toEnd = std::abs(x - xOf(end_));
-    // On one spot the end thumb goes up to the right, the start one down.
-    if (toStart == toEnd) {
-        endActive_ = valueAt(x) > start_;
-    } else {
-        endActive_ = toEnd < toStart;
-    }
-    dragging_ = true;
-    moveThumb(valueAt(x));
-}
-
-void YearRangeSlider::mouseMoveEvent(QMouseEvent *event) {
-    if (dragging_) {
-        moveThumb(valueAt(event->position().x()));
-    }
-}
-
-void YearRangeSlider::mouseReleaseEvent(QMouseEvent *event) {
-    Q_UNUSED(event);
-    dragging_ = false;
-    update();
-}
-
-void YearRangeSlider::step(int years) {
-    moveThumb((endActive_ ? end_ : start_) + years);
-}
-
-void YearRangeSlider::keyPressEvent(QKeyEvent *event) {
-    const int forward = isRightToLeft() ? -1 : 1;
-    switch (event->key()) {
-    case Qt::Key_Tab:
-        if (!endActive_) {
-            endActive_ = true;
-            update();
-            return;
-        }
-        break;
-    case Qt::Key_Backtab:
-        if (endActive_) {
-            endActive_ = false;
-            update();
-            return;
-        }
-        break;
-    case Qt::Key_Left:
-        step(-forward);
-        return;
-    case Qt::Key_Right:
-        step(forward);
-        return;
-    case Qt::Key_Down:
-        step(-1);
-        return;
-    case Qt::Key_Up:
-        step(1);
-        return;
-    default:
-        break;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 YearRange::YearRange(ui::UiContext ui, std::shared_ptr<YearRangeBloc> bloc,
                      std::function<QString(std::exception_ptr)> errorText, QWidget *parent)
     : QWidget(parent)
@@ -299,7 +105,7 @@ YearRange::YearRange(ui::UiContext ui, std::shared_ptr<YearRangeBloc> bloc,
     auto *column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Style::kFieldsGap);
-    slider_ = new YearRangeSlider(
+    slider_ = new components::YearRangeSlider(
         ui_, Style::kYearMin, nextYear_, [this](double start, double end) { changed(start, end); },
         content_);
     column->addWidget(slider_);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/playback/listening_filter/listening_filter_blocs.h"
-#include "app/ui/kit_accessible.h"
 #include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
@@ -16,6 +15,7 @@ class QLabel;
 namespace lirva::app::components {
 class InputBase;
 class LirvaIcon;
+class YearRangeSlider;
 } // namespace lirva::app::components
 
 namespace lirva::app::screens::listening_filter {
@@ -49,55 +49,6 @@ struct YearRangeEdit {
 // The first year of the slider and next year in UTC, the slider's last.
 [[nodiscard]] int yearRangeNextYear(qint64 nowMs);
 
-// A two-thumb slider over whole years; each move reports both values.
-class YearRangeSlider final
-    : public QWidget
-    , public ui::KitAccessible {
-    Q_OBJECT
-
-public:
-    YearRangeSlider(ui::UiContext ui, int minimum, int maximum,
-                    std::function<void(double start, double end)> onChanged,
-                    QWidget *parent = nullptr);
-
-    void setValues(double start, double end);
-    [[nodiscard]] double start() const { return start_; }
-    [[nodiscard]] double end() const { return end_; }
-    [[nodiscard]] bool isDragging() const { return dragging_; }
-    // Where a thumb is drawn, for tests that drag it.
-    [[nodiscard]] QPointF thumbCentre(bool endThumb) const;
-
-    QSize sizeHint() const override;
-    QAccessible::Role accessibleRole() const override { return QAccessible::Slider; }
-    QString accessibleValue() const override;
-    bool accessibleAdjustable() const override { return true; }
-    void accessibleIncrease() override { step(1); }
-    void accessibleDecrease() override { step(-1); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    [[nodiscard]] double valueAt(qreal x) const;
-    [[nodiscard]] qreal xOf(double value) const;
-    void step(int years);
-    void moveThumb(double value);
-
-    ui::UiContext ui_;
-    int minimum_;
-    int maximum_;
-    std::function<void(double, double)> onChanged_;
-    double start_;
-    double end_;
-    // The thumb being dragged or moved by keys: false the start, true the end.
-    bool endActive_ = false;
-    bool dragging_ = false;
-};
-
 // The release-year filter: the slider from 1800 to next year and the two
 // year fields, following the year bloc's range.
 class YearRange final : public QWidget {
@@ -109,7 +60,7 @@ public:
 
     [[nodiscard]] int nextYear() const { return nextYear_; }
     [[nodiscard]] const YearRangeShown &shown() const { return shown_; }
-    [[nodiscard]] YearRangeSlider *slider() const { return slider_; }
+    [[nodiscard]] components::YearRangeSlider *slider() const { return slider_; }
     [[nodiscard]] components::InputBase *startField() const { return startField_; }
     [[nodiscard]] components::InputBase *endField() const { return endField_; }
     // A change from the slider or a field (either end may be absent).
@@ -130,7 +81,7 @@ private:
     YearRangeShown shown_;
     QWidget *content_ = nullptr;
     QWidget *status_ = nullptr;
-    YearRangeSlider *slider_ = nullptr;
+    components::YearRangeSlider *slider_ = nullptr;
     QWidget *fields_ = nullptr;
     QBoxLayout *fieldsLayout_ = nullptr;
     components::InputBase *startField_ = nullptr;

@@ -4,6 +4,7 @@
 #include "app/components/base_icon_button.h"
 #include "app/components/cards/marquee.h"
 #include "app/components/glyph.h"
+#include "app/components/header_progress.h"
 #include "app/components/images/music_image.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/onboarding/busy_indicator.h"
@@ -51,116 +52,6 @@ QString headerClock(double seconds) {
     return playback::songSliderClock(static_cast<qint64>(std::floor(seconds)));
 }
 
-// A minimal position line with the elapsed and the remaining time: the full
-// slider with seeking takes its place. While the player plays it moves on
-// once a second from the last sampled position, as the slider would.
-class HeaderPositionBar final : public QWidget {
-public:
-    HeaderPositionBar(ui::UiContext ui, QWidget *parent)
-        : QWidget(parent), ui_(ui), tick_(ui.scheduler) {
-        setObjectName(QStringLiteral("current_play_position"));
-        setFixedHeight(Style::kHeaderGap * 3);
-    }
-    void render(const playback::CurrentPlayViewModel *viewModel) {
-        sample_ = {};
-        double duration = 0;
-        if (viewModel != nullptr) {
-            sample_.position = viewModel->playbackPosition.value_or(0);
-            sample_.timestamp = viewModel->timestamp;
-            sample_.clock = viewModel->remoteElapsedClock;
-            sample_.playing = viewModel->playerStateType == PlayerStateType::play;
-            const auto song =
-                viewModel->currentPlayModel ? viewModel->currentPlayModel->currentSong() : nullptr;
-            if (song && song->attributes && song->attributes->durationInMillis) {
-                duration = *song->attributes->durationInMillis / 1000.0;
-            }
-        }
-        duration_ = duration;
-        refresh();
-        if (sample_.playing) {
-            if (!tick_.isActive()) {
-                tick_.startPeriodic(1000, this, [this]() { refresh(); });
-            }
-        } else {
-            tick_.stop();
-        }
-    }
-    [[nodiscard]] double position() const { return position_; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const auto &theme = ui_.theme.theme();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const int margin = Style::kTitleSideMargin;
-        const QRectF track(margin, 0, width() - 2 * margin, Style::kPositionBarHeight);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(faded(theme.colors.onSurface, 0.16));
-        painter.drawRoundedRect(track, 2, 2);
-        const double share = duration_ > 0 ? std::clamp(position_ / duration_, 0.0, 1.0) : 0.0;
-        QRectF done = track;
-        done.setWidth(track.width() * share);
-        if (layoutDirection() == Qt::RightToLeft) {
-            done.moveRight(track.right());
-        }
-        painter.setBrush(theme.colors.primary);
-        painter.drawRoundedRect(done, 2, 2);
-        painter.setFont(Style::smallFont(theme));
-        painter.setPen(theme.hint);
-        const QRect labels(margin, Style::kPositionBarHeight, width() - 2 * margin,
-                           height() - Style::kPositionBarHeight);
-        // The clocks read left to right in any language ("-2:50", not
-        // "2:50-"); only their places mirror.
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        QTextOption elapsed(Qt::AlignAbsolute | Qt::AlignVCenter |
-                            (rtl ? Qt::AlignRight : Qt::AlignLeft));
-        elapsed.setTextDirection(Qt::LeftToRight);
-        QTextOption remaining(Qt::AlignAbsolute | Qt::AlignVCenter |
-                              (rtl ? Qt::AlignLeft : Qt::AlignRight));
-        remaining.setTextDirection(Qt::LeftToRight);
-        painter.drawText(QRectF(labels), headerClock(position_), elapsed);
-        painter.drawText(QRectF(labels),
-                         QStringLiteral("-") + headerClock(std::max(0.0, duration_ - position_)),
-                         remaining);
-    }
-
-private:
-    struct Sample {
-        double position = 0;
-        std::optional<qint64> timestamp;
-        std::shared_ptr<const playback::ElapsedClock> clock;
-        bool playing = false;
-    };
-
-    void refresh() {
-        double position = sample_.position;
-        if (sample_.playing) {
-            qint64 elapsed = 0;
-            if (sample_.clock) {
-                elapsed = sample_.clock->elapsedMs();
-            } else if (sample_.timestamp) {
-                elapsed = ui_.scheduler.nowMs() - *sample_.timestamp;
-            }
-            if (elapsed > 0) {
-                position += static_cast<double>(elapsed) / 1000.0;
-            }
-        }
-        if (duration_ > 0) {
-            position = std::min(position, duration_);
-        }
-        if (position != position_) {
-            position_ = position;
-            update();
-        }
-    }
-
-    ui::UiContext ui_;
-    utils::Timer tick_;
-    Sample sample_;
-    double position_ = -1;
-    double duration_ = 0;
-};
-
 components::BaseIconButton *headerIconButton(ui::UiContext ui, Glyph glyph, const QString &label,
                                              const QString &key, std::function<void()> action,
                                              int size, QWidget *parent) {
@@ -197,12 +88,17 @@ protected:
         if (song_ && song_->attributes) {
             const auto &attributes = *song_->attributes;
             const auto &artwork = attributes.artwork;
-            const QColor cloudBase = artwork && artwork->bgColor
-                                         ? *artwork->bgColor
-                                         : UiKitColors::of(theme.brightness).black;
-            const QColor cloudText = artwork && artwork->textColor2
-                                         ? *artwork->textColor2
-                                         : UiKitColors::of(theme.brightness).white;
+            // The artwork's own colours, else the scrim's colour and the
+            // on-artwork tone. The cloud sets its own opacity.
+            const QColor cloudBase =
+                artwork && artwork->bgColor ? *artwork->bgColor : theme.artworkScrim;
+            const QColor cloudText =
+                artwork && artwork->textColor2 ? *artwork->textColor2 : theme.onArtwork;
+            const auto cloudTone = [&cloudBase](double alpha) {
+                QColor tone = cloudBase;
+                tone.setAlphaF(static_cast<float>(alpha));
+                return tone;
+            };
             const auto cloud = [&](const QString &text, bool top) {
                 painter.setFont(Style::smallFont(theme));
                 const QFontMetrics metrics(painter.font());
@@ -215,8 +111,8 @@ protected:
                                       : box.height() - Style::kCloudInset - Style::kCloudHeight,
                                   w, Style::kCloudHeight);
                 QLinearGradient gradient(pill.topLeft(), pill.bottomRight());
-                gradient.setColorAt(0, faded(cloudBase, 0.8));
-                gradient.setColorAt(1, faded(cloudBase, 0.3));
+                gradient.setColorAt(0, cloudTone(0.8));
+                gradient.setColorAt(1, cloudTone(0.3));
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(gradient);
                 const double radius = std::min<double>(Style::kCloudRadius, pill.height() / 2);
@@ -235,8 +131,7 @@ protected:
             if (song_->isExplicit()) {
                 const QRectF badge(Style::kCloudInset, Style::kCloudInset, Style::kQueueGlyph,
                                    Style::kQueueGlyph);
-                components::paintGlyph(painter, badge, Glyph::explicitMark,
-                                       UiKitColors::of(theme.brightness).white);
+                components::paintGlyph(painter, badge, Glyph::explicitMark, theme.onArtwork);
             }
         }
         if (covered_) {
@@ -589,6 +484,73 @@ void SessionIndicator::paintEvent(QPaintEvent *) {
     painter.drawRoundedRect(rect(), Style::kPillRadius, Style::kPillRadius);
 }
 
+// Where the header's position line stands: a minimal stand-in of the full
+// slider with seeking. While the player plays it moves on once a second
+// from the last sampled position, as the slider would.
+class HeaderCurrent::PositionClock final : public QObject {
+public:
+    PositionClock(ui::UiContext ui, components::HeaderProgress *line)
+        : QObject(line), ui_(ui), line_(line), tick_(ui.scheduler) {}
+    void render(const playback::CurrentPlayViewModel *viewModel) {
+        sample_ = {};
+        double duration = 0;
+        if (viewModel != nullptr) {
+            sample_.position = viewModel->playbackPosition.value_or(0);
+            sample_.timestamp = viewModel->timestamp;
+            sample_.clock = viewModel->remoteElapsedClock;
+            sample_.playing = viewModel->playerStateType == PlayerStateType::play;
+            const auto song =
+                viewModel->currentPlayModel ? viewModel->currentPlayModel->currentSong() : nullptr;
+            if (song && song->attributes && song->attributes->durationInMillis) {
+                duration = *song->attributes->durationInMillis / 1000.0;
+            }
+        }
+        duration_ = duration;
+        refresh();
+        if (sample_.playing) {
+            if (!tick_.isActive()) {
+                tick_.startPeriodic(1000, this, [this]() { refresh(); });
+            }
+        } else {
+            tick_.stop();
+        }
+    }
+
+private:
+    struct Sample {
+        double position = 0;
+        std::optional<qint64> timestamp;
+        std::shared_ptr<const playback::ElapsedClock> clock;
+        bool playing = false;
+    };
+
+    void refresh() {
+        double position = sample_.position;
+        if (sample_.playing) {
+            qint64 elapsed = 0;
+            if (sample_.clock) {
+                elapsed = sample_.clock->elapsedMs();
+            } else if (sample_.timestamp) {
+                elapsed = ui_.scheduler.nowMs() - *sample_.timestamp;
+            }
+            if (elapsed > 0) {
+                position += static_cast<double>(elapsed) / 1000.0;
+            }
+        }
+        if (duration_ > 0) {
+            position = std::min(position, duration_);
+        }
+        line_->setProgress(duration_ > 0 ? position / duration_ : 0.0, headerClock(position),
+                           QStringLiteral("-") + headerClock(std::max(0.0, duration_ - position)));
+    }
+
+    ui::UiContext ui_;
+    components::HeaderProgress *line_;
+    utils::Timer tick_;
+    Sample sample_;
+    double duration_ = 0;
+};
+
 // --- HeaderCurrent ----------------------------------------------------------
 
 HeaderCurrent::HeaderCurrent(ui::UiContext ui,
@@ -610,9 +572,13 @@ HeaderCurrent::HeaderCurrent(ui::UiContext ui,
     setupTitle();
     if (actions_.makeSlider) {
         position_ = actions_.makeSlider(this);
-        ownSlider_ = true;
     } else {
-        position_ = new HeaderPositionBar(ui_, this);
+        auto *line = new components::HeaderProgress(ui_, this);
+        line->setObjectName(QStringLiteral("current_play_position"));
+        line->setFixedHeight(Style::kHeaderGap * 3);
+        line->setContentsMargins(Style::kTitleSideMargin, 0, Style::kTitleSideMargin, 0);
+        positionClock_ = new PositionClock(ui_, line);
+        position_ = line;
     }
     column_->addWidget(position_);
     indicator_ = new SessionIndicator(ui_, this);
@@ -943,8 +909,8 @@ void HeaderCurrent::render(const playback::CurrentPlayViewModel *viewModel,
         vm, song && song->attributes ? song->attributes->artistName.value_or(QString()) : QString(),
         texts.previewPlaying()));
     titleBlock_->setVisible(!searching);
-    if (!ownSlider_) {
-        static_cast<HeaderPositionBar *>(position_)->render(vm);
+    if (positionClock_ != nullptr) {
+        positionClock_->render(vm);
     }
     position_->setVisible(!searching);
 

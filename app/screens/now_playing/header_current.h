@@ -233,7 +233,9 @@ private:
     components::cards::MarqueeTestable *title_ = nullptr;
     QLabel *artist_ = nullptr;
     QWidget *position_ = nullptr;
-    bool ownSlider_ = false;
+    // Drives the kit's position line when no full slider is offered.
+    class PositionClock;
+    PositionClock *positionClock_ = nullptr;
     SessionIndicator *indicator_ = nullptr;
     SessionStatusRow *status_ = nullptr;
     QWidget *transport_ = nullptr;

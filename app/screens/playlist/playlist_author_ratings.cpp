@@ -7,6 +7,7 @@
 #include "app/screens/playlist/playlist_start_label.h"
 #include "app/screens/playlist/playlist_style.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
 #include "utils/spawn.h"
 
 #include <QtCore/QPointer>
@@ -55,7 +56,7 @@ PlaylistAuthorRatings::PlaylistAuthorRatings(ui::UiContext ui, PlaylistAuthorSum
     owner->setTooltipText(texts.openPlaylistAuthor());
     ui::theme::TextStyle style = theme.text.titleMedium;
     style.weight = QFont::DemiBold;
-    QLabel *line = authorLabel(name, theme.font(style), Qt::white, owner,
+    QLabel *line = authorLabel(name, theme.font(style), theme.onArtwork, owner,
                                QStringLiteral("playlist_expanded_curator"));
     owner->setChild(line);
     owner->setOnTap([this]() {
@@ -128,8 +129,7 @@ void PlaylistAuthorRatings::render() {
     }
     const auto &theme = m_ui.theme.theme();
     const l10n::CustomLocalization texts;
-    QColor soft(Qt::white);
-    soft.setAlphaF(float(kPlaylist.chipAlpha));
+    const QColor soft = ui::theme::faded(theme.onArtwork, kPlaylist.chipAlpha);
     const QFont font = theme.font(theme.text.bodyMedium);
     if (m_failed) {
         auto *retry = new components::AppleInteractiveSurface(m_ui, m_extra);

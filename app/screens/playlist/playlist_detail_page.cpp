@@ -30,6 +30,7 @@
 
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/x_theme.h"
 #include <qcoro/qcorosignal.h>
 
@@ -86,10 +87,6 @@ Qt::TextFormat playlistPageNotesFormat(const QString &text) {
     return Qt::mightBeRichText(text) ? Qt::RichText : Qt::PlainText;
 }
 
-QColor playlistPageWhite(double alpha) {
-    return QColor::fromRgbF(1, 1, 1, float(alpha));
-}
-
 // The narrow header's picture: the artwork as wide as the header, centred
 // over its height, on the artwork's colour; without an image, the colour
 // alone under a gradient of it.
@@ -128,7 +125,8 @@ private:
 };
 
 // The diagonal shade over the narrow header's picture: the artwork's colour
-// (black without one) from 10 % to 60 %, so white text reads on any image.
+// (the artwork scrim's without one) from 10 % to 60 %, so the on-artwork
+// text reads on any image.
 class PlaylistHeaderShade final : public QWidget {
 public:
     PlaylistHeaderShade(QColor colour, QWidget *parent) : QWidget(parent), m_colour(colour) {}
@@ -522,7 +520,8 @@ void PlaylistDetailPage::renderHeader() {
     const bool shared = m_last.has_value() && playlistPageIsShared(sourceId());
     const ui::DecoratedTextStyle described =
         ui::XTheme(theme).descriptionTextStyle(art ? &*art : nullptr);
-    const QColor onArt = wide ? playlistPageWhite(kPlaylist.wideFactsAlpha) : QColor(Qt::white);
+    const QColor onArt =
+        wide ? ui::theme::faded(theme.onArtwork, kPlaylist.wideFactsAlpha) : theme.onArtwork;
 
     auto makeCurator = [&](QWidget *parent) -> QWidget * {
         if (shared) {
@@ -538,7 +537,7 @@ void PlaylistDetailPage::renderHeader() {
         }
         ui::theme::TextStyle style = theme.text.titleMedium;
         style.weight = QFont::DemiBold;
-        QLabel *label = playlistPageLabel(curator, theme.font(style), Qt::white, parent,
+        QLabel *label = playlistPageLabel(curator, theme.font(style), theme.onArtwork, parent,
                                           QStringLiteral("playlist_expanded_curator"));
         label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * 2);
         return label;
@@ -592,9 +591,9 @@ void PlaylistDetailPage::renderHeader() {
         }
         if (!shortNotes.isEmpty()) {
             content->description()->addSpacing(kPlaylist.gap);
-            auto *notes = playlistPageLabel(shortNotes, theme.font(described.style),
-                                            playlistPageWhite(kPlaylist.wideDescriptionAlpha),
-                                            content, QStringLiteral("playlist_short_notes"));
+            auto *notes =
+                playlistPageLabel(shortNotes, theme.font(described.style), theme.onArtworkMuted,
+                                  content, QStringLiteral("playlist_short_notes"));
             notes->setTextFormat(playlistPageNotesFormat(shortNotes));
             content->description()->addWidget(notes);
         }
@@ -613,7 +612,7 @@ void PlaylistDetailPage::renderHeader() {
     body->setObjectName(QStringLiteral("playlist_narrow_header"));
     auto *background = new PlaylistNarrowBackground(m_deps.ui, art, m_deps.loader, body);
     auto *shade =
-        new PlaylistHeaderShade(art && art->bgColor ? *art->bgColor : QColor(Qt::black), body);
+        new PlaylistHeaderShade(art && art->bgColor ? *art->bgColor : theme.artworkScrim, body);
     auto *card = new QWidget(body);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(kPlaylist.gap, kPlaylist.toolbarHeight + kPlaylist.gap,
@@ -621,7 +620,7 @@ void PlaylistDetailPage::renderHeader() {
     column->setSpacing(4);
     ui::theme::TextStyle titleStyle = theme.text.headlineSmall;
     titleStyle.weight = QFont::Bold;
-    auto *title = playlistPageLabel(name(), theme.font(titleStyle), Qt::white, card,
+    auto *title = playlistPageLabel(name(), theme.font(titleStyle), theme.onArtwork, card,
                                     QStringLiteral("playlist_expanded_title"));
     title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2);
     column->addWidget(title);
@@ -630,8 +629,8 @@ void PlaylistDetailPage::renderHeader() {
     }
     if (!shortNotes.isEmpty() && m_page->windowSize().width() > kPlaylist.smallMobileMax) {
         column->addSpacing(kPlaylist.gap - 4);
-        auto *notes = playlistPageLabel(shortNotes, theme.font(described.style), Qt::white, card,
-                                        QStringLiteral("playlist_short_notes"));
+        auto *notes = playlistPageLabel(shortNotes, theme.font(described.style), theme.onArtwork,
+                                        card, QStringLiteral("playlist_short_notes"));
         notes->setTextFormat(playlistPageNotesFormat(shortNotes));
         notes->setMaximumHeight(QFontMetrics(notes->font()).lineSpacing() * 3);
         column->addWidget(notes);

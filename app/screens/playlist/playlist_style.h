@@ -39,7 +39,6 @@ struct PlaylistStyle {
     int chipMinWidth = 48;
     int chipMinHeight = 32;
     double chipAlpha = 0.82;
-    double wideDescriptionAlpha = 0.78;
     double wideFactsAlpha = 0.82;
     // The owner's page: the checkbox, the artist rows and the toolbar.
     int checkboxBox = 44;

@@ -79,6 +79,11 @@ AppTheme build(Brightness brightness) {
     // (ink there would be near-white and shout).
     theme.snackBar = c.surfaceContainerHighest;
     theme.destructivePane = dark ? c.surfaceContainerHighest : c.onSurface;
+    // Artwork is the same picture in either theme, so what is drawn on it
+    // is too. The veil is the album tile's date badge: black at 70 %.
+    theme.onArtwork = kitColors.white;
+    theme.onArtworkMuted = withAlpha(kitColors.white, 0.78);
+    theme.artworkScrim = withAlpha(c.scrim, 0.7);
     theme.fontFamily = appFontFamily();
     return theme;
 }

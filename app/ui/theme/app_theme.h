@@ -42,6 +42,13 @@ struct AppTheme {
     QColor snackBar;        // the floating message bar
     QColor groupedCard;     // a grouped settings card: violet-tinted grouped ground
     QColor destructivePane; // the swipe actions that unfollow and dislike
+    // Text and marks laid over artwork, and the veil that keeps them
+    // legible. A picture does not follow the theme, so both themes hold
+    // the same tones: light text over a dark veil thick enough that the
+    // text reads (4.5:1) even where the picture is white.
+    QColor onArtwork;      // titles, names and glyphs over a picture
+    QColor onArtworkMuted; // the quieter lines over a picture: notes, labels
+    QColor artworkScrim;   // the veil under a label on a picture, and its stand-in colour
     // The first family of every text style; the fallbacks follow it.
     QString fontFamily;
 

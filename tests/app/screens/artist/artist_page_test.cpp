@@ -1,5 +1,6 @@
 #include "app/catalogue/artist_bloc.h"
 #include "app/components/base_icon_button.h"
+#include "app/components/genre_pill.h"
 #include "app/components/play_icon_button.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_scroll_page.h"
@@ -10,7 +11,6 @@
 #include "app/screens/artist/artist_card.h"
 #include "app/screens/artist/artist_layout_rules.h"
 #include "app/screens/artist/artist_page.h"
-#include "app/screens/listening_filter/genre_pill.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/theme/custom_theme.h"
 #include "cache/feature_databases.h"
@@ -291,17 +291,16 @@ TEST_F(ArtistPageTest, GenrePillsOfTheArtistSwitchTheGenreFilter) {
     genres = std::make_shared<playback::listening_filter::GenresBloc>(std::move(deps));
     {
         auto page = open(QSize(1440, 900));
-        QList<listening_filter::GenrePill *> pills =
-            page->findChildren<listening_filter::GenrePill *>();
+        QList<components::GenrePill *> pills = page->findChildren<components::GenrePill *>();
         QStringList names;
-        for (listening_filter::GenrePill *pill : pills) {
+        for (components::GenrePill *pill : pills) {
             if (pill->isVisible()) {
                 names << pill->name();
             }
         }
         EXPECT_EQ(names, (QStringList{"Pop", "Electronic"}));
-        listening_filter::GenrePill *pop = nullptr;
-        for (listening_filter::GenrePill *pill : pills) {
+        components::GenrePill *pop = nullptr;
+        for (components::GenrePill *pill : pills) {
             if (pill->isVisible() && pill->name() == QStringLiteral("Pop")) {
                 pop = pill;
             }

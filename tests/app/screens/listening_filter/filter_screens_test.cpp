@@ -1,7 +1,7 @@
+#include "app/components/genre_pill.h"
 #include "app/components/settings_list.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/listening_filter/filter_screen.h"
-#include "app/screens/listening_filter/genre_pill.h"
 #include "app/screens/listening_filter/genres_screen.h"
 #include "app/screens/listening_filter/year_range_view.h"
 #include "tests/app/screens/listening_filter/listening_filter_bed.h"
@@ -34,7 +34,7 @@ protected:
         if (box == nullptr) {
             return names;
         }
-        for (const GenrePill *pill : box->findChildren<GenrePill *>()) {
+        for (const components::GenrePill *pill : box->findChildren<components::GenrePill *>()) {
             names << pill->name();
         }
         return names;
@@ -87,7 +87,7 @@ TEST_F(FilterScreensTest, TheEditorListsThePrimaryGenreFirstAndMovesATappedGenre
     auto *summary = window.findChild<QLabel *>(QStringLiteral("genre_summary"));
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->text(), QStringLiteral("All genres are included"));
-    auto *music = window.findChild<GenrePill *>(QStringLiteral("genre_included_Music"));
+    auto *music = window.findChild<components::GenrePill *>(QStringLiteral("genre_included_Music"));
     ASSERT_NE(music, nullptr);
     EXPECT_EQ(music->accessibleText(), QStringLiteral("Music, Always included"));
     QTest::mouseClick(music, Qt::LeftButton);
@@ -100,9 +100,9 @@ TEST_F(FilterScreensTest, TheEditorListsThePrimaryGenreFirstAndMovesATappedGenre
         QStringList{QStringLiteral("Rock"), QStringLiteral("rock"), QStringLiteral("Music")},
         bed.genresBloc, &window);
     pump(bed);
-    auto *rock = row->findChild<GenrePill *>(QStringLiteral("playback_genre_Rock"));
+    auto *rock = row->findChild<components::GenrePill *>(QStringLiteral("playback_genre_Rock"));
     ASSERT_NE(rock, nullptr);
-    EXPECT_EQ(row->findChildren<GenrePill *>().size(), 2);
+    EXPECT_EQ(row->findChildren<components::GenrePill *>().size(), 2);
     QTest::mouseClick(rock, Qt::LeftButton);
     pump(bed);
     EXPECT_EQ(pills(window, QStringLiteral("genre_excluded_list")),
@@ -116,7 +116,8 @@ TEST_F(FilterScreensTest, TheEditorListsThePrimaryGenreFirstAndMovesATappedGenre
     }()));
 
     // Back in from the editor.
-    auto *excluded = window.findChild<GenrePill *>(QStringLiteral("genre_excluded_Rock"));
+    auto *excluded =
+        window.findChild<components::GenrePill *>(QStringLiteral("genre_excluded_Rock"));
     ASSERT_NE(excluded, nullptr);
     QTest::mouseClick(excluded, Qt::LeftButton);
     pump(bed);

@@ -1,4 +1,5 @@
 #include "app/components/input_base.h"
+#include "app/components/year_range_slider.h"
 #include "app/screens/listening_filter/year_range_view.h"
 #include "tests/app/screens/listening_filter/listening_filter_bed.h"
 
@@ -126,7 +127,7 @@ TEST_F(YearRangeViewTest, ClosingTheViewMidDragKeepsWhereTheThumbWasLetGo) {
     window->resize(600, 200);
     window->show();
     QCoreApplication::processEvents();
-    YearRangeSlider *slider = view->slider();
+    components::YearRangeSlider *slider = view->slider();
     const QPointF from = slider->thumbCentre(false);
     QTest::mousePress(slider, Qt::LeftButton, {}, from.toPoint());
     // Three moves within one 16 ms window, the last one right before the

@@ -79,6 +79,12 @@ QColor contrastTestVeiled(const AppTheme &t) {
     return contrastTestTint(t.colors.surface, veil, worst);
 }
 
+// The artwork scrim as painted over the worst picture for light text: a
+// white one.
+QColor contrastTestScrimOnWhite(const AppTheme &t) {
+    return blendOver(t.artworkScrim, QColor(Qt::white));
+}
+
 // A grouped settings card as painted: the violet tint over the grouped ground.
 QColor contrastTestCard(const AppTheme &t, const UiKitColors &k) {
     return contrastTestTint(k.accentViolet,
@@ -142,6 +148,14 @@ const PairCase kPairs[] = {
          return contrastTestAlpha(t.colors.onSurface, kit::drawer.footerOpacity);
      },
      [](auto &t, auto &) { return t.colors.surface; }, 4.5},
+    // Text and glyphs over artwork, on the scrim that keeps them legible.
+    {"text on artwork over its scrim", [](auto &t, auto &) { return t.onArtwork; },
+     [](auto &t, auto &) { return contrastTestScrimOnWhite(t); }, 4.5},
+    {"quiet text on artwork over its scrim", [](auto &t, auto &) { return t.onArtworkMuted; },
+     [](auto &t, auto &) { return contrastTestScrimOnWhite(t); }, 4.5},
+    {"text on artwork over the scrim on a black picture",
+     [](auto &t, auto &) { return t.onArtwork; },
+     [](auto &t, auto &) { return blendOver(t.artworkScrim, QColor(Qt::black)); }, 4.5},
     // Segments and tabs (4.47:1 under the pointer before).
     {"unselected segment label", [](auto &t, auto &) { return t.idleLabel; },
      [](auto &t, auto &) { return contrastTestTrack(t); }, 4.5},
@@ -357,6 +371,23 @@ TEST(DisabledSegmentTest, IsPlainlyFainterThanAnIdleOne) {
         EXPECT_GE(disabled, 2.0);
         // Between the two labels themselves, a step the eye sees.
         EXPECT_GE(wcagRatio(blendOver(t.disabledLabel, track), blendOver(t.idleLabel, track)), 1.5);
+    }
+}
+
+// A picture does not follow the theme, so neither does what lies on it:
+// the tones pages drew as literals before, white text over a black veil at
+// 70 % with quieter lines at 78 %, in both themes.
+TEST(ArtworkTokensTest, AreTheLightTextAndDarkVeilOfBothThemes) {
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        SCOPED_TRACE(brightness == Brightness::dark ? "dark" : "light");
+        const AppTheme &t = AppTheme::of(brightness);
+        EXPECT_EQ(t.onArtwork, QColor(0xFF, 0xFF, 0xFF));
+        EXPECT_EQ(t.onArtworkMuted.rgb() & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_NEAR(t.onArtworkMuted.alphaF(), 0.78, 0.005);
+        EXPECT_EQ(t.artworkScrim.rgb() & 0xFFFFFF, 0x000000u);
+        EXPECT_NEAR(t.artworkScrim.alphaF(), 0.7, 0.005);
+        // The veil still lets the picture through.
+        EXPECT_LT(t.artworkScrim.alpha(), 255);
     }
 }
 

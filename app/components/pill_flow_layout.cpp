@@ -1,10 +1,10 @@
-#include "app/screens/listening_filter/pill_flow_layout.h"
+#include "app/components/pill_flow_layout.h"
 
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
 
-namespace lirva::app::screens::listening_filter {
+namespace lirva::app::components {
 
 PillFlowLayout::PillFlowLayout(int gap, QWidget *parent) : QLayout(parent), gap_(gap) {
     setContentsMargins(0, 0, 0, 0);
@@ -83,4 +83,4 @@ int PillFlowLayout::place(const QRect &rect, bool apply) const {
     return y + rowHeight - rect.y() + margins.bottom();
 }
 
-} // namespace lirva::app::screens::listening_filter
+} // namespace lirva::app::components

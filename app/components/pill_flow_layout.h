@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace lirva::app::screens::listening_filter {
+namespace lirva::app::components {
 
 // Items in rows that wrap at the available width, `gap` apart both ways,
 // from the leading edge (the right one in a right-to-left layout).
@@ -33,4 +33,4 @@ private:
     std::vector<QLayoutItem *> items_;
 };
 
-} // namespace lirva::app::screens::listening_filter
+} // namespace lirva::app::components

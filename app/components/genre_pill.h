@@ -3,9 +3,8 @@
 #include "app/ui/kit_accessible.h"
 #include "app/ui/ui_context.h"
 
-#include <QtWidgets/QWidget>
-
 #include <QtGui/QColor>
+#include <QtWidgets/QWidget>
 
 #include <functional>
 #include <optional>
@@ -13,10 +12,8 @@
 class QLabel;
 
 namespace lirva::app::components {
-class LirvaIcon;
-}
 
-namespace lirva::app::screens::listening_filter {
+class LirvaIcon;
 
 // One genre as a capsule: a check mark when its songs play, a cross when
 // they are kept out. The primary genre is always included and takes no tap.
@@ -34,6 +31,7 @@ public:
     [[nodiscard]] const QString &name() const { return name_; }
     // The name's colour instead of the theme's (a pill over artwork).
     void setTextColor(std::optional<QColor> color);
+    [[nodiscard]] QColor textColor() const;
     // The name, ", " and the state ("Always included", "Included", "Excluded").
     [[nodiscard]] QString accessibleText() const;
 
@@ -58,8 +56,8 @@ private:
     bool primary_;
     std::function<void()> onTap_;
     std::optional<QColor> textColor_;
-    components::LirvaIcon *glyph_ = nullptr;
+    LirvaIcon *glyph_ = nullptr;
     QLabel *label_ = nullptr;
 };
 
-} // namespace lirva::app::screens::listening_filter
+} // namespace lirva::app::components

@@ -1,10 +1,11 @@
-#include "app/screens/listening_filter/genre_pill.h"
+#include "app/components/genre_pill.h"
 
 #include "app/components/lirva_icon.h"
 #include "app/l10n/custom_localization.h"
-#include "app/screens/listening_filter/listening_filter_style.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_styles.h"
+#include "app/ui/theme/ui_kit_styles_e.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -12,9 +13,24 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
-namespace lirva::app::screens::listening_filter {
+namespace lirva::app::components {
 
-using Style = ListeningFilterStyle;
+namespace {
+
+namespace kit = ui::theme::kit;
+
+// The tone of an excluded genre: its glyph, border and name.
+QColor genrePillQuiet(const ui::theme::AppTheme &theme) {
+    return theme.colors.onSurfaceVariant;
+}
+
+QFont genrePillFont(const ui::theme::AppTheme &theme) {
+    ui::theme::TextStyle style = theme.text.bodySmall;
+    style.weight = QFont::DemiBold;
+    return theme.font(style);
+}
+
+} // namespace
 
 GenrePill::GenrePill(ui::UiContext ui, QString name, bool enabled, std::function<void()> onTap,
                      bool primary, QWidget *parent)
@@ -26,16 +42,15 @@ GenrePill::GenrePill(ui::UiContext ui, QString name, bool enabled, std::function
     , onTap_(std::move(onTap)) {
     ui::installKitAccessibility();
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(Style::kPillInset, 0, Style::kPillInset, 0);
-    row->setSpacing(Style::kPillGlyphGap);
-    glyph_ = new components::LirvaIcon(isIncluded() ? components::Glyph::check
-                                                    : components::Glyph::clear,
-                                       Style::kPillGlyph, {}, this);
+    row->setContentsMargins(kit::genrePill.inset, 0, kit::genrePill.inset, 0);
+    row->setSpacing(kit::genrePill.glyphGap);
+    glyph_ =
+        new LirvaIcon(isIncluded() ? Glyph::check : Glyph::clear, kit::genrePill.glyph, {}, this);
     label_ = new QLabel(name_, this);
     label_->setTextFormat(Qt::PlainText);
     row->addWidget(glyph_, 0, Qt::AlignVCenter);
     row->addWidget(label_, 0, Qt::AlignVCenter);
-    setMinimumHeight(Style::kPillMinHeight);
+    setMinimumHeight(kit::genrePill.minHeight);
     setFocusPolicy(tappable() ? Qt::StrongFocus : Qt::NoFocus);
     setCursor(tappable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setAccessibleName(accessibleText());
@@ -53,7 +68,7 @@ QString GenrePill::accessibleText() const {
 
 QSize GenrePill::sizeHint() const {
     const QSize inner = layout()->sizeHint();
-    return {inner.width(), std::max(inner.height(), Style::kPillMinHeight)};
+    return {inner.width(), std::max(inner.height(), kit::genrePill.minHeight)};
 }
 
 void GenrePill::accessibleState(QAccessible::State &state) const {
@@ -75,32 +90,36 @@ void GenrePill::setTextColor(std::optional<QColor> color) {
 
 void GenrePill::applyTheme() {
     const ui::theme::AppTheme &t = ui_.theme.theme();
-    const QColor tint = isIncluded() ? t.colors.primary : Style::secondaryLabel(t);
+    const QColor tint = isIncluded() ? t.colors.primary : genrePillQuiet(t);
     QColor glyph = tint;
     if (primary_) {
-        glyph.setAlphaF(Style::kPrimaryGlyph);
+        glyph.setAlphaF(kit::genrePill.primaryGlyph);
     }
     glyph_->setColor(glyph);
-    label_->setFont(Style::pillFont(t));
+    label_->setFont(genrePillFont(t));
     QPalette palette = label_->palette();
     palette.setColor(QPalette::WindowText, textColor_ ? *textColor_
                                            : primary_ ? t.colors.onSurfaceVariant
                                            : enabled_ ? t.colors.onSurface
-                                                      : Style::secondaryLabel(t));
+                                                      : genrePillQuiet(t));
     label_->setPalette(palette);
     update();
+}
+
+QColor GenrePill::textColor() const {
+    return label_->palette().color(QPalette::WindowText);
 }
 
 void GenrePill::paintEvent(QPaintEvent *event) {
     Q_UNUSED(event);
     const ui::theme::AppTheme &t = ui_.theme.theme();
-    const QColor tint = isIncluded() ? t.colors.primary : Style::secondaryLabel(t);
-    const qreal fill = primary_   ? Style::kPrimaryFill
-                       : enabled_ ? Style::kIncludedFill
-                                  : Style::kExcludedFill;
-    const qreal border = primary_   ? Style::kPrimaryBorder
-                         : enabled_ ? Style::kIncludedBorder
-                                    : Style::kExcludedBorder;
+    const QColor tint = isIncluded() ? t.colors.primary : genrePillQuiet(t);
+    const qreal fill = primary_   ? kit::genrePill.primaryFill
+                       : enabled_ ? kit::genrePill.includedFill
+                                  : kit::genrePill.excludedFill;
+    const qreal border = primary_   ? kit::genrePill.primaryBorder
+                         : enabled_ ? kit::genrePill.includedBorder
+                                    : kit::genrePill.excludedBorder;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -109,7 +128,7 @@ void GenrePill::paintEvent(QPaintEvent *event) {
     painter.setBrush(ui::theme::faded(tint, fill));
     painter.drawRoundedRect(box, radius, radius);
     if (hasFocus()) {
-        painter.setPen(QPen(t.focusRing, 2));
+        painter.setPen(QPen(t.focusRing, kit::surface.focusRingWidth));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
     }
@@ -132,4 +151,4 @@ void GenrePill::keyPressEvent(QKeyEvent *event) {
     QWidget::keyPressEvent(event);
 }
 
-} // namespace lirva::app::screens::listening_filter
+} // namespace lirva::app::components
