@@ -62,6 +62,9 @@ void ResourceSongsPage::setupList() {
     m_list->setObjectName(m_options.listKey);
     m_list->setMaximumRowWidth(m_options.maxRowWidth);
     m_list->setFetchMargin(m_options.fetchMarginRows);
+    // The list lies on the page's ground: painting it itself, a scroll moves
+    // the rows already painted instead of painting the page again.
+    m_list->setOpaque(true);
     const int gap = kResourceSongs.gap;
     components::song::SongListView *list = m_list;
     m_page = new ResourceScrollPage(

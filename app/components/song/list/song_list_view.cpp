@@ -55,8 +55,10 @@ SongListView::SongListView(ui::UiContext ui, SongListDeps deps, SongRowOptions o
             }
         },
         Qt::QueuedConnection);
-    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this,
-            [this] { viewport()->update(); });
+    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this] {
+        applyGround();
+        viewport()->update();
+    });
 }
 
 SongListView::~SongListView() = default;
@@ -118,6 +120,26 @@ void SongListView::setSkeletonRows(int rows) {
     skeletonRows_ = rows;
     updateGeometries();
     viewport()->update();
+}
+
+void SongListView::setOpaque(bool opaque) {
+    if (opaque == opaque_) {
+        return;
+    }
+    opaque_ = opaque;
+    applyGround();
+    viewport()->update();
+}
+
+void SongListView::applyGround() {
+    // An opaque viewport is what lets Qt move its pixels on a scroll.
+    QWidget *ground = viewport();
+    if (opaque_) {
+        QPalette palette = ground->palette();
+        palette.setColor(QPalette::Base, ui_.theme.theme().scaffoldBackground);
+        ground->setPalette(palette);
+    }
+    ground->setAutoFillBackground(opaque_);
 }
 
 void SongListView::setMaximumRowWidth(int width) {

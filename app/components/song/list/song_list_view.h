@@ -53,6 +53,11 @@ public:
     // Loading rows painted while the list has no rows; 0 paints none.
     void setSkeletonRows(int rows);
     [[nodiscard]] int skeletonRows() const { return skeletonRows_; }
+    // The list paints the page's ground under its rows itself, so a scroll
+    // moves the rows already painted and paints only the rows that came
+    // into view, not the page under a see-through list. Off: the list is
+    // see-through (over a card).
+    void setOpaque(bool opaque);
     // Rows are at most this wide, at the reading edge; 0 for the view's width.
     void setMaximumRowWidth(int width);
     // How close to the end (in rows) scrolling asks the model for more.
@@ -97,6 +102,7 @@ private:
     void placeFooter();
     void fetchIfNearEnd();
     void paintSkeleton(QPainter &painter, const QRect &area) const;
+    void applyGround();
 
     ui::UiContext ui_;
     SongListModel *model_ = nullptr;
@@ -108,6 +114,7 @@ private:
     int skeletonRows_ = 0;
     int maxRowWidth_ = 0;
     int fetchMargin_ = 0;
+    bool opaque_ = false;
 };
 
 } // namespace lirva::app::components::song
