@@ -29,6 +29,7 @@
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/x_theme.h"
 #include "utils/base_exception.h"
+#include "utils/scheduler.h"
 
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QGridLayout>
@@ -330,6 +331,25 @@ void AlbumPage::renderState(const catalogue::AlbumState &state) {
 void AlbumPage::renderHeader() {
     using components::resource_header::WideResourceHeader;
     using components::resource_header::WideResourceHeaderContent;
+    if (!m_viewModel && !m_routeAlbum && !m_blankHeaderDue) {
+        // Nothing to show but blanks: the album from a warm cache comes
+        // before the wait is over, and the header is built once, for it.
+        if (!m_blankHeaderWaiting) {
+            m_blankHeaderWaiting = true;
+            const QPointer<AlbumPage> self(this);
+            m_deps.ui.scheduler.schedule(kAlbum.blankHeaderWaitMs, this, [self] {
+                if (!self) {
+                    return;
+                }
+                self->m_blankHeaderWaiting = false;
+                self->m_blankHeaderDue = true;
+                if (!self->m_viewModel && self->m_page->expandedHeight() >= 0) {
+                    self->renderHeader();
+                }
+            });
+        }
+        return;
+    }
     auto *header = m_page->header();
     const bool wide = m_page->wide();
     header->setTitleFadesIn(wide);

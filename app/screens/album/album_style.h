@@ -23,6 +23,9 @@ struct AlbumStyle {
     double badgeAlpha = 0.7;
     int badgePadding = 4;
     int scrollToSongMs = 400;
+    // How long a header with nothing to show yet waits for the album: one
+    // from a warm cache comes sooner, and the header is built once.
+    int blankHeaderWaitMs = 150;
 };
 inline constexpr AlbumStyle kAlbum{};
 
