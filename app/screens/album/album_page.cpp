@@ -120,6 +120,10 @@ AlbumPage::AlbumPage(AlbumPageDeps deps, QString id, std::optional<QString> stor
     m_title = m_routeAlbum && m_routeAlbum->attributes && m_routeAlbum->attributes->name
                   ? *m_routeAlbum->attributes->name
                   : texts.loading();
+    // The album is asked for first: its read from the cache (on the
+    // database's thread) goes on while the page builds its widgets. The
+    // page renders the state it finds once it listens.
+    m_deps.bloc->add(std::make_shared<catalogue::LoadAlbumEvent>(m_id, m_store, true));
     setupFrame();
     setupToolbar();
     setupSections();
@@ -127,8 +131,12 @@ AlbumPage::AlbumPage(AlbumPageDeps deps, QString id, std::optional<QString> stor
     connect(m_page, &ResourceScrollPage::layoutChanged, this, [this] { renderHeader(); });
     connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this,
             [this] { renderState(m_deps.bloc->state()); });
-    renderState(m_deps.bloc->state());
-    m_deps.bloc->add(std::make_shared<catalogue::LoadAlbumEvent>(m_id, m_store, true));
+    // The page asks for its album at once: a bloc that has nothing yet is
+    // loading it, not an album that was not found (whose view would be
+    // built, and the loading frame held back, for nothing).
+    const catalogue::AlbumState &initial = m_deps.bloc->state();
+    renderState(initial.status() == bloc::QvStateStatus::empty ? initial.copy({.isLoading = true})
+                                                               : initial);
 }
 
 AlbumPage::~AlbumPage() {
