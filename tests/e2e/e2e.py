@@ -499,6 +499,21 @@ class Ui:
 
     # -- acting ---------------------------------------------------------------
 
+    def is_selected(self, role, name=None, contains=None, index=0):
+        """Whether the control (a tab) is the selected one, as a screen reader
+        reads it."""
+        from gi.repository import Atspi
+
+        node = self.find(role, name, contains, index=index)
+        return node.accessible.get_state_set().contains(Atspi.StateType.SELECTED)
+
+    def choose_tab(self, name):
+        """Shows the tab `name`: a tab already shown offers nothing to press
+        (a search opens on the tab that has results)."""
+        if not self.is_selected("push button", name):
+            self.press("push button", name)
+        wait_until(f"the tab {name!r} shown", lambda: self.is_selected("push button", name))
+
     def press(self, role, name=None, contains=None, index=0, action=None):
         """Does the control's first action ("Press" on a button), or the one
         named `action` (a song row's "Play")."""

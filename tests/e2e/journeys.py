@@ -143,7 +143,9 @@ def album_from_search(desktop, ui):
     reach_home(ui)
     ui.press("push button", "Search")
     ui.type_text("text", "Search", ALBUM)
-    ui.press("push button", "Albums")
+    # Only albums match: the search shows their tab by itself.
+    wait_until("the Albums tab shown for the album's name",
+               lambda: ui.is_selected("push button", "Albums"))
     ui.press("push button", ALBUM)
     # The album's third row, played with the row's own "Play" action as a
     # screen reader offers it.
@@ -349,7 +351,7 @@ def restart_keeps_queue_and_ratings(desktop, ui):
     reach_home(ui)
     ui.press("push button", "Search")
     ui.type_text("text", "Search", ALBUM)
-    ui.press("push button", "Albums")
+    ui.choose_tab("Albums")
     ui.press("push button", ALBUM)
     ui.tab_to("the album's songs", lambda node: node.role in ("list", "list item"))
     ui.keys("Down")
@@ -431,7 +433,7 @@ def failing_service(desktop, ui):
     # An album page that hangs holds only itself: the navigation still works.
     desktop.fake_faults("/catalog/us/albums", "hang")
     ui.type_text("text", "Search", "Tide")
-    ui.press("push button", "Albums")
+    ui.choose_tab("Albums")
     ui.press("push button", "Tidal Glass")
     wait_until("the album to hang", lambda: fakes_logged(desktop, r"/catalog/us/albums/.* -> \(hangs\)"))
     ui.shot("album-hangs")
@@ -441,7 +443,7 @@ def failing_service(desktop, ui):
     # The service comes back: the album opens.
     desktop.fake_faults("", None)
     ui.press("push button", "Search")
-    ui.press("push button", "Albums")
+    ui.choose_tab("Albums")
     ui.press("push button", "Tidal Glass")
     ui.find("list item")
     ui.shot("album-after")

@@ -118,7 +118,7 @@ def walk_back_and_home(desktop, ui):
         open_menu(ui, entry)
         if entry == "Search":
             ui.type_text("text", "Search", SEARCH_TERM)
-            ui.press("push button", "Albums")
+            ui.choose_tab("Albums")
         on_page(ui, title)
         ui.shot(f"page-{entry}")
         if item is None:

@@ -69,7 +69,7 @@ def playback_controls(desktop, ui):
     reach_home(ui)
     ui.press("push button", "Search")
     ui.type_text("text", "Search", ALBUM)
-    ui.press("push button", "Albums")
+    ui.choose_tab("Albums")
     ui.press("push button", ALBUM)
     ui.find("list item", contains=THIRD)
     ui.press("push button", "Play")

@@ -57,7 +57,7 @@ def hear_a_preview(desktop, ui):
         raise JourneyFailed("a stream plays before anything was played")
     ui.press("push button", "Search")
     ui.type_text("text", "Search", ALBUM)
-    ui.press("push button", "Albums")
+    ui.choose_tab("Albums")
     ui.press("push button", ALBUM)
     ui.find("list item", contains=FIRST)
     ui.press("push button", "Play")

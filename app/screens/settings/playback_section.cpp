@@ -62,9 +62,9 @@ PlaybackSection::PlaybackSection(ui::UiContext ui, const SettingsPageDeps &deps,
     autoPlay->setObjectName(QStringLiteral("settings_auto_play"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new components::SettingsListSection(
-        ui_, {theme_, miniPlayer, love, autoPlay}, texts.settingsPlayback(),
-        settingsSectionMargins(), this));
+    column->addWidget(new components::SettingsListSection(ui_, {theme_, miniPlayer, love, autoPlay},
+                                                          texts.settingsPlayback(),
+                                                          settingsSectionMargins(), this));
 }
 
 } // namespace lirva::app::screens::settings
