@@ -3,6 +3,7 @@
 #include "cache/pooled_connection.h"
 #include "cache/shared_isolate_pool.h"
 
+#include "utils/future_result.h"
 #include "utils/shared_completion.h"
 
 #include <QtCore/QString>
@@ -59,7 +60,8 @@ private:
         // g++ 12 destroys a capturing lambda twice when it appears in the same
         // expression as co_await: build the future first.
         auto future = connection->run([job](SqliteConnection &c) { return (*job)(c); });
-        co_return co_await future;
+        // The result is moved out, not copied on the awaiting (UI) thread.
+        co_return co_await utils::takeFutureResult(std::move(future));
     }
 
     QCoro::Task<PooledConnection *> connectionAsync();

@@ -2,6 +2,7 @@
 
 #include "app/apple/common/resource_json.h"
 #include "cache/drift_manager.h"
+#include "utils/future_result.h"
 #include "utils/logger.h"
 #include "utils/spawn.h"
 
@@ -49,8 +50,8 @@ QCoro::Task<std::optional<apple::Album>> AlbumRepository::getAlbumCacheAsync(QSt
         QtConcurrent::run([map = std::move(*map), context = albumRepositoryContext(storeFront)]() {
             return apple::Album::fromMap(map, context);
         });
-    std::optional<apple::Album> album = co_await reading;
-    co_return album;
+    // Moved out of the future, not copied on the UI thread.
+    co_return co_await utils::takeFutureResult(std::move(reading));
 }
 
 QCoro::Task<std::vector<std::optional<apple::Album>>>

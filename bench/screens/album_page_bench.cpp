@@ -183,9 +183,32 @@ void BM_AlbumPageWarmOpen(benchmark::State &state) {
 }
 BENCHMARK(BM_AlbumPageWarmOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One scrolled frame: the header collapses a step and the rows in view are
-// painted again.
+// One scrolled frame as the window draws it: the scroll moves the header a
+// step and the rows, and the window paints what that left to paint (the
+// rows that came into view, the header while it collapses) into its
+// backing store.
 void BM_AlbumPageScrollFrame(benchmark::State &state) {
+    AlbumBenchBed &bed = albumBenchBed();
+    auto page = bed.open();
+    page->show();
+    while (page->rowCount() == 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    QCoreApplication::processEvents();
+    QScrollBar *bar = page->scrollPage()->scrollArea()->verticalScrollBar();
+    int value = 0;
+    for (auto _ : state) {
+        value = (value + 24) % std::max(1, bar->maximum());
+        bar->setValue(value);
+        // The window's update request: it paints the dirty region and flushes.
+        QCoreApplication::sendPostedEvents();
+    }
+}
+BENCHMARK(BM_AlbumPageScrollFrame)->Unit(benchmark::kMillisecond);
+
+// The whole page drawn again after the same scroll (what a screenshot or a
+// window with nothing painted before costs).
+void BM_AlbumPageScrollFullRender(benchmark::State &state) {
     AlbumBenchBed &bed = albumBenchBed();
     auto page = bed.open();
     page->show();
@@ -202,6 +225,6 @@ void BM_AlbumPageScrollFrame(benchmark::State &state) {
         benchmark::DoNotOptimize(frame);
     }
 }
-BENCHMARK(BM_AlbumPageScrollFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlbumPageScrollFullRender)->Unit(benchmark::kMillisecond);
 
 } // namespace

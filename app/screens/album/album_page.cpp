@@ -30,6 +30,7 @@
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/x_theme.h"
 #include "utils/base_exception.h"
+#include "utils/scheduler.h"
 
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QGridLayout>
@@ -116,6 +117,10 @@ AlbumPage::AlbumPage(AlbumPageDeps deps, QString id, std::optional<QString> stor
     m_title = m_routeAlbum && m_routeAlbum->attributes && m_routeAlbum->attributes->name
                   ? *m_routeAlbum->attributes->name
                   : texts.loading();
+    // The album is asked for first: its read from the cache (on the
+    // database's thread) goes on while the page builds its widgets. The
+    // page renders the state it finds once it listens.
+    m_deps.bloc->add(std::make_shared<catalogue::LoadAlbumEvent>(m_id, m_store, true));
     setupFrame();
     setupToolbar();
     setupSections();
@@ -123,8 +128,12 @@ AlbumPage::AlbumPage(AlbumPageDeps deps, QString id, std::optional<QString> stor
     connect(m_page, &ResourceScrollPage::layoutChanged, this, [this] { renderHeader(); });
     connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this,
             [this] { renderState(m_deps.bloc->state()); });
-    renderState(m_deps.bloc->state());
-    m_deps.bloc->add(std::make_shared<catalogue::LoadAlbumEvent>(m_id, m_store, true));
+    // The page asks for its album at once: a bloc that has nothing yet is
+    // loading it, not an album that was not found (whose view would be
+    // built, and the loading frame held back, for nothing).
+    const catalogue::AlbumState &initial = m_deps.bloc->state();
+    renderState(initial.status() == bloc::QvStateStatus::empty ? initial.copy({.isLoading = true})
+                                                               : initial);
 }
 
 AlbumPage::~AlbumPage() {
@@ -327,6 +336,25 @@ void AlbumPage::renderState(const catalogue::AlbumState &state) {
 void AlbumPage::renderHeader() {
     using components::resource_header::WideResourceHeader;
     using components::resource_header::WideResourceHeaderContent;
+    if (!m_viewModel && !m_routeAlbum && !m_blankHeaderDue) {
+        // Nothing to show but blanks: the album from a warm cache comes
+        // before the wait is over, and the header is built once, for it.
+        if (!m_blankHeaderWaiting) {
+            m_blankHeaderWaiting = true;
+            const QPointer<AlbumPage> self(this);
+            m_deps.ui.scheduler.schedule(kAlbum.blankHeaderWaitMs, this, [self] {
+                if (!self) {
+                    return;
+                }
+                self->m_blankHeaderWaiting = false;
+                self->m_blankHeaderDue = true;
+                if (!self->m_viewModel && self->m_page->expandedHeight() >= 0) {
+                    self->renderHeader();
+                }
+            });
+        }
+        return;
+    }
     auto *header = m_page->header();
     const bool wide = m_page->wide();
     header->setTitleFadesIn(wide);

@@ -145,6 +145,10 @@ private:
     QString m_actionsFor;
     bool m_headerWide = false;
     bool m_headerBuilt = false;
+    // The blank header (no album yet, none from the route) is built only
+    // once the album has kept the page waiting; see `blankHeaderWaitMs`.
+    bool m_blankHeaderWaiting = false;
+    bool m_blankHeaderDue = false;
 };
 
 } // namespace lirva::app::screens::album

@@ -6,8 +6,7 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/onboarding/busy_indicator.h"
 #include "app/components/song/card/song_card_host.h"
-#include "app/components/song/list/song_list_model.h"
-#include "app/components/song/list/song_row_delegate.h"
+#include "app/components/song/list/song_list_view.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/now_playing/now_playing_rules.h"
 #include "app/screens/now_playing/now_playing_style.h"
@@ -257,44 +256,34 @@ void StationSongSearchPanel::render(const playback::CurrentPlayViewModel &viewMo
 CurrentPlayQueueList::CurrentPlayQueueList(ui::UiContext ui, Deps deps,
                                            std::function<void(const apple::SongPtr &song)> onPlay,
                                            QWidget *parent)
-    : QListView(parent), ui_(ui), deps_(deps), onPlay_(std::move(onPlay)) {
+    : QWidget(parent) {
     setObjectName(QStringLiteral("current_list"));
-    model_ = new components::song::SongListModel({deps.songs, deps.songStore, deps.host}, this);
-    setModel(model_);
-    makeDelegate(false);
+    components::song::SongRowOptions options;
+    options.hooks.play = std::move(onPlay);
+    options.hooks.moveFunction = [this]() { list_->scrollToTop(); };
+    list_ = new components::song::SongListView(ui, {deps.songs, deps.songStore, deps.host},
+                                               std::move(options), this);
+    list_->setObjectName(QStringLiteral("current_list_rows"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(list_);
     // Inside another scroller the list is as tall as the rows it holds.
-    connect(model_, &QAbstractItemModel::rowsInserted, this, [this]() { refreshHeight(); });
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet({});
-    QPalette transparent = palette();
+    connect(&list_->songs(), &QAbstractItemModel::rowsInserted, this,
+            [this]() { refreshHeight(); });
+    list_->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette transparent = list_->palette();
     transparent.setColor(QPalette::Base, Qt::transparent);
-    setPalette(transparent);
+    list_->setPalette(transparent);
 }
 
 CurrentPlayQueueList::~CurrentPlayQueueList() = default;
 
-void CurrentPlayQueueList::makeDelegate(bool history) {
-    components::song::SongRowOptions options;
-    options.hooks.play = onPlay_;
-    options.hooks.moveFunction = [this]() { scrollToTop(); };
-    // A station's history has already played: no row shows the playing mark.
-    options.isHistory = history;
-    auto *old = delegate_;
-    if (old != nullptr) {
-        // The new rows bring the kit's scroll bar again: one is enough.
-        const auto bars = findChildren<QWidget *>(QStringLiteral("overlay_scroll_bar"),
-                                                  Qt::FindDirectChildrenOnly);
-        qDeleteAll(bars);
-    }
-    delegate_ = new components::song::SongRowDelegate(ui_, deps_.songs, deps_.host,
-                                                      std::move(options), this);
-    delete old;
+components::song::SongListModel &CurrentPlayQueueList::songModel() const {
+    return list_->songs();
 }
 
 int CurrentPlayQueueList::rowHeight() const {
-    return delegate_->rowPainter().rowHeight();
+    return list_->rowHeight();
 }
 
 void CurrentPlayQueueList::render(const playback::CurrentPlayViewModel &viewModel) {
@@ -308,18 +297,17 @@ void CurrentPlayQueueList::render(const playback::CurrentPlayViewModel &viewMode
     }
     indexes_ = std::move(indexes);
     shownSongs_ = std::make_shared<const std::vector<apple::SongPtr>>(songs);
-    if (station != shownHistory_) {
-        makeDelegate(station);
-    }
+    // A station's history has already played: no row shows the playing mark.
+    list_->rows().setHistory(station);
     shownHistory_ = station;
     // The rows come a page at a time as the view reaches them: opening a
     // long queue builds only the rows of its first screens.
     auto pageSongs = shownSongs_;
     auto pageIndexes = std::make_shared<const std::vector<int>>(indexes_);
-    model_->setSource([pageSongs, pageIndexes](int loaded) {
+    list_->songs().setSource([pageSongs, pageIndexes](int loaded) {
         return currentPlayQueuePage(pageSongs, pageIndexes, loaded);
     });
-    model_->fetchMore({});
+    list_->songs().fetchMore({});
     refreshHeight();
 }
 
@@ -330,14 +318,14 @@ void CurrentPlayQueueList::setTall(bool tall) {
 
 QSize CurrentPlayQueueList::sizeHint() const {
     if (tall_) {
-        return {QListView::sizeHint().width(), model_->rowCount() * rowHeight()};
+        return {list_->sizeHint().width(), list_->songs().rowCount() * rowHeight()};
     }
-    return QListView::sizeHint();
+    return list_->sizeHint();
 }
 
 void CurrentPlayQueueList::refreshHeight() {
     if (tall_) {
-        setFixedHeight(std::max(0, model_->rowCount() * rowHeight()));
+        setFixedHeight(std::max(0, list_->songs().rowCount() * rowHeight()));
     } else {
         setMinimumHeight(0);
         setMaximumHeight(QWIDGETSIZE_MAX);

@@ -3,7 +3,6 @@
 #include "app/playback/current_play_view_model.h"
 #include "app/ui/ui_context.h"
 
-#include <QtWidgets/QListView>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -24,7 +23,7 @@ class KitButton;
 namespace song {
 class SongCardHost;
 class SongListModel;
-class SongRowDelegate;
+class SongListView;
 } // namespace song
 namespace onboarding {
 class BusyIndicator;
@@ -115,10 +114,10 @@ private:
     bool paused_ = false;
 };
 
-// The queue rows: the one song list model with its painted rows, so a queue
-// of any length costs the rows in view. It shows the display indexes of the
-// queue; a tap starts the selection queue from that song on the bound bloc.
-class CurrentPlayQueueList final : public QListView {
+// The queue rows: the kit's song list, so a queue of any length costs the
+// rows in view. It shows the display indexes of the queue; a tap starts the
+// selection queue from that song on the bound bloc.
+class CurrentPlayQueueList final : public QWidget {
     Q_OBJECT
 public:
     struct Deps {
@@ -138,19 +137,15 @@ public:
     void setTall(bool tall);
     [[nodiscard]] bool isTall() const { return tall_; }
     [[nodiscard]] const std::vector<int> &displayIndexes() const { return indexes_; }
-    [[nodiscard]] components::song::SongListModel &songModel() const { return *model_; }
+    [[nodiscard]] components::song::SongListModel &songModel() const;
+    [[nodiscard]] components::song::SongListView &list() const { return *list_; }
     [[nodiscard]] int rowHeight() const;
     [[nodiscard]] QSize sizeHint() const override;
 
 private:
     void refreshHeight();
-    void makeDelegate(bool history);
 
-    ui::UiContext ui_;
-    Deps deps_;
-    std::function<void(const apple::SongPtr &song)> onPlay_;
-    components::song::SongListModel *model_ = nullptr;
-    components::song::SongRowDelegate *delegate_ = nullptr;
+    components::song::SongListView *list_ = nullptr;
     std::vector<int> indexes_;
     // What the rows were built from: the same songs in the same order show
     // nothing new.

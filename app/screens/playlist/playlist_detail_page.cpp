@@ -32,6 +32,7 @@
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/x_theme.h"
+#include "utils/scheduler.h"
 #include <qcoro/qcorosignal.h>
 
 #include <QtCore/QEvent>
@@ -494,6 +495,25 @@ QString PlaylistDetailPage::countText() const {
 }
 
 void PlaylistDetailPage::renderHeader() {
+    if (!m_last && !m_args.playlist && !m_blankHeaderDue) {
+        // Nothing to show but blanks: the playlist from a warm cache comes
+        // before the wait is over, and the header is built once, for it.
+        if (!m_blankHeaderWaiting) {
+            m_blankHeaderWaiting = true;
+            const QPointer<PlaylistDetailPage> self(this);
+            m_deps.ui.scheduler.schedule(kPlaylist.blankHeaderWaitMs, this, [self] {
+                if (!self) {
+                    return;
+                }
+                self->m_blankHeaderWaiting = false;
+                self->m_blankHeaderDue = true;
+                if (!self->m_last && self->m_page->expandedHeight() >= 0) {
+                    self->renderHeader();
+                }
+            });
+        }
+        return;
+    }
     m_headerSignature = headerSignature();
     m_addButton = nullptr;
     using components::resource_header::WideResourceHeader;

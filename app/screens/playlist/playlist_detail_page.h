@@ -179,6 +179,10 @@ private:
     QPointer<QLabel> m_countLabel;
     QPointer<components::play_buttons::AddResourceButton> m_addButton;
     bool m_actionsForData = false;
+    // The blank header (no playlist yet, none from the route) is built only
+    // once the playlist has kept the page waiting; see `blankHeaderWaitMs`.
+    bool m_blankHeaderWaiting = false;
+    bool m_blankHeaderDue = false;
 };
 
 } // namespace lirva::app::screens::playlist

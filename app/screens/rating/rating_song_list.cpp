@@ -2,8 +2,7 @@
 
 #include "app/components/cards/empty_views.h"
 #include "app/components/lookup/lookup_binding.h"
-#include "app/components/song/list/song_list_model.h"
-#include "app/components/song/list/song_row_delegate.h"
+#include "app/components/song/list/song_list_view.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/rating/rating_style.h"
@@ -13,7 +12,6 @@
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
@@ -21,16 +19,6 @@
 
 namespace lirva::app::screens::rating {
 namespace {
-
-QListView *ratingSongListView(QWidget *parent, const QString &key) {
-    auto *list = new QListView(parent);
-    list->setObjectName(key);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->setUniformItemSizes(true);
-    return list;
-}
 
 // An empty message that can be pulled (or F5) to reload.
 QWidget *ratingRefreshableEmpty(ui::UiContext ui, const QString &text, components::Glyph glyph,
@@ -95,7 +83,7 @@ RatingSongList::RatingSongList(RatingSongListDeps deps, catalogue::RatingSongBlo
     , m_lookup(
           std::make_unique<catalogue::LookupBloc<RatedSongRow>>(QStringLiteral("flowRatingSong")))
     , m_scroll(m_deps.ui.scheduler, this, [this]() {
-        if (m_list) {
+        if (m_list != nullptr) {
             m_list->verticalScrollBar()->setValue(qRound(m_scroll.value()));
         }
     }) {
@@ -125,17 +113,12 @@ void RatingSongList::setupViews() {
     column->addWidget(m_stack);
     const auto reload = [this]() { load(); };
 
-    m_placeholders = ratingSongListView(m_stack, QStringLiteral("rating_songs_loading"));
-    m_list = ratingSongListView(nullptr, QStringLiteral("rating_songs_list"));
+    // Without the song services the tab still shows its states, with no rows.
     if (m_deps.songs && m_deps.songStore && m_deps.host) {
-        m_placeholderModel = new components::song::SongListModel(
-            {*m_deps.songs, *m_deps.songStore, *m_deps.host}, m_placeholders);
-        m_placeholders->setModel(m_placeholderModel);
-        new components::song::SongRowDelegate(m_deps.ui, *m_deps.songs, *m_deps.host, {},
-                                              m_placeholders);
-        m_model = new components::song::SongListModel(
-            {*m_deps.songs, *m_deps.songStore, *m_deps.host}, m_list);
-        m_list->setModel(m_model);
+        const components::song::SongListDeps listDeps{*m_deps.songs, *m_deps.songStore,
+                                                      *m_deps.host};
+        m_placeholders = new components::song::SongListView(m_deps.ui, listDeps, {}, m_stack);
+        m_placeholders->setObjectName(QStringLiteral("rating_songs_loading"));
         components::song::SongRowOptions options;
         options.hooks.play = [this](const apple::SongPtr &song) {
             const std::optional<catalogue::RatingSongViewModel> &data = m_bloc.state().data();
@@ -143,10 +126,12 @@ void RatingSongList::setupViews() {
                 m_deps.playSong(song, *data);
             }
         };
-        new components::song::SongRowDelegate(m_deps.ui, *m_deps.songs, *m_deps.host, options,
-                                              m_list);
+        m_list = new components::song::SongListView(m_deps.ui, listDeps, std::move(options));
+        m_list->setObjectName(QStringLiteral("rating_songs_list"));
     }
-    m_stack->addWidget(m_placeholders);
+    if (m_placeholders != nullptr) {
+        m_stack->addWidget(m_placeholders);
+    }
 
     m_empty = ratingRefreshableEmpty(m_deps.ui, ratingHeaderText(m_bloc.rating()),
                                      components::Glyph::queueMusic, reload, m_stack);
@@ -175,7 +160,12 @@ void RatingSongList::setupViews() {
     m_header = header;
     m_header->setObjectName(QStringLiteral("rating_songs_header"));
     contentColumn->addWidget(m_header);
-    auto *refresher = new ui::CustomRefresher(m_deps.ui, m_list, reload, {}, m_content);
+    QAbstractScrollArea *rows = m_list;
+    if (rows == nullptr) {
+        rows = new QScrollArea(m_content);
+        rows->setFrameShape(QFrame::NoFrame);
+    }
+    auto *refresher = new ui::CustomRefresher(m_deps.ui, rows, reload, {}, m_content);
     components::lookup::LookUpBuilderOptions lookupOptions;
     lookupOptions.notFoundText = [](const QString &query) {
         return l10n::CustomLocalization().searchDidNotFind(query.trimmed());
@@ -196,11 +186,11 @@ void RatingSongList::render(const catalogue::RatingSongState &state) {
     const std::optional<catalogue::RatingSongViewModel> &data = state.data();
     const bool hasSongs = data && data->songs && !data->songs->empty();
     if (state.isLoading()) {
-        if (m_placeholderModel) {
-            m_placeholderModel->setSongs(
+        if (m_placeholders != nullptr) {
+            m_placeholders->songs().setSongs(
                 std::vector<components::song::SongListEntry>(std::size_t(placeholderRows())));
+            m_stack->setCurrentWidget(m_placeholders);
         }
-        m_stack->setCurrentWidget(m_placeholders);
         return;
     }
     // A failure shows the error with its retry, also while no song is known:
@@ -237,7 +227,7 @@ void RatingSongList::fillSongs(const std::vector<apple::SongPtr> &songs) {
     }
     // A rating change of a listed song reaches its row through the song
     // store; only a changed list of songs starts the rows over.
-    if (ids == m_shownIds || !m_model) {
+    if (ids == m_shownIds || m_list == nullptr) {
         return;
     }
     m_shownIds = ids;
@@ -246,7 +236,7 @@ void RatingSongList::fillSongs(const std::vector<apple::SongPtr> &songs) {
     for (const apple::SongPtr &song : songs) {
         entries.push_back({song, 1});
     }
-    m_model->setSongs(std::move(entries));
+    m_list->songs().setSongs(std::move(entries));
     m_lookup->add(std::make_shared<catalogue::LoadLookupEvent<RatedSongRow>>(
         m_query, ratedSongRows(songs),
         std::vector<catalogue::LookupFilter<RatedSongRow>>{ratedRowFilter()}));
@@ -261,25 +251,21 @@ void RatingSongList::setQuery(const QString &query) {
 }
 
 void RatingSongList::applyVisible(const catalogue::LookupViewModel<RatedSongRow> &model) {
-    if (!m_list || !m_model || !model.items() || !model.visibleItems()) {
+    if (m_list == nullptr || !model.items() || !model.visibleItems()) {
         return;
     }
     const std::vector<RatedSongRow> &visible = *model.visibleItems();
-    const int rows = m_model->rowCount();
-    std::vector<bool> shown(static_cast<std::size_t>(rows), false);
-    for (const RatedSongRow &row : visible) {
-        if (row.row < rows) {
-            shown[static_cast<std::size_t>(row.row)] = true;
+    const int rows = m_list->songs().rowCount();
+    std::optional<std::vector<int>> shown;
+    // Every row kept is no search: the list keeps its model unfiltered.
+    if (static_cast<int>(visible.size()) != rows) {
+        shown.emplace();
+        shown->reserve(visible.size());
+        for (const RatedSongRow &row : visible) {
+            shown->push_back(row.row);
         }
     }
-    m_list->setUpdatesEnabled(false);
-    for (int row = 0; row < rows; ++row) {
-        const bool hide = !shown[static_cast<std::size_t>(row)];
-        if (m_list->isRowHidden(row) != hide) {
-            m_list->setRowHidden(row, hide);
-        }
-    }
-    m_list->setUpdatesEnabled(true);
+    m_list->setShownRows(std::move(shown));
     m_visible = static_cast<int>(visible.size());
     const std::optional<catalogue::RatingSongViewModel> &data = m_bloc.state().data();
     const bool nothingFound = m_visible == 0 && rows > 0;
@@ -298,17 +284,18 @@ void RatingSongList::goToSong(const QString &isrcKey) {
 
 void RatingSongList::scrollToSong(const QString &isrcKey) {
     const std::optional<catalogue::RatingSongViewModel> &data = m_bloc.state().data();
-    if (!data || !m_model || m_stack->currentWidget() != m_content) {
+    if (!data || m_list == nullptr || m_stack->currentWidget() != m_content) {
         return;
     }
     const int row = data->indexOfIsrcKey(isrcKey);
-    if (row < 0 || row >= m_model->rowCount() || m_list->isRowHidden(row)) {
+    const QModelIndex shown = m_list->shownIndex(row);
+    if (!shown.isValid()) {
         return;
     }
     // Where the row is among the rows the query leaves, not its index in
     // the whole list times the row height.
     QScrollBar *bar = m_list->verticalScrollBar();
-    const QRect rect = m_list->visualRect(m_model->index(row));
+    const QRect rect = m_list->visualRect(shown);
     const int target = std::clamp(bar->value() + rect.top(), bar->minimum(), bar->maximum());
     m_scroll.jumpTo(bar->value());
     m_scroll.animateTo(target, kRating.scrollMs, QEasingCurve::Linear);

@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 
-class QListView;
 class QStackedWidget;
 
 namespace lirva::app::catalogue {
@@ -20,7 +19,7 @@ class SongStore;
 } // namespace lirva::app::catalogue
 namespace lirva::app::components::song {
 class SongCardHost;
-class SongListModel;
+class SongListView;
 } // namespace lirva::app::components::song
 namespace lirva::app::components::lookup {
 class LookUpBuilder;
@@ -56,7 +55,8 @@ struct RatingSongListDeps {
 // The songs tab: placeholder rows while the list loads, the mode's empty
 // message (refreshable) for a list without songs, the error with a retry
 // for a failed load, else the songs with the mode's header above a list of
-// fewer than 50. The query hides rows without rebuilding them; a query
+// fewer than 50. The query narrows the list's shown rows without rebuilding
+// them; a query
 // that hides every song shows "Nothing found for ‘query’.". F5, Ctrl+R or
 // pulling past the top reloads.
 class RatingSongList final : public QWidget {
@@ -75,7 +75,7 @@ public:
     void load();
 
     [[nodiscard]] QString shownView() const;
-    [[nodiscard]] QListView *list() const { return m_list; }
+    [[nodiscard]] components::song::SongListView *list() const { return m_list; }
     [[nodiscard]] int visibleCount() const { return m_visible; }
     [[nodiscard]] catalogue::LookupBloc<RatedSongRow> &lookup() { return *m_lookup; }
 
@@ -92,15 +92,14 @@ private:
     std::unique_ptr<catalogue::LookupBloc<RatedSongRow>> m_lookup;
     QString m_query;
     QStackedWidget *m_stack = nullptr;
-    QListView *m_placeholders = nullptr;
-    components::song::SongListModel *m_placeholderModel = nullptr;
+    // Rows of no song: the delegate paints them as loading rows.
+    components::song::SongListView *m_placeholders = nullptr;
     QWidget *m_empty = nullptr;
     QWidget *m_error = nullptr;
     QWidget *m_content = nullptr;
     QWidget *m_header = nullptr;
     components::lookup::LookUpBuilder *m_builder = nullptr;
-    QListView *m_list = nullptr;
-    components::song::SongListModel *m_model = nullptr;
+    components::song::SongListView *m_list = nullptr;
     QStringList m_shownIds;
     int m_visible = 0;
     ui::Motion m_scroll;

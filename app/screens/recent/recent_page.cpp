@@ -10,7 +10,6 @@
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 
-#include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -55,14 +54,12 @@ QWidget *recentError(ui::UiContext ui, std::function<void()> retry, const QStrin
     return view;
 }
 
-QListView *recentListView(QWidget *parent, const QString &key) {
-    auto *list = new QListView(parent);
-    list->setObjectName(key);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->setUniformItemSizes(true);
-    return list;
+// Without the song services the tab keeps its states, with no rows.
+QScrollArea *recentEmptyArea(QWidget *parent, const QString &key) {
+    auto *area = new QScrollArea(parent);
+    area->setObjectName(key);
+    area->setFrameShape(QFrame::NoFrame);
+    return area;
 }
 
 } // namespace
@@ -106,16 +103,19 @@ SongRecentList::SongRecentList(const RecentPageDeps &deps, catalogue::SongRecent
         m_list = list;
         m_model = &list->songs();
     } else {
-        m_placeholders = recentListView(m_stack, QStringLiteral("recent_songs_loading"));
-        m_list = recentListView(nullptr, QStringLiteral("songRecent"));
+        m_placeholders = recentEmptyArea(m_stack, QStringLiteral("recent_songs_loading"));
     }
     m_stack->addWidget(m_placeholders);
+    QAbstractScrollArea *rows = m_list;
+    if (rows == nullptr) {
+        rows = recentEmptyArea(nullptr, QStringLiteral("songRecent"));
+    }
     m_empty = recentEmpty(
         m_deps.ui, l10n::CustomLocalization().songRecentHeader(), [this]() { load(); },
         QStringLiteral("recent_songs_empty"), m_stack);
     m_stack->addWidget(m_empty);
     m_content = new ui::CustomRefresher(
-        m_deps.ui, m_list, [this]() { load(); }, {}, m_stack);
+        m_deps.ui, rows, [this]() { load(); }, {}, m_stack);
     m_content->setObjectName(QStringLiteral("recent_songs_list"));
     m_stack->addWidget(m_content);
     m_bloc.listen(this, [this](const catalogue::SongRecentState &state) { render(state); });

@@ -10,7 +10,6 @@
 
 #include <functional>
 
-class QListView;
 class QStackedWidget;
 
 namespace lirva::app::catalogue {
@@ -23,6 +22,7 @@ class TabsWrapper;
 namespace lirva::app::components::song {
 class SongCardHost;
 class SongListModel;
+class SongListView;
 } // namespace lirva::app::components::song
 
 namespace lirva::app::screens::recent {
@@ -62,7 +62,8 @@ public:
                    QWidget *parent = nullptr);
     void load();
     [[nodiscard]] QString shownView() const;
-    [[nodiscard]] QListView *list() const { return m_list; }
+    // The rows; none without the song services.
+    [[nodiscard]] components::song::SongListView *list() const { return m_list; }
 
 private:
     void render(const catalogue::SongRecentState &state);
@@ -70,12 +71,12 @@ private:
     const RecentPageDeps &m_deps;
     catalogue::SongRecentBloc &m_bloc;
     QStackedWidget *m_stack = nullptr;
-    QListView *m_placeholders = nullptr;
+    QWidget *m_placeholders = nullptr;
     components::song::SongListModel *m_placeholderModel = nullptr;
     QWidget *m_empty = nullptr;
     QWidget *m_error = nullptr;
     QWidget *m_content = nullptr;
-    QListView *m_list = nullptr;
+    components::song::SongListView *m_list = nullptr;
     components::song::SongListModel *m_model = nullptr;
     QStringList m_shownIds;
     std::vector<apple::SongPtr> m_copies;

@@ -8,7 +8,9 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/resource_songs/resource_songs_style.h"
 #include "app/ui/theme/custom_theme.h"
+#include "utils/scheduler.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QPropertyAnimation>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
@@ -62,6 +64,9 @@ void ResourceSongsPage::setupList() {
     m_list->setObjectName(m_options.listKey);
     m_list->setMaximumRowWidth(m_options.maxRowWidth);
     m_list->setFetchMargin(m_options.fetchMarginRows);
+    // The list lies on the page's ground: painting it itself, a scroll moves
+    // the rows already painted instead of painting the page again.
+    m_list->setOpaque(true);
     const int gap = kResourceSongs.gap;
     components::song::SongListView *list = m_list;
     m_page = new ResourceScrollPage(
@@ -112,7 +117,32 @@ components::resource_header::CollapsingResourceHeader *ResourceSongsPage::header
     return m_page->header();
 }
 
+void ResourceSongsPage::holdFirstFrame() {
+    if (m_firstFrameSettled || m_holdingFirstFrame) {
+        return;
+    }
+    m_holdingFirstFrame = true;
+    // A widget whose updates are off is painted neither by the window nor
+    // by render(); turning them on again paints it.
+    setUpdatesEnabled(false);
+    const QPointer<ResourceSongsPage> self(this);
+    m_deps.ui.scheduler.schedule(kResourceSongs.firstFrameWaitMs, this, [self] {
+        if (self) {
+            self->releaseFirstFrame();
+        }
+    });
+}
+
+void ResourceSongsPage::releaseFirstFrame() {
+    m_firstFrameSettled = true;
+    if (m_holdingFirstFrame) {
+        m_holdingFirstFrame = false;
+        setUpdatesEnabled(true);
+    }
+}
+
 void ResourceSongsPage::showLoading() {
+    holdFirstFrame();
     const int rows = m_page->windowSize().width() >= m_options.desktopFrom
                          ? m_options.skeletonRowsDesktop
                          : m_options.skeletonRowsNarrow;
@@ -124,6 +154,7 @@ void ResourceSongsPage::showLoading() {
 
 void ResourceSongsPage::showSongs(const std::vector<apple::SongPtr> &songs,
                                   components::song::SongPageSource more) {
+    releaseFirstFrame();
     m_noSongs->hide();
     m_list->setSkeletonRows(0);
     components::song::SongListModel &model = m_list->songs();
@@ -151,6 +182,7 @@ void ResourceSongsPage::showNoSongs() {
 }
 
 void ResourceSongsPage::clearSongs() {
+    releaseFirstFrame();
     m_shown.clear();
     m_noSongs->hide();
     m_list->setSkeletonRows(0);

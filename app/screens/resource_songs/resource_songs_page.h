@@ -104,6 +104,9 @@ public:
 private:
     void setupList();
     void setupFooter();
+    // The first frame waits for the songs, `firstFrameWaitMs` at most.
+    void holdFirstFrame();
+    void releaseFirstFrame();
 
     ResourceSongsPageDeps m_deps;
     ResourceSongsPageOptions m_options;
@@ -114,6 +117,9 @@ private:
     QLabel *m_noSongs = nullptr;
     // The songs the rows show, to append a grown list's new rows only.
     std::vector<apple::SongPtr> m_shown;
+    bool m_holdingFirstFrame = false;
+    // The page showed what it opened for (or stopped waiting for it).
+    bool m_firstFrameSettled = false;
 };
 
 } // namespace lirva::app::screens::resource_songs

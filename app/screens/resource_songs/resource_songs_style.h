@@ -8,6 +8,10 @@ struct ResourceSongsStyle {
     // list without songs.
     int gap = 8;
     int side = 16;
+    // How long a page that opened loading keeps its first frame back for
+    // its songs: from a warm cache they come sooner, and the window paints
+    // the page once, with its rows, instead of the loading rows first.
+    int firstFrameWaitMs = 150;
 };
 inline constexpr ResourceSongsStyle kResourceSongs{};
 

@@ -4,15 +4,13 @@
 #include "app/catalogue/search_bloc.h"
 #include "app/components/cards/empty_views.h"
 #include "app/components/skeletons/loading_heart.h"
-#include "app/components/song/list/song_list_model.h"
-#include "app/components/song/list/song_row_delegate.h"
+#include "app/components/song/list/song_list_view.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/search/search_style.h"
 #include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QListView>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
@@ -23,14 +21,11 @@ namespace {
 
 using catalogue::SearchType;
 
-QListView *searchResultsList(QWidget *parent, const QString &key) {
-    auto *list = new QListView(parent);
-    list->setObjectName(key);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->setUniformItemSizes(true);
-    return list;
+QScrollArea *searchResultsEmptyArea(QWidget *parent, const QString &key) {
+    auto *area = new QScrollArea(parent);
+    area->setObjectName(key);
+    area->setFrameShape(QFrame::NoFrame);
+    return area;
 }
 
 QString searchResultsGridKey(SearchType type) {
@@ -59,23 +54,16 @@ void SearchResults::setupViews() {
     const SearchType type = m_bloc.type();
     switch (type) {
     case SearchType::songs: {
-        auto *pendingList = searchResultsList(m_stack, QStringLiteral("search_pending_query"));
         if (m_deps.songs && m_deps.songStore && m_deps.host) {
-            auto *pendingModel = new components::song::SongListModel(
-                {*m_deps.songs, *m_deps.songStore, *m_deps.host}, pendingList);
-            pendingList->setModel(pendingModel);
-            new components::song::SongRowDelegate(m_deps.ui, *m_deps.songs, *m_deps.host, {},
-                                                  pendingList);
-            std::vector<components::song::SongListEntry> rows(
-                static_cast<std::size_t>(kSearch.pendingSongRows));
-            pendingModel->setSongs(std::move(rows));
-        }
-        m_pending = pendingList;
-        m_list = searchResultsList(m_stack, QStringLiteral("search_songs_list"));
-        if (m_deps.songs && m_deps.songStore && m_deps.host) {
-            m_model = new components::song::SongListModel(
-                {*m_deps.songs, *m_deps.songStore, *m_deps.host}, m_list);
-            m_list->setModel(m_model);
+            const components::song::SongListDeps listDeps{*m_deps.songs, *m_deps.songStore,
+                                                          *m_deps.host};
+            auto *pendingList =
+                new components::song::SongListView(m_deps.ui, listDeps, {}, m_stack);
+            pendingList->setObjectName(QStringLiteral("search_pending_query"));
+            // Rows of no song: the rows paint them as loading rows.
+            pendingList->songs().setSongs(std::vector<components::song::SongListEntry>(
+                static_cast<std::size_t>(kSearch.pendingSongRows)));
+            m_pending = pendingList;
             components::song::SongRowOptions options;
             options.hooks.play = [this](const apple::SongPtr &song) {
                 const auto &data = m_bloc.state().data();
@@ -83,11 +71,18 @@ void SearchResults::setupViews() {
                     m_deps.playSong(song, *data);
                 }
             };
-            m_delegate = new components::song::SongRowDelegate(m_deps.ui, *m_deps.songs,
-                                                               *m_deps.host, options, m_list);
+            m_list = new components::song::SongListView(m_deps.ui, listDeps, std::move(options),
+                                                        m_stack);
+            m_list->setObjectName(QStringLiteral("search_songs_list"));
+            m_model = &m_list->songs();
+            m_content = m_list;
+            // The search bloc pages its results: the end of the list asks it.
+            watchScroll(m_list);
+        } else {
+            // Without the song services the tab keeps its states, with no rows.
+            m_pending = searchResultsEmptyArea(m_stack, QStringLiteral("search_pending_query"));
+            m_content = searchResultsEmptyArea(m_stack, QStringLiteral("search_songs_list"));
         }
-        m_content = m_list;
-        watchScroll(m_list);
         break;
     }
     case SearchType::albums:
@@ -367,7 +362,7 @@ void SearchResults::fillArtists(const catalogue::SearchViewModel &model) {
 }
 
 void SearchResults::goToSong(const QString &isrcKey) {
-    if (!m_model || m_stack->currentWidget() != m_content) {
+    if (m_model == nullptr || m_stack->currentWidget() != m_content) {
         return;
     }
     for (int row = 0; row < m_model->rowCount(); ++row) {

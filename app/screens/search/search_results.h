@@ -10,7 +10,6 @@
 
 #include <functional>
 
-class QListView;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
@@ -23,7 +22,7 @@ class TypeSearchBloc;
 namespace lirva::app::components::song {
 class SongCardHost;
 class SongListModel;
-class SongRowDelegate;
+class SongListView;
 } // namespace lirva::app::components::song
 
 namespace lirva::app::screens::search {
@@ -66,7 +65,7 @@ public:
     // The songs tab brings the row of this ISRC key into view (a song picked
     // in the mini player); other tabs, and a key not shown, do nothing.
     void goToSong(const QString &isrcKey);
-    [[nodiscard]] QListView *songList() const { return m_list; }
+    [[nodiscard]] components::song::SongListView *songList() const { return m_list; }
 
 private:
     enum class View {
@@ -97,9 +96,8 @@ private:
     QWidget *m_error = nullptr;
     QWidget *m_content = nullptr;
     // Songs.
-    QListView *m_list = nullptr;
+    components::song::SongListView *m_list = nullptr;
     components::song::SongListModel *m_model = nullptr;
-    components::song::SongRowDelegate *m_delegate = nullptr;
     std::vector<QString> m_songKeys;
     // Albums and playlists.
     components::cards::ResourceGridView *m_grid = nullptr;

@@ -1,5 +1,6 @@
 #include "app/components/gallery/gallery_pages.h"
 #include "app/components/gallery/gallery_window.h"
+#include "app/components/song/list/song_list_view.h"
 #include "app/components/song/list/song_row_delegate.h"
 #include "app/ui/theme/custom_theme.h"
 #include "tests/support/run_task.h"
@@ -7,7 +8,6 @@
 
 #include <QtCore/QDir>
 #include <QtGui/QPixmap>
-#include <QtWidgets/QListView>
 
 #include <gtest/gtest.h>
 
@@ -51,10 +51,9 @@ TEST(SongListScreenshotTest, RendersTheListInBothThemesDirectionsWidthsAndRatios
                 view.show();
                 // The open row's snap runs to its end on the virtual clock.
                 scheduler.advance(1000);
-                auto *list = view.findChild<QListView *>(QStringLiteral("song_list_view"));
+                auto *list = view.findChild<song::SongListView *>(QStringLiteral("song_list_view"));
                 ASSERT_NE(list, nullptr);
-                auto *delegate = qobject_cast<song::SongRowDelegate *>(list->itemDelegate());
-                ASSERT_NE(delegate, nullptr);
+                song::SongRowDelegate *delegate = &list->rows();
                 for (const int ratio : {1, 2}) {
                     const auto render = [&](const QString &name) {
                         QPixmap pixmap(view.size() * ratio);

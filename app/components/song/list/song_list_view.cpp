@@ -1,5 +1,7 @@
 #include "app/components/song/list/song_list_view.h"
 
+#include "app/components/song/list/song_list_filter.h"
+
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/theme/custom_theme.h"
 
@@ -53,8 +55,10 @@ SongListView::SongListView(ui::UiContext ui, SongListDeps deps, SongRowOptions o
             }
         },
         Qt::QueuedConnection);
-    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this,
-            [this] { viewport()->update(); });
+    connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this] {
+        applyGround();
+        viewport()->update();
+    });
 }
 
 SongListView::~SongListView() = default;
@@ -118,9 +122,58 @@ void SongListView::setSkeletonRows(int rows) {
     viewport()->update();
 }
 
+void SongListView::setOpaque(bool opaque) {
+    if (opaque == opaque_) {
+        return;
+    }
+    opaque_ = opaque;
+    applyGround();
+    viewport()->update();
+}
+
+void SongListView::applyGround() {
+    // An opaque viewport is what lets Qt move its pixels on a scroll.
+    QWidget *ground = viewport();
+    if (opaque_) {
+        QPalette palette = ground->palette();
+        palette.setColor(QPalette::Base, ui_.theme.theme().scaffoldBackground);
+        ground->setPalette(palette);
+    }
+    ground->setAutoFillBackground(opaque_);
+}
+
 void SongListView::setMaximumRowWidth(int width) {
     maxRowWidth_ = std::max(0, width);
     viewport()->update();
+}
+
+void SongListView::setShownRows(std::optional<std::vector<int>> rows) {
+    if (filter_ == nullptr) {
+        if (!rows) {
+            return;
+        }
+        // Lists without a search keep the model itself: a filter would map
+        // every change of ten thousand rows for nothing.
+        filter_ = new SongListFilter(this);
+        filter_->setSourceModel(model_);
+        setModel(filter_);
+    }
+    filter_->setShownRows(std::move(rows));
+    updateGeometries();
+    viewport()->update();
+}
+
+int SongListView::shownCount() const {
+    const QAbstractItemModel *shown = model();
+    return shown != nullptr ? shown->rowCount() : 0;
+}
+
+QModelIndex SongListView::shownIndex(int row) const {
+    if (model_ == nullptr || row < 0 || row >= model_->rowCount()) {
+        return {};
+    }
+    const QModelIndex index = model_->index(row);
+    return filter_ != nullptr ? filter_->mapFromSource(index) : index;
 }
 
 int SongListView::rowTop(int row) const {
@@ -135,8 +188,10 @@ int SongListView::rowsHeight() const {
     if (model_ == nullptr) {
         return 0;
     }
-    const int rows = model_->rowCount();
-    return (rows > 0 ? rows : skeletonRows_) * rowHeight();
+    // Loading rows stand for a list that has none yet, not for a search
+    // that hides every row.
+    const int rows = shownCount();
+    return (rows > 0 || model_->rowCount() > 0 ? rows : skeletonRows_) * rowHeight();
 }
 
 int SongListView::contentHeight() const {
@@ -157,11 +212,14 @@ QRect SongListView::rowRect(int row) const {
 }
 
 QRect SongListView::visualRect(const QModelIndex &index) const {
-    if (model_ == nullptr || !index.isValid() || index.model() != model_ ||
-        index.row() >= model_->rowCount()) {
+    if (model_ == nullptr || !index.isValid()) {
         return {};
     }
-    return rowRect(index.row());
+    const QModelIndex shown = index.model() == model_ ? shownIndex(index.row()) : index;
+    if (!shown.isValid() || shown.model() != model() || shown.row() >= shownCount()) {
+        return {};
+    }
+    return rowRect(shown.row());
 }
 
 QModelIndex SongListView::indexAt(const QPoint &point) const {
@@ -173,18 +231,22 @@ QModelIndex SongListView::indexAt(const QPoint &point) const {
         return {};
     }
     const int row = y / rowHeight();
-    if (row >= model_->rowCount() || !rowRect(row).contains(point)) {
+    if (row >= shownCount() || !rowRect(row).contains(point)) {
         return {};
     }
-    return model_->index(row);
+    return model()->index(row, 0);
 }
 
 void SongListView::scrollTo(const QModelIndex &index, ScrollHint hint) {
-    if (!index.isValid() || index.model() != model_) {
+    if (model_ == nullptr || !index.isValid()) {
+        return;
+    }
+    const QModelIndex shown = index.model() == model_ ? shownIndex(index.row()) : index;
+    if (!shown.isValid() || shown.model() != model()) {
         return;
     }
     QScrollBar *bar = verticalScrollBar();
-    const int top = rowTop(index.row());
+    const int top = rowTop(shown.row());
     const int visible = viewport()->height() - pinned_;
     int value = bar->value();
     switch (hint) {
@@ -288,7 +350,7 @@ void SongListView::fetchIfNearEnd() {
         return;
     }
     const QScrollBar *bar = verticalScrollBar();
-    const int rowsEnd = room_ + model_->rowCount() * rowHeight();
+    const int rowsEnd = room_ + shownCount() * rowHeight();
     const int viewEnd = bar->value() + viewport()->height();
     if (rowsEnd - viewEnd <= fetchMargin_ * rowHeight()) {
         model_->fetchMore({});
@@ -301,9 +363,11 @@ void SongListView::paintEvent(QPaintEvent *event) {
     }
     QPainter painter(viewport());
     const QRect area = event->rect();
-    const int rows = model_->rowCount();
+    const int rows = shownCount();
     if (rows == 0) {
-        paintSkeleton(painter, area);
+        if (model_->rowCount() == 0) {
+            paintSkeleton(painter, area);
+        }
         return;
     }
     const int height = rowHeight();
@@ -314,8 +378,9 @@ void SongListView::paintEvent(QPaintEvent *event) {
     initViewItemOption(&option);
     const QModelIndex current = currentIndex();
     const bool focused = hasFocus();
+    const QAbstractItemModel *shown = model();
     for (int row = first; row <= last; ++row) {
-        const QModelIndex index = model_->index(row);
+        const QModelIndex index = shown->index(row, 0);
         option.rect = rowRect(row);
         option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
         if (focused && index == current) {

@@ -7,7 +7,12 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QListView>
 
+#include <optional>
+#include <vector>
+
 namespace lirva::app::components::song {
+
+class SongListFilter;
 
 // The one song list of the kit: it owns its model and its painted rows and
 // is its own scroll area. All rows are as high as the painter's row, so the
@@ -19,6 +24,8 @@ namespace lirva::app::components::song {
 // model as the user scrolls toward the end, through `canFetchMore` and
 // `fetchMore`: when the scroll bar comes within `fetchMargin` rows of its
 // end, and, as Qt does for every view, when the last row is in view.
+// A search narrows the rows through `setShownRows`: the rows it leaves are
+// placed one after another, and the others are neither painted nor hit.
 class SongListView final : public QListView {
     Q_OBJECT
 
@@ -46,12 +53,27 @@ public:
     // Loading rows painted while the list has no rows; 0 paints none.
     void setSkeletonRows(int rows);
     [[nodiscard]] int skeletonRows() const { return skeletonRows_; }
+    // The list paints the page's ground under its rows itself, so a scroll
+    // moves the rows already painted and paints only the rows that came
+    // into view, not the page under a see-through list. Off: the list is
+    // see-through (over a card).
+    void setOpaque(bool opaque);
     // Rows are at most this wide, at the reading edge; 0 for the view's width.
     void setMaximumRowWidth(int width);
     // How close to the end (in rows) scrolling asks the model for more.
     void setFetchMargin(int rows) { fetchMargin_ = rows; }
 
-    // Where `row`'s top is in the content (the scroll bar's coordinates).
+    // Shows only the model's rows in `rows`, in the model's order; none shows
+    // every row. The view's own model becomes a filter over `songs()` the
+    // first time, so its indexes are the filter's from then on.
+    void setShownRows(std::optional<std::vector<int>> rows);
+    // How many rows are shown: the model's, less those a search hides.
+    [[nodiscard]] int shownCount() const;
+    // The view's index of the model's `row`; none when it is hidden.
+    [[nodiscard]] QModelIndex shownIndex(int row) const;
+
+    // Where the shown `row`'s top is in the content (the scroll bar's
+    // coordinates).
     [[nodiscard]] int rowTop(int row) const;
     // The scroll bar value that brings `row` just under the pinned header.
     [[nodiscard]] int scrollValueFor(int row) const;
@@ -80,16 +102,19 @@ private:
     void placeFooter();
     void fetchIfNearEnd();
     void paintSkeleton(QPainter &painter, const QRect &area) const;
+    void applyGround();
 
     ui::UiContext ui_;
     SongListModel *model_ = nullptr;
     SongRowDelegate *delegate_ = nullptr;
+    SongListFilter *filter_ = nullptr;
     QPointer<QWidget> footer_;
     int room_ = 0;
     int pinned_ = 0;
     int skeletonRows_ = 0;
     int maxRowWidth_ = 0;
     int fetchMargin_ = 0;
+    bool opaque_ = false;
 };
 
 } // namespace lirva::app::components::song

@@ -95,6 +95,16 @@ SongRowDelegate::~SongRowDelegate() {
     }
 }
 
+void SongRowDelegate::setHistory(bool history) {
+    if (options_.isHistory == history) {
+        return;
+    }
+    options_.isHistory = history;
+    if (view_) {
+        view_->viewport()->update();
+    }
+}
+
 QSize SongRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const {
     return {option.rect.width(), painter_.rowHeight()};
 }

@@ -199,6 +199,28 @@ TEST_F(AlbumPageTest, ScrollingCollapsesTheHeaderWithoutMovingTheListWithinItsPa
     EXPECT_EQ(page->trackList()->geometry(), listBefore);
 }
 
+// With nothing to show yet (no album from the route), the header is not
+// built for blanks at once: an album from a warm cache comes sooner, and the
+// header is then built once, for it. An album that keeps the page waiting
+// gets the blank header after 150 ms.
+TEST_F(AlbumPageTest, AHeaderWithNothingToShowWaitsForTheAlbumBeforeItIsBuilt) {
+    auto page = openUnsettled(QSize(1024, 768));
+    ASSERT_EQ(page->rowCount(), 0);
+    EXPECT_EQ(headerKind(*page), QString());
+    scheduler.advance(149);
+    EXPECT_EQ(headerKind(*page), QString());
+    scheduler.advance(1);
+    EXPECT_EQ(headerKind(*page), QStringLiteral("album_narrow_header"));
+    ASSERT_TRUE(test::pumpUntil(
+        [&]() {
+            scheduler.advance(1);
+            return page->rowCount() > 0;
+        },
+        scheduler));
+    EXPECT_EQ(headerKind(*page), QStringLiteral("album_narrow_header"));
+    EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("album_artist_name")), nullptr);
+}
+
 TEST_F(AlbumPageTest, ACatalogueThatFailsShowsAnErrorWithRetryNotNotFound) {
     failing = true;
     auto page = openUnsettled(QSize(1024, 768));

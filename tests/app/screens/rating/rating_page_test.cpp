@@ -6,6 +6,7 @@
 #include "app/components/lookup/look_up_builder.h"
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/segmented_control.h"
+#include "app/components/song/list/song_list_view.h"
 #include "app/screens/rating/rating_page.h"
 #include "app/services/network/https/https_exception.h"
 #include "app/ui/theme/custom_theme.h"
@@ -303,15 +304,19 @@ TEST_F(RatingPageTest, BadgesCountTheWholeListWithTheLocalesGrouping) {
 
 TEST_F(RatingPageTest, TheQueryNarrowsSongsAndArtistsWithoutRebuildingRows) {
     auto page = open(1, QSize(900, 700));
-    QListView *list = page->songList()->list();
-    const auto *model = list->model();
+    components::song::SongListView *list = page->songList()->list();
+    const components::song::SongListModel *model = &list->songs();
+    const apple::SongPtr fourth = model->entryAt(3).song;
     search(*page, QStringLiteral("  ABBA "));
     EXPECT_EQ(page->query(), QStringLiteral("ABBA"));
-    EXPECT_EQ(list->model(), model);
+    // The same rows, narrowed: none is built again.
+    EXPECT_EQ(&list->songs(), model);
     EXPECT_EQ(model->rowCount(), 12);
+    EXPECT_EQ(model->entryAt(3).song, fourth);
     EXPECT_EQ(page->songList()->visibleCount(), 4);
-    EXPECT_TRUE(list->isRowHidden(1));
-    EXPECT_FALSE(list->isRowHidden(3));
+    EXPECT_EQ(list->shownCount(), 4);
+    EXPECT_FALSE(list->shownIndex(1).isValid());
+    EXPECT_EQ(list->shownIndex(3).row(), 1);
     EXPECT_EQ(page->artistList()->visibleCount(), 1);
     // Across the blank between the title and the artist.
     search(*page, QStringLiteral("drift 2 low"));
@@ -327,7 +332,7 @@ TEST_F(RatingPageTest, TheQueryNarrowsSongsAndArtistsWithoutRebuildingRows) {
 TEST_F(RatingPageTest, APickedSongScrollsToItsRowAlsoWhileAQueryHidesSongs) {
     likedCount = 60;
     auto page = open(1, QSize(900, 500));
-    QListView *list = page->songList()->list();
+    components::song::SongListView *list = page->songList()->list();
     QScrollBar *bar = list->verticalScrollBar();
     const int rowHeight = list->sizeHintForRow(0);
     ASSERT_GT(rowHeight, 0);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 namespace lirva::app::screens::resource_songs {
 namespace {
@@ -146,6 +147,96 @@ TEST_F(ResourceSongsPageTest, TheNextPageComesAsTheUserScrollsNearTheEnd) {
     settle();
     EXPECT_EQ(asked, 1);
 }
+
+struct ResourceSongsFirstFrameCase {
+    const char *name;
+    // What comes after the page opened loading, and when (virtual ms).
+    int afterMs;
+    enum class Then {
+        songs,
+        noSongs,
+        clear,
+        nothing
+    } then;
+    // The page is painted once that happened.
+    bool painted;
+};
+
+std::ostream &operator<<(std::ostream &out, const ResourceSongsFirstFrameCase &c) {
+    return out << c.name;
+}
+
+class ResourceSongsFirstFrame
+    : public ResourceSongsPageTest
+    , public ::testing::WithParamInterface<ResourceSongsFirstFrameCase> {};
+
+// A page that opens loading is not painted (neither by its window nor by
+// render) until what it opened for comes, for 150 ms at most; later
+// loadings paint their loading rows at once.
+TEST_P(ResourceSongsFirstFrame, TheLoadingFrameWaitsForTheSongsForAWhile) {
+    const ResourceSongsFirstFrameCase &c = GetParam();
+    page = std::make_unique<ResourceSongsPage>(
+        ResourceSongsPageDeps{.ui = {theme, scheduler},
+                              .songs = songs,
+                              .songStore = songStore,
+                              .host = host,
+                              .rowArtwork = resourcePageRowArtwork()},
+        ResourceSongsPageOptions{.listKey = QStringLiteral("test_tracks"),
+                                 .fallbackHeight = &resourceSongsTestHeight,
+                                 .desktopFrom = 769,
+                                 .skeletonRowsDesktop = 33,
+                                 .skeletonRowsNarrow = 11});
+    page->showLoading();
+    page->resize(1280, 900);
+    page->show();
+    EXPECT_FALSE(page->updatesEnabled());
+    scheduler.advance(c.afterMs);
+    using Then = ResourceSongsFirstFrameCase::Then;
+    switch (c.then) {
+    case Then::songs:
+        page->showSongs(resourceSongsTestSongs(0, 3));
+        break;
+    case Then::noSongs:
+        page->showNoSongs();
+        break;
+    case Then::clear:
+        page->clearSongs();
+        break;
+    case Then::nothing:
+        break;
+    }
+    EXPECT_EQ(page->updatesEnabled(), c.painted);
+    // Loading again once the page has shown itself paints at once.
+    page->showLoading();
+    if (c.painted) {
+        EXPECT_TRUE(page->updatesEnabled());
+    }
+    scheduler.advance(150);
+    EXPECT_TRUE(page->updatesEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResourceSongsFirstFrame,
+    ::testing::Values(ResourceSongsFirstFrameCase{"songs soon", 20,
+                                                  ResourceSongsFirstFrameCase::Then::songs, true},
+                      ResourceSongsFirstFrameCase{"no songs soon", 20,
+                                                  ResourceSongsFirstFrameCase::Then::noSongs, true},
+                      ResourceSongsFirstFrameCase{"an error soon", 20,
+                                                  ResourceSongsFirstFrameCase::Then::clear, true},
+                      ResourceSongsFirstFrameCase{
+                          "nothing yet", 149, ResourceSongsFirstFrameCase::Then::nothing, false},
+                      ResourceSongsFirstFrameCase{"nothing for the whole wait", 150,
+                                                  ResourceSongsFirstFrameCase::Then::nothing,
+                                                  true}),
+    [](const ::testing::TestParamInfo<ResourceSongsFirstFrameCase> &info) {
+        std::string name = info.param.name;
+        for (char &c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) {
+                c = '_';
+            }
+        }
+        return name;
+    });
 
 TEST_F(ResourceSongsPageTest, LoadingRowsFollowTheWidthAndTheEmptyLineReplacesThem) {
     open(QSize(1280, 900));

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 
@@ -216,6 +217,123 @@ TEST_F(SongListViewTest, ScrollingToARowStopsUnderThePinnedHeader) {
     EXPECT_EQ(view->visualRect(view->songs().index(12)).top(), 56);
     // The first row is never asked to go above the top of the list.
     EXPECT_EQ(view->scrollValueFor(0), 300 - 56);
+}
+
+std::vector<SongListEntry> songListViewTestSongs(const std::vector<int> &numbers) {
+    std::vector<SongListEntry> entries;
+    for (const int number : numbers) {
+        entries.push_back(
+            {songListTestSong(QString::number(number),
+                              QStringLiteral("GBFILT%1").arg(number, 6, 10, QLatin1Char('0')))});
+    }
+    return entries;
+}
+
+struct SongListViewFilterCase {
+    const char *name;
+    std::vector<int> shownRows;
+    // The model's rows the view shows, top to bottom.
+    std::vector<int> expected;
+};
+
+std::ostream &operator<<(std::ostream &out, const SongListViewFilterCase &c) {
+    return out << c.name;
+}
+
+class SongListViewFilter
+    : public SongListViewTest
+    , public ::testing::WithParamInterface<SongListViewFilterCase> {};
+
+// Hidden rows take no place: the rows a search leaves are painted one after
+// another, exactly as a list holding only those songs paints them, and a
+// point finds the shown row under it, never a hidden one.
+TEST_P(SongListViewFilter, HiddenRowsAreNeitherPaintedNorHit) {
+    const SongListViewFilterCase &c = GetParam();
+    build(8, 40);
+    view->songs().setSongs(songListViewTestSongs({1, 2, 3, 4, 5, 6}));
+    view->setShownRows(c.shownRows);
+    settle();
+    const int row = view->rowHeight();
+    const int shown = static_cast<int>(c.expected.size());
+    EXPECT_EQ(view->shownCount(), shown);
+    EXPECT_EQ(view->model()->rowCount(), shown);
+    EXPECT_EQ(view->contentHeight(), 40 + shown * row);
+    for (int place = 0; place < shown; ++place) {
+        const QModelIndex hit = view->indexAt(QPoint(10, 40 + place * row + row / 2));
+        ASSERT_TRUE(hit.isValid()) << place;
+        EXPECT_EQ(hit.data(SongListModel::SongIdRole).toString(),
+                  QString::number(c.expected[std::size_t(place)] + 1));
+        EXPECT_EQ(view->visualRect(view->songs().index(c.expected[std::size_t(place)])).top(),
+                  40 + place * row);
+    }
+    // Below the last shown row there is nothing to hit.
+    EXPECT_FALSE(view->indexAt(QPoint(10, 40 + shown * row + row / 2)).isValid());
+    for (int model = 0; model < 6; ++model) {
+        if (std::find(c.expected.begin(), c.expected.end(), model) == c.expected.end()) {
+            EXPECT_FALSE(view->shownIndex(model).isValid()) << model;
+            EXPECT_TRUE(view->visualRect(view->songs().index(model)).isEmpty()) << model;
+        }
+    }
+
+    SongListView only(ui, SongListDeps{access, store, host}, SongRowOptions{});
+    only.setHeaderRoom(40);
+    only.resize(view->size());
+    only.show();
+    std::vector<int> numbers;
+    for (const int model : c.expected) {
+        numbers.push_back(model + 1);
+    }
+    only.songs().setSongs(songListViewTestSongs(numbers));
+    settle();
+    QImage filtered(view->size(), QImage::Format_ARGB32_Premultiplied);
+    filtered.fill(Qt::transparent);
+    view->render(&filtered);
+    QImage alone(only.size(), QImage::Format_ARGB32_Premultiplied);
+    alone.fill(Qt::transparent);
+    only.render(&alone);
+    EXPECT_TRUE(filtered == alone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SongListViewFilter,
+    ::testing::Values(SongListViewFilterCase{"some rows", {4, 1}, {1, 4}},
+                      SongListViewFilterCase{"first and last", {0, 5}, {0, 5}},
+                      SongListViewFilterCase{"out of range ignored", {2, 9, -1}, {2}},
+                      SongListViewFilterCase{"every row", {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}},
+                      SongListViewFilterCase{"no row", {}, {}}),
+    [](const ::testing::TestParamInfo<SongListViewFilterCase> &info) {
+        std::string name = info.param.name;
+        for (char &c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) {
+                c = '_';
+            }
+        }
+        return name;
+    });
+
+TEST_F(SongListViewTest, ASearchThatEndsShowsEveryRowAgainAndNoLoadingRows) {
+    build(8);
+    view->setSkeletonRows(5);
+    view->songs().setSongs(songListViewTestSongs({1, 2, 3}));
+    view->setShownRows(std::vector<int>{});
+    settle();
+    // A search that hides every row is not a list still loading.
+    EXPECT_EQ(view->contentHeight(), 0);
+    view->setShownRows(std::nullopt);
+    settle();
+    EXPECT_EQ(view->shownCount(), 3);
+    EXPECT_EQ(view->indexAt(QPoint(10, view->rowHeight() * 2 + 1))
+                  .data(SongListModel::SongIdRole)
+                  .toString(),
+              QStringLiteral("3"));
+    // A rating that reaches the model reaches the filtered view's rows.
+    view->setShownRows(std::vector<int>{2});
+    int changed = 0;
+    QObject::connect(view->model(), &QAbstractItemModel::dataChanged, view.get(),
+                     [&changed] { ++changed; });
+    Q_EMIT store.songRating(catalogue::UpdateRatingSong{QStringLiteral("3"), 1, {}, {}, {}});
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(view->shownIndex(2).data(SongListModel::RatingRole).toLongLong(), 1);
 }
 
 } // namespace
