@@ -10,6 +10,7 @@
 #include "app/components/play_buttons/play_button_source.h"
 #include "app/components/song/card/song_card_host.h"
 #include "app/components/song/list/song_list_model.h"
+#include "app/components/song/list/song_list_view.h"
 #include "app/playback/current_play_view_model.h"
 #include "app/screens/now_playing/current_play_queue.h"
 #include "app/screens/now_playing/current_screen.h"
@@ -161,16 +162,16 @@ void BM_NowPlayingQueueScrollFrame(benchmark::State &state) {
         rows.fetchMore({});
     }
     QCoreApplication::processEvents();
-    QImage target(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    list->viewport()->render(&target);
-    QScrollBar *bar = list->verticalScrollBar();
+    QImage target(list->list().viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    list->list().viewport()->render(&target);
+    QScrollBar *bar = list->list().verticalScrollBar();
     const int step = list->rowHeight();
     int offset = 0;
     for (auto _ : state) {
         offset = offset + step > bar->maximum() ? 0 : offset + step;
         bar->setValue(offset);
         target.fill(Qt::transparent);
-        list->viewport()->render(&target);
+        list->list().viewport()->render(&target);
         benchmark::DoNotOptimize(target.constBits());
     }
     state.counters["rows"] = list->songModel().rowCount();
