@@ -86,7 +86,8 @@ ShareLinkBloc::enqueueCurrentPlayObservation(CurrentPlayState state,
                                                bloc]() -> QCoro::Task<void> {
         // A link for a session or a player that was replaced meanwhile
         // does nothing.
-        if (alive.expired() || coordinator_->context() != context || currentPlayBloc_ != bloc) {
+        if (alive.expired() || closed_ || coordinator_->context() != context ||
+            currentPlayBloc_ != bloc) {
             co_return;
         }
         co_await commitCurrentPlayObservation(state, controllerPrevious, forceAnchor, epoch,
@@ -263,26 +264,26 @@ QCoro::Task<void> ShareLinkBloc::commitCurrentPlayObservation(
     // Native reads: the item before and after the position and state, so a
     // change of song during the reads is seen.
     const std::optional<NowPlayingItem> before = co_await safeNowPlayingItem();
-    if (alive.expired()) {
+    if (alive.expired() || closed_) {
         co_return;
     }
     auto positionRead = safeCurrentPlaybackPosition(before);
     const std::optional<double> position = co_await std::move(positionRead);
-    if (alive.expired()) {
+    if (alive.expired() || closed_) {
         co_return;
     }
     const std::optional<PlayerStateType> nativeState = co_await safeNativePlayerState();
-    if (alive.expired()) {
+    if (alive.expired() || closed_) {
         co_return;
     }
     const std::optional<NowPlayingItem> after = co_await safeNowPlayingItem();
-    if (alive.expired()) {
+    if (alive.expired() || closed_) {
         co_return;
     }
     std::optional<RepeatState> nativeRepeat;
     if (isType(coordinator_->pendingCommand(), SharedPlaybackCommandType::setRepeat)) {
         nativeRepeat = co_await safeNativeRepeatState();
-        if (alive.expired()) {
+        if (alive.expired() || closed_) {
             co_return;
         }
     }
@@ -464,7 +465,7 @@ QCoro::Task<void> ShareLinkBloc::commitCurrentPlayObservation(
               log_text::tag());
     std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator = coordinator_;
     co_await coordinator->commitNativeObservation(ack, observation);
-    if (alive.expired()) {
+    if (alive.expired() || closed_) {
         co_return;
     }
     const shared_playback::PlaybackSnapshotPtr committed = coordinator->snapshot();
@@ -677,7 +678,7 @@ ShareLinkBloc::commitStationSearchProgress(ShareSessionContextPtr context,
         currentPlayBloc_->activeNativeTransportCommands() == 0) {
         const auto pendingBefore = coordinator_->pendingCommand();
         nativeState = co_await safeNativePlayerState();
-        if (alive.expired() || !coordinator_->isCurrentContext(context) ||
+        if (alive.expired() || closed_ || !coordinator_->isCurrentContext(context) ||
             coordinator_->snapshot() != base ||
             pendingId(coordinator_->pendingCommand()) != pendingId(pendingBefore)) {
             co_return;
