@@ -280,6 +280,49 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_CreateSharesTheInvitationWhenAsked) {
     EXPECT_EQ(a->invitations->subjects, QStringList{QStringLiteral("Evening")});
 }
 
+TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_ARemoteOnlyJoinPausesTheLocalPlayerAndAFailureResumesIt) {
+    const QString shortId = createOnA(SessionMode::Control);
+    ASSERT_FALSE(shortId.isEmpty());
+    // B plays on its own computer.
+    auto play = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
+    play->currentPlayModel = playback::CurrentPlayModel(QStringLiteral("Queue"),
+                                                        playback::CurrentPlayModel::Args{1, songs});
+    play->song = play->currentPlayModel.currentSong();
+    b->currentPlay->add(std::move(play));
+    b->run(3'000);
+    ASSERT_EQ(hostB.player.state().status, host::platform::PlaybackStatus::Playing);
+
+    // The join gets as far as the first snapshot, after the pause.
+    QStringList statusSeen;
+    fakes.sharedSessions().setSnapshotHook([this, &statusSeen](const QString &) {
+        statusSeen << (hostB.player.state().status == host::platform::PlaybackStatus::Playing
+                           ? QStringLiteral("playing")
+                           : QStringLiteral("not playing"));
+    });
+    fakes.sharedSessions().failNext(QStringLiteral("snapshot"), 500, "snapshot_unavailable",
+                                    std::nullopt, 20);
+    joinOnB(shortId, ShareJoinMode::remoteControl);
+    ASSERT_FALSE(statusSeen.isEmpty());
+    EXPECT_EQ(statusSeen.first(), QStringLiteral("not playing"));
+    ASSERT_TRUE(b->bloc->state().error.has_value());
+    EXPECT_TRUE(b->bloc->state().error->startsWith(QStringLiteral("Connection failed: ")))
+        << b->bloc->state().error->toStdString();
+    EXPECT_FALSE(b->bloc->state().activeSession.has_value());
+    EXPECT_FALSE(b->manager->connectionId().has_value());
+    // The half-made connection was left, and B's player plays again.
+    const std::vector<Connection> ofB = connectionsOf(shortId, QStringLiteral("fake-user-2"));
+    ASSERT_EQ(ofB.size(), 1U);
+    EXPECT_FALSE(ofB[0].active);
+    EXPECT_TRUE(until([this]() {
+        return hostB.player.state().status == host::platform::PlaybackStatus::Playing;
+    }));
+    EXPECT_EQ(b->blocLog.count(QStringLiteral("Shared playback join failed: ")), 1);
+    EXPECT_TRUE(until([this]() {
+        return b->blocLog.count(QStringLiteral("Owner playback device registration requested")) ==
+               1;
+    }));
+}
+
 // Once the controller's intents exist, B's choice of another track moves
 // A's player; the two apps are set up here as that check needs them.
 TEST_F(ShareLinkTwoBlocsTest, DISABLED_TwoBlocs_ControllerSelectTrackMovesHostPlayer) {

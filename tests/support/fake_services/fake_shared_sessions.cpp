@@ -538,6 +538,11 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
     const Json body = sharedBody(request);
     const QString action = parts.mid(1).join(QLatin1Char('/'));
     const QString scriptKey = parts.value(1) == u"queue" ? QStringLiteral("queue") : action;
+    if (action == u"snapshot" && m_snapshotHook) {
+        // Also before a scripted answer: the hook sees every request.
+        const std::function<void(const QString &)> hook = m_snapshotHook;
+        hook(s.id);
+    }
     if (auto scripted = m_scripted.find(scriptKey);
         scripted != m_scripted.end() && !scripted->second.empty()) {
         const FakeHttpReply reply = scripted->second.front();
@@ -548,10 +553,6 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
         return sharedProblem(410, "session_closed", QStringLiteral("The session has ended"));
     }
     if (action == u"snapshot") {
-        if (m_snapshotHook) {
-            const std::function<void(const QString &)> hook = m_snapshotHook;
-            hook(s.id);
-        }
         const QString known = request.query.queryItemValue(QStringLiteral("knownQueueRevision"));
         const bool withQueue = known.isEmpty() || known.toLongLong() != s.queueRevision;
         Json answer{{"snapshot", snapshotJson(s, withQueue)},

@@ -105,7 +105,8 @@ public:
     // The clock endpoint answers this object instead of the time (none: the
     // time again).
     void setClockAnswer(std::optional<Json> answer) { m_clockAnswer = std::move(answer); }
-    // Runs when a snapshot is asked for, before the answer is made.
+    // Runs when a snapshot is asked for, before the answer is made (a
+    // scripted one too).
     void setSnapshotHook(std::function<void(const QString &sessionId)> hook) {
         m_snapshotHook = std::move(hook);
     }
