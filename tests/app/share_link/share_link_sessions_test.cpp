@@ -323,6 +323,102 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_ARemoteOnlyJoinPausesTheLocalPlayerAndAFa
     }));
 }
 
+// A sits in its personal session, as the owner-device registration puts it
+// there: the device's own link, its session hosted here.
+void enterPersonalSession(rig::ShareLinkBlocRig &app) {
+    auto enter = [](rig::ShareLinkBlocRig *target) -> QCoro::Task<void> {
+        const shared_playback::SharedPlaybackDeviceSession device =
+            co_await target->sharedApi->registerOwnerDevice(QStringLiteral("Mac"),
+                                                            QStringLiteral("macOS"));
+        target->manager->attachSharedSession(device.context->connectionId,
+                                             ControllerMode::listenLoose, device.link,
+                                             SessionRole::Owner);
+        co_await target->coordinator->connect(device.context);
+        target->bloc->add(
+            std::make_shared<UpdateSessionStateInternalEvent>(device.link, SessionRole::Owner));
+    };
+    const std::optional<QString> failed = app.finish(enter(&app));
+    ASSERT_FALSE(failed.has_value()) << failed->toStdString();
+    ASSERT_TRUE(app.pumpUntil([&app]() { return app.bloc->state().activeSession.has_value(); }));
+    ASSERT_TRUE(app.bloc->state().activeSession->isPersonal.value_or(false));
+}
+
+TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_InvitationsOfThePersonalSessionStayWithThisComputer) {
+    enterPersonalSession(*a);
+    const QString personalShortId = a->bloc->state().activeSession->shortId.value_or(QString());
+    const QString personalConnection = a->coordinator->context()->connectionId;
+
+    // Creating binds the invitation to this device; the session stays.
+    a->bloc->add(std::make_shared<CreateShareLinkEvent>(QStringLiteral("Evening"),
+                                                        SessionMode::Control, false));
+    ASSERT_TRUE(until([this]() { return a->bloc->state().myLinks.has_value(); }))
+        << a->blocLog.all().toStdString();
+    ASSERT_EQ(a->bloc->state().myLinks->size(), 1U);
+    const ShareLink created = a->bloc->state().myLinks->front();
+    EXPECT_EQ(created.ownerId, QStringLiteral("fake-device-1"));
+    EXPECT_EQ(a->bloc->state().activeSession->shortId, personalShortId);
+    EXPECT_EQ(a->coordinator->context()->connectionId, personalConnection);
+    EXPECT_FALSE(a->bloc->state().error.has_value());
+
+    // B joins it: that is A's personal session, A still hosts.
+    joinOnB(created.shortId.value_or(QString()), ShareJoinMode::listen);
+    ASSERT_TRUE(b->bloc->state().activeSession.has_value())
+        << b->bloc->state().error.value_or(QString()).toStdString();
+    EXPECT_EQ(b->coordinator->context()->sessionId, a->coordinator->context()->sessionId);
+    EXPECT_EQ(
+        fakes.sharedSessions().session(a->coordinator->context()->sessionId)->hostConnectionId,
+        personalConnection);
+
+    // An older invitation of A's, not yet bound: entering it binds it and
+    // activates it on the personal session, joining nothing.
+    auto makeLoose = [](rig::ShareLinkBlocRig *target,
+                        std::shared_ptr<ShareLink> out) -> QCoro::Task<void> {
+        *out = co_await target->sharedApi->createLink(SessionMode::Listen, QStringLiteral("Old"));
+    };
+    auto loose = std::make_shared<ShareLink>();
+    ASSERT_FALSE(a->finish(makeLoose(a.get(), loose)).has_value());
+    const QString looseId = loose->shortId.value_or(QString());
+    const qsizetype sent = fakes.sharedSessions().requests().size();
+    a->bloc->add(std::make_shared<JoinShareLinkEvent>(looseId, ShareJoinMode::listen));
+    ASSERT_TRUE(until([this]() { return a->bloc->state().activePublicInvitation.has_value(); }))
+        << a->blocLog.all().toStdString();
+    EXPECT_EQ(a->bloc->state().activePublicInvitation->shortId, looseId);
+    EXPECT_EQ(a->bloc->state().activeSession->shortId, personalShortId);
+    EXPECT_EQ(a->coordinator->context()->connectionId, personalConnection);
+    const QStringList after = fakes.sharedSessions().requests().mid(sent);
+    EXPECT_TRUE(after.contains(QStringLiteral("POST /api/share/links/") + looseId +
+                               QStringLiteral("/playback-device/fake-device-1")))
+        << after.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(after.contains(QStringLiteral("POST /api/share/links/") + looseId +
+                                QStringLiteral("/join")));
+    EXPECT_EQ(a->blocLog.count(QStringLiteral("Legacy public invitation bound to personal session: "
+                                              "device=fake-device-1, shortId=") +
+                               looseId),
+              1);
+
+    // Now a public session runs: another create meets the conflict, which
+    // would end the session for nobody else.
+    a->bloc->add(std::make_shared<CreateShareLinkEvent>(QStringLiteral("Later"),
+                                                        SessionMode::Control, false));
+    ASSERT_TRUE(until([this]() { return a->bloc->state().sessionConflict != nullptr; }));
+    EXPECT_FALSE(a->bloc->state().sessionConflict->endsForEveryone);
+    EXPECT_EQ(a->bloc->state().sessionConflict->sessionName, QStringLiteral("Old"));
+
+    // Closing only deactivates the invitation; the personal session stays.
+    const qsizetype beforeClose = fakes.sharedSessions().requests().size();
+    auto closed = std::make_shared<bool>(false);
+    a->bloc->add(std::make_shared<CloseShareSessionEvent>([closed]() { *closed = true; }, true));
+    ASSERT_TRUE(until([closed]() { return *closed; }));
+    EXPECT_FALSE(a->bloc->state().activePublicInvitation.has_value());
+    EXPECT_EQ(a->bloc->state().activeSession->shortId, personalShortId);
+    EXPECT_EQ(a->coordinator->context()->connectionId, personalConnection);
+    for (const QString &request : fakes.sharedSessions().requests().mid(beforeClose)) {
+        EXPECT_FALSE(request.endsWith(QStringLiteral("/leave")) ||
+                     request.endsWith(QStringLiteral("/close")))
+            << request.toStdString();
+    }
+}
+
 // Once the controller's intents exist, B's choice of another track moves
 // A's player; the two apps are set up here as that check needs them.
 TEST_F(ShareLinkTwoBlocsTest, DISABLED_TwoBlocs_ControllerSelectTrackMovesHostPlayer) {

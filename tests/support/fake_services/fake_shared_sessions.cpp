@@ -424,10 +424,19 @@ FakeHttpReply FakeSharedSessions::links(const FakeHttpRequest &request, const QS
                                   QStringLiteral("PlayOnThisDevice"), caller));
     }
     if (action == u"join") {
-        if (link.sessionId.isEmpty()) {
+        // An invitation bound to a playback device joins that device's own
+        // session.
+        QString sessionId = link.sessionId;
+        if (sessionId.isEmpty() && link.usesPlaybackDeviceSession) {
+            const auto device = m_links.find(QStringLiteral("device-") + link.ownerId);
+            if (device != m_links.end()) {
+                sessionId = device->second.sessionId;
+            }
+        }
+        if (sessionId.isEmpty()) {
             return sharedProblem(409, "host_unavailable", QStringLiteral("No session is running"));
         }
-        Session &found = m_sessions[link.sessionId];
+        Session &found = m_sessions[sessionId];
         if (found.closed) {
             return sharedProblem(410, "session_closed", QStringLiteral("The session has ended"));
         }
