@@ -3,6 +3,7 @@
 // the coordinator, as the session lifecycle reads them.
 #include "app/services/common/shared_playback_engine.h"
 #include "app/share_link/share_link_session.h"
+#include "app/share_link/share_link_session_events.h"
 #include "tests/app/share_link/share_link_bloc_rig.h"
 #include "tests/support/music_channel_peer.h"
 #include "toolkit/binary_messenger.h"
@@ -196,9 +197,13 @@ TEST_F(ShareLinkSessionTest, AccountRequiredIsTheBackendsCodeOnly) {
 TEST_F(ShareLinkSessionTest, TheConflictTextFollowsTheInterfaceLanguage) {
     EXPECT_EQ(disconnectBeforeStartingAnotherSessionMessage(*rig().bloc),
               QStringLiteral("Disconnect from the current session first."));
+    EXPECT_EQ(JoinShareLinkEvent::remoteControlNeedsControlLinkMessage(*rig().bloc),
+              QStringLiteral("Remote control requires a control invitation."));
     rig().languageCode = QStringLiteral("ru");
     EXPECT_EQ(disconnectBeforeStartingAnotherSessionMessage(*rig().bloc),
               QStringLiteral("Сначала отключитесь от текущей сессии."));
+    EXPECT_EQ(JoinShareLinkEvent::remoteControlNeedsControlLinkMessage(*rig().bloc),
+              QStringLiteral("Для пульта нужна ссылка управления."));
 }
 
 } // namespace

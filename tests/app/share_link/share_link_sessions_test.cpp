@@ -224,6 +224,33 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_ASecondJoinMeetsTheConflictAndItsRetryLea
               a->coordinator->context()->connectionId);
 }
 
+TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_ARetryAfterTheSessionWasLeftOnlyRunsTheBlockedJoin) {
+    const QString shortId = createOnA(SessionMode::Control);
+    ASSERT_FALSE(shortId.isEmpty());
+    joinOnB(shortId, ShareJoinMode::listen);
+    joinOnB(shortId, ShareJoinMode::listen);
+    const std::shared_ptr<const ShareSessionConflict> conflict = b->bloc->state().sessionConflict;
+    ASSERT_TRUE(conflict);
+    auto left = std::make_shared<bool>(false);
+    b->bloc->add(std::make_shared<CloseShareSessionEvent>([left]() { *left = true; }, false));
+    ASSERT_TRUE(until([left]() { return *left; }));
+    const auto leaves = [this]() {
+        int count = 0;
+        for (const QString &request : fakes.sharedSessions().requests()) {
+            count += request.endsWith(QStringLiteral("/leave")) ? 1 : 0;
+        }
+        return count;
+    };
+    const int leavesBefore = leaves();
+
+    conflict->retry();
+    ASSERT_TRUE(until([this]() {
+        return b->bloc->state().activeSession.has_value() && !b->bloc->state().isLoading;
+    }));
+    EXPECT_EQ(leaves(), leavesBefore);
+    EXPECT_EQ(connectionsOf(shortId, QStringLiteral("fake-user-2")).size(), 2U);
+}
+
 TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_CloseAndLeaveReachTheBackend) {
     const QString shortId = createOnA(SessionMode::Control);
     ASSERT_FALSE(shortId.isEmpty());
