@@ -3,6 +3,7 @@
 #include "app/apple/song/song.h"
 #include "app/auth/spotify/auth_spotify_di.h"
 #include "app/auth/spotify/spotify_callback_exchange.h"
+#include "app/base/deep_link/share_link_short_id.h"
 #include "app/base/di/service_container.h"
 #include "app/catalogue/song_provider.h"
 #include "app/playback/current_play_di.h"
@@ -40,7 +41,15 @@ void AppDeepLinkHandlers::warnOnce(const QString &topic, const QString &message)
 }
 
 QCoro::Task<void> AppDeepLinkHandlers::openShareLinkAsync(QString shortId) {
-    Q_UNUSED(shortId);
+    // Whoever calls, a link's id reaches the session work only in the
+    // short-id form.
+    if (!base::deep_link::isShareLinkShortId(shortId)) {
+        logger_.w(QStringLiteral("Share link not opened: its id is not a share link id."),
+                  kAppDeepLinkTag);
+        co_return;
+    }
+    // Joining asks first whether to play here or only steer (the join-mode
+    // prompt), which comes with the shared-listening screens.
     warnOnce(QStringLiteral("share"),
              QStringLiteral("Share links open once the shared-listening screens are in place; "
                             "until then they are not opened."));

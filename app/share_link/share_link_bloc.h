@@ -37,6 +37,10 @@ namespace lirva::app::services::common {
 class MacosRemoteControls;
 }
 
+namespace lirva::app::l10n {
+class CustomLocalization;
+}
+
 namespace lirva::app::shared_playback {
 class SharedPlaybackApi;
 class SharedVolumeController;
@@ -54,6 +58,8 @@ using shared_playback::PendingPlaybackCommand;
 using shared_playback::PlaybackSnapshot;
 using shared_playback::ShareSessionContextPtr;
 
+class ShareInvitationOutlet;
+
 // What the bloc works with besides the five collaborators of its
 // constructor: the REST client that starts sessions, the scheduler whose
 // clock is the local time, the catalogue's look-up of songs by ISRC, and
@@ -66,6 +72,14 @@ struct ShareLinkBlocServices {
     std::shared_ptr<shared_playback::SharedVolumeController> volume;
     // Makes the ids of new shared queue entries (random UUIDs by default).
     PlayableQueueBuilder::UuidSource newUuid;
+    // The message catalogue (none before it is loaded) and the interface
+    // language code ("ru" picks the Russian inline texts).
+    std::function<const l10n::CustomLocalization *()> localization;
+    std::function<QString()> languageCode;
+    // Where a new invitation is shared, and the product's web host of its
+    // link ("lirva.app" when empty).
+    std::shared_ptr<ShareInvitationOutlet> invitationOutlet;
+    QString webHost;
 };
 
 // The one controller of shared listening for the signed-in user. It owns
@@ -100,6 +114,16 @@ public:
         return currentPlayBloc_;
     }
     [[nodiscard]] utils::Logger &log() const { return logger_; }
+    [[nodiscard]] const ShareLinkBlocServices &services() const { return services_; }
+    [[nodiscard]] const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> &
+    sharedCoordinator() const {
+        return coordinator_;
+    }
+    [[nodiscard]] const std::shared_ptr<playback::CurrentPlayManager> &sharedManager() const {
+        return manager_;
+    }
+    // Expires with the bloc: work that may outlive it checks this first.
+    [[nodiscard]] std::weak_ptr<bool> lifetime() const { return alive_; }
     // The media-key bridge the registration started; disposed by close.
     void setRemoteControls(std::shared_ptr<services::common::MacosRemoteControls> controls) {
         remoteControls_ = std::move(controls);

@@ -1,4 +1,5 @@
 #include "app/base/deep_link/deep_link.h"
+#include "app/base/deep_link/share_link_short_id.h"
 
 #include "app/base/deep_link/deep_link_handlers.h"
 #include "app/base/deep_link/incoming_links.h"
@@ -151,8 +152,14 @@ QCoro::Task<bool> DeepLink::processReady(QUrl uri) {
     const std::shared_ptr<DeepLinkHandlers> handlers = handlersOf(*m_container);
     if (count == 2 &&
         (segments[0] == QStringLiteral("share") || segments[0] == QStringLiteral("s"))) {
-        if (handlers) {
-            co_await handlers->openShareLinkAsync(segments[1]);
+        // The id goes into requests to the backend: only an id of the
+        // short-id form goes on ("", "." or ".." never do).
+        const QString &shortId = segments[1];
+        if (!isShareLinkShortId(shortId)) {
+            m_logger->w(QStringLiteral("Share link not opened: its id is not a share link id."),
+                        kTagText);
+        } else if (handlers) {
+            co_await handlers->openShareLinkAsync(shortId);
         } else {
             m_logger->w(QStringLiteral("Share link ") + segments[1] +
                             QStringLiteral(" not opened: no link actions are registered."),

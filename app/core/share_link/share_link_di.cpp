@@ -1,12 +1,16 @@
 #include "app/core/share_link/share_link_di.h"
 
+#include "app/base/config/app_config.h"
 #include "app/base/di/service_container.h"
 #include "app/catalogue/song_provider.h"
+#include "app/core/share_link/share_invitation_clipboard.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_manager.h"
 #include "app/services/common/macos_remote_controls.h"
+#include "app/services/sharing.h"
+#include "app/services/translate_service.h"
 #include "app/share_link/share_link_bloc.h"
 #include "app/shared_playback/shared_playback_api.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
@@ -50,6 +54,26 @@ std::shared_ptr<ShareLinkBloc> makeShareLinkBloc(base::di::ServiceContainer &con
         services.songsByIsrc = [provider](QStringList isrcs) {
             return shareLinkSongsByIsrc(provider, std::move(isrcs));
         };
+    }
+    if (container.isRegistered<services::TranslateService>()) {
+        // Asked for when a handler needs a text: the catalogue loads later
+        // than the bloc may be made.
+        base::di::ServiceContainer *const c = &container;
+        services.localization = [c]() -> const l10n::CustomLocalization * {
+            return c->get<services::TranslateService>()->localization();
+        };
+        services.languageCode = [c]() {
+            return c->get<services::TranslateService>()->languageCode();
+        };
+    }
+    if (container.isRegistered<services::Sharing>()) {
+        base::di::ServiceContainer *const c = &container;
+        services.invitationOutlet = std::make_shared<ShareInvitationClipboard>(
+            [c]() { return c->get<services::Sharing>(); },
+            utils::LoggerDi::logger(QStringLiteral("ShareLinkBloc")));
+    }
+    if (container.isRegistered<base::config::AppConfig>()) {
+        services.webHost = container.get<base::config::AppConfig>()->webHosts().value(0);
     }
     // The one volume controller of the process, already started with the
     // coordinator: a second one would send every volume command twice.

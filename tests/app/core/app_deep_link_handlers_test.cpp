@@ -150,5 +150,17 @@ TEST(AppDeepLinkHandlersTest, ShareLinksWaitForTheSharedListeningScreensAndSaySo
     EXPECT_TRUE(bed.pages().isEmpty());
 }
 
+TEST(AppDeepLinkHandlersTest, AShareLinkIdThatIsNoShortIdIsRefusedEachTime) {
+    AppDeepLinkBed bed(false);
+    for (const QString &id :
+         {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a/b")}) {
+        test::runTask(bed.handlers->openShareLinkAsync(id));
+    }
+    EXPECT_EQ(
+        bed.warnings(),
+        QStringList(4, QStringLiteral("Share link not opened: its id is not a share link id.")));
+    EXPECT_TRUE(bed.pages().isEmpty());
+}
+
 } // namespace
 } // namespace lirva::app::core

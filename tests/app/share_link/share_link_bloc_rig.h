@@ -8,10 +8,13 @@
 // manager; all on one virtual clock.
 #include "api/rest/api_client.h"
 #include "api/rest/share_link_api.h"
+#include "app/l10n/custom_localization.h"
+#include "app/l10n/locale_id.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_manager.h"
 #include "app/services/common/audio_service.h"
 #include "app/share_link/share_link_bloc.h"
+#include "app/share_link/share_link_session.h"
 #include "app/shared_playback/shared_playback_api.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
 #include "tests/app/playback/current_play_playback_fixture.h"
@@ -39,6 +42,17 @@ public:
     double nextUnit() override { return 0.0; }
 };
 
+// The share outlet of a test: what would have gone to the clipboard.
+class RecordedInvitations final : public ShareInvitationOutlet {
+public:
+    void shareInvitation(const QString &text, const std::optional<QString> &subject) override {
+        texts << text;
+        subjects << subject.value_or(QStringLiteral("null"));
+    }
+    QStringList texts;
+    QStringList subjects;
+};
+
 inline QCoro::Task<void> rigRun(QCoro::Task<void> task, std::shared_ptr<bool> done,
                                 std::shared_ptr<std::optional<QString>> error) {
     try {
@@ -49,14 +63,23 @@ inline QCoro::Task<void> rigRun(QCoro::Task<void> task, std::shared_ptr<bool> do
     *done = true;
 }
 
+// A copy of the app as far as shared listening goes. By default it starts
+// fakes of its own and calls them with a plain bearer (the fakes' older
+// caller); given shared fakes and a system id, it signs in there as that
+// installation, so that two rigs are two devices of two users on one
+// backend.
 class ShareLinkBlocRig {
 public:
-    ShareLinkBlocRig(utils::VirtualScheduler &scheduler, toolkit::BinaryMessenger &appEnd)
-        : scheduler(scheduler) {
-        started = fakes.start(0);
-        apiClient =
-            api::rest::ApiClient::create(api::rest::HttpBearerAuth(QStringLiteral("account-token")),
-                                         QStringLiteral("http://") + fakes.backendAuthority());
+    ShareLinkBlocRig(utils::VirtualScheduler &scheduler, toolkit::BinaryMessenger &appEnd,
+                     test::FakeServices *sharedFakes = nullptr, const QString &systemId = {})
+        : scheduler(scheduler)
+        , ownFakes(sharedFakes ? nullptr : std::make_unique<test::FakeServices>())
+        , fakes(sharedFakes ? *sharedFakes : *ownFakes) {
+        started = sharedFakes ? true : fakes.start(0);
+        const QString token = systemId.isEmpty() ? QStringLiteral("account-token")
+                                                 : QString::fromLatin1(fakes.signInToken(systemId));
+        apiClient = api::rest::ApiClient::create(
+            api::rest::HttpBearerAuth(token), QStringLiteral("http://") + fakes.backendAuthority());
         sharedApi = std::make_shared<shared_playback::SharedPlaybackApi>(
             std::make_shared<api::rest::ShareLinkApi>(apiClient), scheduler);
         shared_playback::SharedPlaybackCoordinatorDeps deps;
@@ -108,11 +131,18 @@ public:
     ShareLinkBlocRig(const ShareLinkBlocRig &) = delete;
     ShareLinkBlocRig &operator=(const ShareLinkBlocRig &) = delete;
 
-    // The bloc as the registration makes it in the test environment.
+    // The bloc as the registration makes it in the test environment, with
+    // the English catalogue and the clipboard outlet of `invitations`.
     void makeBloc() {
         ShareLinkBlocServices services;
         services.api = sharedApi;
         services.scheduler = &scheduler;
+        services.localization = [this]() -> const l10n::CustomLocalization * {
+            return localization.has_value() ? &*localization : nullptr;
+        };
+        services.languageCode = [this]() { return languageCode; };
+        services.invitationOutlet = invitations;
+        services.webHost = QStringLiteral("lirva.app");
         bloc = std::make_unique<ShareLinkBloc>(currentPlay, nullptr, blocLog, manager, coordinator,
                                                std::move(services));
         bloc->listen(&context, [this](const ShareLinkState &state) { states.push_back(state); });
@@ -165,8 +195,13 @@ public:
     test::RecordingLogger coordinatorLog{QStringLiteral("SharedPlaybackCoordinator")};
     test::RecordingLogger blocLog{QStringLiteral("ShareLinkBloc")};
     test::RecordingLogger audioLog{QStringLiteral("serviceCommon")};
-    test::FakeServices fakes;
+    std::unique_ptr<test::FakeServices> ownFakes;
+    test::FakeServices &fakes;
     bool started = false;
+    std::optional<l10n::CustomLocalization> localization =
+        l10n::CustomLocalization::load(l10n::LocaleId(QStringLiteral("en")));
+    QString languageCode = QStringLiteral("en");
+    std::shared_ptr<RecordedInvitations> invitations = std::make_shared<RecordedInvitations>();
     std::shared_ptr<api::rest::ApiClient> apiClient;
     std::shared_ptr<shared_playback::SharedPlaybackApi> sharedApi;
     std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator;

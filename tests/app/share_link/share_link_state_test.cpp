@@ -1,13 +1,9 @@
+#include "app/share_link/share_link_session.h"
 #include "app/share_link/share_link_state.h"
 
 #include <gtest/gtest.h>
 
 namespace lirva::app::share_link {
-
-// The conflict of the session lifecycle; only its identity matters here.
-struct ShareSessionConflict {
-    QString blocked;
-};
 
 namespace {
 
@@ -21,7 +17,8 @@ ShareLink link(const QString &shortId, bool personal) {
 ShareLinkState withConflict() {
     return ShareLinkState().copyWith(
         {.error = QStringLiteral("busy"),
-         .sessionConflict = std::make_shared<ShareSessionConflict>(QStringLiteral("join"))});
+         .sessionConflict = std::make_shared<ShareSessionConflict>(ShareSessionConflict{
+             .retry = {}, .endsForEveryone = false, .sessionName = QStringLiteral("join")})});
 }
 
 TEST(ShareLinkStateTest, ANewErrorDropsTheConflictAndOtherChangesKeepIt) {

@@ -258,6 +258,26 @@ bool FakeServices::writeConfiguration(const QString &path) const {
     return file.write(text) == text.size();
 }
 
+QByteArray FakeServices::signInToken(const QString &systemId, const QString &email) {
+    const QString account = !email.isEmpty()      ? QStringLiteral("email:") + email.toLower()
+                            : !systemId.isEmpty() ? QStringLiteral("system:") + systemId
+                                                  : QString();
+    if (account.isEmpty()) {
+        return fakeToken(Json{{"UserId", "fake-user-1"}});
+    }
+    if (!m_accountNumbers.contains(account)) {
+        m_accountNumbers.insert(account, int(m_accountNumbers.size()) + 1);
+    }
+    Json claims{{"UserId", "fake-user-" + std::to_string(m_accountNumbers.value(account))}};
+    if (!systemId.isEmpty()) {
+        if (!m_deviceNumbers.contains(systemId)) {
+            m_deviceNumbers.insert(systemId, int(m_deviceNumbers.size()) + 1);
+        }
+        claims["DeviceId"] = "fake-device-" + std::to_string(m_deviceNumbers.value(systemId));
+    }
+    return fakeToken(std::move(claims));
+}
+
 FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
     if (std::optional<FakeHttpReply> shared = m_shared ? m_shared->handle(request) : std::nullopt) {
         return *shared;
@@ -268,7 +288,13 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
     }
     const QString rest = parts.mid(1).join(QLatin1Char('/'));
     if (rest == QStringLiteral("auth/signIn")) {
-        return FakeHttpReply::text(fakeToken(Json{{"UserId", "fake-user-1"}}));
+        const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+        const auto text = [&body](const char *key) {
+            return body.is_object() && body.contains(key) && body[key].is_string()
+                       ? QString::fromStdString(body[key].get<std::string>()).trimmed()
+                       : QString();
+        };
+        return FakeHttpReply::text(signInToken(text("systemId"), text("email")));
     }
     if (rest == QStringLiteral("auth/version")) {
         return FakeHttpReply::json(R"({"message": null, "show": false, "replace": false})");

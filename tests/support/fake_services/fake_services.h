@@ -65,6 +65,14 @@ public:
     // first is asked for (the program does; tests need not).
     void preparePreviews() { m_previews.prepare(); }
 
+    // The backend's sign-in: each installation ("systemId") is a device of
+    // its own, "fake-device-<n>" in the order of first sign-in; the account
+    // is the one the e-mail names, else the installation's own, and the
+    // first account is "fake-user-1". The token carries both ("UserId",
+    // "DeviceId"); a sign-in without a system id gets the first account and
+    // no device. The same answer as POST "/api/auth/signIn".
+    [[nodiscard]] QByteArray signInToken(const QString &systemId, const QString &email = {});
+
     // Every request answered so far, one line each.
     [[nodiscard]] const QStringList &requestLog() const { return m_log; }
 
@@ -120,6 +128,8 @@ private:
     QStringList m_log;
     QString m_error;
     QSet<QString> m_refusedTokens;
+    QHash<QString, int> m_deviceNumbers;
+    QHash<QString, int> m_accountNumbers;
     QHash<QString, int> m_songRatings;
     FakePreviews m_previews;
 };

@@ -82,7 +82,72 @@ std::optional<Json> sharedReplayOps(Json queue, const Json &ops) {
     return queue;
 }
 
+QString sharedNowText() {
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+FakeHttpReply sharedNoContent() {
+    return FakeHttpReply{204, "application/json", {}};
+}
+
 } // namespace
+
+FakeSharedSessions::Caller FakeSharedSessions::callerOf(const FakeHttpRequest &request) {
+    Caller legacy{QString::fromLatin1(kLegacyUserId), QString()};
+    const auto header = request.headers.find("authorization");
+    if (header == request.headers.end()) {
+        return legacy;
+    }
+    QByteArray value = header->second.trimmed();
+    if (!value.startsWith("Bearer ")) {
+        return legacy;
+    }
+    const QList<QByteArray> parts = value.mid(7).trimmed().split('.');
+    if (parts.size() != 3) {
+        return legacy;
+    }
+    const QByteArray payload = QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding |
+                                                                    QByteArray::OmitTrailingEquals);
+    const Json claims = Json::parse(payload.toStdString(), nullptr, false);
+    if (!claims.is_object()) {
+        return legacy;
+    }
+    const QString user = QString::fromStdString(sharedText(claims, "UserId")).trimmed();
+    if (user.isEmpty()) {
+        return legacy;
+    }
+    return Caller{user, QString::fromStdString(sharedText(claims, "DeviceId")).trimmed()};
+}
+
+const FakeSharedSessions::Connection *
+FakeSharedSessions::connection(const QString &connectionId) const {
+    for (const auto &[id, session] : m_sessions) {
+        const auto found = session.connectionsById.find(connectionId);
+        if (found != session.connectionsById.end()) {
+            return &found->second;
+        }
+    }
+    return nullptr;
+}
+
+FakeSharedSessions::Json FakeSharedSessions::connectionHistory(const QString &userId) const {
+    Json list = Json::array();
+    const auto found = m_history.find(userId);
+    if (found == m_history.end()) {
+        return list;
+    }
+    for (auto entry = found->second.rbegin(); entry != found->second.rend(); ++entry) {
+        Json item = *entry;
+        // The connection as it is now: a later leave shows in the history.
+        const QString id = QString::fromStdString(item["connection"].value("id", std::string()));
+        if (const Connection *now = connection(id); now != nullptr && !now->active) {
+            item["connection"]["isActive"] = false;
+            item["connection"]["disconnectReason"] = "left";
+        }
+        list.push_back(std::move(item));
+    }
+    return list;
+}
 
 void FakeSharedSessions::failNext(const QString &action, int status, const char *code,
                                   std::optional<Json> snapshot, int times) {
@@ -145,8 +210,9 @@ Json FakeSharedSessions::linkJson(const QString &shortId) const {
     const Link &link = m_links.at(shortId);
     return Json{{"id", ("link-" + shortId).toStdString()},
                 {"shortId", shortId.toStdString()},
-                {"ownerId", "fake-user-1"},
-                {"isPersonal", false},
+                {"ownerId", link.ownerId.toStdString()},
+                {"ownerUserId", link.ownerUserId.toStdString()},
+                {"isPersonal", link.personal},
                 {"name", link.name.toStdString()},
                 {"mode", link.mode.toStdString()},
                 {"isRevoked", link.revoked}};
@@ -167,9 +233,14 @@ Json FakeSharedSessions::snapshotJson(const Session &session, bool withQueue) co
 }
 
 Json FakeSharedSessions::context(Session &session, const QString &role, bool host,
-                                 const QString &mode) {
+                                 const QString &mode, const Caller &caller,
+                                 const QString &existingConnectionId) {
     const QString connection =
-        session.id + QStringLiteral("-connection-") + QString::number(++session.connections);
+        existingConnectionId.isEmpty()
+            ? session.id + QStringLiteral("-connection-") + QString::number(++session.connections)
+            : existingConnectionId;
+    session.connectionsById[connection] =
+        Connection{connection, caller.userId, caller.deviceId, role, mode, true};
     Json context{{"protocolVersion", 1},
                  {"sessionId", session.id.toStdString()},
                  {"generation", session.generation},
@@ -276,34 +347,51 @@ std::optional<FakeHttpReply> FakeSharedSessions::handle(const FakeHttpRequest &r
 
 FakeHttpReply FakeSharedSessions::links(const FakeHttpRequest &request, const QStringList &parts) {
     const Json body = sharedBody(request);
+    const Caller caller = callerOf(request);
     if (parts.isEmpty()) {
         if (request.method == "POST") {
+            // An invitation played by a device's own session names that
+            // device, and only the device itself may name it.
+            const QString device = QString::fromStdString(sharedText(body, "playbackDeviceId"));
+            if (!device.isEmpty() && device != caller.deviceId) {
+                return sharedProblem(403, "playback_device_forbidden",
+                                     QStringLiteral("Not the caller's playback device"));
+            }
             const QString shortId = QStringLiteral("link") + QString::number(m_nextId++);
             Link &link = m_links[shortId];
             link.name = QString::fromStdString(sharedText(body, "name"));
             link.mode = body.value("mode", Json("Control")).is_string()
                             ? QString::fromStdString(body.value("mode", std::string("Control")))
                             : QStringLiteral("Control");
+            link.ownerUserId = caller.userId;
+            link.ownerId = caller.deviceId.isEmpty() ? caller.userId : caller.deviceId;
+            link.usesPlaybackDeviceSession = !device.isEmpty();
             return sharedJson(linkJson(shortId));
         }
         Json list = Json::array();
         for (const auto &[shortId, link] : m_links) {
-            list.push_back(linkJson(shortId));
+            if (link.ownerUserId == caller.userId && !link.personal) {
+                list.push_back(linkJson(shortId));
+            }
         }
         return sharedJson(list);
     }
     if (parts.size() == 1 && parts[0] == u"history") {
-        return sharedJson(Json::array());
+        return sharedJson(connectionHistory(caller.userId));
     }
     const QString shortId = parts[0];
     if (!m_links.contains(shortId)) {
         return FakeHttpReply::text("link_not_found", 404);
     }
     Link &link = m_links[shortId];
+    const bool owner = link.ownerUserId == caller.userId;
     if (parts.size() == 1) {
         if (request.method == "GET") {
-            return sharedJson(
-                Json{{"link", linkJson(shortId)}, {"usesPlaybackDeviceSession", false}});
+            return sharedJson(Json{{"link", linkJson(shortId)},
+                                   {"usesPlaybackDeviceSession", link.usesPlaybackDeviceSession}});
+        }
+        if (!owner) {
+            return sharedProblem(403, "not_link_owner", QStringLiteral("Not the link's owner"));
         }
         if (request.method == "PUT") {
             link.name = QString::fromStdString(sharedText(body, "name"));
@@ -311,39 +399,142 @@ FakeHttpReply FakeSharedSessions::links(const FakeHttpRequest &request, const QS
         }
         if (request.method == "DELETE") {
             m_links.erase(shortId);
-            return FakeHttpReply{204, "application/json", {}};
+            return sharedNoContent();
         }
     }
     const QString action = parts.value(1);
     if (action == u"revoke" || action == u"restore") {
+        if (!owner) {
+            return sharedProblem(403, "not_link_owner", QStringLiteral("Not the link's owner"));
+        }
         link.revoked = action == u"revoke";
-        return FakeHttpReply{204, "application/json", {}};
+        return sharedNoContent();
     }
     if (link.revoked) {
         return sharedProblem(410, "link_revoked", QStringLiteral("The link was revoked"));
     }
     if (action == u"sessions") {
+        if (!owner) {
+            return sharedProblem(403, "not_link_owner", QStringLiteral("Not the link's owner"));
+        }
         const QString id = addSession(shortId, link.name);
         Session &found = m_sessions[id];
-        return sharedJson(
-            context(found, QStringLiteral("Owner"), true, QStringLiteral("PlayOnThisDevice")));
+        found.ownerUserId = link.ownerUserId;
+        return sharedJson(context(found, QStringLiteral("Owner"), true,
+                                  QStringLiteral("PlayOnThisDevice"), caller));
     }
     if (action == u"join") {
-        if (link.sessionId.isEmpty()) {
+        // An invitation bound to a playback device joins that device's own
+        // session.
+        QString sessionId = link.sessionId;
+        if (sessionId.isEmpty() && link.usesPlaybackDeviceSession) {
+            const auto device = m_links.find(QStringLiteral("device-") + link.ownerId);
+            if (device != m_links.end()) {
+                sessionId = device->second.sessionId;
+            }
+        }
+        if (sessionId.isEmpty()) {
             return sharedProblem(409, "host_unavailable", QStringLiteral("No session is running"));
+        }
+        Session &found = m_sessions[sessionId];
+        if (found.closed) {
+            return sharedProblem(410, "session_closed", QStringLiteral("The session has ended"));
         }
         const QString mode = QString::fromStdString(
             body.value("localPlaybackMode", Json("PlayOnThisDevice")).is_string()
                 ? body.value("localPlaybackMode", std::string("PlayOnThisDevice"))
                 : std::string("PlayOnThisDevice"));
-        const QString role =
+        // The owner comes back as the owner; with its host gone the session
+        // waits for it to take the host again.
+        QString role =
             link.mode == u"Listen" ? QStringLiteral("Listener") : QStringLiteral("Controller");
-        return sharedJson(context(m_sessions[link.sessionId], role, false, mode));
+        // (The older caller, without a device, stands for every participant
+        // of its tests: its joins are never the owner's.)
+        if (found.ownerUserId == caller.userId && !caller.deviceId.isEmpty()) {
+            role = QStringLiteral("Owner");
+        }
+        Json answer = context(found, role, false, mode, caller);
+        const std::string connectionId = answer.value("connectionId", std::string());
+        m_history[caller.userId].push_back(
+            Json{{"connection", Json{{"id", connectionId},
+                                     {"linkId", ("link-" + shortId).toStdString()},
+                                     {"sessionId", found.id.toStdString()},
+                                     {"userId", caller.userId.toStdString()},
+                                     {"role", role.toStdString()},
+                                     {"localPlaybackMode", mode.toStdString()},
+                                     {"isActive", true},
+                                     {"connectedAt", sharedNowText().toStdString()}}},
+                 {"link", linkJson(shortId)},
+                 {"shortId", shortId.toStdString()},
+                 {"linkName", link.name.toStdString()},
+                 {"role", role.toStdString()},
+                 {"connectedAt", sharedNowText().toStdString()},
+                 {"canReconnect", true}});
+        return sharedJson(answer);
     }
     if (action == u"playback-device" && parts.size() == 3) {
+        if (!owner) {
+            return sharedProblem(403, "not_link_owner", QStringLiteral("Not the link's owner"));
+        }
+        if (parts[2] != caller.deviceId) {
+            return sharedProblem(403, "playback_device_forbidden",
+                                 QStringLiteral("Not the caller's playback device"));
+        }
+        link.ownerId = parts[2];
+        link.usesPlaybackDeviceSession = true;
         return sharedJson(linkJson(shortId));
     }
     return FakeHttpReply::text("not_found", 404);
+}
+
+FakeHttpReply FakeSharedSessions::leave(Session &session, const Json &body, const Caller &caller) {
+    const QString id = QString::fromStdString(sharedText(body, "connectionId"));
+    const auto found = session.connectionsById.find(id);
+    if (found == session.connectionsById.end()) {
+        return sharedProblem(404, "connection_not_found", QStringLiteral("No such connection"));
+    }
+    Connection &connection = found->second;
+    if (connection.userId != caller.userId) {
+        return sharedProblem(403, "connection_forbidden",
+                             QStringLiteral("Not the caller's connection"));
+    }
+    if (!connection.active) {
+        return sharedNoContent();
+    }
+    connection.active = false;
+    if (session.hostConnectionId == id) {
+        // The host left: the session waits until its owner hosts again.
+        session.hostConnectionId.clear();
+        session.hostLeaseId.clear();
+        session.hostOnline = false;
+        publish(session.id, QStringLiteral("sessionStatus"), Json{{"status", "waitingForHost"}});
+    }
+    return sharedNoContent();
+}
+
+FakeHttpReply FakeSharedSessions::resumeHost(Session &session, const Json &body,
+                                             const Caller &caller) {
+    const QString id = QString::fromStdString(sharedText(body, "connectionId"));
+    const auto found = session.connectionsById.find(id);
+    if (found == session.connectionsById.end()) {
+        return sharedProblem(404, "connection_not_found", QStringLiteral("No such connection"));
+    }
+    const Connection &connection = found->second;
+    if (!connection.active) {
+        return sharedProblem(409, "connection_inactive", QStringLiteral("The connection left"));
+    }
+    if (connection.role != u"Owner" || connection.userId != caller.userId ||
+        session.ownerUserId != caller.userId) {
+        return sharedProblem(403, "not_session_owner",
+                             QStringLiteral("Only the owner's connection may host"));
+    }
+    // The same connection takes the host, in a new generation.
+    ++session.generation;
+    Json answer =
+        context(session, QStringLiteral("Owner"), true, connection.localPlaybackMode, caller, id);
+    publish(session.id, QStringLiteral("sessionStatus"),
+            Json{{"status", "active"}, {"snapshot", snapshotJson(session, false)}});
+    return sharedJson(answer);
 }
 
 FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
@@ -356,6 +547,11 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
     const Json body = sharedBody(request);
     const QString action = parts.mid(1).join(QLatin1Char('/'));
     const QString scriptKey = parts.value(1) == u"queue" ? QStringLiteral("queue") : action;
+    if (action == u"snapshot" && m_snapshotHook) {
+        // Also before a scripted answer: the hook sees every request.
+        const std::function<void(const QString &)> hook = m_snapshotHook;
+        hook(s.id);
+    }
     if (auto scripted = m_scripted.find(scriptKey);
         scripted != m_scripted.end() && !scripted->second.empty()) {
         const FakeHttpReply reply = scripted->second.front();
@@ -366,10 +562,6 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
         return sharedProblem(410, "session_closed", QStringLiteral("The session has ended"));
     }
     if (action == u"snapshot") {
-        if (m_snapshotHook) {
-            const std::function<void(const QString &)> hook = m_snapshotHook;
-            hook(s.id);
-        }
         const QString known = request.query.queryItemValue(QStringLiteral("knownQueueRevision"));
         const bool withQueue = known.isEmpty() || known.toLongLong() != s.queueRevision;
         Json answer{{"snapshot", snapshotJson(s, withQueue)},
@@ -414,7 +606,7 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
                                {"items", std::move(items)}});
     }
     if (action == u"leave") {
-        return FakeHttpReply{204, "application/json", {}};
+        return leave(s, body, callerOf(request));
     }
     if (action == u"close") {
         s.closed = true;
@@ -437,11 +629,7 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
         return sharedJson(Json::object());
     }
     if (action == u"host/resume") {
-        ++s.generation;
-        Json answer = context(s, QStringLiteral("Owner"), true, QStringLiteral("PlayOnThisDevice"));
-        publish(s.id, QStringLiteral("sessionStatus"),
-                Json{{"status", "active"}, {"snapshot", snapshotJson(s, false)}});
-        return sharedJson(answer);
+        return resumeHost(s, body, callerOf(request));
     }
     if (action == u"commands") {
         static const QStringList known{
@@ -543,21 +731,39 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
 FakeHttpReply FakeSharedSessions::devices(const FakeHttpRequest &request,
                                           const QStringList &parts) {
     const Json body = sharedBody(request);
-    const auto deviceSession = [this](const Json &device) {
+    const Caller caller = callerOf(request);
+    const auto deviceSession = [this, &caller](const Json &device) {
         const QString deviceId = QString::fromStdString(device.value("deviceId", std::string()));
         const QString shortId = QStringLiteral("device-") + deviceId;
         const QString id =
             addSession(shortId, QString::fromStdString(device.value("name", std::string())));
+        // The device's own link: personal, owned by the device.
+        Link &link = m_links[shortId];
+        link.ownerUserId = caller.userId;
+        link.ownerId = deviceId;
+        link.personal = true;
+        link.usesPlaybackDeviceSession = true;
+        m_sessions[id].ownerUserId = caller.userId;
         return sharedJson(Json{{"device", device},
                                {"link", linkJson(shortId)},
                                {"context", context(m_sessions[id], QStringLiteral("Owner"), true,
-                                                   QStringLiteral("RemoteOnly"))}});
+                                                   QStringLiteral("RemoteOnly"), caller)}});
     };
     if (parts.isEmpty()) {
         return sharedJson(m_devices);
     }
     if (parts.size() == 1 && parts[0] == u"register") {
-        Json device{{"deviceId", ("device" + QString::number(m_nextId++)).toStdString()},
+        // A caller with a device claim registers that device (again).
+        for (const Json &known : m_devices) {
+            if (!caller.deviceId.isEmpty() &&
+                known.value("deviceId", std::string()) == caller.deviceId.toStdString()) {
+                return deviceSession(known);
+            }
+        }
+        const QString deviceId = caller.deviceId.isEmpty()
+                                     ? QStringLiteral("device") + QString::number(m_nextId++)
+                                     : caller.deviceId;
+        Json device{{"deviceId", deviceId.toStdString()},
                     {"name", sharedText(body, "name")},
                     {"platform", sharedText(body, "platform")},
                     {"isCurrentDevice", true},

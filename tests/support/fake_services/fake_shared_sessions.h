@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace lirva::test {
 
@@ -19,9 +20,37 @@ class FakeRealtimeServer;
 // commands, the host lease and the volume), owner playback devices, the
 // server clock, and every change published on the session's realtime
 // channel, so that two apps on this machine can share one session.
+//
+// Every call is made by the caller its bearer token names: the token the
+// fake sign-in issued carries the user and the device ("UserId",
+// "DeviceId"); any other bearer is the account's one older caller, user
+// kLegacyUserId without a device, whose joins are never taken for the
+// owner's (it plays every participant of a test). A link belongs to the user who made it
+// and is owned by the device that made it; the list shows the caller's own
+// links, a join lands in the caller's connection history, and only the
+// owner's connection may take the host back.
 class FakeSharedSessions {
 public:
     using Json = nlohmann::ordered_json;
+
+    static constexpr auto kLegacyUserId = "fake-user-1";
+
+    // Who calls, read from the bearer token.
+    struct Caller {
+        QString userId;
+        // Empty for a caller without a device claim.
+        QString deviceId;
+    };
+
+    // One participant's connection to a session.
+    struct Connection {
+        QString id;
+        QString userId;
+        QString deviceId;
+        QString role;
+        QString localPlaybackMode;
+        bool active = true;
+    };
 
     struct Session {
         QString id;
@@ -40,6 +69,9 @@ public:
         Json commands = Json::array();
         Json volume = Json::object();
         int connections = 0;
+        // The user whose link started the session.
+        QString ownerUserId = QString::fromLatin1(kLegacyUserId);
+        std::map<QString, Connection> connectionsById;
     };
 
     explicit FakeSharedSessions(FakeRealtimeServer &realtime);
@@ -49,8 +81,15 @@ public:
     [[nodiscard]] std::optional<FakeHttpReply> handle(const FakeHttpRequest &request);
 
     // --- script ---
-    // A link with a running session; returns the session id.
+    // A link with a running session; returns the session id. The link
+    // belongs to the older caller (kLegacyUserId) unless it exists already.
     QString addSession(const QString &shortId, const QString &name);
+    // The caller a request's bearer token names.
+    [[nodiscard]] static Caller callerOf(const FakeHttpRequest &request);
+    // A connection of any session by its id, or none.
+    [[nodiscard]] const Connection *connection(const QString &connectionId) const;
+    // The connection history of a user, newest first, as the list answers it.
+    [[nodiscard]] Json connectionHistory(const QString &userId) const;
     [[nodiscard]] Session *session(const QString &id);
     [[nodiscard]] Session *sessionOfLink(const QString &shortId);
     // The host commits a new state: revision + 1 (and a queue revision + 1
@@ -66,7 +105,8 @@ public:
     // The clock endpoint answers this object instead of the time (none: the
     // time again).
     void setClockAnswer(std::optional<Json> answer) { m_clockAnswer = std::move(answer); }
-    // Runs when a snapshot is asked for, before the answer is made.
+    // Runs when a snapshot is asked for, before the answer is made (a
+    // scripted one too).
     void setSnapshotHook(std::function<void(const QString &sessionId)> hook) {
         m_snapshotHook = std::move(hook);
     }
@@ -92,7 +132,12 @@ private:
     FakeHttpReply sessions(const FakeHttpRequest &request, const QStringList &parts);
     FakeHttpReply devices(const FakeHttpRequest &request, const QStringList &parts);
     Json linkJson(const QString &shortId) const;
-    Json context(Session &session, const QString &role, bool host, const QString &mode);
+    // A new connection's context, or with `existingConnectionId` the same
+    // connection granted again.
+    Json context(Session &session, const QString &role, bool host, const QString &mode,
+                 const Caller &caller, const QString &existingConnectionId = {});
+    FakeHttpReply leave(Session &session, const Json &body, const Caller &caller);
+    FakeHttpReply resumeHost(Session &session, const Json &body, const Caller &caller);
     Json snapshotJson(const Session &session, bool withQueue) const;
     [[nodiscard]] qint64 serverNowMs() const;
 
@@ -102,6 +147,14 @@ private:
         QString mode = QStringLiteral("Control");
         bool revoked = false;
         QString sessionId;
+        QString ownerUserId = QString::fromLatin1(kLegacyUserId);
+        // The device that owns the link ("ownerId"); the user for a link of
+        // a caller without a device.
+        QString ownerId = QString::fromLatin1(kLegacyUserId);
+        // Played by the owner device's own session.
+        bool usesPlaybackDeviceSession = false;
+        // A playback device's own link.
+        bool personal = false;
     };
     std::map<QString, Link> m_links;
     std::map<QString, Session> m_sessions;
@@ -111,6 +164,8 @@ private:
     std::optional<Json> m_clockAnswer;
     std::function<void(const QString &)> m_snapshotHook;
     QStringList m_requests;
+    // Per user: the entries of the connection history, oldest first.
+    std::map<QString, std::vector<Json>> m_history;
     std::map<QString, std::vector<FakeHttpReply>> m_scripted;
     qint64 m_queueOpsVersion = 0;
 };

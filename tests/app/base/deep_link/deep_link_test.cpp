@@ -129,6 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"song USRC17607839 us", "opened song USRC17607839 us"}},
         LinkCase{"short_share", "https://lirva.app/s/AbC", true, {}, {"share AbC"}},
         LinkCase{"long_share", "lirvaapp://open/share/AbC", true, {}, {"share AbC"}},
+        // An id that is not of the short-id form never reaches the actions.
+        LinkCase{"share_empty_id", "lirvaapp://share/", true, {}, {}},
+        LinkCase{"share_dot_id", "https://lirva.app/share/.", true, {}, {}},
+        LinkCase{"share_dot_dot_id", "lirvaapp://open/share/..", true, {}, {}},
+        LinkCase{"share_encoded_dot_dot_id", "lirvaapp://share/%2E%2E", true, {}, {}},
+        LinkCase{"share_encoded_slash_id", "https://lirva.app/s/a%2Fb", true, {}, {}},
+        LinkCase{"share_space_id", "https://lirva.app/s/a%20b", true, {}, {}},
         LinkCase{"invite", "https://lirva.app/invite/tok", true, {"RelationshipInvitePage"}, {}},
         LinkCase{"author_likes",
                  "https://lirva.app/playlist/us/pl.1/author",

@@ -1,0 +1,539 @@
+#include "app/share_link/share_link_session_events.h"
+
+#include "app/base/deep_link/share_link_short_id.h"
+#include "app/l10n/custom_localization.h"
+#include "app/playback/current_play_manager.h"
+#include "app/share_link/share_link_bloc.h"
+#include "app/share_link/share_link_log.h"
+#include "app/shared_playback/shared_playback_api.h"
+#include "app/shared_playback/shared_playback_coordinator.h"
+#include "utils/base_exception.h"
+#include "utils/logger.h"
+#include "utils/spawn.h"
+
+#include <stdexcept>
+
+namespace lirva::app::share_link {
+
+namespace {
+
+using shared_playback::SharedPlaybackLocalMode;
+using shared_playback::SharedPlaybackRole;
+using shared_playback::ShareSessionContextPtr;
+
+// The catalogue, or LocalizationNotInitialized before it is loaded. Asked
+// for again after each wait: a locale change replaces it.
+const l10n::CustomLocalization &shareTexts(const ShareLinkBloc &bloc) {
+    const auto &source = bloc.services().localization;
+    const l10n::CustomLocalization *texts = source ? source() : nullptr;
+    if (texts == nullptr) {
+        throw utils::LocalizationNotInitialized();
+    }
+    return *texts;
+}
+
+SessionRole sessionRoleOf(const shared_playback::ShareSessionContext &context) {
+    switch (context.role) {
+    case SharedPlaybackRole::owner:
+        return SessionRole::Owner;
+    case SharedPlaybackRole::controller:
+        return SessionRole::Controller;
+    case SharedPlaybackRole::listener:
+        return SessionRole::Listener;
+    }
+    return SessionRole::Listener;
+}
+
+ControllerMode controllerModeOf(const shared_playback::ShareSessionContext &context) {
+    return context.localPlaybackMode == SharedPlaybackLocalMode::remoteOnly
+               ? ControllerMode::controlOnly
+               : ControllerMode::listenLoose;
+}
+
+QString sessionEventErrorText(const std::exception_ptr &error) {
+    return utils::describeException(error);
+}
+
+void logError(const ShareLinkBloc &bloc, const QString &message, const std::exception_ptr &error) {
+    bloc.log().e(message, utils::LogError(error), log_text::tag());
+}
+
+std::vector<ShareLink> withNewLinkFirst(const ShareLink &link,
+                                        const std::optional<std::vector<ShareLink>> &links) {
+    std::vector<ShareLink> result{link};
+    for (const ShareLink &other : links.value_or(std::vector<ShareLink>())) {
+        if (other.shortId != link.shortId) {
+            result.push_back(other);
+        }
+    }
+    return result;
+}
+
+// Hands the new invitation to the share sheet (on this desktop: the
+// clipboard); not awaited.
+void shareNewInvitation(const ShareLinkBloc &bloc, const ShareLink &link) {
+    const std::shared_ptr<ShareInvitationOutlet> &outlet = bloc.services().invitationOutlet;
+    if (!outlet) {
+        bloc.log().w(QStringLiteral("Invitation not shared: no share outlet, shortId=") +
+                         log_text::orNull(link.shortId),
+                     log_text::tag());
+        return;
+    }
+    const QString host =
+        bloc.services().webHost.isEmpty() ? QStringLiteral("lirva.app") : bloc.services().webHost;
+    outlet->shareInvitation(shareTexts(bloc).shareInviteMessage(shareUrl(link, host)), link.name);
+}
+
+// Where a close's states go: the event's own emitter, or the retry's, which
+// shows them as loading.
+struct CloseSink {
+    std::function<void(ShareLinkState)> push;
+    std::function<bool()> isDone;
+};
+
+QCoro::Task<void> closeShareSession(ShareLinkBloc &bloc, CloseSink sink,
+                                    std::function<void()> onDone, bool reRegisterOwnerDevice) {
+    const ShareLinkState &state = bloc.state();
+    const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
+        bloc.sharedCoordinator();
+    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.sharedManager();
+    if (state.activePublicInvitation) {
+        const std::optional<QString> sessionId =
+            coordinator->context() ? std::optional<QString>(coordinator->context()->sessionId)
+                                   : std::nullopt;
+        bloc.log().i(QStringLiteral("Playback-device invitation deactivated locally: shortId=") +
+                         log_text::orNull(state.activePublicInvitation->shortId) +
+                         QStringLiteral(", session=") + log_text::orNull(sessionId),
+                     log_text::tag());
+        sink.push(state.copyWithoutError({.clearActivePublicInvitation = true}));
+        if (onDone) {
+            onDone();
+        }
+        co_return;
+    }
+    const bool wasPersonal = state.activeSession && state.activeSession->isPersonal.value_or(false);
+    const bool closeForOwner =
+        state.myRole == SessionRole::Owner || manager->role() == SessionRole::Owner;
+    // The coordinator drops the local session at once; the server side
+    // finishes in the background.
+    QCoro::Task<void> leave = coordinator->leave(closeForOwner);
+    co_await manager->detachSharedSession();
+    if (sink.isDone()) {
+        co_return;
+    }
+    sink.push(bloc.state().clearSession());
+    bloc.trackPendingSessionCleanup(
+        finishRemoteLeaveInBackground(bloc, std::move(leave), std::move(onDone)));
+    if (!wasPersonal && reRegisterOwnerDevice) {
+        bloc.add(std::make_shared<RegisterOwnerPlaybackDeviceEvent>(true));
+    }
+}
+
+} // namespace
+
+// --- create ---
+
+QCoro::Task<void> CreateShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
+                                                   bloc::Emitter<ShareLinkState> emitter) {
+    (void)shareTexts(bloc);
+    if (hasActivePublicShareSession(bloc)) {
+        emitter(sessionConflictState(bloc, std::make_shared<CreateShareLinkEvent>(*this)));
+        co_return;
+    }
+    emitter(bloc.state().copyWith({.isLoading = true}));
+    const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc.services().api;
+    const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
+        bloc.sharedCoordinator();
+    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.sharedManager();
+    const QString linkName = name;
+    const SessionMode linkMode = mode;
+    const bool share = shareAfterCreate;
+
+    if (const std::optional<ShareLink> personal = personalShareLink(bloc)) {
+        // An invitation played by this computer's personal session.
+        std::exception_ptr failure;
+        try {
+            const QString deviceId = personal->ownerId.value_or(QString()).trimmed();
+            if (deviceId.isEmpty()) {
+                throw std::logic_error("personal_playback_device_missing");
+            }
+            if (!api) {
+                throw std::logic_error("No shared playback REST client");
+            }
+            const ShareLink link = co_await api->createLink(linkMode, linkName, deviceId);
+            if (emitter.isDone()) {
+                co_return;
+            }
+            const ShareLinkState &current = bloc.state();
+            emitter(current.copyWithoutError({.isLoading = false,
+                                              .myLinks = withNewLinkFirst(link, current.myLinks),
+                                              .myLinksAccountRequired = false}));
+            if (share) {
+                shareNewInvitation(bloc, link);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure || emitter.isDone()) {
+            co_return;
+        }
+        logError(bloc,
+                 QStringLiteral("Playback-device invitation create failed: ") +
+                     sessionEventErrorText(failure),
+                 failure);
+        if (isAccountRequired(failure)) {
+            emitter(bloc.state().copyWithoutError({.isLoading = false,
+                                                   .myLinks = std::vector<ShareLink>(),
+                                                   .myLinksAccountRequired = true}));
+        } else {
+            emitter(bloc.state().copyWith(
+                {.error = shareTexts(bloc).shareCreateError(shareLinkErrorText(failure)),
+                 .isLoading = false}));
+        }
+        co_return;
+    }
+
+    // A session of its own, hosted here.
+    ShareSessionContextPtr context;
+    bool attached = false;
+    std::exception_ptr failure;
+    try {
+        if (!api) {
+            throw std::logic_error("No shared playback REST client");
+        }
+        co_await bloc.waitForPendingSessionCleanup();
+        if (emitter.isDone()) {
+            co_return;
+        }
+        const ShareLink link = co_await api->createLink(linkMode, linkName);
+        if (emitter.isDone()) {
+            co_return;
+        }
+        if (link.shortId.value_or(QString()).isEmpty()) {
+            throw std::logic_error("Missing created share link id");
+        }
+        context = co_await api->startSession(*link.shortId);
+        if (emitter.isDone()) {
+            co_return;
+        }
+        const SessionRole role = sessionRoleOf(*context);
+        const ControllerMode controllerMode = controllerModeOf(*context);
+        manager->attachSharedSession(context->connectionId, controllerMode, link, role);
+        attached = true;
+        co_await coordinator->connect(context);
+        if (emitter.isDone()) {
+            co_return;
+        }
+        co_await bloc.publishCurrentState();
+        if (emitter.isDone()) {
+            co_return;
+        }
+        emitter(bloc.state().copyWithoutError({.activeSession = link,
+                                               .controllerMode = controllerMode,
+                                               .isLoading = false,
+                                               .myLinksAccountRequired = false,
+                                               .myRole = role}));
+        if (share) {
+            shareNewInvitation(bloc, link);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || emitter.isDone()) {
+        co_return;
+    }
+    logError(bloc,
+             QStringLiteral("Shared playback create failed: ") + sessionEventErrorText(failure),
+             failure);
+    if (context) {
+        co_await cleanupFailedSharedConnection(bloc, true, context,
+                                               QStringLiteral("create_connect"));
+        if (emitter.isDone()) {
+            co_return;
+        }
+    }
+    const ShareLinkState base = attached ? bloc.state().clearSession() : bloc.state();
+    if (isAccountRequired(failure)) {
+        emitter(base.copyWithoutError({.isLoading = false,
+                                       .myLinks = std::vector<ShareLink>(),
+                                       .myLinksAccountRequired = true}));
+        co_return;
+    }
+    emitter(base.copyWith({.error = shareTexts(bloc).shareCreateError(shareLinkErrorText(failure)),
+                           .isLoading = false}));
+    if (!emitter.isDone()) {
+        // Back to the personal session.
+        bloc.add(std::make_shared<RegisterOwnerPlaybackDeviceEvent>(true));
+    }
+}
+
+// --- join ---
+
+QString JoinShareLinkEvent::remoteControlNeedsControlLinkMessage(const ShareLinkBloc &bloc) {
+    return shareLinkInlineText(bloc,
+                               QStringLiteral("Remote control requires a control invitation."),
+                               QStringLiteral("Для пульта нужна ссылка управления."));
+}
+
+QString JoinShareLinkEvent::invalidShortIdMessage(const ShareLinkBloc &bloc) {
+    return shareLinkInlineText(bloc, QStringLiteral("This is not an invitation link or code."),
+                               QStringLiteral("Это не ссылка и не код приглашения."));
+}
+
+QCoro::Task<void> JoinShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
+                                                 bloc::Emitter<ShareLinkState> emitter) {
+    (void)shareTexts(bloc);
+    const QString id = shortId;
+    const bool remoteControl = joinMode == ShareJoinMode::remoteControl;
+    // The id goes into the backend's paths: only the short-id form is sent.
+    if (!base::deep_link::isShareLinkShortId(id)) {
+        bloc.log().w(QStringLiteral("Shared playback join refused: the id is not a share link id, "
+                                    "length=") +
+                         QString::number(id.size()),
+                     log_text::tag());
+        emitter(bloc.state().copyWith({.error = invalidShortIdMessage(bloc), .isLoading = false}));
+        co_return;
+    }
+    if (hasActivePublicShareSession(bloc)) {
+        emitter(sessionConflictState(bloc, std::make_shared<JoinShareLinkEvent>(*this)));
+        co_return;
+    }
+    emitter(bloc.state().copyWith({.isLoading = true}));
+    const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc.services().api;
+    const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
+        bloc.sharedCoordinator();
+    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.sharedManager();
+    std::optional<ShareLink> link;
+    const std::optional<ShareLink> personal = personalShareLink(bloc);
+
+    if (personal && coordinator->context()) {
+        // One of this computer's own invitations is activated on the
+        // personal session: playback control stays here.
+        bool activated = false;
+        std::exception_ptr failure;
+        try {
+            if (!api) {
+                throw std::logic_error("No shared playback REST client");
+            }
+            const shared_playback::ShareLinkDetails details = co_await api->getLinkDetails(id);
+            if (emitter.isDone()) {
+                co_return;
+            }
+            link = details.link;
+            const QString deviceId = personal->ownerId.value_or(QString()).trimmed();
+            const QString invitationOwner = link->ownerId.value_or(QString()).trimmed();
+            if (!deviceId.isEmpty() && deviceId == invitationOwner) {
+                const std::optional<QString> sessionId =
+                    coordinator->context()
+                        ? std::optional<QString>(coordinator->context()->sessionId)
+                        : std::nullopt;
+                if (!details.usesPlaybackDeviceSession.value_or(true)) {
+                    link = co_await api->bindLinkToPlaybackDevice(id, deviceId);
+                    if (emitter.isDone()) {
+                        co_return;
+                    }
+                    bloc.log().i(
+                        QStringLiteral("Legacy public invitation bound to personal session: "
+                                       "device=") +
+                            deviceId + QStringLiteral(", shortId=") + id +
+                            QStringLiteral(", session=") + log_text::orNull(sessionId),
+                        log_text::tag());
+                }
+                std::optional<std::vector<ShareLink>> myLinks = bloc.state().myLinks;
+                if (myLinks) {
+                    for (ShareLink &mine : *myLinks) {
+                        if (mine.shortId == id) {
+                            mine = *link;
+                        }
+                    }
+                }
+                bloc.log().i(QStringLiteral("Playback-device invitation activated on personal "
+                                            "session: preserving playback control for device=") +
+                                 deviceId + QStringLiteral(", shortId=") + id +
+                                 QStringLiteral(", session=") + log_text::orNull(sessionId),
+                             log_text::tag());
+                emitter(bloc.state().copyWithoutError(
+                    {.activePublicInvitation = link, .isLoading = false, .myLinks = myLinks}));
+                activated = true;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (emitter.isDone() || activated) {
+            co_return;
+        }
+        if (failure) {
+            logError(bloc,
+                     QStringLiteral("Shared playback link preflight failed: shortId=") + id +
+                         QStringLiteral(", error=") + sessionEventErrorText(failure),
+                     failure);
+            emitter(bloc.state().copyWith(
+                {.error = shareTexts(bloc).shareJoinError(shareLinkErrorText(failure)),
+                 .isLoading = false}));
+            co_return;
+        }
+    }
+
+    ShareSessionContextPtr context;
+    bool attached = false;
+    bool wasPlaying = false;
+    std::exception_ptr failure;
+    try {
+        if (!api) {
+            throw std::logic_error("No shared playback REST client");
+        }
+        if (personal) {
+            co_await leaveActivePersonalSession(bloc);
+            if (emitter.isDone()) {
+                co_return;
+            }
+            emitter(bloc.state().clearSession().copyWith({.isLoading = true}));
+        }
+        co_await bloc.waitForPendingSessionCleanup();
+        if (emitter.isDone()) {
+            co_return;
+        }
+        const SharedPlaybackLocalMode localMode = remoteControl
+                                                      ? SharedPlaybackLocalMode::remoteOnly
+                                                      : SharedPlaybackLocalMode::playOnThisDevice;
+        context = co_await api->joinSession(id, localMode);
+        if (emitter.isDone()) {
+            co_return;
+        }
+        if (remoteControl && context->role == SharedPlaybackRole::listener) {
+            // A listen invitation grants no control: leave it again.
+            co_await cleanupFailedSharedConnection(bloc, false, context,
+                                                   QStringLiteral("remote_role_validation"));
+            if (emitter.isDone()) {
+                co_return;
+            }
+            emitter(bloc.state().copyWith(
+                {.error = remoteControlNeedsControlLinkMessage(bloc), .isLoading = false}));
+            co_return;
+        }
+        if (context->needsHostResume()) {
+            bloc.log().i(
+                QStringLiteral(
+                    "Shared playback owner joined waiting session; claiming host lease: session=") +
+                    context->sessionId + QStringLiteral(", connection=") + context->connectionId +
+                    QStringLiteral(", generation=") + QString::number(context->generation),
+                log_text::tag());
+            context = co_await api->resumeHost(context->sessionId, context->connectionId);
+            if (emitter.isDone()) {
+                co_return;
+            }
+            bloc.log().i(QStringLiteral("Shared playback owner host lease claimed: session=") +
+                             context->sessionId + QStringLiteral(", connection=") +
+                             context->connectionId + QStringLiteral(", generation=") +
+                             QString::number(context->generation) + QStringLiteral(", lease=") +
+                             log_text::orNull(context->hostLeaseId),
+                         log_text::tag());
+        }
+        if (context->localPlaybackMode == SharedPlaybackLocalMode::remoteOnly) {
+            wasPlaying = co_await pauseLocalPlaybackForRemoteMode(bloc);
+            if (emitter.isDone()) {
+                co_return;
+            }
+        }
+        if (!link) {
+            link = co_await api->getLink(id);
+            if (emitter.isDone()) {
+                co_return;
+            }
+        }
+        const SessionRole role = sessionRoleOf(*context);
+        const ControllerMode controllerMode = controllerModeOf(*context);
+        manager->attachSharedSession(context->connectionId, controllerMode, *link, role);
+        attached = true;
+        co_await coordinator->connect(context);
+        if (emitter.isDone()) {
+            co_return;
+        }
+        if (context->capabilities.isHost) {
+            co_await bloc.publishCurrentState();
+            if (emitter.isDone()) {
+                co_return;
+            }
+        }
+        emitter(bloc.state().copyWithoutError({.activeSession = link,
+                                               .controllerMode = controllerMode,
+                                               .isLoading = false,
+                                               .myRole = role}));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || emitter.isDone()) {
+        co_return;
+    }
+    logError(bloc, QStringLiteral("Shared playback join failed: ") + sessionEventErrorText(failure),
+             failure);
+    if (context) {
+        co_await cleanupFailedSharedConnection(bloc, false, context,
+                                               QStringLiteral("join_connect"));
+        if (emitter.isDone()) {
+            co_return;
+        }
+    }
+    co_await restoreLocalPlaybackAfterFailedRemoteMode(bloc, wasPlaying);
+    if (emitter.isDone()) {
+        co_return;
+    }
+    const ShareLinkState base = attached ? bloc.state().clearSession() : bloc.state();
+    emitter(base.copyWith({.error = shareTexts(bloc).shareJoinError(shareLinkErrorText(failure)),
+                           .isLoading = false}));
+    if (!emitter.isDone()) {
+        bloc.add(std::make_shared<RegisterOwnerPlaybackDeviceEvent>(true));
+    }
+}
+
+// --- close ---
+
+QCoro::Task<void> CloseShareSessionEvent::applyAsync(ShareLinkBloc &bloc,
+                                                     bloc::Emitter<ShareLinkState> emitter) {
+    auto push = [emitter](ShareLinkState state) { emitter(std::move(state)); };
+    auto isDone = [emitter]() { return emitter.isDone(); };
+    CloseSink sink{push, isDone};
+    co_await closeShareSession(bloc, std::move(sink), onDone, reRegisterOwnerDevice);
+}
+
+// --- conflict retry ---
+
+QCoro::Task<void>
+DisconnectAndRetryShareSessionEvent::applyAsync(ShareLinkBloc &bloc,
+                                                bloc::Emitter<ShareLinkState> emitter) {
+    const std::weak_ptr<bool> alive = bloc.lifetime();
+    const std::shared_ptr<ShareLinkEvent> blocked = blockedEvent;
+    if (hasActivePublicShareSession(bloc) && shareSessionIdentity(bloc) == sessionIdentity) {
+        // Still the session the conflict was about: leave it first.
+        bloc.setSessionTransitionInProgress(true);
+        auto push = [emitter](ShareLinkState state) {
+            emitter(state.copyWithoutError({.isLoading = true}));
+        };
+        auto isDone = [emitter]() { return emitter.isDone(); };
+        CloseSink sink{push, isDone};
+        std::function<void()> noOnDone;
+        std::exception_ptr failure;
+        try {
+            co_await closeShareSession(bloc, std::move(sink), std::move(noOnDone), false);
+            if (!emitter.isDone()) {
+                co_await bloc.waitForPendingSessionCleanup();
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!alive.expired()) {
+            bloc.setSessionTransitionInProgress(false);
+        }
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        if (emitter.isDone()) {
+            co_return;
+        }
+    }
+    if (blocked) {
+        co_await blocked->applyAsync(bloc, emitter);
+    }
+}
+
+} // namespace lirva::app::share_link
