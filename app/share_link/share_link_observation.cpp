@@ -137,10 +137,13 @@ QCoro::Task<void> ShareLinkBloc::commitCurrentPlayObservation(
                           QStringLiteral(", currentEpoch=") +
                           QString::number(controllerIntentEpoch_),
                       log_text::tag());
+            co_return;
         }
-        // Controller intents of a remote-only participant are the
-        // controller side's; nothing is observed here.
-        (void)controllerPrevious;
+        // A remote-only controller's own action: what it wants now against
+        // what it had before the action.
+        if (controllerPrevious && remoteOnly && context->capabilities.canControl) {
+            co_await submitControllerIntent(current.data(), controllerPrevious);
+        }
         co_return;
     }
 
