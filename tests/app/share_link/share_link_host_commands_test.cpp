@@ -488,5 +488,69 @@ TEST_F(ShareLinkHostCommandsTest, AListeningControllersWishesReachTheHostOneComm
     rig.pump();
 }
 
+// A remote-only controller's Next: a forward command; a plain Next while it
+// is pending is dropped, a dislike-Next waits and is sent once the settled
+// snapshot still shows the disliked song.
+TEST_F(ShareLinkHostCommandsTest, ARemoteControllersNextAndDislikeNextBecomeForwardCommands) {
+    ControllerEnd remote(rig, scheduler);
+    const std::optional<QString> joined =
+        rig.finish(joinAndConnect(remote.api, remote.coordinator));
+    ASSERT_FALSE(joined.has_value()) << joined->toStdString();
+    auto manager = std::make_shared<playback::CurrentPlayManager>();
+    playback::CurrentPlayBlocDeps deps;
+    deps.scheduler = &scheduler;
+    deps.manager = manager.get();
+    auto currentPlay = std::make_shared<playback::CurrentPlayBloc>(std::move(deps), false);
+    test::RecordingLogger log{QStringLiteral("RemoteBloc")};
+    ShareLinkBlocServices services;
+    services.api = remote.api;
+    services.scheduler = &scheduler;
+    auto bloc = std::make_unique<ShareLinkBloc>(currentPlay, nullptr, log, manager,
+                                                remote.coordinator, std::move(services));
+    ShareLink link;
+    link.shortId = QStringLiteral("mix");
+    manager->attachSharedSession(remote.coordinator->context()->connectionId,
+                                 playback::ControllerMode::controlOnly, link,
+                                 api::models::SessionRole::Controller);
+    run(500);
+
+    host.player.delayNext(Operation::SkipToNext, 3'000);
+    rig.start(manager->requestRemoteForward());
+    ASSERT_TRUE(rig.pumpUntil([this]() { return session().commands.size() == 1; }))
+        << log.all().toStdString();
+    ASSERT_TRUE(rig.pumpUntil([&remote]() { return remote.coordinator->hasPendingCommand(); }));
+    // Next again, then a dislike of the song the first Next leads to.
+    rig.start(manager->requestRemoteForward());
+    rig.start(manager->requestRemoteForward(QStringLiteral("USH1"), QStringLiteral("h1")));
+    rig.pump();
+    EXPECT_EQ(log.count(QStringLiteral("Remote Next ignored while another shared command is "
+                                       "pending")),
+              1);
+    EXPECT_EQ(session().commands.size(), 1U);
+
+    const QString first =
+        QString::fromStdString(session().commands[0].value("commandId", std::string()));
+    ASSERT_TRUE(settle(first)) << rig.blocLog.all().toStdString();
+    EXPECT_EQ(commandStatus(first), QStringLiteral("Applied"));
+    ASSERT_TRUE(rig.pumpUntil([this]() {
+        run(100);
+        return session().commands.size() == 2;
+    })) << log.all().toStdString();
+    const Json second = session().commands[1];
+    const QString dislike = QString::fromStdString(second.value("commandId", std::string()));
+    ASSERT_TRUE(settle(dislike)) << rig.blocLog.all().toStdString();
+    EXPECT_EQ(commandStatus(dislike), QStringLiteral("Applied"));
+    EXPECT_EQ(playingItem(), QStringLiteral("h2"));
+    EXPECT_EQ(session().commands.size(), 2U);
+
+    rig.start(bloc->closeAsync());
+    rig.pump();
+    rig.start(remote.coordinator->leave());
+    rig.pump();
+    bloc.reset();
+    rig.start(currentPlay->closeAsync());
+    rig.pump();
+}
+
 } // namespace
 } // namespace lirva::app::share_link::host_commands_test
