@@ -241,6 +241,11 @@ void ShareLinkBloc::onSharedSessionClosed(const ShareSessionContextPtr &context)
                   log_text::tag());
         return;
     }
+    // What a controller had queued belonged to that connection.
+    lastSnapshotViewModel_.reset();
+    lastSnapshotKey_.reset();
+    queuedRemoteDislike_.reset();
+    clearControllerQueue();
     logger_.i(QStringLiteral("Shared session authority ended; clearing local lifecycle: session=") +
                   context->sessionId + QStringLiteral(", connection=") + context->connectionId,
               log_text::tag());

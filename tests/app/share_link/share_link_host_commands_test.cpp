@@ -100,7 +100,7 @@ protected:
     void run(qint64 ms) {
         for (qint64 step = 0; step < ms; step += 10) {
             scheduler.advance(std::min<qint64>(10, ms - step));
-            rig.backend().setClockOffsetMs(scheduler.monotonicMs() - base);
+            rig.backend().setClockOffsetMs(scheduler.monotonicMs() - base + skewMs);
             rig.pump();
         }
         rig.pump();
@@ -199,6 +199,8 @@ protected:
     std::unique_ptr<ControllerEnd> controller;
     std::vector<apple::SongPtr> songs;
     qint64 base = 0;
+    // How far the backend's clock runs ahead of the virtual one.
+    qint64 skewMs = 0;
 };
 
 TEST_F(ShareLinkHostCommandsTest, APauseIsCarriedOutAndAcknowledgedByTheNextObservation) {
@@ -324,6 +326,24 @@ INSTANTIATE_TEST_SUITE_P(
                       "stale_track", 0}),
     [](const ::testing::TestParamInfo<RejectionCase> &info) { return info.param.name; });
 
+TEST_F(ShareLinkHostCommandsTest, ACommandPastItsExpiryIsRejectedWithoutBeingApplied) {
+    // The backend's clock runs 9 s behind: the command it gives 8 s has
+    // expired when it reaches the host (the loopback's own real
+    // milliseconds are far less than the second to spare).
+    skewMs = -9'000;
+    run(10);
+    host.player.clearCallLog();
+    const QString id = submit(SharedPlaybackCommandType::pause);
+    ASSERT_TRUE(settle(id, 1'000)) << rig.blocLog.all().toStdString();
+    EXPECT_EQ(commandStatus(id), QStringLiteral("Rejected"));
+    EXPECT_EQ(rig.blocLog.count(QStringLiteral("Native shared command timed out: command=") + id +
+                                QStringLiteral(", type=pause, elapsedMs=0")),
+              1)
+        << rig.blocLog.all().toStdString();
+    EXPECT_EQ(host.player.state().status, host::platform::PlaybackStatus::Playing);
+    EXPECT_EQ(host.player.callLog().count(QStringLiteral("pause")), 0);
+}
+
 TEST_F(ShareLinkHostCommandsTest, ANativeCallThatNeverAnswersIsRejectedWhenItsBudgetEnds) {
     host.player.pause();
     run(1'000);
@@ -399,10 +419,6 @@ TEST_F(ShareLinkHostCommandsTest, TheSameCommandDeliveredTwiceRunsOnce) {
 // joined coordinator, with a current-play bloc and manager of its own.
 TEST_F(ShareLinkHostCommandsTest, AListeningControllersWishesReachTheHostOneCommandAtATime) {
     ControllerEnd listener(rig, scheduler);
-    const std::optional<QString> joined =
-        rig.finish(joinAndConnect(listener.api, listener.coordinator,
-                                  shared_playback::SharedPlaybackLocalMode::playOnThisDevice));
-    ASSERT_FALSE(joined.has_value()) << joined->toStdString();
     auto manager = std::make_shared<playback::CurrentPlayManager>();
     playback::CurrentPlayBlocDeps deps;
     deps.scheduler = &scheduler;
@@ -412,15 +428,19 @@ TEST_F(ShareLinkHostCommandsTest, AListeningControllersWishesReachTheHostOneComm
     ShareLinkBlocServices services;
     services.api = listener.api;
     services.scheduler = &scheduler;
+    // The bloc is there before the session is joined, so it sees the
+    // first snapshot the coordinator accepts.
     auto bloc = std::make_unique<ShareLinkBloc>(currentPlay, nullptr, log, manager,
                                                 listener.coordinator, std::move(services));
+    const std::optional<QString> joined =
+        rig.finish(joinAndConnect(listener.api, listener.coordinator,
+                                  shared_playback::SharedPlaybackLocalMode::playOnThisDevice));
+    ASSERT_FALSE(joined.has_value()) << joined->toStdString();
     ShareLink link;
     link.shortId = QStringLiteral("mix");
     manager->attachSharedSession(listener.coordinator->context()->connectionId,
                                  playback::ControllerMode::listenLoose, link,
                                  api::models::SessionRole::Controller);
-    // A snapshot the controller has accepted.
-    rig.start(listener.coordinator->refreshSnapshot());
     run(500);
 
     // The user picks the next song, then, before the host answers, the one
