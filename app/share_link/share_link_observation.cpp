@@ -84,9 +84,10 @@ ShareLinkBloc::enqueueCurrentPlayObservation(CurrentPlayState state,
     std::function<QCoro::Task<void>()> work = [this, alive, state, controllerPrevious, forceAnchor,
                                                epoch, resumePending, context,
                                                bloc]() -> QCoro::Task<void> {
-        // A link for a session or a player that was replaced meanwhile
-        // does nothing.
-        if (alive.expired() || coordinator_->context() != context || currentPlayBloc_ != bloc) {
+        // A link for a session or a player that was replaced meanwhile, or
+        // one that waited past the close, does nothing.
+        if (alive.expired() || closed_ || coordinator_->context() != context ||
+            currentPlayBloc_ != bloc) {
             co_return;
         }
         co_await commitCurrentPlayObservation(state, controllerPrevious, forceAnchor, epoch,
@@ -467,7 +468,7 @@ QCoro::Task<void> ShareLinkBloc::commitCurrentPlayObservation(
               log_text::tag());
     std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator = coordinator_;
     co_await coordinator->commitNativeObservation(ack, observation);
-    if (alive.expired()) {
+    if (alive.expired() || closed_) {
         co_return;
     }
     const shared_playback::PlaybackSnapshotPtr committed = coordinator->snapshot();
