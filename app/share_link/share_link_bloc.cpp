@@ -55,6 +55,7 @@ ShareLinkBloc::ShareLinkBloc(
     , services_(std::move(services))
     , queueBuilder_(services_.newUuid) {
     observationTail_.complete(true);
+    hostCommandTail_.complete(true);
     manager_->publicInvitationActive = state().activePublicInvitation.has_value();
     installManagerCallbacks();
     subscribeCoordinator();
@@ -106,11 +107,23 @@ void ShareLinkBloc::installManagerCallbacks() {
         }
         add(std::make_shared<UpdatePublishStatusInternalEvent>(status, error, code));
     };
-    // Remote forwards and listening-controller intents are carried out by
-    // the controller side; until it is there the manager finds the slots
-    // empty and plays locally.
-    manager_->onRemoteForward = nullptr;
-    manager_->onControllerIntent = nullptr;
+    // Next and the desired playback of a controller become commands for
+    // the host.
+    manager_->onRemoteForward =
+        [this, alive](std::optional<QString> dislikedIsrc,
+                      std::optional<QString> dislikedCatalogId) -> QCoro::Task<void> {
+        if (alive.expired()) {
+            co_return;
+        }
+        co_await submitRemoteForwardCommand(std::move(dislikedIsrc), std::move(dislikedCatalogId));
+    };
+    manager_->onControllerIntent = [this,
+                                    alive](CurrentPlayViewModel desired) -> QCoro::Task<void> {
+        if (alive.expired()) {
+            co_return;
+        }
+        co_await submitListeningControllerIntent(std::move(desired));
+    };
 }
 
 void ShareLinkBloc::clearManagerCallbacks() {
@@ -128,6 +141,9 @@ void ShareLinkBloc::subscribeCoordinator() {
         coordinator, &shared_playback::SharedPlaybackCoordinator::states, &context_,
         [this](const shared_playback::SharedPlaybackViewState &view) {
             manager_->updateSharedClockUncertainty(coordinator_->clock().uncertaintyMs());
+            cancelActiveHostOperationFor(view);
+            settleControllerIntents(view);
+            replayQueuedRemoteDislike();
             if (view.status != state().sharedPlaybackStatus ||
                 view.error != state().sharedPlaybackError) {
                 add(std::make_shared<UpdateSharedPlaybackStatusInternalEvent>(view.status,
@@ -142,6 +158,7 @@ void ShareLinkBloc::subscribeCoordinator() {
                          logger_.i(QStringLiteral("Host command received: command=") +
                                        command.commandId,
                                    log_text::tag());
+                         onHostCommand(command);
                      });
     QObject::connect(coordinator, &shared_playback::SharedPlaybackCoordinator::observationRequests,
                      &context_, [this]() {
@@ -170,12 +187,13 @@ void ShareLinkBloc::onPresence(const shared_playback::SharedPresenceEvent &event
 
 void ShareLinkBloc::setupCurrentPlaySubscription() {
     const std::weak_ptr<bool> alive = alive_;
-    currentPlayBloc_->transitionListener = [alive](const playback::CurrentPlayEvent &,
-                                                   const CurrentPlayState &,
-                                                   const CurrentPlayState &) {
-        // The controller side follows transitions; the host needs only the
-        // states below.
-        (void)alive;
+    currentPlayBloc_->transitionListener = [this, alive](const playback::CurrentPlayEvent &event,
+                                                         const CurrentPlayState &before,
+                                                         const CurrentPlayState &after) {
+        if (alive.expired()) {
+            return;
+        }
+        onCurrentPlayTransition(event, before, after);
     };
     currentPlaySubscription_ = currentPlayBloc_->listen(
         &context_, [this](const CurrentPlayState &state) { onCurrentPlayStateChanged(state); });
@@ -223,6 +241,11 @@ void ShareLinkBloc::onSharedSessionClosed(const ShareSessionContextPtr &context)
                   log_text::tag());
         return;
     }
+    // What a controller had queued belonged to that connection.
+    lastSnapshotViewModel_.reset();
+    lastSnapshotKey_.reset();
+    queuedRemoteDislike_.reset();
+    clearControllerQueue();
     logger_.i(QStringLiteral("Shared session authority ended; clearing local lifecycle: session=") +
                   context->sessionId + QStringLiteral(", connection=") + context->connectionId,
               log_text::tag());
@@ -353,9 +376,7 @@ QCoro::Task<void> ShareLinkBloc::closeAsync() {
     closed_ = true;
     const std::weak_ptr<bool> alive = alive_;
     detachCurrentPlay();
-    if (activeHostOperation_) {
-        activeHostOperation_->cancel();
-    }
+    cancelActiveHostOperation();
     if (std::shared_ptr<services::common::MacosRemoteControls> controls =
             std::move(remoteControls_)) {
         co_await controls->dispose();

@@ -3,6 +3,7 @@
 #include "app/playback/current_play_view_model.h"
 #include "app/services/common/playback_operation.h"
 #include "app/share_link/playable_queue_builder.h"
+#include "app/share_link/share_link_controller_intents.h"
 #include "app/share_link/share_link_events.h"
 #include "app/share_link/share_link_state.h"
 #include "bloc/qv_bloc.h"
@@ -12,6 +13,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 
+#include <deque>
+
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -20,6 +23,7 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <typeinfo>
 
 namespace lirva::utils {
 class Logger;
@@ -45,6 +49,7 @@ namespace lirva::app::shared_playback {
 class SharedPlaybackApi;
 class SharedVolumeController;
 struct SharedPresenceEvent;
+struct SharedPlaybackViewState;
 } // namespace lirva::app::shared_playback
 
 namespace lirva::app::share_link {
@@ -95,6 +100,10 @@ public:
     static constexpr qint64 kHostNextDeadlineMs = 6'000;
     static constexpr qint64 kIsrcLookupBackoffMs = 30'000;
     static constexpr int kIsrcLookupBatch = 17;
+    // Commands already carried out that a repeated delivery may name again.
+    static constexpr std::size_t kHandledHostCommandLimit = 128;
+    // Verification reads of a command's result, this far apart.
+    static constexpr qint64 kHostCommandVerifyIntervalMs = 1'000;
 
     ShareLinkBloc(std::shared_ptr<playback::CurrentPlayBloc> currentPlayBloc,
                   std::shared_ptr<playback::CurrentPlayDeviceRegistry> deviceRegistry,
@@ -185,6 +194,33 @@ public:
                    const PlaybackSnapshot &observation, const std::vector<SharedQueueItem> &queue,
                    int observedQueueIndex, const std::optional<NowPlayingItem> &nativeItem,
                    int readyQueueCount) const;
+    // --- host command execution ---
+    // A command the coordinator hands to this host: carried out once, after
+    // every earlier one.
+    void onHostCommand(const PendingPlaybackCommand &command);
+    // Completes once every command received so far has finished.
+    [[nodiscard]] QCoro::Task<void> waitForHostCommands();
+    [[nodiscard]] bool isHostCommandHandled(const QString &commandId) const;
+
+    // --- controller intents ---
+    // The desired playback of a listening controller (the manager's intent
+    // callback).
+    [[nodiscard]] QCoro::Task<void> submitListeningControllerIntent(CurrentPlayViewModel desired);
+    // Next (or Next after a dislike) as a forward command to the host.
+    [[nodiscard]] QCoro::Task<void>
+    submitRemoteForwardCommand(std::optional<QString> dislikedIsrc = std::nullopt,
+                               std::optional<QString> dislikedCatalogId = std::nullopt);
+    // Before an app-resume refresh: user changes made until it ends are not
+    // sent.
+    void invalidateControllerIntentsForAppResume();
+    void setAppResumeRecoveryPending(bool pending) { appResumeRecoveryPending_ = pending; }
+    [[nodiscard]] const std::optional<CurrentPlayViewModel> &queuedControllerIntent() const {
+        return queuedControllerIntent_;
+    }
+    [[nodiscard]] const SharedPlaybackControllerDomains &queuedControllerDomains() const {
+        return queuedControllerDomains_;
+    }
+
     // Whether the session is being replaced or switched (observations wait).
     void setSessionTransitionInProgress(bool inProgress) {
         sessionTransitionInProgress_ = inProgress;
@@ -206,6 +242,24 @@ private:
         QString commandId;
         std::optional<NowPlayingItem> item;
     };
+    struct SubmittedControllerIntent {
+        SharedPlaybackControllerDomain domain;
+        int version = 0;
+    };
+    struct ControllerCapture {
+        ShareSessionContextPtr context;
+        std::optional<CurrentPlayViewModel> data;
+        int epoch = 0;
+        bool suppressed = false;
+    };
+    struct QueuedRemoteDislike {
+        std::optional<QString> dislikedCatalogId;
+        ShareSessionContextPtr context;
+        qint64 generation = 0;
+        std::optional<QString> dislikedIsrc;
+        std::shared_ptr<playback::CurrentPlayBloc> currentPlayBloc;
+    };
+    struct HostCommandRun;
 
     void installManagerCallbacks();
     void clearManagerCallbacks();
@@ -239,6 +293,48 @@ private:
     [[nodiscard]] bool isRemoteControlMode() const;
     [[nodiscard]] qint64 localNowMs() const;
 
+    // Host command execution (share_link_host_commands.cpp).
+    [[nodiscard]] QCoro::Task<void> runHostCommandLink(PendingPlaybackCommand command,
+                                                       ShareSessionContextPtr context);
+    [[nodiscard]] QCoro::Task<void> executeHostCommand(PendingPlaybackCommand command);
+    [[nodiscard]] QCoro::Task<std::optional<QString>>
+    applyHostCommand(PendingPlaybackCommand command,
+                     std::shared_ptr<services::common::PlaybackOperation> operation);
+    [[nodiscard]] QCoro::Task<void> finishHostCommand(std::shared_ptr<HostCommandRun> run,
+                                                      bool reconcile);
+    [[nodiscard]] static std::optional<RepeatState>
+    repeatStateFromCommand(const PendingPlaybackCommand &command);
+    [[nodiscard]] QCoro::Task<std::optional<QString>>
+    applySetShuffleCommand(PendingPlaybackCommand command,
+                           std::shared_ptr<services::common::PlaybackOperation> operation);
+    [[nodiscard]] QCoro::Task<std::optional<QString>>
+    applyReplaceQueueCommand(PendingPlaybackCommand command,
+                             std::shared_ptr<services::common::PlaybackOperation> operation);
+    [[nodiscard]] QCoro::Task<std::optional<QString>>
+    applySelectTrackCommand(PendingPlaybackCommand command,
+                            std::shared_ptr<services::common::PlaybackOperation> operation);
+    [[nodiscard]] QCoro::Task<bool>
+    playHostQueue(std::vector<SharedQueueItem> queue, int startIndex,
+                  std::shared_ptr<services::common::PlaybackOperation> operation,
+                  std::optional<QString> queueName, bool shuffle);
+    void cancelActiveHostOperationFor(const shared_playback::SharedPlaybackViewState &view);
+    // Cancels the command under execution and wakes its wait.
+    void cancelActiveHostOperation();
+
+    // Controller intents (share_link_controller_submit.cpp).
+    [[nodiscard]] QCoro::Task<void>
+    submitControllerIntent(std::optional<CurrentPlayViewModel> desired,
+                           std::optional<CurrentPlayViewModel> previousUi = std::nullopt,
+                           bool replayQueuedDomains = false);
+    [[nodiscard]] bool hasQueuedControllerIntentNewerThanSubmitted() const;
+    void clearControllerQueue();
+    void onCurrentPlayTransition(const playback::CurrentPlayEvent &event,
+                                 const CurrentPlayState &before, const CurrentPlayState &after);
+    void settleControllerIntents(const shared_playback::SharedPlaybackViewState &view);
+    void replayQueuedRemoteDislike();
+    [[nodiscard]] std::optional<CurrentPlayViewModel>
+    viewModelFromSnapshot(const PlaybackSnapshot &snapshot) const;
+
     std::shared_ptr<playback::CurrentPlayBloc> currentPlayBloc_;
     std::shared_ptr<playback::CurrentPlayDeviceRegistry> deviceRegistry_;
     utils::Logger &logger_;
@@ -257,7 +353,11 @@ private:
     utils::SharedCompletion<bool> observationTail_;
     std::optional<utils::SharedCompletion<bool>> pendingCleanup_;
     std::set<QString> queuedHostCommandIds_;
+    std::deque<QString> handledHostCommandOrder_;
+    std::set<QString> handledHostCommandIds_;
+    utils::SharedCompletion<bool> hostCommandTail_;
     std::shared_ptr<services::common::PlaybackOperation> activeHostOperation_;
+    std::shared_ptr<HostCommandRun> activeHostRun_;
     std::shared_ptr<services::common::MacosRemoteControls> remoteControls_;
     std::optional<DislikeBaseline> dislikeBaseline_;
     bool queueHydrationRunning_ = false;
@@ -269,6 +369,21 @@ private:
     std::optional<qint64> lastNativePositionServerTimeMs_;
     std::optional<NowPlayingItem> lastNativePositionItem_;
     std::optional<PendingHostNext> pendingHostNext_;
+
+    std::optional<CurrentPlayViewModel> lastSnapshotViewModel_;
+    std::optional<QString> lastSnapshotKey_;
+    std::optional<CurrentPlayViewModel> queuedControllerIntent_;
+    SharedPlaybackControllerDomains queuedControllerDomains_;
+    std::map<SharedPlaybackControllerDomain, int> controllerDomainVersions_;
+    std::map<QString, SubmittedControllerIntent> submittedControllerIntents_;
+    std::optional<QueuedRemoteDislike> queuedRemoteDislike_;
+    // The capture of the current-play event being handled (they run one at
+    // a time): its address and type, and the state its last transition
+    // left, so a new event at a reused address is not taken for the old.
+    const void *captureEvent_ = nullptr;
+    const std::type_info *captureEventType_ = nullptr;
+    std::optional<CurrentPlayViewModel> captureLastAfter_;
+    std::optional<ControllerCapture> controllerCapture_;
 };
 
 } // namespace lirva::app::share_link

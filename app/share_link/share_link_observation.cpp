@@ -84,8 +84,8 @@ ShareLinkBloc::enqueueCurrentPlayObservation(CurrentPlayState state,
     std::function<QCoro::Task<void>()> work = [this, alive, state, controllerPrevious, forceAnchor,
                                                epoch, resumePending, context,
                                                bloc]() -> QCoro::Task<void> {
-        // A link for a session or a player that was replaced meanwhile
-        // does nothing.
+        // A link for a session or a player that was replaced meanwhile, or
+        // one that waited past the close, does nothing.
         if (alive.expired() || closed_ || coordinator_->context() != context ||
             currentPlayBloc_ != bloc) {
             co_return;
@@ -138,10 +138,13 @@ QCoro::Task<void> ShareLinkBloc::commitCurrentPlayObservation(
                           QStringLiteral(", currentEpoch=") +
                           QString::number(controllerIntentEpoch_),
                       log_text::tag());
+            co_return;
         }
-        // Controller intents of a remote-only participant are the
-        // controller side's; nothing is observed here.
-        (void)controllerPrevious;
+        // A remote-only controller's own action: what it wants now against
+        // what it had before the action.
+        if (controllerPrevious && remoteOnly && context->capabilities.canControl) {
+            co_await submitControllerIntent(current.data(), controllerPrevious);
+        }
         co_return;
     }
 
