@@ -446,9 +446,10 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_InvitationsOfThePersonalSessionStayWithTh
     }
 }
 
-// Once the controller's intents exist, B's choice of another track moves
-// A's player; the two apps are set up here as that check needs them.
-TEST_F(ShareLinkTwoBlocsTest, DISABLED_TwoBlocs_ControllerSelectTrackMovesHostPlayer) {
+// B, a remote control of A's session, chooses another track: the choice
+// travels as a command, A's player plays it and the backend records the
+// command as applied.
+TEST_F(ShareLinkTwoBlocsTest, DISABLED_ControllerSelectTrackMovesHostPlayer) {
     const QString shortId = createOnA(SessionMode::Control);
     ASSERT_FALSE(shortId.isEmpty());
     playOnA();
@@ -468,6 +469,16 @@ TEST_F(ShareLinkTwoBlocsTest, DISABLED_TwoBlocs_ControllerSelectTrackMovesHostPl
         const auto entry = hostA.player.currentEntry();
         return entry && entry->itemId() == QStringLiteral("t2");
     }));
+    ASSERT_TRUE(until([this, shortId]() {
+        const auto *session = fakes.sharedSessions().sessionOfLink(shortId);
+        for (const Json &command : session->commands) {
+            if (command.value("type", std::string()) == "SelectTrack" &&
+                command.value("status", std::string()) == "Applied") {
+                return true;
+            }
+        }
+        return false;
+    })) << fakes.sharedSessions().sessionOfLink(shortId)->commands.dump();
 }
 
 } // namespace

@@ -649,7 +649,11 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
                                  .toStdString()}};
         Json requested = pending;
         requested["command"] = body;
-        s.commands.push_back(pending);
+        // The record keeps the command's type, so a test can tell which
+        // command the host applied.
+        Json recorded = pending;
+        recorded["type"] = body.value("type", Json(""));
+        s.commands.push_back(std::move(recorded));
         publish(s.id, QStringLiteral("commandRequested"), requested);
         return sharedJson(pending);
     }
