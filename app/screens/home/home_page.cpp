@@ -1,5 +1,7 @@
 #include "app/screens/home/home_page.h"
 
+#include "app/ui/layout_items.h"
+
 #include "app/components/cards/resource_grid.h"
 #include "app/components/settings_list.h"
 #include "app/components/state_panels.h"
@@ -208,10 +210,7 @@ void HomePage::layoutShortcuts() {
         return;
     }
     shelfColumns_ = shelfColumns;
-    while (QLayoutItem *item = shelfGrid_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ui::deleteLayoutItems(*shelfGrid_);
     // Two full rows at most: a shelf, not a list.
     const int count = std::min<int>(static_cast<int>(songs_.size()),
                                     std::min(kHome.shelfCount, shelfColumns * 2));

@@ -1,5 +1,7 @@
 #include "app/screens/library/copy_to_library_dialog.h"
 
+#include "app/ui/layout_items.h"
+
 #include "app/components/custom_snack_bar.h"
 #include "app/components/glyph.h"
 #include "app/components/linear_progress.h"
@@ -71,10 +73,7 @@ void CopyToLibraryDialog::setErrorPanel(ErrorPanel panel) {
 
 void CopyToLibraryDialog::render(const app::library::CopyToLibraryState &state) {
     QLayout *layout = m_body->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ui::deleteLayoutItems(*layout);
     const l10n::CustomLocalization texts;
     if (state.status() == bloc::QvStateStatus::error) {
         const auto retry = [this] {

@@ -1,5 +1,7 @@
 #include "app/screens/playlist/playlist_author_artist_card.h"
 
+#include "app/ui/layout_items.h"
+
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/glyph.h"
@@ -276,10 +278,7 @@ void PlaylistAuthorArtistCard::renderRating() {
     m_status->setPalette(palette);
     auto *buttons = findChild<QWidget *>(QStringLiteral("author_rating_buttons"));
     QLayout *row = buttons->layout();
-    while (QLayoutItem *item = row->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ui::deleteLayoutItems(*row);
     const auto button = [&](int value, components::Glyph glyph, const QString &label) {
         const bool chosen = m_rating == value;
         components::IconButtonOptions options;

@@ -1,5 +1,7 @@
 #include "app/screens/playlist/playlist_author_ratings.h"
 
+#include "app/ui/layout_items.h"
+
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/glyph.h"
 #include "app/components/lirva_icon.h"
@@ -123,10 +125,7 @@ QCoro::Task<void> PlaylistAuthorRatings::loadAsync(quint64 generation) {
 
 void PlaylistAuthorRatings::render() {
     QLayout *row = m_extra->layout();
-    while (QLayoutItem *item = row->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ui::deleteLayoutItems(*row);
     const auto &theme = m_ui.theme.theme();
     const l10n::CustomLocalization texts;
     const QColor soft = ui::theme::faded(theme.onArtwork, kPlaylist.chipAlpha);

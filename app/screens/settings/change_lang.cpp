@@ -1,5 +1,7 @@
 #include "app/screens/settings/change_lang.h"
 
+#include "app/ui/layout_items.h"
+
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/input_search.h"
 #include "app/l10n/custom_localization.h"
@@ -106,10 +108,7 @@ void ChangeLang::setQuery(const QString &query) {
 }
 
 void ChangeLang::rebuildList() {
-    while (QLayoutItem *item = rows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ui::deleteLayoutItems(*rows_);
     for (const l10n::LocaleId &locale : app::settings::filterLanguages(query_)) {
         const bool current = current_ && *current_ == locale;
         rows_->addWidget(new LanguageRow(

@@ -1,5 +1,7 @@
 #include "app/screens/settings/storefront_picker.h"
 
+#include "app/ui/layout_items.h"
+
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/glyph.h"
 #include "app/components/input_search.h"
@@ -214,10 +216,7 @@ void StorefrontPicker::setQuery(const QString &query) {
 }
 
 void StorefrontPicker::rebuildList() {
-    while (QLayoutItem *item = rows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ui::deleteLayoutItems(*rows_);
     const std::vector<StorefrontData> shown =
         app::settings::filterStorefronts(storefronts_, query_);
     for (const StorefrontData &storefront : shown) {

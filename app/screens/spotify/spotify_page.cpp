@@ -1,5 +1,7 @@
 #include "app/screens/spotify/spotify_page.h"
 
+#include "app/ui/layout_items.h"
+
 #include "app/components/base_icon_button.h"
 #include "app/components/cards/empty_views.h"
 #include "app/components/custom_snack_bar.h"
@@ -54,10 +56,7 @@ QLabel *spotifyLabel(const ui::UiContext &ui, const QString &text,
 
 void spotifyClear(QWidget *box) {
     QLayout *layout = box->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ui::deleteLayoutItems(*layout);
 }
 
 QString spotifyElapsedText(qint64 ms) {
