@@ -1,5 +1,7 @@
 #include "app/screens/playlist/playlist_author_page.h"
 
+#include "app/ui/page_chrome.h"
+
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/custom_snack_bar.h"
@@ -82,14 +84,7 @@ PlaylistAuthorPage::PlaylistAuthorPage(PlaylistAuthorPageDeps deps, QString play
     frame.showAppBar = false;
     frame.insetExpandedContent = false;
     ui::PageFrame::attach(*this, std::move(frame));
-    setAutoFillBackground(true);
-    const auto applyGround = [this]() {
-        QPalette ground = palette();
-        ground.setColor(QPalette::Window, m_deps.ui.theme.theme().scaffoldBackground);
-        setPalette(ground);
-    };
-    applyGround();
-    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this, applyGround);
+    ui::paintScaffoldGround(*this, m_deps.ui.theme);
 
     m_controller = std::make_unique<PlaylistAuthorController>(m_deps.sources, std::move(playlistId),
                                                               std::move(storeFront), liked);

@@ -1,5 +1,7 @@
 #include "app/screens/recent/recent_page.h"
 
+#include "app/ui/page_chrome.h"
+
 #include "app/components/cards/empty_views.h"
 #include "app/components/segmented_control.h"
 #include "app/components/song/list/song_list_model.h"
@@ -304,15 +306,7 @@ RecentPage::RecentPage(RecentPageDeps deps, QWidget *parent)
     frame.scaffoldKey = QStringLiteral("recent_scaffold");
     frame.navigationRouteName = QStringLiteral("/recent");
     ui::PageFrame::attach(*this, std::move(frame));
-    // The page paints its own ground, so it reads right wherever it is shown.
-    setAutoFillBackground(true);
-    const auto applyGround = [this]() {
-        QPalette ground = this->palette();
-        ground.setColor(QPalette::Window, m_deps.ui.theme.theme().scaffoldBackground);
-        setPalette(ground);
-    };
-    applyGround();
-    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this, applyGround);
+    ui::paintScaffoldGround(*this, m_deps.ui.theme);
     const l10n::CustomLocalization texts;
     m_playlists = new ResourceRecentGrid(m_deps, RecentType::playlists);
     m_songs = m_deps.songs ? new SongRecentList(m_deps, *m_deps.songs) : nullptr;
