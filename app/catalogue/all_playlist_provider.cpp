@@ -1,11 +1,10 @@
 #include "app/catalogue/all_playlist_provider.h"
 
-#include "utils/json_text.h"
-
 #include "app/apple/common/resource_json.h"
 #include "cache/drift_manager.h"
 #include "utils/base_exception.h"
 #include "utils/color_extensions.h"
+#include "utils/json_text.h"
 #include "utils/logger.h"
 #include "utils/scheduler.h"
 #include "utils/spawn.h"

@@ -1,8 +1,7 @@
 #include "app/catalogue/playlist_author.h"
 
-#include "utils/json_text.h"
-
 #include "app/catalogue/artist_store.h"
+#include "utils/json_text.h"
 #include "utils/spawn.h"
 
 #include <QtCore/QPointer>

@@ -1,12 +1,11 @@
 #include "app/screens/home/home_page.h"
 
-#include "app/ui/layout_items.h"
-
 #include "app/components/cards/resource_grid.h"
 #include "app/components/settings_list.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/home/home_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"

@@ -1,7 +1,5 @@
 #include "app/screens/library/copy_to_library_dialog.h"
 
-#include "app/ui/layout_items.h"
-
 #include "app/components/custom_snack_bar.h"
 #include "app/components/glyph.h"
 #include "app/components/linear_progress.h"
@@ -9,6 +7,7 @@
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/library/library_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "utils/scheduler.h"
 

@@ -1,13 +1,9 @@
 #include "app/screens/library/library_page.h"
 
-#include "app/ui/layout_items.h"
-
-#include "app/components/lookup/app_bar_search_slot.h"
-#include "app/ui/page_chrome.h"
-
 #include "app/components/cards/empty_views.h"
 #include "app/components/cards/resource_grid.h"
 #include "app/components/glyph.h"
+#include "app/components/lookup/app_bar_search_slot.h"
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
@@ -15,6 +11,8 @@
 #include "app/screens/library/library_style.h"
 #include "app/screens/library/page_search_control.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/layout_items.h"
+#include "app/ui/page_chrome.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 

@@ -1,19 +1,17 @@
 #include "app/screens/playlist/all_playlist_page.h"
 
-#include "app/ui/layout_items.h"
-
-#include "app/components/lookup/app_bar_search_slot.h"
-#include "app/ui/page_chrome.h"
-
 #include "app/components/cards/empty_views.h"
 #include "app/components/cards/resource_grid.h"
 #include "app/components/glyph.h"
+#include "app/components/lookup/app_bar_search_slot.h"
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/l10n/text_case.h"
 #include "app/screens/playlist/playlist_style.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/layout_items.h"
+#include "app/ui/page_chrome.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 

@@ -1,7 +1,5 @@
 #include "app/screens/playlist/playlist_author_artist_card.h"
 
-#include "app/ui/layout_items.h"
-
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/glyph.h"
@@ -10,6 +8,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/playlist/playlist_start_label.h"
 #include "app/screens/playlist/playlist_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_d.h"
 #include "app/ui/x_theme.h"

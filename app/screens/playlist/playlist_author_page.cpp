@@ -1,7 +1,5 @@
 #include "app/screens/playlist/playlist_author_page.h"
 
-#include "app/ui/page_chrome.h"
-
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/custom_snack_bar.h"
@@ -14,6 +12,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/playlist/playlist_start_label.h"
 #include "app/screens/playlist/playlist_style.h"
+#include "app/ui/page_chrome.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 #include "utils/spawn.h"

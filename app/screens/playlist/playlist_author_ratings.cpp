@@ -1,13 +1,12 @@
 #include "app/screens/playlist/playlist_author_ratings.h"
 
-#include "app/ui/layout_items.h"
-
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/glyph.h"
 #include "app/components/lirva_icon.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/playlist/playlist_start_label.h"
 #include "app/screens/playlist/playlist_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "utils/spawn.h"

@@ -1,12 +1,11 @@
 #include "app/screens/rating/rating_page.h"
 
 #include "app/components/lookup/app_bar_search_slot.h"
-#include "app/ui/page_chrome.h"
-
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/segmented_control.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/rating/rating_style.h"
+#include "app/ui/page_chrome.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 

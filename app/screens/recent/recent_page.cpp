@@ -1,7 +1,5 @@
 #include "app/screens/recent/recent_page.h"
 
-#include "app/ui/page_chrome.h"
-
 #include "app/components/cards/empty_views.h"
 #include "app/components/segmented_control.h"
 #include "app/components/song/list/song_list_model.h"
@@ -9,6 +7,7 @@
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/page_chrome.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 

@@ -1,7 +1,5 @@
 #include "app/screens/spotify/spotify_page.h"
 
-#include "app/ui/layout_items.h"
-
 #include "app/components/base_icon_button.h"
 #include "app/components/cards/empty_views.h"
 #include "app/components/custom_snack_bar.h"
@@ -18,6 +16,7 @@
 #include "app/spotify_import/spotify_input.h"
 #include "app/spotify_import/spotify_playlist_details.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/navigation_accents.h"

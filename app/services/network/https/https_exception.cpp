@@ -1,8 +1,7 @@
 #include "app/services/network/https/https_exception.h"
 
-#include "utils/json_text.h"
-
 #include "app/services/network/https/transport_error.h"
+#include "utils/json_text.h"
 #include "utils/l10n_resolver.h"
 #include "utils/logger.h"
 #include "utils/type_name.h"
