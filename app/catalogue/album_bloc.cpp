@@ -7,22 +7,10 @@
 namespace lirva::app::catalogue {
 
 std::vector<apple::SongPtr> AlbumViewModel::getCopySongs() const {
-    std::vector<apple::SongPtr> copies;
     if (!songs) {
-        return copies;
+        return {};
     }
-    copies.reserve(songs->size());
-    for (const apple::SongPtr &song : *songs) {
-        if (!song) {
-            continue;
-        }
-        apple::ReadContext context;
-        context.currentStoreFront = song->currentStoreFront;
-        if (apple::SongPtr copy = apple::Song::fromMap(song->toMap(), context)) {
-            copies.push_back(std::move(copy));
-        }
-    }
-    return copies;
+    return apple::Song::copiesOf(*songs);
 }
 
 std::optional<std::vector<apple::SongPtr>> albumTracks(const apple::Album &album) {

@@ -1,6 +1,7 @@
 #include "app/catalogue/playlist_author.h"
 
 #include "app/catalogue/artist_store.h"
+#include "utils/json_text.h"
 #include "utils/spawn.h"
 
 #include <QtCore/QPointer>
@@ -47,17 +48,6 @@ std::optional<int> playlistAuthorCount(const utils::Json &map, const char *flag,
     return playlistAuthorInt(*value);
 }
 
-std::optional<QString> playlistAuthorText(const utils::Json &map, const char *key) {
-    const auto found = map.find(key);
-    if (found == map.end() || found->is_null()) {
-        return std::nullopt;
-    }
-    if (found->is_string()) {
-        return QString::fromStdString(found->get<std::string>());
-    }
-    return QString::fromStdString(found->dump());
-}
-
 int playlistAuthorNumber(const utils::Json &map, const char *key) {
     const auto found = map.find(key);
     const std::optional<int> number = found == map.end() ? std::nullopt : playlistAuthorInt(*found);
@@ -77,9 +67,9 @@ PlaylistAuthorSummary PlaylistAuthorSummary::fromJson(const utils::Json &map) {
 
 PlaylistAuthorArtist PlaylistAuthorArtist::fromJson(const utils::Json &map,
                                                     const QString &storeFront) {
-    return PlaylistAuthorArtist{playlistAuthorText(map, "id").value_or(QString()),
-                                playlistAuthorText(map, "storeFront").value_or(storeFront),
-                                playlistAuthorText(map, "name")};
+    return PlaylistAuthorArtist{utils::jsonTextAt(map, "id").value_or(QString()),
+                                utils::jsonTextAt(map, "storeFront").value_or(storeFront),
+                                utils::jsonTextAt(map, "name")};
 }
 
 PlaylistAuthorArtistsPage PlaylistAuthorArtistsPage::fromJson(const utils::Json &map,
@@ -92,7 +82,7 @@ PlaylistAuthorArtistsPage PlaylistAuthorArtistsPage::fromJson(const utils::Json 
         if (!item.is_object()) {
             continue;
         }
-        const std::optional<QString> id = playlistAuthorText(item, "id");
+        const std::optional<QString> id = utils::jsonTextAt(item, "id");
         if (!id || id->isEmpty()) {
             continue;
         }

@@ -279,19 +279,7 @@ qint64 PlaylistDetailData::songCount() const {
 }
 
 std::vector<apple::SongPtr> PlaylistDetailData::getCopySongs() const {
-    std::vector<apple::SongPtr> copies;
-    copies.reserve(songs.size());
-    for (const apple::SongPtr &song : songs) {
-        if (!song) {
-            continue;
-        }
-        apple::ReadContext context;
-        context.currentStoreFront = song->currentStoreFront;
-        if (apple::SongPtr copy = apple::Song::fromMap(song->toMap(), context)) {
-            copies.push_back(std::move(copy));
-        }
-    }
-    return copies;
+    return apple::Song::copiesOf(songs);
 }
 
 QString PlaylistDetailData::toString() const {

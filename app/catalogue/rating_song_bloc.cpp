@@ -84,22 +84,10 @@ apple::SongPtr RatingSongViewModel::getSong(const QString &id) const {
 }
 
 std::vector<apple::SongPtr> RatingSongViewModel::getCopySongs() const {
-    std::vector<apple::SongPtr> copies;
     if (!songs) {
-        return copies;
+        return {};
     }
-    copies.reserve(songs->size());
-    for (const apple::SongPtr &song : *songs) {
-        if (!song) {
-            continue;
-        }
-        apple::ReadContext context;
-        context.currentStoreFront = song->currentStoreFront;
-        if (apple::SongPtr copy = apple::Song::fromMap(song->toMap(), context)) {
-            copies.push_back(std::move(copy));
-        }
-    }
-    return copies;
+    return apple::Song::copiesOf(*songs);
 }
 
 int RatingSongViewModel::indexOfIsrcKey(const QString &isrcKey) const {

@@ -121,6 +121,22 @@ QString searchOffset(const std::optional<Response> &list) {
     return list->offset().value_or(QStringLiteral("0"));
 }
 
+// `read` of the list of `type` in `model`; `otherwise` for a type it has not.
+template <typename Result, typename Read>
+Result searchOnKind(const SearchModel &model, SearchType type, Result otherwise, const Read &read) {
+    switch (type) {
+    case SearchType::artists:
+        return read(model.artists);
+    case SearchType::albums:
+        return read(model.albums);
+    case SearchType::songs:
+        return read(model.songs);
+    case SearchType::playlists:
+        return read(model.playlists);
+    }
+    return otherwise;
+}
+
 } // namespace
 
 QString searchTypeName(SearchType type) {
@@ -203,59 +219,20 @@ SearchModel SearchModel::addMore(const std::optional<SearchModel> &page) && {
 }
 
 int SearchModel::count(SearchType type) const {
-    switch (type) {
-    case SearchType::artists:
-        return searchCount(artists);
-    case SearchType::albums:
-        return searchCount(albums);
-    case SearchType::songs:
-        return searchCount(songs);
-    case SearchType::playlists:
-        return searchCount(playlists);
-    }
-    return 0;
+    return searchOnKind(*this, type, 0, [](const auto &list) { return searchCount(list); });
 }
 
 bool SearchModel::isEnd(SearchType type) const {
-    switch (type) {
-    case SearchType::artists:
-        return searchEnded(artists);
-    case SearchType::albums:
-        return searchEnded(albums);
-    case SearchType::songs:
-        return searchEnded(songs);
-    case SearchType::playlists:
-        return searchEnded(playlists);
-    }
-    return false;
+    return searchOnKind(*this, type, false, [](const auto &list) { return searchEnded(list); });
 }
 
 bool SearchModel::has(SearchType type) const {
-    switch (type) {
-    case SearchType::artists:
-        return artists.has_value();
-    case SearchType::albums:
-        return albums.has_value();
-    case SearchType::songs:
-        return songs.has_value();
-    case SearchType::playlists:
-        return playlists.has_value();
-    }
-    return false;
+    return searchOnKind(*this, type, false, [](const auto &list) { return list.has_value(); });
 }
 
 QString SearchModel::nextOffset(SearchType type) const {
-    switch (type) {
-    case SearchType::artists:
-        return searchOffset(artists);
-    case SearchType::albums:
-        return searchOffset(albums);
-    case SearchType::songs:
-        return searchOffset(songs);
-    case SearchType::playlists:
-        return searchOffset(playlists);
-    }
-    return QStringLiteral("0");
+    return searchOnKind(*this, type, QStringLiteral("0"),
+                        [](const auto &list) { return searchOffset(list); });
 }
 
 bool SearchModel::operator==(const SearchModel &other) const {
@@ -264,22 +241,10 @@ bool SearchModel::operator==(const SearchModel &other) const {
 }
 
 std::vector<apple::SongPtr> SearchViewModel::getCopySongs() const {
-    std::vector<apple::SongPtr> copies;
     if (!model.songs || !model.songs->data) {
-        return copies;
+        return {};
     }
-    copies.reserve(model.songs->data->size());
-    for (const apple::SongPtr &song : *model.songs->data) {
-        if (!song) {
-            continue;
-        }
-        apple::ReadContext context;
-        context.currentStoreFront = song->currentStoreFront;
-        if (apple::SongPtr copy = apple::Song::fromMap(song->toMap(), context)) {
-            copies.push_back(std::move(copy));
-        }
-    }
-    return copies;
+    return apple::Song::copiesOf(*model.songs->data);
 }
 
 QString SearchViewModel::toString() const {

@@ -54,19 +54,7 @@ songRecentRefresh(std::function<QCoro::Task<void>(std::vector<apple::SongPtr>)> 
 } // namespace
 
 std::vector<apple::SongPtr> SongRecentViewModel::getCopySongs() const {
-    std::vector<apple::SongPtr> copies;
-    copies.reserve(songs.size());
-    for (const apple::SongPtr &song : songs) {
-        if (!song) {
-            continue;
-        }
-        apple::ReadContext context;
-        context.currentStoreFront = song->currentStoreFront;
-        if (apple::SongPtr copy = apple::Song::fromMap(song->toMap(), context)) {
-            copies.push_back(std::move(copy));
-        }
-    }
-    return copies;
+    return apple::Song::copiesOf(songs);
 }
 
 QCoro::Task<void>

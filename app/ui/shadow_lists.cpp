@@ -2,6 +2,7 @@
 
 #include "app/ui/box_shadow.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QHash>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>

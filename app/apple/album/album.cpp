@@ -1,6 +1,7 @@
 #include "app/apple/album/album.h"
 
 #include "app/apple/album/album_relationships.h"
+#include "app/apple/common/resource_fields.h"
 #include "app/apple/song/song_attributes.h"
 #include "app/apple/song/song_relationships.h"
 #include "utils/dynamic_casts.h"
@@ -13,14 +14,11 @@ namespace rj = resource_json;
 AlbumAttributes AlbumAttributes::fromMap(const Json &map) {
     AlbumAttributes attributes;
     attributes.artistName = rj::text(map, "artistName");
-    if (const Json *artwork = rj::object(map, "artwork", "AlbumAttributes")) {
-        attributes.artwork = Artwork::fromMap(*artwork);
-    }
+    attributes.artwork = rj::readObject<Artwork>(map, "artwork", "AlbumAttributes");
     attributes.contentRating = rj::text(map, "contentRating");
     attributes.copyright = rj::text(map, "copyright");
-    if (const Json *notes = rj::object(map, "editorialNotes", "AlbumAttributes")) {
-        attributes.editorialNotes = EditorialNotes::fromMap(*notes);
-    }
+    attributes.editorialNotes =
+        rj::readObject<EditorialNotes>(map, "editorialNotes", "AlbumAttributes");
     QStringList genres;
     for (const QString &name : utils::DynamicCasts::asrList<QString>(rj::at(map, "genreNames"))) {
         genres.push_back(name);
@@ -29,9 +27,7 @@ AlbumAttributes AlbumAttributes::fromMap(const Json &map) {
     attributes.isComplete = rj::boolean(map, "isComplete");
     attributes.isSingle = rj::boolean(map, "isSingle");
     attributes.name = rj::text(map, "name");
-    if (const Json *params = rj::object(map, "playParams", "AlbumAttributes")) {
-        attributes.playParams = PlayParameters::fromMap(*params);
-    }
+    attributes.playParams = rj::readObject<PlayParameters>(map, "playParams", "AlbumAttributes");
     attributes.recordLabel = rj::text(map, "recordLabel");
     attributes.releaseDate = rj::text(map, "releaseDate");
     attributes.trackCount = rj::integer(map, "trackCount");
@@ -42,9 +38,7 @@ AlbumAttributes AlbumAttributes::fromMap(const Json &map) {
 
 Json AlbumAttributes::toMap() const {
     Json map = Json::object();
-    if (artwork) {
-        map["artwork"] = artwork->toMap();
-    }
+    rj::putModel(map, "artwork", artwork);
     rj::put(map, "artistName", artistName);
     rj::put(map, "isSingle", isSingle);
     rj::put(map, "url", url);
@@ -58,12 +52,8 @@ Json AlbumAttributes::toMap() const {
     rj::put(map, "name", name);
     rj::put(map, "recordLabel", recordLabel);
     rj::put(map, "copyright", copyright);
-    if (playParams) {
-        map["playParams"] = playParams->toMap();
-    }
-    if (editorialNotes) {
-        map["editorialNotes"] = editorialNotes->toMap();
-    }
+    rj::putModel(map, "playParams", playParams);
+    rj::putModel(map, "editorialNotes", editorialNotes);
     rj::put(map, "contentRating", contentRating);
     return map;
 }
@@ -115,9 +105,7 @@ std::optional<Album> Album::fromMap(const Json &map, const ReadContext &context)
         utils::LoggerDi::logger(QStringLiteral("Album"))
             .i(QStringLiteral("Relationships error: id == null"), QStringLiteral("Album"));
     }
-    if (const Json *attributes = rj::object(map, "attributes", "Album")) {
-        album.attributes = AlbumAttributes::fromMap(*attributes);
-    }
+    album.attributes = rj::readObject<AlbumAttributes>(map, "attributes", "Album");
     if (const Json *relationships = rj::object(map, "relationships", "Album")) {
         auto parsed = std::make_shared<AlbumRelationships>(
             AlbumRelationships::fromMap(*relationships, context));
@@ -157,15 +145,9 @@ Album Album::fromDtoMap(const Json &map) {
 
 Json Album::toMap() const {
     Json map = Json::object();
-    rj::put(map, "id", id);
-    rj::put(map, "type", type);
-    rj::put(map, "href", href);
-    if (attributes) {
-        map["attributes"] = attributes->toMap();
-    }
-    if (relationships) {
-        map["relationships"] = relationships->toMap();
-    }
+    writeResource(map);
+    rj::putModel(map, "attributes", attributes);
+    rj::putModel(map, "relationships", relationships);
     return map;
 }
 
@@ -176,10 +158,8 @@ bool Album::operator==(const Album &other) const {
 
 AlbumRelationships AlbumRelationships::fromMap(const Json &map, const ReadContext &context) {
     AlbumRelationships relationships;
-    if (const Json *artists = rj::object(map, "artists", "AlbumRelationships")) {
-        relationships.artists = std::make_shared<const ArtistRelationship>(
-            ArtistRelationship::fromMap(*artists, context));
-    }
+    relationships.artists =
+        rj::readShared<ArtistRelationship>(map, "artists", "AlbumRelationships", context);
     if (const Json *tracks = rj::object(map, "tracks", "AlbumRelationships")) {
         relationships.tracks = TrackRelationship::fromMap(*tracks, context);
         if (relationships.tracks->data) {
@@ -191,23 +171,15 @@ AlbumRelationships AlbumRelationships::fromMap(const Json &map, const ReadContex
             }
         }
     }
-    if (const Json *genres = rj::object(map, "genres", "AlbumRelationships")) {
-        relationships.genres = GenreRelationship::fromMap(*genres);
-    }
+    relationships.genres = rj::readObject<GenreRelationship>(map, "genres", "AlbumRelationships");
     return relationships;
 }
 
 Json AlbumRelationships::toMap() const {
     Json map = Json::object();
-    if (artists) {
-        map["artists"] = artists->toMap();
-    }
-    if (tracks) {
-        map["tracks"] = tracks->toMap();
-    }
-    if (genres) {
-        map["genres"] = genres->toMap();
-    }
+    rj::putModel(map, "artists", artists);
+    rj::putModel(map, "tracks", tracks);
+    rj::putModel(map, "genres", genres);
     return map;
 }
 

@@ -1,5 +1,6 @@
 #include "app/apple/album/album_lists.h"
 
+#include "app/apple/common/resource_fields.h"
 #include "app/apple/song/song_attributes.h"
 #include "utils/logger_di.h"
 
@@ -12,29 +13,12 @@ namespace rj = resource_json;
 namespace {
 
 std::vector<Album> albumListsRead(const Json &map, const ReadContext &context) {
-    std::vector<Album> albums;
     const Json *data = rj::lenientList(map, "data");
     if (data == nullptr) {
-        return albums;
+        return {};
     }
-    albums.reserve(data->size());
-    for (const Json &element : *data) {
-        if (!rj::isObjectElement(element)) {
-            continue;
-        }
-        if (std::optional<Album> album = Album::fromMap(element, context)) {
-            albums.push_back(std::move(*album));
-        }
-    }
-    return albums;
-}
-
-Json albumListsWrite(const std::vector<Album> &albums) {
-    Json list = Json::array();
-    for (const Album &album : albums) {
-        list.push_back(album.toMap());
-    }
-    return list;
+    return rj::readObjects(
+        *data, [&context](const Json &element) { return Album::fromMap(element, context); });
 }
 
 } // namespace
@@ -49,7 +33,7 @@ AlbumRelationship AlbumRelationship::fromMap(const Json &map, const ReadContext 
 
 Json AlbumRelationship::toMap() const {
     Json map = Json::object();
-    map["data"] = albumListsWrite(data);
+    map["data"] = rj::mapList(data);
     return map;
 }
 
@@ -61,19 +45,14 @@ std::optional<AlbumResponse> AlbumResponse::fromMap(const Json &map, const ReadC
     if (!rj::at(map, "data").is_null()) {
         response.data = albumListsRead(map, context);
     }
-    response.readLinks(map);
-    rj::ignoreResults(map);
-    rj::dropErrors(map);
-    response.errors.emplace();
+    response.readResponse(map);
     response.lastPageLoaded = false;
     return response;
 }
 
 Json AlbumResponse::toMap() const {
     Json map = Json::object();
-    if (data) {
-        map["data"] = albumListsWrite(*data);
-    }
+    rj::putModels(map, "data", data);
     return map;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/apple/album/album_lists.h"
 #include "app/apple/artist/artist_relationships.h"
+#include "app/apple/common/resource_fields.h"
 #include "app/apple/playlist/playlist.h"
 
 #include <QtCore/QRegularExpression>
@@ -14,35 +15,20 @@ namespace rj = resource_json;
 
 namespace {
 
-Json artistWriteList(const std::vector<Artist> &artists) {
-    Json list = Json::array();
-    for (const Artist &artist : artists) {
-        list.push_back(artist.toMap());
-    }
-    return list;
-}
-
 std::optional<std::vector<Artist>> artistReadList(const Json &map, const ReadContext &context,
                                                   std::string_view model) {
     const Json *data = rj::strictList(map, "data", model);
     if (data == nullptr) {
         return std::nullopt;
     }
-    std::vector<Artist> artists;
-    artists.reserve(data->size());
-    for (const Json &element : *data) {
-        rj::requireObjectElement(element, model, "data");
-        artists.push_back(Artist::fromMap(element, context));
-    }
-    return artists;
+    return rj::readEach(*data, model, "data", [&context](const Json &element) {
+        return Artist::fromMap(element, context);
+    });
 }
 
 std::optional<AlbumRelationship> artistAlbumView(const Json &map, std::string_view key,
                                                  const ReadContext &context) {
-    if (const Json *view = rj::object(map, key, "ArtistViews")) {
-        return AlbumRelationship::fromMap(*view, context);
-    }
-    return std::nullopt;
+    return rj::readObject<AlbumRelationship>(map, key, "ArtistViews", context);
 }
 
 } // namespace
@@ -50,15 +36,12 @@ std::optional<AlbumRelationship> artistAlbumView(const Json &map, std::string_vi
 ArtistAttributes ArtistAttributes::fromMap(const Json &map) {
     ArtistAttributes attributes;
     attributes.readResource(map);
-    if (const Json *notes = rj::object(map, "editorialNotes", "ArtistAttributes")) {
-        attributes.editorialNotes = EditorialNotes::fromMap(*notes);
-    }
+    attributes.editorialNotes =
+        rj::readObject<EditorialNotes>(map, "editorialNotes", "ArtistAttributes");
     attributes.genreNames = rj::textList(map, "genreNames");
     attributes.name = rj::text(map, "name");
     attributes.url = rj::text(map, "url");
-    if (const Json *artwork = rj::object(map, "artwork", "ArtistAttributes")) {
-        attributes.artwork = Artwork::fromMap(*artwork);
-    }
+    attributes.artwork = rj::readObject<Artwork>(map, "artwork", "ArtistAttributes");
     return attributes;
 }
 
@@ -67,47 +50,29 @@ Json ArtistAttributes::toMap() const {
     rj::putList(map, "genreNames", genreNames);
     rj::put(map, "url", url);
     rj::put(map, "name", name);
-    if (artwork) {
-        map["artwork"] = artwork->toMap();
-    }
+    rj::putModel(map, "artwork", artwork);
     // Kept in the map form too: the artist cache reads the artist back from
     // it, and an artist page opened from the cache would lose its note.
-    if (editorialNotes) {
-        map["editorialNotes"] = editorialNotes->toMap();
-    }
+    rj::putModel(map, "editorialNotes", editorialNotes);
     return map;
 }
 
 Artist Artist::fromMap(const Json &map, const ReadContext &context) {
     Artist artist;
     artist.readResource(map);
-    if (const Json *views = rj::object(map, "views", "Artist")) {
-        artist.views = std::make_shared<const ArtistViews>(ArtistViews::fromMap(*views, context));
-    }
-    if (const Json *attributes = rj::object(map, "attributes", "Artist")) {
-        artist.attributes = ArtistAttributes::fromMap(*attributes);
-    }
-    if (const Json *relationships = rj::object(map, "relationships", "Artist")) {
-        artist.relationships = std::make_shared<const ArtistRelationships>(
-            ArtistRelationships::fromMap(*relationships, context));
-    }
+    artist.views = rj::readShared<ArtistViews>(map, "views", "Artist", context);
+    artist.attributes = rj::readObject<ArtistAttributes>(map, "attributes", "Artist");
+    artist.relationships =
+        rj::readShared<ArtistRelationships>(map, "relationships", "Artist", context);
     return artist;
 }
 
 Json Artist::toMap() const {
     Json map = Json::object();
-    rj::put(map, "id", id);
-    rj::put(map, "type", type);
-    rj::put(map, "href", href);
-    if (views) {
-        map["views"] = views->toMap();
-    }
-    if (attributes) {
-        map["attributes"] = attributes->toMap();
-    }
-    if (relationships) {
-        map["relationships"] = relationships->toMap();
-    }
+    writeResource(map);
+    rj::putModel(map, "views", views);
+    rj::putModel(map, "attributes", attributes);
+    rj::putModel(map, "relationships", relationships);
     return map;
 }
 
@@ -198,9 +163,7 @@ ArtistRelationship ArtistRelationship::fromMap(const Json &map, const ReadContex
 
 Json ArtistRelationship::toMap() const {
     Json map = Json::object();
-    if (data) {
-        map["data"] = artistWriteList(*data);
-    }
+    rj::putModels(map, "data", data);
     return map;
 }
 
@@ -210,47 +173,33 @@ std::optional<ArtistResponse> ArtistResponse::fromMap(const Json &map, const Rea
     }
     ArtistResponse response;
     response.data = artistReadList(map, context, "ArtistResponse");
-    response.readLinks(map);
-    rj::ignoreResults(map);
-    rj::dropErrors(map);
-    response.errors.emplace();
+    response.readResponse(map);
     response.lastPageLoaded = false;
     return response;
 }
 
 Json ArtistResponse::toMap() const {
     Json map = Json::object();
-    if (data) {
-        map["data"] = artistWriteList(*data);
-    }
+    rj::putModels(map, "data", data);
     return map;
 }
 
 ArtistRelationships ArtistRelationships::fromMap(const Json &map, const ReadContext &context) {
     ArtistRelationships relationships;
-    if (const Json *playlists = rj::object(map, "playlists", "ArtistRelationships")) {
-        relationships.playlists = PlaylistRelationship::fromMap(*playlists, context);
-    }
-    if (const Json *station = rj::object(map, "station", "ArtistRelationships")) {
-        relationships.station = StationRelationship::fromMap(*station);
-    }
-    if (const Json *albums = rj::object(map, "albums", "ArtistRelationships")) {
-        relationships.albums = AlbumRelationship::fromMap(*albums, context);
-    }
+    relationships.playlists =
+        rj::readObject<PlaylistRelationship>(map, "playlists", "ArtistRelationships", context);
+    relationships.station =
+        rj::readObject<StationRelationship>(map, "station", "ArtistRelationships");
+    relationships.albums =
+        rj::readObject<AlbumRelationship>(map, "albums", "ArtistRelationships", context);
     return relationships;
 }
 
 Json ArtistRelationships::toMap() const {
     Json map = Json::object();
-    if (playlists) {
-        map["playlists"] = playlists->toMap();
-    }
-    if (station) {
-        map["station"] = station->toMap();
-    }
-    if (albums) {
-        map["albums"] = albums->toMap();
-    }
+    rj::putModel(map, "playlists", playlists);
+    rj::putModel(map, "station", station);
+    rj::putModel(map, "albums", albums);
     return map;
 }
 
@@ -291,9 +240,8 @@ ArtistViews ArtistViews::fromMap(const Json &map, const ReadContext &context) {
     if (const Json *topSongs = rj::lenientObject(map, "top-songs")) {
         views.topSongs = SongResponse::fromMap(*topSongs, context);
     }
-    if (const Json *similar = rj::object(map, "similar-artists", "ArtistViews")) {
-        views.similarArtists = ArtistRelationship::fromMap(*similar, context);
-    }
+    views.similarArtists =
+        rj::readObject<ArtistRelationship>(map, "similar-artists", "ArtistViews", context);
     views.singles = artistAlbumView(map, "singles", context);
     views.fullAlbums = artistAlbumView(map, "full-albums", context);
     views.latestRelease = artistAlbumView(map, "latest-release", context);
@@ -302,21 +250,11 @@ ArtistViews ArtistViews::fromMap(const Json &map, const ReadContext &context) {
 
 Json ArtistViews::toMap() const {
     Json map = Json::object();
-    if (topSongs) {
-        map["top-songs"] = topSongs->toMap();
-    }
-    if (similarArtists) {
-        map["similar-artists"] = similarArtists->toMap();
-    }
-    if (singles) {
-        map["singles"] = singles->toMap();
-    }
-    if (fullAlbums) {
-        map["full-albums"] = fullAlbums->toMap();
-    }
-    if (latestRelease) {
-        map["latest-release"] = latestRelease->toMap();
-    }
+    rj::putModel(map, "top-songs", topSongs);
+    rj::putModel(map, "similar-artists", similarArtists);
+    rj::putModel(map, "singles", singles);
+    rj::putModel(map, "full-albums", fullAlbums);
+    rj::putModel(map, "latest-release", latestRelease);
     return map;
 }
 

@@ -26,6 +26,12 @@ void Resource::readResource(const Json &map) {
     href = rj::text(map, "href");
 }
 
+void Resource::writeResource(Json &map) const {
+    rj::put(map, "id", id);
+    rj::put(map, "type", type);
+    rj::put(map, "href", href);
+}
+
 void Relationship::readLinks(const Json &map) {
     href = rj::text(map, "href");
     next = rj::text(map, "next");
@@ -34,6 +40,13 @@ void Relationship::readLinks(const Json &map) {
 void ResponseRoot::readLinks(const Json &map) {
     href = rj::text(map, "href");
     next = rj::text(map, "next");
+}
+
+void ResponseRoot::readResponse(const Json &map) {
+    readLinks(map);
+    rj::ignoreResults(map);
+    rj::dropErrors(map);
+    errors.emplace();
 }
 
 std::optional<QString> ResponseRoot::offset() const {

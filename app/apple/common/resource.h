@@ -34,6 +34,8 @@ protected:
         return id == other.id && href == other.href && type == other.type;
     }
     void readResource(const Json &map);
+    // Writes "id", "type" and "href", in that order; absent ones not at all.
+    void writeResource(Json &map) const;
 };
 
 // Base of one relationship of a resource (its "data" is the subclass's).
@@ -62,6 +64,9 @@ struct ResponseRoot {
     // The number after "offset=" in `next`, as a text; none without one.
     [[nodiscard]] std::optional<QString> offset() const;
     void readLinks(const Json &map);
+    // The links, then the entries a decoded response never keeps ("results",
+    // "error"): logged and dropped, leaving `errors` empty.
+    void readResponse(const Json &map);
 };
 
 // A response whose entries stay raw objects for the caller to interpret.

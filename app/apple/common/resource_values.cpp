@@ -1,5 +1,6 @@
 #include "app/apple/common/resource_values.h"
 
+#include "app/apple/common/resource_fields.h"
 #include "utils/dynamic_casts.h"
 #include "utils/x_string.h"
 
@@ -144,9 +145,7 @@ Preview Preview::fromMap(const Json &map) {
 Json Preview::toMap() const {
     Json map = Json::object();
     rj::put(map, "url", url);
-    if (artwork) {
-        map["artwork"] = artwork->toMap();
-    }
+    rj::putModel(map, "artwork", artwork);
     return map;
 }
 

@@ -1,5 +1,6 @@
 #include "app/apple/curator/curator.h"
 
+#include "app/apple/common/resource_fields.h"
 #include "app/apple/curator/curator_lists.h"
 
 namespace lirva::app::apple {
@@ -8,12 +9,9 @@ namespace rj = resource_json;
 
 CuratorAttributes CuratorAttributes::fromMap(const Json &map) {
     CuratorAttributes attributes;
-    if (const Json *artwork = rj::object(map, "artwork", "CuratorAttributes")) {
-        attributes.artwork = Artwork::fromMap(*artwork);
-    }
-    if (const Json *notes = rj::object(map, "editorialNotes", "CuratorAttributes")) {
-        attributes.editorialNotes = EditorialNotes::fromMap(*notes);
-    }
+    attributes.artwork = rj::readObject<Artwork>(map, "artwork", "CuratorAttributes");
+    attributes.editorialNotes =
+        rj::readObject<EditorialNotes>(map, "editorialNotes", "CuratorAttributes");
     attributes.url = rj::text(map, "url");
     attributes.name = rj::text(map, "name");
     return attributes;
@@ -21,12 +19,8 @@ CuratorAttributes CuratorAttributes::fromMap(const Json &map) {
 
 Json CuratorAttributes::toMap() const {
     Json map = Json::object();
-    if (artwork) {
-        map["artwork"] = artwork->toMap();
-    }
-    if (editorialNotes) {
-        map["editorialNotes"] = editorialNotes->toMap();
-    }
+    rj::putModel(map, "artwork", artwork);
+    rj::putModel(map, "editorialNotes", editorialNotes);
     rj::put(map, "url", url);
     rj::put(map, "name", name);
     return map;
@@ -34,17 +28,14 @@ Json CuratorAttributes::toMap() const {
 
 CuratorRelationships CuratorRelationships::fromMap(const Json &map, const ReadContext &context) {
     CuratorRelationships relationships;
-    if (const Json *playlists = rj::object(map, "playlists", "CuratorRelationships")) {
-        relationships.playlists = PlaylistRelationship::fromMap(*playlists, context);
-    }
+    relationships.playlists =
+        rj::readObject<PlaylistRelationship>(map, "playlists", "CuratorRelationships", context);
     return relationships;
 }
 
 Json CuratorRelationships::toMap() const {
     Json map = Json::object();
-    if (playlists) {
-        map["playlists"] = playlists->toMap();
-    }
+    rj::putModel(map, "playlists", playlists);
     return map;
 }
 
@@ -54,41 +45,25 @@ std::optional<Curator> Curator::fromMap(const Json &map, const ReadContext &cont
     }
     Curator curator;
     curator.readResource(map);
-    if (const Json *attributes = rj::object(map, "attributes", "Curator")) {
-        curator.attributes = CuratorAttributes::fromMap(*attributes);
-    }
-    if (const Json *relationships = rj::object(map, "relationships", "Curator")) {
-        curator.relationships = CuratorRelationships::fromMap(*relationships, context);
-    }
+    curator.attributes = rj::readObject<CuratorAttributes>(map, "attributes", "Curator");
+    curator.relationships =
+        rj::readObject<CuratorRelationships>(map, "relationships", "Curator", context);
     return curator;
 }
 
 Json Curator::toMap() const {
     Json map = Json::object();
-    rj::put(map, "id", id);
-    rj::put(map, "type", type);
-    rj::put(map, "href", href);
-    if (attributes) {
-        map["attributes"] = attributes->toMap();
-    }
-    if (relationships) {
-        map["relationships"] = relationships->toMap();
-    }
+    writeResource(map);
+    rj::putModel(map, "attributes", attributes);
+    rj::putModel(map, "relationships", relationships);
     return map;
 }
 
 CuratorRelationship CuratorRelationship::fromMap(const Json &map, const ReadContext &context) {
     CuratorRelationship relationship;
     if (const Json *data = rj::strictList(map, "data", "CuratorRelationship")) {
-        relationship.data.emplace();
-        for (const Json &element : *data) {
-            if (!rj::isObjectElement(element)) {
-                continue;
-            }
-            if (std::optional<Curator> curator = Curator::fromMap(element, context)) {
-                relationship.data->push_back(std::move(*curator));
-            }
-        }
+        relationship.data = rj::readObjects(
+            *data, [&context](const Json &element) { return Curator::fromMap(element, context); });
     }
     relationship.readLinks(map);
     return relationship;
@@ -96,13 +71,7 @@ CuratorRelationship CuratorRelationship::fromMap(const Json &map, const ReadCont
 
 Json CuratorRelationship::toMap() const {
     Json map = Json::object();
-    if (data) {
-        Json list = Json::array();
-        for (const Curator &curator : *data) {
-            list.push_back(curator.toMap());
-        }
-        map["data"] = std::move(list);
-    }
+    rj::putModels(map, "data", data);
     return map;
 }
 

@@ -1,22 +1,11 @@
 #include "app/apple/genre/genre.h"
 
+#include "app/apple/common/resource_fields.h"
 #include "utils/dynamic_casts.h"
 
 namespace lirva::app::apple {
 
 namespace rj = resource_json;
-
-namespace {
-
-Json genreWriteList(const std::vector<Genre> &genres) {
-    Json list = Json::array();
-    for (const Genre &genre : genres) {
-        list.push_back(genre.toMap());
-    }
-    return list;
-}
-
-} // namespace
 
 Genre Genre::fromMap(const Json &map) {
     Genre genre;
@@ -29,9 +18,7 @@ Genre Genre::fromMap(const Json &map) {
 
 Json Genre::toMap() const {
     Json map = Json::object();
-    rj::put(map, "id", id);
-    rj::put(map, "type", type);
-    rj::put(map, "href", href);
+    writeResource(map);
     if (attributes) {
         Json attributesMap = Json::object();
         rj::put(attributesMap, "name", attributes->name);
@@ -43,11 +30,7 @@ Json Genre::toMap() const {
 GenreRelationship GenreRelationship::fromMap(const Json &map) {
     GenreRelationship relationship;
     if (const Json *data = rj::strictList(map, "data", "GenreRelationship")) {
-        relationship.data.emplace();
-        for (const Json &element : *data) {
-            rj::requireObjectElement(element, "GenreRelationship", "data");
-            relationship.data->push_back(Genre::fromMap(element));
-        }
+        relationship.data = rj::readEach(*data, "GenreRelationship", "data", &Genre::fromMap);
     }
     relationship.readLinks(map);
     return relationship;
@@ -55,9 +38,7 @@ GenreRelationship GenreRelationship::fromMap(const Json &map) {
 
 Json GenreRelationship::toMap() const {
     Json map = Json::object();
-    if (data) {
-        map["data"] = genreWriteList(*data);
-    }
+    rj::putModels(map, "data", data);
     return map;
 }
 
@@ -77,7 +58,7 @@ std::optional<GenresResponse> GenresResponse::fromMap(const Json &map) {
 
 Json GenresResponse::toMap() const {
     Json map = Json::object();
-    map["data"] = genreWriteList(data);
+    map["data"] = rj::mapList(data);
     return map;
 }
 

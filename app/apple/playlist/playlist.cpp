@@ -1,5 +1,6 @@
 #include "app/apple/playlist/playlist.h"
 
+#include "app/apple/common/resource_fields.h"
 #include "app/apple/playlist/playlist_lists.h"
 #include "app/apple/playlist/playlist_relationships.h"
 #include "app/apple/song/song_attributes.h"
@@ -16,30 +17,19 @@ PlaylistAttributes PlaylistAttributes::fromMap(const Json &map) {
     attributes.curatorName = rj::text(map, "curatorName");
     attributes.lastModifiedDate = rj::text(map, "lastModifiedDate");
     attributes.playlistType = rj::text(map, "playlistType");
-    if (const Json *artwork = rj::object(map, "artwork", "PlaylistAttributes")) {
-        attributes.artwork = Artwork::fromMap(*artwork);
-    }
-    if (const Json *params = rj::object(map, "playParams", "PlaylistAttributes")) {
-        attributes.playParams = PlayParameters::fromMap(*params);
-    }
-    if (const Json *description = rj::object(map, "description", "PlaylistAttributes")) {
-        attributes.description = EditorialNotes::fromMap(*description);
-    }
+    attributes.artwork = rj::readObject<Artwork>(map, "artwork", "PlaylistAttributes");
+    attributes.playParams = rj::readObject<PlayParameters>(map, "playParams", "PlaylistAttributes");
+    attributes.description =
+        rj::readObject<EditorialNotes>(map, "description", "PlaylistAttributes");
     return attributes;
 }
 
 Json PlaylistAttributes::toMap() const {
     Json map = Json::object();
     rj::put(map, "url", url);
-    if (artwork) {
-        map["artwork"] = artwork->toMap();
-    }
-    if (playParams) {
-        map["playParams"] = playParams->toMap();
-    }
-    if (description) {
-        map["description"] = description->toMap();
-    }
+    rj::putModel(map, "artwork", artwork);
+    rj::putModel(map, "playParams", playParams);
+    rj::putModel(map, "description", description);
     rj::put(map, "name", name);
     rj::put(map, "curatorName", curatorName);
     rj::put(map, "lastModifiedDate", lastModifiedDate);
@@ -74,10 +64,8 @@ Playlist Playlist::fromMap(const Json &map, const ReadContext &context) {
     if (const Json *attributes = rj::lenientObject(map, "attributes")) {
         playlist.attributes = PlaylistAttributes::fromMap(*attributes);
     }
-    if (const Json *relationships = rj::object(map, "relationships", "Playlist")) {
-        playlist.relationships = std::make_shared<const PlaylistRelationships>(
-            PlaylistRelationships::fromMap(*relationships, context));
-    }
+    playlist.relationships =
+        rj::readShared<PlaylistRelationships>(map, "relationships", "Playlist", context);
     return playlist;
 }
 
@@ -94,26 +82,16 @@ std::optional<Playlist> Playlist::fromDtoMap(const Json &map) {
 
 Json Playlist::toMap() const {
     Json map = Json::object();
-    rj::put(map, "id", id);
-    rj::put(map, "type", type);
-    rj::put(map, "href", href);
-    if (attributes) {
-        map["attributes"] = attributes->toMap();
-    }
-    if (relationships) {
-        map["relationships"] = relationships->toMap();
-    }
+    writeResource(map);
+    rj::putModel(map, "attributes", attributes);
+    rj::putModel(map, "relationships", relationships);
     return map;
 }
 
 Json Playlist::toSync() const {
     Json map = Json::object();
-    rj::put(map, "id", id);
-    rj::put(map, "type", type);
-    rj::put(map, "href", href);
-    if (attributes) {
-        map["attributes"] = attributes->toMap();
-    }
+    writeResource(map);
+    rj::putModel(map, "attributes", attributes);
     if (relationships) {
         map["relationships"] = relationships->toSync();
     }
@@ -149,11 +127,10 @@ std::optional<QString> Playlist::globalId() const {
 PlaylistRelationship PlaylistRelationship::fromMap(const Json &map, const ReadContext &context) {
     PlaylistRelationship relationship;
     if (const Json *data = rj::strictList(map, "data", "PlaylistRelationship")) {
-        relationship.data.reserve(data->size());
-        for (const Json &element : *data) {
-            rj::requireObjectElement(element, "PlaylistRelationship", "data");
-            relationship.data.push_back(Playlist::fromMap(element, context));
-        }
+        relationship.data =
+            rj::readEach(*data, "PlaylistRelationship", "data", [&context](const Json &element) {
+                return Playlist::fromMap(element, context);
+            });
     }
     relationship.readLinks(map);
     relationship.lastPageLoaded = false;
@@ -163,11 +140,7 @@ PlaylistRelationship PlaylistRelationship::fromMap(const Json &map, const ReadCo
 Json PlaylistRelationship::toMap() const {
     Json map = Json::object();
     rj::put(map, "href", href);
-    Json list = Json::array();
-    for (const Playlist &playlist : data) {
-        list.push_back(playlist.toMap());
-    }
-    map["data"] = std::move(list);
+    map["data"] = rj::mapList(data);
     return map;
 }
 
@@ -180,45 +153,30 @@ std::optional<PlaylistResponse> PlaylistResponse::fromMap(const Json &map,
     if (!rj::at(map, "data").is_null()) {
         response.data = PlaylistRelationship::fromMap(map, context).data;
     }
-    response.readLinks(map);
-    rj::ignoreResults(map);
-    rj::dropErrors(map);
-    response.errors.emplace();
+    response.readResponse(map);
     response.lastPageLoaded = false;
     return response;
 }
 
 Json PlaylistResponse::toMap() const {
     Json map = Json::object();
-    if (data) {
-        Json list = Json::array();
-        for (const Playlist &playlist : *data) {
-            list.push_back(playlist.toMap());
-        }
-        map["data"] = std::move(list);
-    }
+    rj::putModels(map, "data", data);
     return map;
 }
 
 PlaylistRelationships PlaylistRelationships::fromMap(const Json &map, const ReadContext &context) {
     PlaylistRelationships relationships;
-    if (const Json *curator = rj::object(map, "curator", "PlaylistRelationships")) {
-        relationships.curator = CuratorRelationship::fromMap(*curator, context);
-    }
-    if (const Json *tracks = rj::object(map, "tracks", "PlaylistRelationships")) {
-        relationships.tracks = TrackRelationship::fromMap(*tracks, context);
-    }
+    relationships.curator =
+        rj::readObject<CuratorRelationship>(map, "curator", "PlaylistRelationships", context);
+    relationships.tracks =
+        rj::readObject<TrackRelationship>(map, "tracks", "PlaylistRelationships", context);
     return relationships;
 }
 
 Json PlaylistRelationships::toMap() const {
     Json map = Json::object();
-    if (curator) {
-        map["curator"] = curator->toMap();
-    }
-    if (tracks) {
-        map["tracks"] = tracks->toMap();
-    }
+    rj::putModel(map, "curator", curator);
+    rj::putModel(map, "tracks", tracks);
     return map;
 }
 

@@ -1,5 +1,6 @@
 #include "app/apple/recommendation/recommendation.h"
 
+#include "app/apple/common/resource_fields.h"
 #include "utils/dynamic_casts.h"
 
 namespace lirva::app::apple {
@@ -79,9 +80,7 @@ std::optional<Recommendation> Recommendation::fromMap(const Json &map, const Rea
 
 Json Recommendation::toMap() const {
     Json map = Json::object();
-    rj::put(map, "id", id);
-    rj::put(map, "type", type);
-    rj::put(map, "href", href);
+    writeResource(map);
     if (relationships && relationships->contents) {
         map["relationships"] = Json{{"contents", relationships->contents->toJson()}};
     }
@@ -105,23 +104,14 @@ std::optional<RecommendationResponse> RecommendationResponse::fromMap(const Json
     }
     RecommendationResponse response;
     if (const Json *data = rj::strictList(map, "data", "RecommendationResponse")) {
-        response.data.emplace();
-        for (const Json &element : *data) {
-            if (!rj::isObjectElement(element)) {
-                continue;
-            }
-            if (std::optional<Recommendation> item = Recommendation::fromMap(element, context)) {
-                response.data->push_back(std::move(*item));
-            }
-        }
+        response.data = rj::readObjects(*data, [&context](const Json &element) {
+            return Recommendation::fromMap(element, context);
+        });
     }
-    response.readLinks(map);
+    response.readResponse(map);
     if (const Json &meta = rj::at(map, "meta"); meta.is_object()) {
         response.meta = RecommendationRootMeta{rj::text(meta, "account")};
     }
-    rj::ignoreResults(map);
-    rj::dropErrors(map);
-    response.errors.emplace();
     response.lastPageLoaded = false;
     return response;
 }
@@ -129,9 +119,8 @@ std::optional<RecommendationResponse> RecommendationResponse::fromMap(const Json
 RecommendationRelationships RecommendationRelationships::fromMap(const Json &map,
                                                                  const ReadContext &context) {
     RecommendationRelationships relationships;
-    if (const Json *contents = rj::object(map, "contents", "RecommendationRelationships")) {
-        relationships.contents = RecommendationRelationship::fromMap(*contents, context);
-    }
+    relationships.contents = rj::readObject<RecommendationRelationship>(
+        map, "contents", "RecommendationRelationships", context);
     if (const Json &nested = rj::at(map, "recommendations"); nested.is_object()) {
         relationships.recommendations = RecommendationResponse::fromMap(nested, context);
     }

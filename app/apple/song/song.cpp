@@ -1,6 +1,7 @@
 #include "app/apple/song/song.h"
 
 #include "app/apple/common/isrc_key.h"
+#include "app/apple/common/resource_fields.h"
 #include "app/apple/song/song_relationships.h"
 
 #include <stdexcept>
@@ -79,6 +80,22 @@ std::shared_ptr<Song> Song::placeholder(const QString &isrc) {
     return song;
 }
 
+std::vector<std::shared_ptr<Song>> Song::copiesOf(const std::vector<std::shared_ptr<Song>> &songs) {
+    std::vector<std::shared_ptr<Song>> copies;
+    copies.reserve(songs.size());
+    for (const std::shared_ptr<Song> &song : songs) {
+        if (!song) {
+            continue;
+        }
+        ReadContext context;
+        context.currentStoreFront = song->currentStoreFront;
+        if (std::shared_ptr<Song> copy = fromMap(song->toMap(), context)) {
+            copies.push_back(std::move(copy));
+        }
+    }
+    return copies;
+}
+
 std::shared_ptr<Song> Song::fromNowPlaying(const std::optional<QString> &id,
                                            const std::optional<QString> &title,
                                            const std::optional<QString> &artist,
@@ -102,12 +119,8 @@ Json Song::toMap() const {
     rj::put(map, "type", type);
     map["loadedIsrc"] = LoadedStates::toIndex(loadedIsrc);
     rj::put(map, "href", href);
-    if (attributes) {
-        map["attributes"] = attributes->toMap();
-    }
-    if (relationships) {
-        map["relationships"] = relationships->toMap();
-    }
+    rj::putModel(map, "attributes", attributes);
+    rj::putModel(map, "relationships", relationships);
     return map;
 }
 
@@ -133,9 +146,7 @@ Json Song::toSync() const {
     rj::put(map, "type", type);
     rj::put(map, "href", href);
     map["attributes"] = attributes->toMap();
-    if (relationships) {
-        map["relationships"] = relationships->toMap();
-    }
+    rj::putModel(map, "relationships", relationships);
     return map;
 }
 

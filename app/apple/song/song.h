@@ -48,6 +48,11 @@ public:
     [[nodiscard]] static std::shared_ptr<Song> fromMap(const Json &map, const ReadContext &context);
     // A song known only by its ISRC, resolved later.
     [[nodiscard]] static std::shared_ptr<Song> placeholder(const QString &isrc);
+    // Independent copies of `songs` (read back from their map form, each in
+    // its own storefront), so a list handed on is not changed in place by
+    // later fills; missing songs are left out.
+    [[nodiscard]] static std::vector<std::shared_ptr<Song>>
+    copiesOf(const std::vector<std::shared_ptr<Song>> &songs);
     // A placeholder from what the system player reports as playing.
     [[nodiscard]] static std::shared_ptr<Song>
     fromNowPlaying(const std::optional<QString> &id, const std::optional<QString> &title,

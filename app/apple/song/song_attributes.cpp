@@ -1,5 +1,7 @@
 #include "app/apple/song/song_attributes.h"
 
+#include "app/apple/common/resource_fields.h"
+
 #include <QtCore/QLocale>
 
 namespace lirva::app::apple {
@@ -7,24 +9,6 @@ namespace lirva::app::apple {
 namespace rj = resource_json;
 
 namespace {
-
-void songAttributesPutPreviews(Json &map, const std::optional<std::vector<Preview>> &previews) {
-    if (!previews) {
-        return;
-    }
-    Json list = Json::array();
-    for (const Preview &preview : *previews) {
-        list.push_back(preview.toMap());
-    }
-    map["previews"] = std::move(list);
-}
-
-template <typename T>
-void songAttributesPutModel(Json &map, std::string_view key, const std::optional<T> &model) {
-    if (model) {
-        map[std::string(key)] = model->toMap();
-    }
-}
 
 void songAttributesPutGenres(Json &map, const std::optional<QStringList> &names) {
     if (names) {
@@ -62,16 +46,13 @@ SongAttributes SongAttributes::fromMap(const Json &map, GenreNameSink *genres) {
     SongAttributes attributes;
     attributes.albumName = rj::text(map, "albumName");
     attributes.artistName = rj::text(map, "artistName");
-    if (const Json *artwork = rj::object(map, "artwork", "SongAttributes")) {
-        attributes.artwork = Artwork::fromMap(*artwork);
-    }
+    attributes.artwork = rj::readObject<Artwork>(map, "artwork", "SongAttributes");
     attributes.composerName = rj::text(map, "composerName");
     attributes.contentRating = rj::text(map, "contentRating");
     attributes.discNumber = rj::integer(map, "discNumber");
     attributes.durationInMillis = rj::integer(map, "durationInMillis");
-    if (const Json *notes = rj::object(map, "editorialNotes", "SongAttributes")) {
-        attributes.editorialNotes = EditorialNotes::fromMap(*notes);
-    }
+    attributes.editorialNotes =
+        rj::readObject<EditorialNotes>(map, "editorialNotes", "SongAttributes");
     attributes.genreNames = rj::textList(map, "genreNames");
     if (genres != nullptr) {
         genres->add(*attributes.genreNames);
@@ -81,15 +62,11 @@ SongAttributes SongAttributes::fromMap(const Json &map, GenreNameSink *genres) {
     attributes.movementName = rj::text(map, "movementName");
     attributes.movementNumber = rj::integer(map, "movementNumber");
     attributes.name = rj::text(map, "name");
-    if (const Json *params = rj::object(map, "playParams", "SongAttributes")) {
-        attributes.playParams = PlayParameters::fromMap(*params);
-    }
+    attributes.playParams = rj::readObject<PlayParameters>(map, "playParams", "SongAttributes");
     attributes.previews.emplace();
     if (const Json *previews = rj::lenientList(map, "previews")) {
-        for (const Json &element : *previews) {
-            rj::requireObjectElement(element, "SongAttributes", "previews");
-            attributes.previews->push_back(Preview::fromMap(element));
-        }
+        attributes.previews =
+            rj::readEach(*previews, "SongAttributes", "previews", &Preview::fromMap);
     }
     attributes.releaseDate = rj::text(map, "releaseDate");
     attributes.trackNumber = rj::integer(map, "trackNumber");
@@ -114,14 +91,14 @@ SongAttributes SongAttributes::copyWith(const std::optional<PlayParameters> &new
 
 Json SongAttributes::toMap() const {
     Json map = Json::object();
-    songAttributesPutPreviews(map, previews);
-    songAttributesPutModel(map, "artwork", artwork);
+    rj::putModels(map, "previews", previews);
+    rj::putModel(map, "artwork", artwork);
     rj::put(map, "artistName", artistName);
     rj::put(map, "url", url);
     rj::put(map, "discNumber", discNumber);
     songAttributesPutGenres(map, genreNames);
     rj::put(map, "durationInMillis", durationInMillis);
-    songAttributesPutModel(map, "editorialNotes", editorialNotes);
+    rj::putModel(map, "editorialNotes", editorialNotes);
     rj::put(map, "releaseDate", releaseDate);
     rj::put(map, "name", name);
     rj::put(map, "isrc", isrc);
@@ -129,7 +106,7 @@ Json SongAttributes::toMap() const {
     rj::put(map, "movementName", movementName);
     rj::put(map, "movementNumber", movementNumber);
     rj::put(map, "albumName", albumName);
-    songAttributesPutModel(map, "playParams", playParams);
+    rj::putModel(map, "playParams", playParams);
     rj::put(map, "trackNumber", trackNumber);
     rj::put(map, "composerName", composerName);
     rj::put(map, "contentRating", contentRating);
@@ -140,14 +117,14 @@ Json SongAttributes::toMap() const {
 
 Json SongAttributes::toSimpleMap() const {
     Json map = Json::object();
-    songAttributesPutPreviews(map, previews);
-    songAttributesPutModel(map, "artwork", artwork);
+    rj::putModels(map, "previews", previews);
+    rj::putModel(map, "artwork", artwork);
     rj::put(map, "artistName", artistName);
     rj::put(map, "albumName", albumName);
     rj::put(map, "releaseDate", releaseDate);
     rj::put(map, "name", name);
     rj::put(map, "isrc", isrc);
-    songAttributesPutModel(map, "playParams", playParams);
+    rj::putModel(map, "playParams", playParams);
     rj::put(map, "rating", rating);
     songAttributesPutGenres(map, genreNames);
     rj::put(map, "durationInMillis", durationInMillis);
@@ -156,8 +133,8 @@ Json SongAttributes::toSimpleMap() const {
 
 Json SongAttributes::toAndroidMap() const {
     Json map = Json::object();
-    songAttributesPutPreviews(map, previews);
-    songAttributesPutModel(map, "artwork", artwork);
+    rj::putModels(map, "previews", previews);
+    rj::putModel(map, "artwork", artwork);
     rj::put(map, "artistName", artistName);
     rj::put(map, "url", url);
     rj::put(map, "durationInMillis", durationInMillis);
@@ -165,7 +142,7 @@ Json SongAttributes::toAndroidMap() const {
     rj::put(map, "name", name);
     rj::put(map, "isrc", isrc);
     rj::put(map, "albumName", albumName);
-    songAttributesPutModel(map, "playParams", playParams);
+    rj::putModel(map, "playParams", playParams);
     rj::put(map, "trackNumber", trackNumber);
     rj::put(map, "composerName", composerName);
     rj::put(map, "contentRating", contentRating);

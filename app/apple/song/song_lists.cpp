@@ -1,22 +1,11 @@
 #include "app/apple/song/song_lists.h"
 
+#include "app/apple/common/resource_fields.h"
 #include "utils/dynamic_casts.h"
 
 namespace lirva::app::apple {
 
 namespace rj = resource_json;
-
-namespace {
-
-Json songListsWrite(const std::vector<SongPtr> &songs) {
-    Json list = Json::array();
-    for (const SongPtr &song : songs) {
-        list.push_back(song->toMap());
-    }
-    return list;
-}
-
-} // namespace
 
 std::optional<SongResponse> SongResponse::fromMap(const Json &map, const ReadContext &context) {
     if (map.is_null()) {
@@ -36,18 +25,13 @@ std::optional<SongResponse> SongResponse::fromMap(const Json &map, const ReadCon
         }
         response.lastPageLoaded = false;
     }
-    response.readLinks(map);
-    rj::ignoreResults(map);
-    rj::dropErrors(map);
-    response.errors.emplace();
+    response.readResponse(map);
     return response;
 }
 
 Json SongResponse::toMap() const {
     Json map = Json::object();
-    if (data) {
-        map["data"] = songListsWrite(*data);
-    }
+    rj::putModels(map, "data", data);
     return map;
 }
 
@@ -84,9 +68,7 @@ TrackRelationship TrackRelationship::fromMap(const Json &map, const ReadContext 
 
 Json TrackRelationship::toMap() const {
     Json map = Json::object();
-    if (data) {
-        map["data"] = songListsWrite(*data);
-    }
+    rj::putModels(map, "data", data);
     if (next && *next != QStringLiteral("null")) {
         map["next"] = next->toStdString();
     }

@@ -1,5 +1,7 @@
 #include "app/apple/station/station.h"
 
+#include "app/apple/common/resource_fields.h"
+
 namespace lirva::app::apple {
 
 namespace rj = resource_json;
@@ -7,34 +9,17 @@ namespace rj = resource_json;
 namespace {
 
 std::vector<Station> stationReadList(const Json &list, std::string_view model) {
-    std::vector<Station> stations;
-    stations.reserve(list.size());
-    for (const Json &element : list) {
-        rj::requireObjectElement(element, model, "data");
-        stations.push_back(Station::fromMap(element));
-    }
-    return stations;
-}
-
-Json stationWriteList(const std::vector<Station> &stations) {
-    Json list = Json::array();
-    for (const Station &station : stations) {
-        list.push_back(station.toMap());
-    }
-    return list;
+    return rj::readEach(list, model, "data", &Station::fromMap);
 }
 
 } // namespace
 
 StationAttributes StationAttributes::fromMap(const Json &map) {
     StationAttributes attributes;
-    if (const Json *artwork = rj::object(map, "artwork", "StationAttributes")) {
-        attributes.artwork = Artwork::fromMap(*artwork);
-    }
+    attributes.artwork = rj::readObject<Artwork>(map, "artwork", "StationAttributes");
     attributes.durationInMillis = rj::integer(map, "durationInMillis");
-    if (const Json *notes = rj::object(map, "editorialNotes", "StationAttributes")) {
-        attributes.editorialNotes = EditorialNotes::fromMap(*notes);
-    }
+    attributes.editorialNotes =
+        rj::readObject<EditorialNotes>(map, "editorialNotes", "StationAttributes");
     attributes.episodeNumber = rj::integer(map, "episodeNumber");
     attributes.isLive = rj::boolean(map, "isLive");
     attributes.name = rj::text(map, "name");
@@ -45,13 +30,9 @@ StationAttributes StationAttributes::fromMap(const Json &map) {
 Json StationAttributes::toMap() const {
     Json map = Json::object();
     rj::put(map, "url", url);
-    if (artwork) {
-        map["artwork"] = artwork->toMap();
-    }
+    rj::putModel(map, "artwork", artwork);
     rj::put(map, "durationInMillis", durationInMillis);
-    if (editorialNotes) {
-        map["editorialNotes"] = editorialNotes->toMap();
-    }
+    rj::putModel(map, "editorialNotes", editorialNotes);
     rj::put(map, "episodeNumber", episodeNumber);
     rj::put(map, "isLive", isLive);
     rj::put(map, "name", name);
@@ -61,20 +42,14 @@ Json StationAttributes::toMap() const {
 Station Station::fromMap(const Json &map) {
     Station station;
     station.readResource(map);
-    if (const Json *attributes = rj::object(map, "attributes", "Station")) {
-        station.attributes = StationAttributes::fromMap(*attributes);
-    }
+    station.attributes = rj::readObject<StationAttributes>(map, "attributes", "Station");
     return station;
 }
 
 Json Station::toMap() const {
     Json map = Json::object();
-    rj::put(map, "id", id);
-    rj::put(map, "type", type);
-    rj::put(map, "href", href);
-    if (attributes) {
-        map["attributes"] = attributes->toMap();
-    }
+    writeResource(map);
+    rj::putModel(map, "attributes", attributes);
     return map;
 }
 
@@ -89,7 +64,7 @@ StationRelationship StationRelationship::fromMap(const Json &map) {
 
 Json StationRelationship::toMap() const {
     Json map = Json::object();
-    map["data"] = stationWriteList(data);
+    map["data"] = rj::mapList(data);
     return map;
 }
 
@@ -101,19 +76,14 @@ std::optional<StationResponse> StationResponse::fromMap(const Json &map) {
     if (const Json *data = rj::lenientList(map, "data")) {
         response.data = stationReadList(*data, "StationResponse");
     }
-    response.readLinks(map);
-    rj::ignoreResults(map);
-    rj::dropErrors(map);
-    response.errors.emplace();
+    response.readResponse(map);
     response.lastPageLoaded = false;
     return response;
 }
 
 Json StationResponse::toMap() const {
     Json map = Json::object();
-    if (data) {
-        map["data"] = stationWriteList(*data);
-    }
+    rj::putModels(map, "data", data);
     return map;
 }
 

@@ -3,6 +3,7 @@
 #include "app/catalogue/song_store.h"
 #include "app/components/gallery_pages/gallery_artwork.h"
 #include "app/components/gallery_pages/gallery_sample.h"
+#include "app/components/gallery_pages/gallery_song_host.h"
 #include "app/components/gallery_pages/ui_kit_c_pages.h"
 #include "app/components/settings_list.h"
 #include "app/components/slidable_wrapper.h"
@@ -19,8 +20,6 @@ namespace lirva::app::components::gallery_pages {
 
 namespace {
 
-using services::common::PlayerStateType;
-
 // Songs that are already resolved: nothing to look up, ratings kept in place.
 class SongCardPageAccess final
     : public QObject
@@ -36,26 +35,6 @@ public:
     QCoro::Task<void> setLikeAsync(QString, std::optional<QString>) override { co_return; }
     QCoro::Task<void> setDisLikeAsync(QString, std::optional<QString>) override { co_return; }
     QCoro::Task<void> deleteRatingAsync(QString, std::optional<QString>) override { co_return; }
-};
-
-// The first song plays; the filters skip songs whose name says so.
-class SongCardPageHost final : public song::SongCardHost {
-public:
-    using SongCardHost::SongCardHost;
-    [[nodiscard]] bool hasCurrentPlay() const override { return current != nullptr; }
-    [[nodiscard]] apple::SongPtr currentSong() const override { return current; }
-    [[nodiscard]] PlayerStateType playerState() const override { return PlayerStateType::play; }
-    void setCurrentSongRating(int) override {}
-    void dislikeCurrentSong(const apple::SongPtr &) override {}
-    void openNowPlaying() override {}
-    void logSongTap(const std::optional<QString> &) override {}
-    void showRatingHint(const apple::SongPtr &, int) override {}
-    void setArtistRating(const apple::SongPtr &, int) override {}
-    [[nodiscard]] bool isPlayable(const apple::Song &song) const override {
-        return song.id != QStringLiteral("g4");
-    }
-
-    apple::SongPtr current;
 };
 
 struct SongCardPageSong {
@@ -133,7 +112,9 @@ void addSongCardGalleryPage(QWidget *host, ui::UiContext ui) {
     column->setSpacing(0);
     auto *store = new catalogue::SongStore(page);
     auto *access = new SongCardPageAccess(page);
-    auto *cardHost = new SongCardPageHost(page);
+    // The first song plays; the filters skip songs whose name says so.
+    auto *cardHost = new GallerySongHost(
+        [](const apple::Song &song) { return song.id != QStringLiteral("g4"); }, page);
     const song::SongCardDeps deps{*access, *cardHost, [store, access](apple::SongPtr song) {
                                       return std::make_unique<catalogue::SongBloc>(
                                           catalogue::SongBloc::initialStateFor(song), *access,

@@ -1,6 +1,7 @@
 #include "app/apple/song/song_attributes.h"
 #include "app/catalogue/song_access.h"
 #include "app/catalogue/song_store.h"
+#include "app/components/gallery_pages/gallery_song_host.h"
 #include "app/components/gallery_pages/ui_kit_c_pages.h"
 #include "app/components/settings_list.h"
 #include "app/components/song/card/song_card_host.h"
@@ -20,8 +21,6 @@
 namespace lirva::app::components::gallery_pages {
 
 namespace {
-
-using services::common::PlayerStateType;
 
 constexpr int kSongListPageSongs = 10'000;
 
@@ -59,26 +58,6 @@ private:
     }
 
     catalogue::SongStore &store_;
-};
-
-// The first song plays; the filters skip the songs of one album.
-class SongListPageHost final : public song::SongCardHost {
-public:
-    using SongCardHost::SongCardHost;
-    [[nodiscard]] bool hasCurrentPlay() const override { return current != nullptr; }
-    [[nodiscard]] apple::SongPtr currentSong() const override { return current; }
-    [[nodiscard]] PlayerStateType playerState() const override { return PlayerStateType::play; }
-    void setCurrentSongRating(int) override {}
-    void dislikeCurrentSong(const apple::SongPtr &) override {}
-    void openNowPlaying() override {}
-    void logSongTap(const std::optional<QString> &) override {}
-    void showRatingHint(const apple::SongPtr &, int) override {}
-    void setArtistRating(const apple::SongPtr &, int) override {}
-    [[nodiscard]] bool isPlayable(const apple::Song &song) const override {
-        return !(song.attributes && song.attributes->albumName == QStringLiteral("Skipped Live"));
-    }
-
-    apple::SongPtr current;
 };
 
 const QColor &songListPageColour(int index) {
@@ -186,7 +165,13 @@ void addSongListGalleryPage(QWidget *host, ui::UiContext ui) {
     column->setSpacing(0);
     auto *store = new catalogue::SongStore(page);
     auto *access = new SongListPageAccess(*store, page);
-    auto *listHost = new SongListPageHost(page);
+    // The first song plays; the filters skip the songs of one album.
+    auto *listHost = new GallerySongHost(
+        [](const apple::Song &song) {
+            return !(song.attributes &&
+                     song.attributes->albumName == QStringLiteral("Skipped Live"));
+        },
+        page);
     column->addWidget(new LirvaSectionLabel(
         ui,
         QStringLiteral("10,000 songs: playing; loved and explicit; swiped open; filtered out; "

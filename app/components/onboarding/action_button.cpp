@@ -1,6 +1,7 @@
 #include "app/components/onboarding/action_button.h"
 
 #include "app/components/lirva_icon.h"
+#include "app/components/onboarding/busy_indicator.h"
 #include "app/ui/animation_clock.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_d.h"
@@ -100,19 +101,7 @@ void ActionButton::setBusy(bool busy) {
         return;
     }
     busy_ = busy;
-    // The spinner turns on the kit's one animation clock, in step with every
-    // other loader.
-    if (busy_) {
-        frames_ = connect(clock_.get(), &ui::AnimationClock::tick, this, [this](qint64 nowMs) {
-            spin_ = static_cast<int>(static_cast<double>(nowMs) * kit::busyIndicator.degreesPerMs) %
-                    360;
-            update();
-        });
-        clock_->acquire();
-    } else {
-        disconnect(frames_);
-        clock_->release();
-    }
+    setBusySpin(*this, *clock_, frames_, spin_, busy_);
     refresh();
 }
 

@@ -11,6 +11,23 @@ namespace lirva::app::components::onboarding {
 
 namespace kit = ui::theme::kit;
 
+void setBusySpin(QWidget &owner, ui::AnimationClock &clock, QMetaObject::Connection &frames,
+                 int &spin, bool on) {
+    if (on) {
+        frames = QObject::connect(
+            &clock, &ui::AnimationClock::tick, &owner, [&owner, &spin](qint64 nowMs) {
+                spin =
+                    static_cast<int>(static_cast<double>(nowMs) * kit::busyIndicator.degreesPerMs) %
+                    360;
+                owner.update();
+            });
+        clock.acquire();
+    } else {
+        QObject::disconnect(frames);
+        clock.release();
+    }
+}
+
 BusyIndicator::BusyIndicator(ui::UiContext ui, QWidget *parent)
     : QWidget(parent), ui_(ui), clock_(ui::AnimationClock::forScheduler(ui.scheduler)) {
     setFixedSize(kit::busyIndicator.size, kit::busyIndicator.size);
@@ -31,17 +48,7 @@ void BusyIndicator::setTurning(bool turning) {
         return;
     }
     turning_ = turning;
-    if (turning_) {
-        frames_ = connect(clock_.get(), &ui::AnimationClock::tick, this, [this](qint64 nowMs) {
-            spin_ = static_cast<int>(static_cast<double>(nowMs) * kit::busyIndicator.degreesPerMs) %
-                    360;
-            update();
-        });
-        clock_->acquire();
-    } else {
-        disconnect(frames_);
-        clock_->release();
-    }
+    setBusySpin(*this, *clock_, frames_, spin_, turning_);
 }
 
 void BusyIndicator::showEvent(QShowEvent *event) {

@@ -13,6 +13,12 @@ class AnimationClock;
 
 namespace lirva::app::components::onboarding {
 
+// Starts (`on`) or stops the turn of a busy mark on the kit's one animation
+// clock, in step with every other loader: each frame sets `spin` in degrees
+// and repaints `owner`; `frames` keeps the frame connection.
+void setBusySpin(QWidget &owner, ui::AnimationClock &clock, QMetaObject::Connection &frames,
+                 int &spin, bool on);
+
 // A small turning arc in the brand colour: something is on its way. It
 // turns while visible, on the kit's one animation clock; its accessible
 // name says what it waits for.

@@ -5,6 +5,7 @@
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/home/home_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
@@ -208,10 +209,7 @@ void HomePage::layoutShortcuts() {
         return;
     }
     shelfColumns_ = shelfColumns;
-    while (QLayoutItem *item = shelfGrid_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ui::deleteLayoutItems(*shelfGrid_);
     // Two full rows at most: a shelf, not a list.
     const int count = std::min<int>(static_cast<int>(songs_.size()),
                                     std::min(kHome.shelfCount, shelfColumns * 2));

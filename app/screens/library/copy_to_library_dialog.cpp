@@ -7,6 +7,7 @@
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/library/library_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "utils/scheduler.h"
 
@@ -71,10 +72,7 @@ void CopyToLibraryDialog::setErrorPanel(ErrorPanel panel) {
 
 void CopyToLibraryDialog::render(const app::library::CopyToLibraryState &state) {
     QLayout *layout = m_body->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ui::deleteLayoutItems(*layout);
     const l10n::CustomLocalization texts;
     if (state.status() == bloc::QvStateStatus::error) {
         const auto retry = [this] {

@@ -3,6 +3,7 @@
 #include "app/components/cards/empty_views.h"
 #include "app/components/cards/resource_grid.h"
 #include "app/components/glyph.h"
+#include "app/components/lookup/app_bar_search_slot.h"
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
@@ -10,6 +11,8 @@
 #include "app/screens/library/library_style.h"
 #include "app/screens/library/page_search_control.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/layout_items.h"
+#include "app/ui/page_chrome.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 
@@ -27,22 +30,15 @@ LibraryPage::LibraryPage(LibraryPageDeps deps, QWidget *parent)
     frame.scaffoldKey = QStringLiteral("library_page_scaffold");
     QPointer<LibraryPage> self(this);
     // Wide windows keep the search among the app bar's actions.
-    frame.appBarActions = [self](QWidget *parent) {
-        std::vector<QWidget *> actions;
-        if (!self || !self->isWide()) {
-            return actions;
-        }
-        auto *slot = new QWidget(parent);
-        slot->setObjectName(QStringLiteral("library_header_search_slot"));
-        slot->setFixedWidth(kLibrary.searchMaxWidth);
-        auto *row = new QHBoxLayout(slot);
-        row->setContentsMargins(kLibrary.gap, 0, 0, 0);
-        self->m_appBarSearch = self->searchControl(true, slot);
-        row->addWidget(self->m_appBarSearch);
-        actions.push_back(slot);
-        self->relayout();
-        return actions;
-    };
+    frame.appBarActions = components::lookup::appBarSearchActions(
+        {QStringLiteral("library_header_search_slot"), kLibrary.searchMaxWidth,
+         QMargins(kLibrary.gap, 0, 0, 0)},
+        [self]() { return self && self->isWide(); },
+        [self](QWidget *box) {
+            self->m_appBarSearch = self->searchControl(true, box);
+            self->relayout();
+            return self->m_appBarSearch.data();
+        });
     ui::PageFrame::attach(*this, std::move(frame));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -69,31 +65,8 @@ LibraryPage::LibraryPage(LibraryPageDeps deps, QWidget *parent)
     new QVBoxLayout(m_stateView);
     m_stateView->hide();
     column->addWidget(m_stateView, 1);
-    setAutoFillBackground(true);
-    const auto applyGround = [this]() {
-        QPalette ground = palette();
-        ground.setColor(QPalette::Window, m_deps.ui.theme.theme().scaffoldBackground);
-        ground.setColor(QPalette::WindowText, m_deps.ui.theme.theme().colors.onSurface);
-        setPalette(ground);
-    };
-    applyGround();
-    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this, applyGround);
-    // Each key once: two shortcuts of one key on one page cancel each other
-    // out as ambiguous (Find is Ctrl+F here).
-    QList<QKeySequence> findKeys{QKeySequence(Qt::CTRL | Qt::Key_F),
-                                 QKeySequence(Qt::META | Qt::Key_F)};
-    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Find)) {
-        if (!findKeys.contains(key)) {
-            findKeys.push_back(key);
-        }
-    }
-    for (const QKeySequence &key : findKeys) {
-        auto *shortcut = new QShortcut(key, this);
-        // The whole window while the page is shown: the keyboard focus may
-        // still be on the navigation that opened it.
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this]() { focusSearch(); });
-    }
+    ui::paintScaffoldGround(*this, m_deps.ui.theme, true);
+    ui::addFindShortcuts(*this, [this]() { focusSearch(); });
     m_deps.bloc->listen(this, [this](const app::library::LibraryState &state) { render(state); });
     render(m_deps.bloc->state());
     reload(false);
@@ -115,8 +88,7 @@ void LibraryPage::setQuery(const QString &query) {
 }
 
 bool LibraryPage::isWide() const {
-    const QWidget *top = window();
-    return top != nullptr && top != this ? top->width() >= kWideFrom : width() >= kWideFrom;
+    return ui::windowAtLeast(*this, kWideFrom);
 }
 
 components::lookup::LookupInput *LibraryPage::searchControl(bool compact, QWidget *parent) {
@@ -150,10 +122,7 @@ void LibraryPage::focusSearch() {
 
 void LibraryPage::render(const app::library::LibraryState &state) {
     QLayout *layout = m_stateView->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ui::deleteLayoutItems(*layout);
     if (state.status() == bloc::QvStateStatus::error) {
         m_refresher->hide();
         layout->addWidget(components::errorStatePanel(

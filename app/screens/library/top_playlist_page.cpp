@@ -3,6 +3,7 @@
 #include "app/components/cards/empty_views.h"
 #include "app/components/cards/resource_grid.h"
 #include "app/components/glyph.h"
+#include "app/components/lookup/app_bar_search_slot.h"
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
@@ -13,6 +14,8 @@
 #include "app/settings/settings_events.h"
 #include "app/ui/adaptive_modal.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/layout_items.h"
+#include "app/ui/page_chrome.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 #include "utils/spawn.h"
@@ -50,22 +53,15 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
     frame.scaffoldKey = QStringLiteral("top_playlist_page_scaffold");
     QPointer<TopPlaylistPage> self(this);
     // Wide windows keep the lookup among the app bar's actions.
-    frame.appBarActions = [self](QWidget *parent) {
-        std::vector<QWidget *> actions;
-        if (!self || !self->isWide()) {
-            return actions;
-        }
-        auto *slot = new QWidget(parent);
-        slot->setObjectName(QStringLiteral("top_playlist_header_search_slot"));
-        slot->setFixedWidth(kLibrary.searchMaxWidth);
-        auto *row = new QHBoxLayout(slot);
-        row->setContentsMargins(0, 0, kLibrary.gap, 0);
-        self->m_appBarSearch = self->searchControl(true, slot);
-        row->addWidget(self->m_appBarSearch);
-        actions.push_back(slot);
-        self->relayout();
-        return actions;
-    };
+    frame.appBarActions = components::lookup::appBarSearchActions(
+        {QStringLiteral("top_playlist_header_search_slot"), kLibrary.searchMaxWidth,
+         QMargins(0, 0, kLibrary.gap, 0)},
+        [self]() { return self && self->isWide(); },
+        [self](QWidget *box) {
+            self->m_appBarSearch = self->searchControl(true, box);
+            self->relayout();
+            return self->m_appBarSearch.data();
+        });
     ui::PageFrame::attach(*this, std::move(frame));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -108,33 +104,10 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
     new QVBoxLayout(m_stateView);
     m_stateView->hide();
     column->addWidget(m_stateView, 1);
-    setAutoFillBackground(true);
-    const auto applyGround = [this]() {
-        QPalette ground = palette();
-        ground.setColor(QPalette::Window, m_deps.ui.theme.theme().scaffoldBackground);
-        ground.setColor(QPalette::WindowText, m_deps.ui.theme.theme().colors.onSurface);
-        setPalette(ground);
-    };
-    applyGround();
-    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this, applyGround);
+    ui::paintScaffoldGround(*this, m_deps.ui.theme, true);
     connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { loadMoreIfNear(); });
-    // Each key once: two shortcuts of one key on one page cancel each other
-    // out as ambiguous (Find is Ctrl+F here).
-    QList<QKeySequence> findKeys{QKeySequence(Qt::CTRL | Qt::Key_F),
-                                 QKeySequence(Qt::META | Qt::Key_F)};
-    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Find)) {
-        if (!findKeys.contains(key)) {
-            findKeys.push_back(key);
-        }
-    }
-    for (const QKeySequence &key : findKeys) {
-        auto *shortcut = new QShortcut(key, this);
-        // The whole window while the page is shown: the keyboard focus may
-        // still be on the navigation that opened it.
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this]() { focusSearch(); });
-    }
+    ui::addFindShortcuts(*this, [this]() { focusSearch(); });
     if (m_deps.settings) {
         m_deps.settings->listen(this,
                                 [this](const app::settings::SettingsState &) { renderRegion(); });
@@ -151,8 +124,7 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
 }
 
 bool TopPlaylistPage::isWide() const {
-    const QWidget *top = window();
-    return top != nullptr && top != this ? top->width() >= kWideFrom : width() >= kWideFrom;
+    return ui::windowAtLeast(*this, kWideFrom);
 }
 
 components::lookup::LookupInput *TopPlaylistPage::searchControl(bool compact, QWidget *parent) {
@@ -284,10 +256,7 @@ void TopPlaylistPage::loadMoreIfNear() {
 
 void TopPlaylistPage::render(const app::charts::TopPlaylistState &state) {
     QLayout *layout = m_stateView->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ui::deleteLayoutItems(*layout);
     const l10n::CustomLocalization texts;
     const std::optional<app::charts::TopPlaylistModel> &data = state.data();
     const bool emptyChart = !state.isLoading() && !state.error() && data && data->count() == 0;

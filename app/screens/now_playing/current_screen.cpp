@@ -1,4 +1,5 @@
 #include "app/screens/now_playing/current_screen.h"
+#include "app/screens/now_playing/now_playing_divider.h"
 
 #include "app/components/custom_snack_bar.h"
 #include "app/components/state_panels.h"
@@ -45,22 +46,6 @@ private:
     ui::UiContext ui_;
 };
 
-class NowPlayingDivider final : public QWidget {
-public:
-    NowPlayingDivider(ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), ui_.theme.theme().divider);
-    }
-
-private:
-    ui::UiContext ui_;
-};
-
 QScrollArea *nowPlayingScroller(const ui::theme::CustomTheme &theme, QWidget *parent) {
     auto *scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
@@ -92,6 +77,27 @@ CurrentScreen::CurrentScreen(ui::UiContext ui, CurrentScreenDeps deps, QWidget *
 }
 
 CurrentScreen::~CurrentScreen() = default;
+
+QScrollArea *CurrentScreen::tallQueue(QWidget *parent, bool withHeader) {
+    auto *scroll = nowPlayingScroller(ui_.theme, parent);
+    QVBoxLayout *column = nullptr;
+    QWidget *inner = nowPlayingColumn(scroll, column);
+    if (withHeader) {
+        header_ = new HeaderCurrent(ui_, deps_.playSource, deps_.actions, false, inner);
+        column->addWidget(header_);
+    }
+    narrowQueueHeader_ =
+        new CurrentPlayQueueHeader(ui_, false, deps_.actions.toggleInfinite, inner);
+    column->addWidget(narrowQueueHeader_);
+    list_->setParent(inner);
+    list_->setTall(true);
+    column->addWidget(list_);
+    column->addStretch(1);
+    scroll->setWidget(inner);
+    // The page's blurred artwork shows through.
+    inner->setAutoFillBackground(false);
+    return scroll;
+}
 
 void CurrentScreen::setupViews() {
     auto *column = new QVBoxLayout(this);
@@ -174,7 +180,7 @@ void CurrentScreen::arrange() {
             queueColumn->setSpacing(0);
             wideQueueHeader_ = new CurrentPlayQueueHeader(ui_, true, toggleInfinite, queue);
             queueColumn->addWidget(wideQueueHeader_);
-            queueColumn->addWidget(new NowPlayingDivider(ui_, queue));
+            queueColumn->addWidget(new NowPlayingDivider(ui_, false, 1, queue));
             list_->setParent(queue);
             list_->setTall(false);
             queueColumn->addWidget(list_, 1);
@@ -186,18 +192,7 @@ void CurrentScreen::arrange() {
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(0);
             header_ = new HeaderCurrent(ui_, deps_.playSource, deps_.actions, false, arrangement_);
-            auto *scroll = nowPlayingScroller(ui_.theme, arrangement_);
-            QVBoxLayout *column = nullptr;
-            QWidget *inner = nowPlayingColumn(scroll, column);
-            narrowQueueHeader_ = new CurrentPlayQueueHeader(ui_, false, toggleInfinite, inner);
-            column->addWidget(narrowQueueHeader_);
-            list_->setParent(inner);
-            list_->setTall(true);
-            column->addWidget(list_);
-            column->addStretch(1);
-            scroll->setWidget(inner);
-            // The page's blurred artwork shows through.
-            inner->setAutoFillBackground(false);
+            QScrollArea *scroll = tallQueue(arrangement_, false);
             const int headerFlex = windowSize.width() <= Style::kSmallMobileUpTo ? 2 : 1;
             if (rotated) {
                 row->addWidget(scroll, 1);
@@ -210,21 +205,7 @@ void CurrentScreen::arrange() {
             arrangement_->setObjectName(QStringLiteral("current_play_single_layout"));
             auto *outer = new QVBoxLayout(arrangement_);
             outer->setContentsMargins(0, 0, 0, 0);
-            auto *scroll = nowPlayingScroller(ui_.theme, arrangement_);
-            QVBoxLayout *column = nullptr;
-            QWidget *inner = nowPlayingColumn(scroll, column);
-            header_ = new HeaderCurrent(ui_, deps_.playSource, deps_.actions, false, inner);
-            column->addWidget(header_);
-            narrowQueueHeader_ = new CurrentPlayQueueHeader(ui_, false, toggleInfinite, inner);
-            column->addWidget(narrowQueueHeader_);
-            list_->setParent(inner);
-            list_->setTall(true);
-            column->addWidget(list_);
-            column->addStretch(1);
-            scroll->setWidget(inner);
-            // The page's blurred artwork shows through.
-            inner->setAutoFillBackground(false);
-            outer->addWidget(scroll);
+            outer->addWidget(tallQueue(arrangement_, true));
         }
         header_->setImageLoader(deps_.imageLoader);
         list_->show();

@@ -103,6 +103,9 @@ private:
 
     void setupViews();
     void setupContent();
+    // The tall queue of the narrow layouts in one scroll: the header first
+    // when `withHeader`, then the queue's header and its songs.
+    [[nodiscard]] QScrollArea *tallQueue(QWidget *parent, bool withHeader);
     void arrange();
     void showData(const std::optional<playback::CurrentPlayViewModel> &data, bool headerOnly);
     void showError(const std::exception_ptr &error);

@@ -1,4 +1,5 @@
 #include "app/screens/now_playing/play_control.h"
+#include "app/screens/now_playing/now_playing_divider.h"
 
 #include "app/catalogue/song_access.h"
 #include "app/components/base_icon_button.h"
@@ -90,28 +91,6 @@ void playControlElide(QLabel *label, const QString &text) {
 QString playControlFullText(QLabel *label) {
     return static_cast<PlayControlLine *>(label)->fullText();
 }
-
-// A thin line between the bar's regions, in the theme's divider colour.
-class PlayControlDivider final : public QWidget {
-public:
-    PlayControlDivider(ui::UiContext ui, bool vertical, QWidget *parent)
-        : QWidget(parent), ui_(ui) {
-        if (vertical) {
-            setFixedWidth(PlayControlStyle::kDivider);
-        } else {
-            setFixedHeight(PlayControlStyle::kDivider);
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), ui_.theme.theme().divider);
-    }
-
-private:
-    ui::UiContext ui_;
-};
 
 components::BaseIconButton *playControlIcon(ui::UiContext ui, Glyph glyph, const QString &label,
                                             const QString &key, std::function<void()> action,
@@ -208,7 +187,7 @@ void PlayControl::setupNarrow() {
     auto *column = new QVBoxLayout(narrow_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new PlayControlDivider(ui_, false, narrow_));
+    column->addWidget(new NowPlayingDivider(ui_, false, PlayControlStyle::kDivider, narrow_));
     narrowRow_ = new QWidget;
     narrowRow_->setObjectName(QStringLiteral("play_control_song_row"));
     narrowRow_->setCursor(Qt::PointingHandCursor);
@@ -264,7 +243,7 @@ void PlayControl::setupNarrow() {
     slidable_ = new components::SlidableWrapper(ui_, narrowRow_, handlers, narrow_);
     slidable_->setFixedHeight(card + 2 * PlayControlStyle::kGap);
     column->addWidget(slidable_);
-    column->addWidget(new PlayControlDivider(ui_, false, narrow_));
+    column->addWidget(new NowPlayingDivider(ui_, false, PlayControlStyle::kDivider, narrow_));
 }
 
 // ---- wide ----
@@ -342,7 +321,7 @@ void PlayControl::setupWide() {
     }
     songRow->addWidget(ratingBox_);
     row->addWidget(songRegion, PlayControlStyle::kSongFlex);
-    firstDivider_ = new PlayControlDivider(ui_, true, rowBox);
+    firstDivider_ = new NowPlayingDivider(ui_, true, PlayControlStyle::kDivider, rowBox);
     row->addWidget(firstDivider_);
 
     // The transport.
@@ -398,7 +377,7 @@ void PlayControl::setupWide() {
     }
     controls->addStretch(1);
     row->addWidget(transport, PlayControlStyle::kTransportFlex);
-    secondDivider_ = new PlayControlDivider(ui_, true, rowBox);
+    secondDivider_ = new NowPlayingDivider(ui_, true, PlayControlStyle::kDivider, rowBox);
     row->addWidget(secondDivider_);
 
     // The queue and the full screen.

@@ -3,12 +3,15 @@
 #include "app/components/cards/empty_views.h"
 #include "app/components/cards/resource_grid.h"
 #include "app/components/glyph.h"
+#include "app/components/lookup/app_bar_search_slot.h"
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/l10n/text_case.h"
 #include "app/screens/playlist/playlist_style.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/layout_items.h"
+#include "app/ui/page_chrome.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 
@@ -84,22 +87,15 @@ AllPlaylistPage::AllPlaylistPage(AllPlaylistPageDeps deps, QWidget *parent)
     // frame adds it beside notifications and settings. Wide windows keep
     // the search among the app bar's actions too.
     QPointer<AllPlaylistPage> self(this);
-    frame.appBarActions = [self](QWidget *parent) {
-        std::vector<QWidget *> actions;
-        if (!self || !self->isWide()) {
-            return actions;
-        }
-        auto *slot = new QWidget(parent);
-        slot->setObjectName(QStringLiteral("all_playlists_header_search_slot"));
-        slot->setFixedWidth(kPlaylist.searchSlot);
-        auto *row = new QHBoxLayout(slot);
-        row->setContentsMargins(kPlaylist.gap, 0, 0, 0);
-        self->m_appBarSearch = self->searchControl(true, slot);
-        row->addWidget(self->m_appBarSearch);
-        actions.push_back(slot);
-        self->relayout();
-        return actions;
-    };
+    frame.appBarActions = components::lookup::appBarSearchActions(
+        {QStringLiteral("all_playlists_header_search_slot"), kPlaylist.searchSlot,
+         QMargins(kPlaylist.gap, 0, 0, 0)},
+        [self]() { return self && self->isWide(); },
+        [self](QWidget *box) {
+            self->m_appBarSearch = self->searchControl(true, box);
+            self->relayout();
+            return self->m_appBarSearch.data();
+        });
     ui::PageFrame::attach(*this, std::move(frame));
     const auto &theme = m_deps.ui.theme.theme();
     auto *column = new QVBoxLayout(this);
@@ -135,15 +131,7 @@ AllPlaylistPage::AllPlaylistPage(AllPlaylistPageDeps deps, QWidget *parent)
     new QVBoxLayout(m_stateView);
     m_stateView->hide();
     column->addWidget(m_stateView, 1);
-    // The page paints its own ground, so it reads right wherever it is shown.
-    setAutoFillBackground(true);
-    const auto applyGround = [this]() {
-        QPalette ground = this->palette();
-        ground.setColor(QPalette::Window, m_deps.ui.theme.theme().scaffoldBackground);
-        setPalette(ground);
-    };
-    applyGround();
-    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this, applyGround);
+    ui::paintScaffoldGround(*this, m_deps.ui.theme);
     setupShortcuts();
     m_deps.bloc->listen(this, [this](const catalogue::AllPlaylistState &state) { render(state); });
     render(m_deps.bloc->state());
@@ -161,22 +149,7 @@ components::lookup::LookupInput *AllPlaylistPage::appBarSearch() const {
 }
 
 void AllPlaylistPage::setupShortcuts() {
-    // Each key once: two shortcuts of one key on one page cancel each other
-    // out as ambiguous (Find is Ctrl+F here).
-    QList<QKeySequence> findKeys{QKeySequence(Qt::CTRL | Qt::Key_F),
-                                 QKeySequence(Qt::META | Qt::Key_F)};
-    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Find)) {
-        if (!findKeys.contains(key)) {
-            findKeys.push_back(key);
-        }
-    }
-    for (const QKeySequence &key : findKeys) {
-        auto *shortcut = new QShortcut(key, this);
-        // The whole window while the page is shown: the keyboard focus may
-        // still be on the navigation that opened it.
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this]() { focusSearch(); });
-    }
+    ui::addFindShortcuts(*this, [this]() { focusSearch(); });
 }
 
 void AllPlaylistPage::reload() {
@@ -185,8 +158,7 @@ void AllPlaylistPage::reload() {
 }
 
 bool AllPlaylistPage::isWide() const {
-    const QWidget *top = window();
-    return top != nullptr && top != this ? top->width() >= kWideFrom : width() >= kWideFrom;
+    return ui::windowAtLeast(*this, kWideFrom);
 }
 
 components::lookup::LookupInput *AllPlaylistPage::searchControl(bool compact, QWidget *parent) {
@@ -241,10 +213,7 @@ void AllPlaylistPage::focusSearch() {
 
 void AllPlaylistPage::render(const catalogue::AllPlaylistState &state) {
     QLayout *layout = m_stateView->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ui::deleteLayoutItems(*layout);
     const components::lookup::LookupStatus status =
         state.status() == bloc::QvStateStatus::error ? components::lookup::LookupStatus::error
         : state.data()                               ? components::lookup::LookupStatus::data

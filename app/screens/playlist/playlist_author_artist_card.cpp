@@ -8,6 +8,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/playlist/playlist_start_label.h"
 #include "app/screens/playlist/playlist_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_d.h"
 #include "app/ui/x_theme.h"
@@ -276,10 +277,7 @@ void PlaylistAuthorArtistCard::renderRating() {
     m_status->setPalette(palette);
     auto *buttons = findChild<QWidget *>(QStringLiteral("author_rating_buttons"));
     QLayout *row = buttons->layout();
-    while (QLayoutItem *item = row->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ui::deleteLayoutItems(*row);
     const auto button = [&](int value, components::Glyph glyph, const QString &label) {
         const bool chosen = m_rating == value;
         components::IconButtonOptions options;

@@ -12,6 +12,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/playlist/playlist_start_label.h"
 #include "app/screens/playlist/playlist_style.h"
+#include "app/ui/page_chrome.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 #include "utils/spawn.h"
@@ -82,14 +83,7 @@ PlaylistAuthorPage::PlaylistAuthorPage(PlaylistAuthorPageDeps deps, QString play
     frame.showAppBar = false;
     frame.insetExpandedContent = false;
     ui::PageFrame::attach(*this, std::move(frame));
-    setAutoFillBackground(true);
-    const auto applyGround = [this]() {
-        QPalette ground = palette();
-        ground.setColor(QPalette::Window, m_deps.ui.theme.theme().scaffoldBackground);
-        setPalette(ground);
-    };
-    applyGround();
-    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this, applyGround);
+    ui::paintScaffoldGround(*this, m_deps.ui.theme);
 
     m_controller = std::make_unique<PlaylistAuthorController>(m_deps.sources, std::move(playlistId),
                                                               std::move(storeFront), liked);

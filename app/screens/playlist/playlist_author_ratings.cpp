@@ -6,6 +6,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/playlist/playlist_start_label.h"
 #include "app/screens/playlist/playlist_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "utils/spawn.h"
@@ -123,10 +124,7 @@ QCoro::Task<void> PlaylistAuthorRatings::loadAsync(quint64 generation) {
 
 void PlaylistAuthorRatings::render() {
     QLayout *row = m_extra->layout();
-    while (QLayoutItem *item = row->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ui::deleteLayoutItems(*row);
     const auto &theme = m_ui.theme.theme();
     const l10n::CustomLocalization texts;
     const QColor soft = ui::theme::faded(theme.onArtwork, kPlaylist.chipAlpha);

@@ -5,6 +5,7 @@
 #include "app/components/skeletons/loading_heart.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
+#include "app/screens/rating/rating_list_states.h"
 #include "app/screens/rating/rating_style.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/theme/custom_theme.h"
@@ -88,17 +89,8 @@ void LikedPlaylistList::render(const catalogue::LikedPlaylistState &state) {
         return;
     }
     if (state.error()) {
-        if (m_error) {
-            m_stack->removeWidget(m_error);
-            m_error->hide();
-            m_error->deleteLater();
-        }
-        auto *panel = components::errorStatePanel(m_deps.ui, l10n::CustomLocalization().errorHttp(),
-                                                  [this]() { load(); });
-        m_error = new components::ModernStateView(m_deps.ui.theme, panel, m_stack);
-        m_error->setObjectName(QStringLiteral("rating_playlists_error"));
-        m_stack->addWidget(m_error);
-        m_stack->setCurrentWidget(m_error);
+        showRatingListError(m_deps.ui, *m_stack, m_error, QStringLiteral("rating_playlists_error"),
+                            [this]() { load(); });
         return;
     }
     const std::optional<catalogue::LikedPlaylistModel> &data = state.data();

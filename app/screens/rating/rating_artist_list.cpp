@@ -5,6 +5,7 @@
 #include "app/components/skeletons/card_skeleton.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
+#include "app/screens/rating/rating_list_states.h"
 #include "app/screens/rating/rating_style.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/theme/custom_theme.h"
@@ -104,12 +105,8 @@ void RatingArtistList::setupViews() {
     m_rows->addStretch(1);
     m_scroll->setWidget(body);
     auto *refresher = new ui::CustomRefresher(m_deps.ui, m_scroll, reload, {}, nullptr);
-    components::lookup::LookUpBuilderOptions lookupOptions;
-    lookupOptions.notFoundText = [](const QString &query) {
-        return l10n::CustomLocalization().searchDidNotFind(query.trimmed());
-    };
-    lookupOptions.notFoundGlyph = components::Glyph::searchOff;
-    lookupOptions.noticeKey = QStringLiteral("rating_artists_not_found");
+    const components::lookup::LookUpBuilderOptions lookupOptions =
+        ratingNotFoundOptions(QStringLiteral("rating_artists_not_found"));
     m_builder = new components::lookup::LookUpBuilder(m_deps.ui, refresher, lookupOptions, m_stack);
     m_builder->setObjectName(QStringLiteral("rating_artists_content"));
     m_stack->addWidget(m_builder);
@@ -120,17 +117,8 @@ void RatingArtistList::setupViews() {
 
 void RatingArtistList::render(const catalogue::RatingArtistState &state) {
     if (state.error()) {
-        if (m_error) {
-            m_stack->removeWidget(m_error);
-            m_error->hide();
-            m_error->deleteLater();
-        }
-        auto *panel = components::errorStatePanel(m_deps.ui, l10n::CustomLocalization().errorHttp(),
-                                                  [this]() { load(); });
-        m_error = new components::ModernStateView(m_deps.ui.theme, panel, m_stack);
-        m_error->setObjectName(QStringLiteral("rating_artists_error"));
-        m_stack->addWidget(m_error);
-        m_stack->setCurrentWidget(m_error);
+        showRatingListError(m_deps.ui, *m_stack, m_error, QStringLiteral("rating_artists_error"),
+                            [this]() { load(); });
         return;
     }
     const std::optional<catalogue::RatingArtistViewModel> &data = state.data();

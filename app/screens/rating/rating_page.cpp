@@ -1,9 +1,11 @@
 #include "app/screens/rating/rating_page.h"
 
+#include "app/components/lookup/app_bar_search_slot.h"
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/segmented_control.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/rating/rating_style.h"
+#include "app/ui/page_chrome.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 
@@ -40,64 +42,31 @@ RatingPage::RatingPage(RatingPageDeps deps, QWidget *parent)
     // The navigation lists "love" only: both modes mark it.
     frame.navigationRouteName = QStringLiteral("love");
     QPointer<RatingPage> self(this);
-    frame.appBarActions = [self](QWidget *parent) {
-        std::vector<QWidget *> actions;
-        if (!self || !self->isWide()) {
-            return actions;
-        }
-        auto *slot = new QWidget(parent);
-        slot->setObjectName(QStringLiteral("rating_header_search_slot"));
-        slot->setFixedWidth(kRating.searchSlot);
-        auto *row = new QHBoxLayout(slot);
-        row->setContentsMargins(0, 0, kRating.gap, 0);
-        self->m_appBarSearch = self->searchControl(true, slot);
-        row->addWidget(self->m_appBarSearch);
-        actions.push_back(slot);
-        self->relayout();
-        return actions;
-    };
+    frame.appBarActions = components::lookup::appBarSearchActions(
+        {QStringLiteral("rating_header_search_slot"), kRating.searchSlot,
+         QMargins(0, 0, kRating.gap, 0)},
+        [self]() { return self && self->isWide(); },
+        [self](QWidget *box) {
+            self->m_appBarSearch = self->searchControl(true, box);
+            self->relayout();
+            return self->m_appBarSearch.data();
+        });
     ui::PageFrame::attach(*this, std::move(frame));
 
-    // The page paints its own ground, so it reads right wherever it is shown.
-    setAutoFillBackground(true);
-    const auto applyGround = [this]() {
-        QPalette ground = this->palette();
-        ground.setColor(QPalette::Window, m_deps.ui.theme.theme().scaffoldBackground);
-        setPalette(ground);
-    };
-    applyGround();
-    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this, applyGround);
+    ui::paintScaffoldGround(*this, m_deps.ui.theme);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(kRating.gap);
     setupHeader();
     setupTabs();
-    // Each key once: two shortcuts of one key on one page cancel each other
-    // out as ambiguous (Find is Ctrl+F here).
-    QList<QKeySequence> findKeys{QKeySequence(Qt::CTRL | Qt::Key_F),
-                                 QKeySequence(Qt::META | Qt::Key_F)};
-    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Find)) {
-        if (!findKeys.contains(key)) {
-            findKeys.push_back(key);
-        }
-    }
-    for (const QKeySequence &key : findKeys) {
-        auto *shortcut = new QShortcut(key, this);
-        // The whole window while the page is shown: the keyboard focus may
-        // still be on the navigation that opened it.
-        shortcut->setContext(Qt::WindowShortcut);
-        shortcut->setAutoRepeat(true);
-        connect(shortcut, &QShortcut::activated, this, [this]() { focusSearch(); });
-    }
+    ui::addFindShortcuts(*this, [this]() { focusSearch(); });
     relayout();
 }
 
 RatingPage::~RatingPage() = default;
 
 bool RatingPage::isWide() const {
-    const QWidget *top = window();
-    return top != nullptr && top != this ? top->width() >= kRating.wideFrom
-                                         : width() >= kRating.wideFrom;
+    return ui::windowAtLeast(*this, kRating.wideFrom);
 }
 
 components::lookup::LookupInput *RatingPage::searchControl(bool compact, QWidget *parent) {

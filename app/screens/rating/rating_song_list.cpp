@@ -5,6 +5,7 @@
 #include "app/components/song/list/song_list_view.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
+#include "app/screens/rating/rating_list_states.h"
 #include "app/screens/rating/rating_style.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/theme/custom_theme.h"
@@ -166,12 +167,8 @@ void RatingSongList::setupViews() {
         rows->setFrameShape(QFrame::NoFrame);
     }
     auto *refresher = new ui::CustomRefresher(m_deps.ui, rows, reload, {}, m_content);
-    components::lookup::LookUpBuilderOptions lookupOptions;
-    lookupOptions.notFoundText = [](const QString &query) {
-        return l10n::CustomLocalization().searchDidNotFind(query.trimmed());
-    };
-    lookupOptions.notFoundGlyph = components::Glyph::searchOff;
-    lookupOptions.noticeKey = QStringLiteral("rating_songs_not_found");
+    const components::lookup::LookUpBuilderOptions lookupOptions =
+        ratingNotFoundOptions(QStringLiteral("rating_songs_not_found"));
     m_builder =
         new components::lookup::LookUpBuilder(m_deps.ui, refresher, lookupOptions, m_content);
     contentColumn->addWidget(m_builder, 1);
@@ -196,17 +193,8 @@ void RatingSongList::render(const catalogue::RatingSongState &state) {
     // A failure shows the error with its retry, also while no song is known:
     // the empty message would tell the user there is nothing to load.
     if (state.error()) {
-        if (m_error) {
-            m_stack->removeWidget(m_error);
-            m_error->hide();
-            m_error->deleteLater();
-        }
-        auto *panel = components::errorStatePanel(m_deps.ui, l10n::CustomLocalization().errorHttp(),
-                                                  [this]() { load(); });
-        m_error = new components::ModernStateView(m_deps.ui.theme, panel, m_stack);
-        m_error->setObjectName(QStringLiteral("rating_songs_error"));
-        m_stack->addWidget(m_error);
-        m_stack->setCurrentWidget(m_error);
+        showRatingListError(m_deps.ui, *m_stack, m_error, QStringLiteral("rating_songs_error"),
+                            [this]() { load(); });
         return;
     }
     if (!hasSongs) {

@@ -7,6 +7,7 @@
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/page_chrome.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 
@@ -304,15 +305,7 @@ RecentPage::RecentPage(RecentPageDeps deps, QWidget *parent)
     frame.scaffoldKey = QStringLiteral("recent_scaffold");
     frame.navigationRouteName = QStringLiteral("/recent");
     ui::PageFrame::attach(*this, std::move(frame));
-    // The page paints its own ground, so it reads right wherever it is shown.
-    setAutoFillBackground(true);
-    const auto applyGround = [this]() {
-        QPalette ground = this->palette();
-        ground.setColor(QPalette::Window, m_deps.ui.theme.theme().scaffoldBackground);
-        setPalette(ground);
-    };
-    applyGround();
-    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, this, applyGround);
+    ui::paintScaffoldGround(*this, m_deps.ui.theme);
     const l10n::CustomLocalization texts;
     m_playlists = new ResourceRecentGrid(m_deps, RecentType::playlists);
     m_songs = m_deps.songs ? new SongRecentList(m_deps, *m_deps.songs) : nullptr;

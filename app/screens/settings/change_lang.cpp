@@ -3,8 +3,10 @@
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/input_search.h"
 #include "app/l10n/custom_localization.h"
+#include "app/screens/settings/settings_sheet_list.h"
 #include "app/screens/settings/settings_style.h"
 #include "app/settings/language_choices.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/theme/custom_theme.h"
 
@@ -69,32 +71,11 @@ void ChangeLang::setupLayout() {
     column->setContentsMargins(SettingsStyle::kSheetPadding, SettingsStyle::kSheetPadding,
                                SettingsStyle::kSheetPadding, SettingsStyle::kSheetPadding);
     column->setSpacing(SettingsStyle::kSheetGap);
-    const l10n::CustomLocalization texts;
-    components::InputSearchOptions options;
-    options.hint = texts.search();
-    options.showSearchGlyph = true;
-    options.debounceMs = kLanguageSearchDebounceMs;
-    options.fieldKey = QStringLiteral("filter_lang");
-    options.onChanged = [this](const QString &text) { setQuery(text); };
-    options.onCleared = [this]() { setQuery(QString()); };
-    search_ = new components::InputSearch(ui_, std::move(options), this);
+    search_ = settingsSheetSearch(
+        ui_, l10n::CustomLocalization().search(), kLanguageSearchDebounceMs,
+        QStringLiteral("filter_lang"), [this](const QString &text) { setQuery(text); }, this);
     column->addWidget(search_);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumHeight(SettingsStyle::kSheetListHeight);
-    ui::OverlayScrollBar::install(ui_.theme, scroll);
-    list_ = new QWidget(scroll);
-    list_->setAutoFillBackground(false);
-    rows_ = new QVBoxLayout(list_);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(SettingsStyle::kEntryGap);
-    scroll->setWidget(list_);
-    // The scroll area paints its widget's background; the sheet's shows.
-    list_->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    column->addWidget(settingsSheetList(ui_, list_, rows_, this), 1);
 }
 
 void ChangeLang::setQuery(const QString &query) {
@@ -106,10 +87,7 @@ void ChangeLang::setQuery(const QString &query) {
 }
 
 void ChangeLang::rebuildList() {
-    while (QLayoutItem *item = rows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ui::deleteLayoutItems(*rows_);
     for (const l10n::LocaleId &locale : app::settings::filterLanguages(query_)) {
         const bool current = current_ && *current_ == locale;
         rows_->addWidget(new LanguageRow(

@@ -5,9 +5,11 @@
 #include "app/components/input_search.h"
 #include "app/components/lirva_icon.h"
 #include "app/l10n/custom_localization.h"
+#include "app/screens/settings/settings_sheet_list.h"
 #include "app/screens/settings/settings_style.h"
 #include "app/settings/settings_bloc.h"
 #include "app/settings/storefront_selection.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
@@ -172,33 +174,14 @@ void StorefrontPicker::setupHeader(QVBoxLayout *column) {
     hint_->setWordWrap(true);
     column->addWidget(title_);
     column->addWidget(hint_);
-    components::InputSearchOptions options;
-    options.hint = texts.countrySearch();
-    options.showSearchGlyph = true;
-    options.debounceMs = kStorefrontSearchDebounceMs;
-    options.fieldKey = QStringLiteral("filter_store");
-    options.onChanged = [this](const QString &text) { setQuery(text); };
-    options.onCleared = [this]() { setQuery(QString()); };
-    search_ = new components::InputSearch(ui_, std::move(options), this);
+    search_ = settingsSheetSearch(
+        ui_, texts.countrySearch(), kStorefrontSearchDebounceMs, QStringLiteral("filter_store"),
+        [this](const QString &text) { setQuery(text); }, this);
     column->addWidget(search_);
 }
 
 void StorefrontPicker::setupList(QVBoxLayout *column) {
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumHeight(SettingsStyle::kSheetListHeight);
-    ui::OverlayScrollBar::install(ui_.theme, scroll);
-    list_ = new QWidget(scroll);
-    rows_ = new QVBoxLayout(list_);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(SettingsStyle::kEntryGap);
-    scroll->setWidget(list_);
-    // The scroll area paints its widget's background; the sheet's shows.
-    list_->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    column->addWidget(settingsSheetList(ui_, list_, rows_, this), 1);
     empty_ = new QLabel(l10n::CustomLocalization().searchNoResult(), this);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setObjectName(QStringLiteral("store_front_no_result"));
@@ -214,10 +197,7 @@ void StorefrontPicker::setQuery(const QString &query) {
 }
 
 void StorefrontPicker::rebuildList() {
-    while (QLayoutItem *item = rows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ui::deleteLayoutItems(*rows_);
     const std::vector<StorefrontData> shown =
         app::settings::filterStorefronts(storefronts_, query_);
     for (const StorefrontData &storefront : shown) {

@@ -16,6 +16,7 @@
 #include "app/spotify_import/spotify_input.h"
 #include "app/spotify_import/spotify_playlist_details.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/navigation_accents.h"
@@ -54,10 +55,7 @@ QLabel *spotifyLabel(const ui::UiContext &ui, const QString &text,
 
 void spotifyClear(QWidget *box) {
     QLayout *layout = box->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    ui::deleteLayoutItems(*layout);
 }
 
 QString spotifyElapsedText(qint64 ms) {

@@ -22,6 +22,43 @@ BearerNeededOption bearerOptionOf(const RequestOptions &request) {
         .value_or(BearerNeededOption{});
 }
 
+// What a resent request tells the log: `resolved` once answered, and
+// `notResolved` (after the masked address) when it failed again.
+struct ResendLog {
+    utils::Logger *logger;
+    QString tag;
+    QString resolved;
+    QString notResolved;
+};
+
+// Sends a failed request again: its answer resolves the error, a transport
+// failure of the resend is logged and thrown in place of the first, and any
+// other failure is logged and the first error passed on.
+QCoro::Task<ErrorStepOutcome> resendFailedRequest(HttpClient *client, RequestOptions resend,
+                                                  TransportError error, ResendLog log) {
+    const QString address = CredentialMask::maskUrl(resend.uri);
+    std::optional<HttpResponse> response;
+    std::optional<TransportError> resendFailure;
+    try {
+        HttpResponse answered = co_await client->fetch(std::move(resend));
+        response = std::move(answered);
+    } catch (const TransportError &failure) {
+        resendFailure = failure;
+    } catch (const std::exception &failure) {
+        log.logger->e(QStringLiteral("onError - ") + QString::fromUtf8(failure.what()), failure,
+                      log.tag);
+    }
+    if (response) {
+        log.logger->i(log.resolved, log.tag);
+        co_return ErrorStepOutcome::resolve(std::move(*response));
+    }
+    if (resendFailure) {
+        log.logger->w(QStringLiteral("[") + address + log.notResolved, log.tag);
+        throw *resendFailure;
+    }
+    co_return ErrorStepOutcome::next(std::move(error));
+}
+
 } // namespace
 
 AdditionalHeaderInterceptor::AdditionalHeaderInterceptor(AppVersionHeaders headers,
@@ -139,28 +176,10 @@ QCoro::Task<ErrorStepOutcome> BearerInterceptor::onError(TransportError error) {
     const QString address = CredentialMask::maskUrl(resend.uri);
     m_logger->w(QStringLiteral("[") + address + QStringLiteral("] Retrying with bearer renew."),
                 kBearerTag);
-    std::optional<HttpResponse> response;
-    std::optional<TransportError> resendFailure;
-    try {
-        HttpResponse answered = co_await m_client->fetch(std::move(resend));
-        response = std::move(answered);
-    } catch (const TransportError &failure) {
-        resendFailure = failure;
-    } catch (const std::exception &failure) {
-        m_logger->e(QStringLiteral("onError - ") + QString::fromUtf8(failure.what()), failure,
-                    kBearerTag);
-    }
-    if (response) {
-        m_logger->i(QStringLiteral("onError - resolved"), kBearerTag);
-        co_return ErrorStepOutcome::resolve(std::move(*response));
-    }
-    if (resendFailure) {
-        m_logger->w(QStringLiteral("[") + address +
-                        QStringLiteral("] Request error not resolved after bearer renew."),
-                    kBearerTag);
-        throw *resendFailure;
-    }
-    co_return ErrorStepOutcome::next(std::move(error));
+    ResendLog log{m_logger, kBearerTag, QStringLiteral("onError - resolved"),
+                  QStringLiteral("] Request error not resolved after bearer renew.")};
+    co_return co_await resendFailedRequest(m_client, std::move(resend), std::move(error),
+                                           std::move(log));
 }
 
 RetryInterceptor::RetryInterceptor(HttpClient &client, QString musicApiHost, utils::Logger &logger)
@@ -214,29 +233,11 @@ QCoro::Task<ErrorStepOutcome> RetryInterceptor::onError(TransportError error) {
         QStringLiteral("[") + address +
             QStringLiteral("] Retrying request: attempt number: %1.").arg(options.retriesDoneCount),
         kRetryTag);
-    std::optional<HttpResponse> response;
-    std::optional<TransportError> resendFailure;
-    try {
-        HttpResponse answered = co_await m_client->fetch(std::move(resend));
-        response = std::move(answered);
-    } catch (const TransportError &failure) {
-        resendFailure = failure;
-    } catch (const std::exception &failure) {
-        m_logger->e(QStringLiteral("onError - ") + QString::fromUtf8(failure.what()), failure,
-                    kRetryTag);
-    }
-    if (response) {
-        m_logger->i(QStringLiteral("onError - the request was resolved."), kRetryTag);
-        co_return ErrorStepOutcome::resolve(std::move(*response));
-    }
-    if (resendFailure) {
-        m_logger->w(QStringLiteral("[") + address +
-                        QStringLiteral("] Request error not resolved after %1 retry attempts.")
-                            .arg(options.retries),
-                    kRetryTag);
-        throw *resendFailure;
-    }
-    co_return ErrorStepOutcome::next(std::move(error));
+    ResendLog log{m_logger, kRetryTag, QStringLiteral("onError - the request was resolved."),
+                  QStringLiteral("] Request error not resolved after %1 retry attempts.")
+                      .arg(options.retries)};
+    co_return co_await resendFailedRequest(m_client, std::move(resend), std::move(error),
+                                           std::move(log));
 }
 
 } // namespace lirva::app::services::network

@@ -1,6 +1,7 @@
 #include "app/services/network/https/https_exception.h"
 
 #include "app/services/network/https/transport_error.h"
+#include "utils/json_text.h"
 #include "utils/l10n_resolver.h"
 #include "utils/logger.h"
 #include "utils/type_name.h"
@@ -13,20 +14,6 @@
 namespace lirva::app::services::network {
 
 namespace {
-
-std::optional<QString> textOf(const utils::Json &map, const char *key) {
-    if (!map.is_object()) {
-        return std::nullopt;
-    }
-    const auto found = map.find(key);
-    if (found == map.end() || found->is_null()) {
-        return std::nullopt;
-    }
-    if (found->is_string()) {
-        return QString::fromStdString(found->get<std::string>());
-    }
-    return QString::fromStdString(found->dump());
-}
 
 QString orNull(const std::optional<QString> &text) {
     return text.value_or(QStringLiteral("null"));
@@ -69,7 +56,7 @@ std::optional<ServerException> ServerException::fromMap(const utils::Json &map) 
             *messageEntry, localization != map.end() ? *localization : utils::Json());
     } else {
         message = utils::L10NMessage::defaultOnly(QStringLiteral("Unknown error ") +
-                                                  orNull(textOf(map, "message")));
+                                                  orNull(utils::jsonTextAt(map, "message")));
     }
     const auto errors = map.find("errors");
     if (errors != map.end() && errors->is_array()) {
@@ -79,20 +66,22 @@ std::optional<ServerException> ServerException::fromMap(const utils::Json &map) 
         // A first element that is not an object gives a server error with
         // nothing known about it.
         const utils::Json &first = errors->front();
-        return ServerException(message, textOf(first, "id"), textOf(first, "title"),
-                               textOf(first, "detail"), textOf(first, "status"),
-                               textOf(first, "code"));
+        return ServerException(
+            message, utils::jsonTextAt(first, "id"), utils::jsonTextAt(first, "title"),
+            utils::jsonTextAt(first, "detail"), utils::jsonTextAt(first, "status"),
+            utils::jsonTextAt(first, "code"));
     }
     const auto error = map.find("error");
     if (error != map.end() && error->is_object()) {
         if (error->empty()) {
             return std::nullopt;
         }
-        return ServerException(message, std::nullopt, textOf(*error, "message"), std::nullopt,
-                               textOf(*error, "status"), std::nullopt);
+        return ServerException(message, std::nullopt, utils::jsonTextAt(*error, "message"),
+                               std::nullopt, utils::jsonTextAt(*error, "status"), std::nullopt);
     }
-    return ServerException(message, textOf(map, "id"), textOf(map, "title"), textOf(map, "detail"),
-                           textOf(map, "status"), textOf(map, "code"));
+    return ServerException(message, utils::jsonTextAt(map, "id"), utils::jsonTextAt(map, "title"),
+                           utils::jsonTextAt(map, "detail"), utils::jsonTextAt(map, "status"),
+                           utils::jsonTextAt(map, "code"));
 }
 
 QString ServerException::toString() const {
