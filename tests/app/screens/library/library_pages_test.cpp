@@ -35,6 +35,7 @@
 #include "app/ui/theme/custom_theme.h"
 #include "cache/feature_databases.h"
 #include "tests/support/backend_realtime_tokens.h"
+#include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_http_host.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/recording_logger.h"
@@ -841,6 +842,19 @@ TEST_F(SpotifyPagesTest, AQueuedImportShowsItsElapsedTimeWhileWaiting) {
                 QSize(599, 900));
     }
     EXPECT_EQ(messenger.current(), nullptr);
+    // The result comes on the playlist's realtime channel; it is published
+    // once the page listens there (a publication before that is not
+    // replayed to a new subscriber).
+    ASSERT_TRUE(test::pumpUntil(
+        [this]() {
+            for (const auto &subscribe : services.realtime().received().subscribes) {
+                if (subscribe.channel() == "spotify:playlist:5qUeUeDImpOrtFakeQueue") {
+                    return true;
+                }
+            }
+            return false;
+        },
+        scheduler));
     services.finishImport(QStringLiteral("5qUeUeDImpOrtFakeQueue"));
     settle([&page]() {
         return page->findChild<QWidget *>(QStringLiteral("spotify_result_playlist")) != nullptr;
