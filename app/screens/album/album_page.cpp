@@ -23,7 +23,6 @@
 #include "app/l10n/custom_localization.h"
 #include "app/playback/song_play_port.h"
 #include "app/screens/album/album_style.h"
-#include "app/screens/resource_songs/resource_header_picture.h"
 #include "app/screens/resource_songs/resource_page_parts.h"
 #include "app/screens/resource_songs/resource_songs_page.h"
 #include "app/ui/custom_refresher.h"
@@ -401,7 +400,7 @@ void AlbumPage::renderHeader() {
     }
     auto *body = new QWidget();
     body->setObjectName(QStringLiteral("album_narrow_header"));
-    auto *background = new resource_songs::ResourceHeaderPicture(
+    QWidget *background = resource_songs::makeResourceHeaderPicture(
         m_deps.ui, QStringLiteral("album_header_image"), art, m_deps.loader, false, body);
     auto *card = new QWidget(body);
     auto *column = new QVBoxLayout(card);
@@ -413,35 +412,18 @@ void AlbumPage::renderHeader() {
     if (!shortNotes.isEmpty() && m_page->windowSize().width() > kAlbum.smallMobileMax) {
         auto *notes = albumPageLabel(shortNotes, theme.font(described.style), described.color, card,
                                      QStringLiteral("album_short_notes"));
-        notes->setTextFormat(resource_songs::resourceNotesFormat(shortNotes));
-        notes->setMaximumHeight(QFontMetrics(notes->font()).lineSpacing() * 3);
-        column->addWidget(notes);
+        resource_songs::addNarrowResourceNotes(column, notes, shortNotes);
     }
-    column->addStretch(1);
-    column->addWidget(makeFacts(card));
-    if (QWidget *buttons = makePlayButtons(card)) {
-        column->addWidget(buttons);
-    }
+    resource_songs::endNarrowResourceColumn(column, makeFacts(card), makePlayButtons(card));
     // The card and the picture fill the body, the card over the picture.
-    auto *stack = new QGridLayout(body);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(background, 0, 0);
-    stack->addWidget(card, 0, 0);
+    resource_songs::stackResourceLayers(body, {background, card});
     header->setBody(body);
 }
 
 void AlbumPage::renderTracks() {
-    if (!m_viewModel) {
-        m_songs->showLoading();
-        return;
-    }
-    const std::vector<apple::SongPtr> songs =
-        m_viewModel->songs.value_or(std::vector<apple::SongPtr>{});
-    if (songs.empty()) {
-        m_songs->showNoSongs();
-        return;
-    }
-    m_songs->showSongs(songs);
+    // The view model's songs themselves, not a copy of them.
+    static const std::vector<apple::SongPtr> none;
+    m_songs->render(!m_viewModel ? nullptr : m_viewModel->songs ? &*m_viewModel->songs : &none);
 }
 
 void AlbumPage::renderNotes() {

@@ -21,7 +21,6 @@
 #include "app/screens/artist/artist_layout_rules.h"
 #include "app/screens/artist/artist_style.h"
 #include "app/screens/listening_filter/genres_screen.h"
-#include "app/screens/resource_songs/resource_header_picture.h"
 #include "app/screens/resource_songs/resource_page_parts.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/page_frame.h"
@@ -359,7 +358,7 @@ void ArtistPage::renderHeader() {
     } else {
         auto *body = new QWidget();
         body->setObjectName(QStringLiteral("artist_narrow_header"));
-        auto *image = new resource_songs::ResourceHeaderPicture(
+        QWidget *image = resource_songs::makeResourceHeaderPicture(
             m_deps.ui, QStringLiteral("artist_header_image"), art, m_deps.loader, false, body);
         auto *card = new QWidget(body);
         auto *column = new QVBoxLayout(card);

@@ -25,7 +25,6 @@
 #include "app/playback/song_play_port.h"
 #include "app/screens/playlist/playlist_start_label.h"
 #include "app/screens/playlist/playlist_style.h"
-#include "app/screens/resource_songs/resource_header_picture.h"
 #include "app/screens/resource_songs/resource_page_parts.h"
 #include "app/screens/resource_songs/resource_songs_page.h"
 #include "bloc/bloc_notifier.h"
@@ -545,7 +544,7 @@ void PlaylistDetailPage::renderHeader() {
     }
     auto *body = new QWidget();
     body->setObjectName(QStringLiteral("playlist_narrow_header"));
-    auto *background = new resource_songs::ResourceHeaderPicture(
+    QWidget *background = resource_songs::makeResourceHeaderPicture(
         m_deps.ui, QStringLiteral("playlist_header_image"), art, m_deps.loader, true, body);
     auto *shade =
         new PlaylistHeaderShade(art && art->bgColor ? *art->bgColor : theme.artworkScrim, body);
@@ -567,36 +566,19 @@ void PlaylistDetailPage::renderHeader() {
         column->addSpacing(kPlaylist.gap - 4);
         auto *notes = playlistPageLabel(shortNotes, theme.font(described.style), theme.onArtwork,
                                         card, QStringLiteral("playlist_short_notes"));
-        notes->setTextFormat(resource_songs::resourceNotesFormat(shortNotes));
-        notes->setMaximumHeight(QFontMetrics(notes->font()).lineSpacing() * 3);
-        column->addWidget(notes);
+        resource_songs::addNarrowResourceNotes(column, notes, shortNotes);
     }
-    column->addStretch(1);
-    column->addWidget(makeFacts(card));
-    if (QWidget *buttons = makePlayButtons(card)) {
-        column->addWidget(buttons);
-    }
-    auto *stack = new QGridLayout(body);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(background, 0, 0);
-    stack->addWidget(shade, 0, 0);
-    stack->addWidget(card, 0, 0);
+    resource_songs::endNarrowResourceColumn(column, makeFacts(card), makePlayButtons(card));
+    resource_songs::stackResourceLayers(body, {background, shade, card});
     header->setBody(body);
 }
 
 void PlaylistDetailPage::renderTracks() {
-    if (!m_last) {
-        m_songs->showLoading();
-        return;
-    }
-    if (m_last->songs.empty()) {
-        m_songs->showNoSongs();
-        return;
-    }
     QPointer<PlaylistDetailPage> self(this);
-    m_songs->showSongs(m_last->songs, [self](int) -> QCoro::Task<components::song::SongListPage> {
-        return PlaylistDetailPage::nextTracksPage(self);
-    });
+    m_songs->render(m_last ? &m_last->songs : nullptr,
+                    [self](int) -> QCoro::Task<components::song::SongListPage> {
+                        return PlaylistDetailPage::nextTracksPage(self);
+                    });
 }
 
 QCoro::Task<components::song::SongListPage>

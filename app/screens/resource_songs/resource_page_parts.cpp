@@ -1,14 +1,103 @@
 #include "app/screens/resource_songs/resource_page_parts.h"
 
 #include "app/base/navigation/navigates.h"
+#include "app/components/images/music_image.h"
 #include "app/components/play_buttons/play_action_buttons.h"
 #include "app/components/resource_header/wide_resource_header.h"
 #include "app/ui/page_frame.h"
+#include "app/ui/theme/custom_theme.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QGridLayout>
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace lirva::app::screens::resource_songs {
+namespace {
+
+class ResourceHeaderPicture final : public QWidget {
+public:
+    ResourceHeaderPicture(ui::UiContext ui, const QString &key,
+                          std::optional<apple::Artwork> artwork,
+                          components::images::ImageLoader *loader, bool paintsGround,
+                          QWidget *parent);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ui::UiContext m_ui;
+    std::optional<apple::Artwork> m_artwork;
+    bool m_paintsGround = false;
+    components::images::MusicImage *m_image = nullptr;
+};
+
+ResourceHeaderPicture::ResourceHeaderPicture(ui::UiContext ui, const QString &key,
+                                             std::optional<apple::Artwork> artwork,
+                                             components::images::ImageLoader *loader,
+                                             bool paintsGround, QWidget *parent)
+    : QWidget(parent), m_ui(ui), m_artwork(std::move(artwork)), m_paintsGround(paintsGround) {
+    setObjectName(key);
+    m_image = new components::images::MusicImage(ui.theme, this);
+    m_image->setSkeletonAllowed(false);
+    if (loader != nullptr) {
+        m_image->setLoader(loader);
+    }
+    m_image->setArtwork(m_artwork);
+    m_image->setUrlTemplate(m_artwork ? m_artwork->url : std::nullopt);
+}
+
+void ResourceHeaderPicture::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    const int edge = std::max(width(), height());
+    m_image->setImageWidth(edge);
+    m_image->setGeometry((width() - edge) / 2, (height() - edge) / 2, edge, edge);
+}
+
+void ResourceHeaderPicture::paintEvent(QPaintEvent *event) {
+    if (!m_paintsGround) {
+        QWidget::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.fillRect(rect(), m_artwork && m_artwork->bgColor ? *m_artwork->bgColor
+                                                             : m_ui.theme.colors().surface);
+}
+
+} // namespace
+
+QWidget *makeResourceHeaderPicture(ui::UiContext ui, const QString &key,
+                                   std::optional<apple::Artwork> artwork,
+                                   components::images::ImageLoader *loader, bool paintsGround,
+                                   QWidget *parent) {
+    return new ResourceHeaderPicture(ui, key, std::move(artwork), loader, paintsGround, parent);
+}
+
+void addNarrowResourceNotes(QVBoxLayout *column, QLabel *notes, const QString &text) {
+    notes->setTextFormat(resourceNotesFormat(text));
+    notes->setMaximumHeight(QFontMetrics(notes->font()).lineSpacing() * 3);
+    column->addWidget(notes);
+}
+
+void endNarrowResourceColumn(QVBoxLayout *column, QWidget *facts, QWidget *playButtons) {
+    column->addStretch(1);
+    column->addWidget(facts);
+    if (playButtons != nullptr) {
+        column->addWidget(playButtons);
+    }
+}
+
+void stackResourceLayers(QWidget *body, std::initializer_list<QWidget *> layers) {
+    auto *stack = new QGridLayout(body);
+    stack->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *layer : layers) {
+        stack->addWidget(layer, 0, 0);
+    }
+}
 
 QVBoxLayout *attachResourcePageFrame(QWidget &page, const QString &scaffoldKey) {
     ui::PageFrame frame;

@@ -2,30 +2,22 @@
 
 #include "app/apple/common/resource_values.h"
 #include "app/apple/song/song.h"
+#include "app/components/resource_header/wide_resource_header.h"
 #include "app/ui/ui_context.h"
+#include "router/base_router_delegate.h"
 
 #include <QtCore/QString>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
-class QColor;
-class QFont;
+#include <QtGui/QColor>
+#include <QtGui/QFont>
+
 class QLabel;
 class QLayout;
 class QVBoxLayout;
-class QWidget;
-
-namespace lirva::router {
-class BaseRouterDelegate;
-}
-namespace lirva::app::components::images {
-class ImageLoader;
-}
-namespace lirva::app::components::resource_header {
-class WideResourceHeader;
-class WideResourceHeaderContent;
-} // namespace lirva::app::components::resource_header
 
 // What the album, playlist and artist pages build alike around their
 // collapsing header.
@@ -61,6 +53,23 @@ WideResourceBody makeWideResourceBody(ui::UiContext ui, const QString &keyPrefix
 // actions column, `gap` apart; then the body takes its content.
 void finishWideResourceBody(const WideResourceBody &wide, QWidget *facts, QWidget *playButtons,
                             int gap);
+
+// The narrow header's picture `key`: the artwork as a square as wide as
+// the header, centred over its height (cover). With `paintsGround` the
+// artwork's colour (the surface without one) lies under it, for a picture
+// still loading or none at all.
+QWidget *makeResourceHeaderPicture(ui::UiContext ui, const QString &key,
+                                   std::optional<apple::Artwork> artwork,
+                                   components::images::ImageLoader *loader, bool paintsGround,
+                                   QWidget *parent);
+// The narrow header's short notes `notes` for `text`: three lines at most.
+void addNarrowResourceNotes(QVBoxLayout *column, QLabel *notes, const QString &text);
+// The narrow header's column ends with the facts and the play pair (when
+// there is one) at its foot.
+void endNarrowResourceColumn(QVBoxLayout *column, QWidget *facts, QWidget *playButtons);
+// The narrow header's `layers` fill its body one over the other, the first
+// lowest.
+void stackResourceLayers(QWidget *body, std::initializer_list<QWidget *> layers);
 
 // Deletes the widgets a layout holds and empties it.
 void clearResourceLayout(QLayout *layout);

@@ -182,6 +182,17 @@ void ResourceSongsPage::showSongs(const std::vector<apple::SongPtr> &songs,
     model.setSongs(resourceSongsEntries(groups, 0), std::move(more));
 }
 
+void ResourceSongsPage::render(const std::vector<apple::SongPtr> *songs,
+                               components::song::SongPageSource more) {
+    if (songs == nullptr) {
+        showLoading();
+    } else if (songs->empty()) {
+        showNoSongs();
+    } else {
+        showSongs(*songs, std::move(more));
+    }
+}
+
 void ResourceSongsPage::showNoSongs() {
     clearSongs();
     m_noSongs->show();

@@ -91,6 +91,10 @@ public:
                    components::song::SongPageSource more = {});
     // The line for a list without songs.
     void showNoSongs();
+    // Loading rows without `songs` (not loaded yet), the line for none, or
+    // the songs.
+    void render(const std::vector<apple::SongPtr> *songs,
+                components::song::SongPageSource more = {});
     // Neither rows nor loading rows nor the line (an error or not-found
     // view shows in the sections instead).
     void clearSongs();
