@@ -111,6 +111,37 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"garbage", "abc", false, std::nullopt, std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Whether a key is held is answered without reading its value, and must
+// agree with a read of it in every case.
+TEST_F(DriftManagerTest, ContainsAgreesWithTheRead) {
+    auto store = manager(std::nullopt);
+    runTask(store->putStringItemAsync(QStringLiteral("text"), QStringLiteral("v")));
+    runTask(store->putStringItemAsync(QStringLiteral("empty"), QString()));
+    runTask(store->putStringItemAsync(QStringLiteral("absentValue"), std::nullopt));
+    runTask(store->putItemAsync(QStringLiteral("object"), Json{{"title", "Café ☕ 東京"}}));
+    for (const char *key : {"text", "empty", "absentValue", "object", "neverStored"}) {
+        SCOPED_TRACE(key);
+        const QString name = QString::fromUtf8(key);
+        EXPECT_EQ(runTask(store->containsKeyAsync(name)),
+                  runTask(store->getStringItemAsync(name)).has_value());
+    }
+    EXPECT_TRUE(runTask(store->containsKeyAsync(QStringLiteral("object"))));
+    EXPECT_FALSE(runTask(store->containsKeyAsync(QStringLiteral("absentValue"))));
+    // The stored bytes reach the parser as they are: text beyond ASCII
+    // reads back the same.
+    EXPECT_EQ(runTask(store->getItemAsync(QStringLiteral("object"))),
+              (Json{{"title", "Café ☕ 東京"}}));
+}
+
+TEST_F(DriftManagerTest, AnExpiredEntryIsNotContainedAndGoes) {
+    auto store = manager(seconds(10));
+    runTask(store->putStringItemAsync(QStringLiteral("k"), QStringLiteral("v")));
+    EXPECT_TRUE(runTask(store->containsKeyAsync(QStringLiteral("k"))));
+    m_scheduler.advance(10'500);
+    EXPECT_FALSE(runTask(store->containsKeyAsync(QStringLiteral("k"))));
+    EXPECT_FALSE(rawRow(file(), QStringLiteral("k")).has_value());
+}
+
 TEST_F(DriftManagerTest, ExpiryIsStoredInWholeSecondsAndHonouredToTheSecond) {
     auto store = manager(seconds(10));
     runTask(store->putStringItemAsync(QStringLiteral("k"), QStringLiteral("v")));
