@@ -386,22 +386,18 @@ void AlbumPage::renderHeader() {
                                QStringLiteral("album_record_label")));
         }
         if (!shortNotes.isEmpty()) {
-            content->description()->addSpacing(kAlbum.gap);
-            auto *notes =
+            resource_songs::addWideResourceNotes(
+                wide,
                 albumPageLabel(shortNotes, theme.font(described.style), theme.onArtworkMuted,
-                               content, QStringLiteral("album_short_notes"));
-            notes->setTextFormat(resource_songs::resourceNotesFormat(shortNotes));
-            content->description()->addWidget(notes);
+                               content, QStringLiteral("album_short_notes")),
+                shortNotes, kAlbum.gap);
         }
-        resource_songs::finishWideResourceBody(wide, makeFacts(content->actions()),
+        resource_songs::finishWideResourceBody(header, wide, makeFacts(content->actions()),
                                                makePlayButtons(content->actions()), kAlbum.gap);
-        header->setBody(wide.body);
         return;
     }
-    auto *body = new QWidget();
-    body->setObjectName(QStringLiteral("album_narrow_header"));
-    QWidget *background = resource_songs::makeResourceHeaderPicture(
-        m_deps.ui, QStringLiteral("album_header_image"), art, m_deps.loader, false, body);
+    const auto [body, background] = resource_songs::makeNarrowResourceBody(
+        m_deps.ui, QStringLiteral("album"), art, m_deps.loader, false);
     auto *card = new QWidget(body);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(kAlbum.side, 56 + kAlbum.gap, kAlbum.side, kAlbum.side);

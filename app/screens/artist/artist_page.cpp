@@ -356,10 +356,8 @@ void ArtistPage::renderHeader() {
         body->setContent(content);
         header->setBody(body);
     } else {
-        auto *body = new QWidget();
-        body->setObjectName(QStringLiteral("artist_narrow_header"));
-        QWidget *image = resource_songs::makeResourceHeaderPicture(
-            m_deps.ui, QStringLiteral("artist_header_image"), art, m_deps.loader, false, body);
+        const auto [body, image] = resource_songs::makeNarrowResourceBody(
+            m_deps.ui, QStringLiteral("artist"), art, m_deps.loader, false);
         auto *card = new QWidget(body);
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(kArtist.side, 56 + kArtist.gap, kArtist.side, kArtist.gap);

@@ -530,22 +530,18 @@ void PlaylistDetailPage::renderHeader() {
             content->description()->addWidget(line);
         }
         if (!shortNotes.isEmpty()) {
-            content->description()->addSpacing(kPlaylist.gap);
-            auto *notes =
+            resource_songs::addWideResourceNotes(
+                wide,
                 playlistPageLabel(shortNotes, theme.font(described.style), theme.onArtworkMuted,
-                                  content, QStringLiteral("playlist_short_notes"));
-            notes->setTextFormat(resource_songs::resourceNotesFormat(shortNotes));
-            content->description()->addWidget(notes);
+                                  content, QStringLiteral("playlist_short_notes")),
+                shortNotes, kPlaylist.gap);
         }
-        resource_songs::finishWideResourceBody(wide, makeFacts(content->actions()),
+        resource_songs::finishWideResourceBody(header, wide, makeFacts(content->actions()),
                                                makePlayButtons(content->actions()), kPlaylist.gap);
-        header->setBody(wide.body);
         return;
     }
-    auto *body = new QWidget();
-    body->setObjectName(QStringLiteral("playlist_narrow_header"));
-    QWidget *background = resource_songs::makeResourceHeaderPicture(
-        m_deps.ui, QStringLiteral("playlist_header_image"), art, m_deps.loader, true, body);
+    const auto [body, background] = resource_songs::makeNarrowResourceBody(
+        m_deps.ui, QStringLiteral("playlist"), art, m_deps.loader, true);
     auto *shade =
         new PlaylistHeaderShade(art && art->bgColor ? *art->bgColor : theme.artworkScrim, body);
     auto *card = new QWidget(body);

@@ -150,7 +150,26 @@ WideResourceBody makeWideResourceBody(ui::UiContext ui, const QString &keyPrefix
     return {body, content};
 }
 
-void finishWideResourceBody(const WideResourceBody &wide, QWidget *facts, QWidget *playButtons,
+void addWideResourceNotes(const WideResourceBody &wide, QLabel *notes, const QString &text,
+                          int gap) {
+    wide.content->description()->addSpacing(gap);
+    notes->setTextFormat(resourceNotesFormat(text));
+    wide.content->description()->addWidget(notes);
+}
+
+NarrowResourceBody makeNarrowResourceBody(ui::UiContext ui, const QString &keyPrefix,
+                                          std::optional<apple::Artwork> artwork,
+                                          components::images::ImageLoader *loader,
+                                          bool paintsGround) {
+    auto *body = new QWidget();
+    body->setObjectName(keyPrefix + QStringLiteral("_narrow_header"));
+    QWidget *picture = makeResourceHeaderPicture(ui, keyPrefix + QStringLiteral("_header_image"),
+                                                 std::move(artwork), loader, paintsGround, body);
+    return {body, picture};
+}
+
+void finishWideResourceBody(components::resource_header::CollapsingResourceHeader *header,
+                            const WideResourceBody &wide, QWidget *facts, QWidget *playButtons,
                             int gap) {
     auto *actions = new QVBoxLayout(wide.content->actions());
     actions->setContentsMargins(0, 0, 0, 0);
@@ -160,6 +179,7 @@ void finishWideResourceBody(const WideResourceBody &wide, QWidget *facts, QWidge
         actions->addWidget(playButtons);
     }
     wide.body->setContent(wide.content);
+    header->setBody(wide.body);
 }
 
 void clearResourceLayout(QLayout *layout) {

@@ -2,6 +2,7 @@
 
 #include "app/apple/common/resource_values.h"
 #include "app/apple/song/song.h"
+#include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/wide_resource_header.h"
 #include "app/ui/ui_context.h"
 #include "router/base_router_delegate.h"
@@ -49,10 +50,27 @@ WideResourceBody makeWideResourceBody(ui::UiContext ui, const QString &keyPrefix
                                       components::images::ImageLoader *loader,
                                       const std::optional<apple::Artwork> &art,
                                       const QString &title);
+// The wide header's short notes `notes` for `text`, `gap` under the lines
+// before them.
+void addWideResourceNotes(const WideResourceBody &wide, QLabel *notes, const QString &text,
+                          int gap);
 // The wide header's facts (and the play buttons under them) in its
-// actions column, `gap` apart; then the body takes its content.
-void finishWideResourceBody(const WideResourceBody &wide, QWidget *facts, QWidget *playButtons,
+// actions column, `gap` apart; then the body takes its content and the
+// header the body.
+void finishWideResourceBody(components::resource_header::CollapsingResourceHeader *header,
+                            const WideResourceBody &wide, QWidget *facts, QWidget *playButtons,
                             int gap);
+
+// The narrow header's body `<keyPrefix>_narrow_header` and its picture
+// `<keyPrefix>_header_image` (see `makeResourceHeaderPicture`).
+struct NarrowResourceBody {
+    QWidget *body = nullptr;
+    QWidget *picture = nullptr;
+};
+NarrowResourceBody makeNarrowResourceBody(ui::UiContext ui, const QString &keyPrefix,
+                                          std::optional<apple::Artwork> artwork,
+                                          components::images::ImageLoader *loader,
+                                          bool paintsGround);
 
 // The narrow header's picture `key`: the artwork as a square as wide as
 // the header, centred over its height (cover). With `paintsGround` the
