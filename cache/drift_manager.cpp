@@ -5,6 +5,7 @@
 #include "utils/spawn.h"
 
 #include <QtCore/QSet>
+#include <QtCore/QThreadPool>
 
 namespace lirva::cache {
 namespace {
@@ -136,6 +137,19 @@ QCoro::Task<std::optional<Json>> DriftManager::getJsonAsync(QString key, bool us
         transaction.commit();
         return result;
     });
+}
+
+std::optional<Json> DriftManager::readObject(CacheTransaction &transaction, const QString &key,
+                                             bool useExpire) {
+    if (const std::optional<QByteArray> text = transaction.getUtf8(key, useExpire)) {
+        return decodeOrSkip(key, *text, Shape::object);
+    }
+    return std::nullopt;
+}
+
+void DriftManager::releaseElsewhere(Json value) {
+    auto held = std::make_shared<Json>(std::move(value));
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 QCoro::Task<std::optional<Json>> DriftManager::getItemAsync(QString key, bool useExpire) {
