@@ -31,7 +31,7 @@ bool CacheTransaction::isExpired(const std::optional<std::int64_t> &expireAt) co
     return expireAt.has_value() && *expireAt * 1000 < m_nowMs;
 }
 
-std::optional<QString> CacheTransaction::getString(const QString &key, bool useExpire) {
+bool CacheTransaction::readable(const QString &key, bool useExpire) {
     if (useExpire) {
         bool hasTimeRow = false;
         std::optional<std::int64_t> expireAt;
@@ -46,11 +46,18 @@ std::optional<QString> CacheTransaction::getString(const QString &key, bool useE
         }
         if (hasTimeRow && isExpired(expireAt)) {
             remove(key);
-            return std::nullopt;
+            return false;
         }
         if (!hasTimeRow && m_defaultExpiry) {
-            return std::nullopt;
+            return false;
         }
+    }
+    return true;
+}
+
+std::optional<QString> CacheTransaction::getString(const QString &key, bool useExpire) {
+    if (!readable(key, useExpire)) {
+        return std::nullopt;
     }
     QString value;
     {
@@ -65,6 +72,36 @@ std::optional<QString> CacheTransaction::getString(const QString &key, bool useE
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<QByteArray> CacheTransaction::getUtf8(const QString &key, bool useExpire) {
+    if (!readable(key, useExpire)) {
+        return std::nullopt;
+    }
+    QByteArray value;
+    {
+        auto select = m_connection.cached("SELECT \"value\" FROM \"cache\" WHERE \"key\" = ?1");
+        select->bind(1, key);
+        if (!select->step()) {
+            return std::nullopt;
+        }
+        value = select->utf8(0);
+    }
+    if (value == "null") {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool CacheTransaction::contains(const QString &key, bool useExpire) {
+    if (!readable(key, useExpire)) {
+        return false;
+    }
+    // Only whether the value is the absent one: a long value is not read.
+    auto select =
+        m_connection.cached("SELECT \"value\" = 'null' FROM \"cache\" WHERE \"key\" = ?1");
+    select->bind(1, key);
+    return select->step() && select->int64(0) == 0;
 }
 
 void CacheTransaction::putString(const QString &key, const std::optional<QString> &value,

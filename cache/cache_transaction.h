@@ -39,6 +39,11 @@ public:
     // expiry row in a database that has a default expiry. The stored text
     // "null" reads as absent.
     [[nodiscard]] std::optional<QString> getString(const QString &key, bool useExpire);
+    // The same text as SQLite holds it (UTF-8), for a reader that wants
+    // bytes: a long JSON value is not converted twice.
+    [[nodiscard]] std::optional<QByteArray> getUtf8(const QString &key, bool useExpire);
+    // Whether `getString` would find a value, without reading it.
+    [[nodiscard]] bool contains(const QString &key, bool useExpire);
     // Replaces the value; sets a fresh expiry (the given one, else the
     // default) or none. An absent value is stored as the text "null".
     void putString(const QString &key, const std::optional<QString> &value,
@@ -65,6 +70,10 @@ public:
     void commit();
 
 private:
+    // With `useExpire`: whether the entry may be read (an expired one is
+    // deleted).
+    [[nodiscard]] bool readable(const QString &key, bool useExpire);
+
     SqliteConnection &m_connection;
     ScopedTransaction m_transaction;
     std::int64_t m_nowMs;

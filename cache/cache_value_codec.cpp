@@ -8,7 +8,13 @@
 
 namespace lirva::cache {
 
-CacheValueCodec::Decoded CacheValueCodec::decode(const QString &text, JsonShape shape) {
+namespace {
+
+using JsonShape = CacheValueCodec::JsonShape;
+using DecodeStatus = CacheValueCodec::DecodeStatus;
+
+template <class Text>
+CacheValueCodec::Decoded cacheValueDecode(const Text &text, JsonShape shape) {
     if (text.isEmpty()) {
         return {};
     }
@@ -25,6 +31,16 @@ CacheValueCodec::Decoded CacheValueCodec::decode(const QString &text, JsonShape 
         return {DecodeStatus::wrongShape, {}};
     }
     return {DecodeStatus::ok, std::move(value)};
+}
+
+} // namespace
+
+CacheValueCodec::Decoded CacheValueCodec::decode(const QString &text, JsonShape shape) {
+    return cacheValueDecode(text, shape);
+}
+
+CacheValueCodec::Decoded CacheValueCodec::decode(const QByteArray &text, JsonShape shape) {
+    return cacheValueDecode(text, shape);
 }
 
 QString CacheValueCodec::encode(const nlohmann::ordered_json &value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include <nlohmann/json.hpp>
@@ -30,6 +31,8 @@ public:
     };
 
     [[nodiscard]] static Decoded decode(const QString &text, JsonShape shape);
+    // The same from the stored UTF-8 bytes.
+    [[nodiscard]] static Decoded decode(const QByteArray &text, JsonShape shape);
     // Throws nlohmann::json::exception for values that cannot be encoded.
     [[nodiscard]] static QString encode(const nlohmann::ordered_json &value);
 

@@ -5,6 +5,7 @@
 #include "utils/spawn.h"
 
 #include <QtCore/QSet>
+#include <QtCore/QThreadPool>
 
 namespace lirva::cache {
 namespace {
@@ -16,7 +17,8 @@ using Status = CacheValueCodec::DecodeStatus;
 // The one place where cache reads parse JSON. A value that is not JSON is
 // skipped, never removed: the text `put` stores any text, and a JSON read of
 // the same key (or a listing of the database) must not destroy it.
-std::optional<Json> decodeOrSkip(const QString &key, const QString &text, Shape shape) {
+template <class Text>
+std::optional<Json> decodeOrSkip(const QString &key, const Text &text, Shape shape) {
     CacheValueCodec::Decoded decoded = CacheValueCodec::decode(text, shape);
     switch (decoded.status) {
     case Status::ok:
@@ -127,12 +129,27 @@ QCoro::Task<std::optional<Json>> DriftManager::getJsonAsync(QString key, bool us
                             shape](SqliteConnection &c) -> std::optional<Json> {
         CacheTransaction transaction(c, now, defaultExpiry, ScopedTransaction::Mode::deferred);
         std::optional<Json> result;
-        if (const std::optional<QString> text = transaction.getString(key, useExpire)) {
+        // The stored bytes go to the parser as they are: a long value is
+        // not turned into UTF-16 and back first.
+        if (const std::optional<QByteArray> text = transaction.getUtf8(key, useExpire)) {
             result = decodeOrSkip(key, *text, shape);
         }
         transaction.commit();
         return result;
     });
+}
+
+std::optional<Json> DriftManager::readObject(CacheTransaction &transaction, const QString &key,
+                                             bool useExpire) {
+    if (const std::optional<QByteArray> text = transaction.getUtf8(key, useExpire)) {
+        return decodeOrSkip(key, *text, Shape::object);
+    }
+    return std::nullopt;
+}
+
+void DriftManager::releaseElsewhere(Json value) {
+    auto held = std::make_shared<Json>(std::move(value));
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
 }
 
 QCoro::Task<std::optional<Json>> DriftManager::getItemAsync(QString key, bool useExpire) {
@@ -154,7 +171,7 @@ QCoro::Task<std::vector<std::optional<Json>>> DriftManager::getItemsAsync(QStrin
             result.reserve(keys.size());
             for (const QString &key : keys) {
                 std::optional<Json> item;
-                if (const std::optional<QString> text = transaction.getString(key, useExpire)) {
+                if (const std::optional<QByteArray> text = transaction.getUtf8(key, useExpire)) {
                     item = decodeOrSkip(key, *text, Shape::object);
                 }
                 result.push_back(std::move(item));
@@ -180,8 +197,16 @@ QCoro::Task<std::optional<double>> DriftManager::getDoubleItemAsync(QString key)
 }
 
 QCoro::Task<bool> DriftManager::containsKeyAsync(QString key, bool useExpire) {
-    const std::optional<QString> text = co_await getStringItemAsync(std::move(key), useExpire);
-    co_return text.has_value();
+    const std::int64_t now = m_now->nowFast();
+    const Expiry defaultExpiry = m_defaultExpiry;
+    // Asked before a read of the same key: the value itself is not read.
+    return m_database->run(
+        [key = std::move(key), useExpire, now, defaultExpiry](SqliteConnection &c) {
+            CacheTransaction transaction(c, now, defaultExpiry, ScopedTransaction::Mode::deferred);
+            const bool found = transaction.contains(key, useExpire);
+            transaction.commit();
+            return found;
+        });
 }
 
 QCoro::Task<std::vector<Json>> DriftManager::getAllAsync(QStringList keysToSkip) {

@@ -62,6 +62,33 @@ public:
     // Objects of several keys in one job, in the order of `keys`.
     QCoro::Task<std::vector<std::optional<Json>>> getItemsAsync(QStringList keys,
                                                                 bool useExpire = true);
+    // The object under `key` as `decode(const Json &)` turns it into a value,
+    // in the same job on the database's worker that reads and parses it: a
+    // large value (an album of hundreds of songs) reaches the caller built,
+    // without a second hop to another thread, and the result does not wait
+    // for the parsed JSON to be freed (the thread pool frees it).
+    // `decode` runs on the worker, so it must not touch the caller's objects;
+    // what it throws is rethrown to the caller. A value that is absent or no
+    // object reads as `R{}`.
+    template <typename F>
+    QCoro::Task<std::invoke_result_t<F, const Json &>> getDecodedItemAsync(QString key, F decode,
+                                                                           bool useExpire = true) {
+        using R = std::invoke_result_t<F, const Json &>;
+        const std::int64_t now = m_now->nowFast();
+        const Expiry defaultExpiry = m_defaultExpiry;
+        return m_database->run([key = std::move(key), decode = std::move(decode), useExpire, now,
+                                defaultExpiry](SqliteConnection &c) -> R {
+            CacheTransaction transaction(c, now, defaultExpiry, ScopedTransaction::Mode::deferred);
+            std::optional<Json> map = readObject(transaction, key, useExpire);
+            transaction.commit();
+            if (!map) {
+                return R{};
+            }
+            R value = decode(static_cast<const Json &>(*map));
+            releaseElsewhere(std::move(*map));
+            return value;
+        });
+    }
     QCoro::Task<std::optional<Json>> getListItemAsync(QString key);
     QCoro::Task<std::optional<bool>> getBoolItemAsync(QString key);
     QCoro::Task<std::optional<qint64>> getIntItemAsync(QString key);
@@ -113,6 +140,13 @@ public:
     }
 
 private:
+    // The stored object under `key` in `transaction`, parsed; none when it is
+    // absent, expired or not a JSON object. On the worker only.
+    [[nodiscard]] static std::optional<Json> readObject(CacheTransaction &transaction,
+                                                        const QString &key, bool useExpire);
+    // Frees a large parsed value on the thread pool, so the job's result
+    // does not wait for it.
+    static void releaseElsewhere(Json value);
     QCoro::Task<std::optional<Json>> getJsonAsync(QString key, bool useExpire,
                                                   CacheValueCodec::JsonShape shape);
 

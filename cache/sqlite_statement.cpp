@@ -99,6 +99,12 @@ QString SqliteStatement::text(int column) const {
     return data ? QString::fromUtf8(data, size) : QString();
 }
 
+QByteArray SqliteStatement::utf8(int column) const {
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    const int size = sqlite3_column_bytes(m_stmt, column);
+    return data ? QByteArray(data, size) : QByteArray();
+}
+
 std::int64_t SqliteStatement::int64(int column) const {
     return static_cast<std::int64_t>(sqlite3_column_int64(m_stmt, column));
 }

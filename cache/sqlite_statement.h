@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include <cstdint>
@@ -38,6 +39,8 @@ public:
 
     [[nodiscard]] bool isNull(int column) const;
     [[nodiscard]] QString text(int column) const;
+    // The column's text as SQLite holds it (UTF-8), not converted.
+    [[nodiscard]] QByteArray utf8(int column) const;
     [[nodiscard]] std::int64_t int64(int column) const;
     [[nodiscard]] std::optional<std::int64_t> optionalInt64(int column) const;
 

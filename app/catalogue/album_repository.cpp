@@ -2,15 +2,10 @@
 
 #include "app/apple/common/resource_json.h"
 #include "cache/drift_manager.h"
-#include "utils/future_result.h"
 #include "utils/logger.h"
 #include "utils/spawn.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <nlohmann/json.hpp>
-
-#include <qcoro/qcorofuture.h>
 
 namespace lirva::app::catalogue {
 namespace {
@@ -40,18 +35,13 @@ QCoro::Task<bool> AlbumRepository::containsCache(QString key) {
 QCoro::Task<std::optional<apple::Album>> AlbumRepository::getAlbumCacheAsync(QString key,
                                                                              QString storeFront) {
     m_logger.i(QStringLiteral("getAlbumCacheAsync"), kAlbumRepositoryTag);
-    std::optional<apple::Json> map = co_await m_cache.getItemAsync(key);
-    if (!map) {
-        co_return std::nullopt;
-    }
-    // A long album is hundreds of songs: it is read off the UI thread, from
-    // the copy the worker owns.
-    QFuture<std::optional<apple::Album>> reading =
-        QtConcurrent::run([map = std::move(*map), context = albumRepositoryContext(storeFront)]() {
+    // A long album is hundreds of songs: it is built off the UI thread, in
+    // the cache's own job that reads and parses it, so the parsed JSON never
+    // waits for another thread to take it up.
+    co_return co_await m_cache.getDecodedItemAsync(
+        std::move(key), [context = albumRepositoryContext(storeFront)](const apple::Json &map) {
             return apple::Album::fromMap(map, context);
         });
-    // Moved out of the future, not copied on the UI thread.
-    co_return co_await utils::takeFutureResult(std::move(reading));
 }
 
 QCoro::Task<std::vector<std::optional<apple::Album>>>

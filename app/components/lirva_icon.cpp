@@ -84,29 +84,45 @@ void paintGlyph(QPainter &painter, const QRectF &box, Glyph glyph, const QColor 
     const int pixels = std::max(1, static_cast<int>(std::lround(box.width() * dpr)));
     const QString base =
         QStringLiteral("lirva-glyph:%1:%2").arg(static_cast<int>(glyph)).arg(pixels);
-    QPixmap maskPixmap;
+    // The tinted glyph and each blurred shadow are drawn once per size,
+    // ratio and colour: a page shows the same few glyphs on every open.
     QImage mask;
-    if (!shadows.empty() ||
-        !QPixmapCache::find(base + QStringLiteral(":%1").arg(color.rgba(), 0, 16), &maskPixmap)) {
-        mask = lirvaIconMask(glyph, pixels);
-    }
+    const auto maskAt = [&mask, glyph, pixels]() -> const QImage & {
+        if (mask.isNull()) {
+            mask = lirvaIconMask(glyph, pixels);
+        }
+        return mask;
+    };
     for (const GlyphShadow &shadow : shadows) {
         const int margin = static_cast<int>(std::ceil((shadow.blur + shadow.spread) * dpr)) + 1;
-        QImage image(pixels + 2 * margin, pixels + 2 * margin, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter p(&image);
-            p.drawImage(margin, margin, mask);
+        const QString shadowKey = base + QStringLiteral(":shadow:%1:%2:%3:%4")
+                                             .arg(shadow.color.rgba(), 0, 16)
+                                             .arg(shadow.blur)
+                                             .arg(shadow.spread)
+                                             .arg(dpr);
+        QPixmap shade;
+        if (!QPixmapCache::find(shadowKey, &shade)) {
+            QImage image(pixels + 2 * margin, pixels + 2 * margin,
+                         QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            {
+                QPainter p(&image);
+                p.drawImage(margin, margin, maskAt());
+            }
+            ui::blurAlpha(image,
+                          static_cast<int>(std::lround((shadow.blur + shadow.spread) * dpr)));
+            shade = QPixmap::fromImage(lirvaIconTinted(std::move(image), shadow.color));
+            QPixmapCache::insert(shadowKey, shade);
         }
-        ui::blurAlpha(image, static_cast<int>(std::lround((shadow.blur + shadow.spread) * dpr)));
-        image = lirvaIconTinted(std::move(image), shadow.color);
-        image.setDevicePixelRatio(dpr);
-        painter.drawImage(box.topLeft() + shadow.offset - QPointF(margin / dpr, margin / dpr),
-                          image);
+        shade.setDevicePixelRatio(dpr);
+        painter.drawPixmap(box.topLeft() + shadow.offset - QPointF(margin / dpr, margin / dpr),
+                           shade);
     }
-    if (maskPixmap.isNull()) {
-        maskPixmap = QPixmap::fromImage(lirvaIconTinted(mask, color));
-        QPixmapCache::insert(base + QStringLiteral(":%1").arg(color.rgba(), 0, 16), maskPixmap);
+    QPixmap maskPixmap;
+    const QString maskKey = base + QStringLiteral(":%1").arg(color.rgba(), 0, 16);
+    if (!QPixmapCache::find(maskKey, &maskPixmap)) {
+        maskPixmap = QPixmap::fromImage(lirvaIconTinted(maskAt(), color));
+        QPixmapCache::insert(maskKey, maskPixmap);
     }
     maskPixmap.setDevicePixelRatio(dpr);
     painter.drawPixmap(box.topLeft(), maskPixmap);

@@ -42,8 +42,9 @@ void paintSkeleton(QPainter &painter, const QRectF &box, const theme::AppTheme &
     gradient.setColorAt(0, clear);
     gradient.setColorAt(0.5, highlight);
     gradient.setColorAt(1, clear);
-    painter.setClipPath(shape);
-    painter.fillRect(box, gradient);
+    // The band filled in the shape itself: a clip path costs a mask of its
+    // own for every box (every loading row's image).
+    painter.fillPath(shape, gradient);
     painter.restore();
 }
 

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 
 namespace lirva::cache {
 namespace {
@@ -110,6 +111,37 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"fraction", "2.5", false, std::nullopt, 2.5},
                       TextCase{"garbage", "abc", false, std::nullopt, std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Whether a key is held is answered without reading its value, and must
+// agree with a read of it in every case.
+TEST_F(DriftManagerTest, ContainsAgreesWithTheRead) {
+    auto store = manager(std::nullopt);
+    runTask(store->putStringItemAsync(QStringLiteral("text"), QStringLiteral("v")));
+    runTask(store->putStringItemAsync(QStringLiteral("empty"), QString()));
+    runTask(store->putStringItemAsync(QStringLiteral("absentValue"), std::nullopt));
+    runTask(store->putItemAsync(QStringLiteral("object"), Json{{"title", "Café ☕ 東京"}}));
+    for (const char *key : {"text", "empty", "absentValue", "object", "neverStored"}) {
+        SCOPED_TRACE(key);
+        const QString name = QString::fromUtf8(key);
+        EXPECT_EQ(runTask(store->containsKeyAsync(name)),
+                  runTask(store->getStringItemAsync(name)).has_value());
+    }
+    EXPECT_TRUE(runTask(store->containsKeyAsync(QStringLiteral("object"))));
+    EXPECT_FALSE(runTask(store->containsKeyAsync(QStringLiteral("absentValue"))));
+    // The stored bytes reach the parser as they are: text beyond ASCII
+    // reads back the same.
+    EXPECT_EQ(runTask(store->getItemAsync(QStringLiteral("object"))),
+              (Json{{"title", "Café ☕ 東京"}}));
+}
+
+TEST_F(DriftManagerTest, AnExpiredEntryIsNotContainedAndGoes) {
+    auto store = manager(seconds(10));
+    runTask(store->putStringItemAsync(QStringLiteral("k"), QStringLiteral("v")));
+    EXPECT_TRUE(runTask(store->containsKeyAsync(QStringLiteral("k"))));
+    m_scheduler.advance(10'500);
+    EXPECT_FALSE(runTask(store->containsKeyAsync(QStringLiteral("k"))));
+    EXPECT_FALSE(rawRow(file(), QStringLiteral("k")).has_value());
+}
 
 TEST_F(DriftManagerTest, ExpiryIsStoredInWholeSecondsAndHonouredToTheSecond) {
     auto store = manager(seconds(10));
@@ -408,6 +440,51 @@ TEST_F(DriftManagerTest, ListNestedBeyondTwoHundredFiftySixLevelsIsSkippedAndKep
     EXPECT_EQ(runTask(store->getListItemAsync(QStringLiteral("deep"))), std::nullopt);
     EXPECT_TRUE(runTask(store->getListItemAsync(QStringLiteral("fits"))).has_value());
     EXPECT_EQ(runTask(store->getStringItemAsync(QStringLiteral("deep"))), nested(257));
+}
+
+// The decoded read hands its decoder exactly what the object read gives
+// and nothing for what that read finds absent.
+struct DecodedReadCase {
+    const char *name;
+    const char *stored;
+    // The decoder's result: the "name" member, or "-" for no call.
+    const char *expected;
+};
+
+class DriftManagerDecodedReadTest
+    : public DriftManagerTest
+    , public ::testing::WithParamInterface<DecodedReadCase> {};
+
+TEST_P(DriftManagerDecodedReadTest, DecodesTheStoredObjectInTheSameRead) {
+    auto store = manager(std::nullopt);
+    runTask(store->putStringItemAsync(QStringLiteral("k"), QString::fromUtf8(GetParam().stored)));
+    const std::optional<QString> decoded = runTask(store->getDecodedItemAsync(
+        QStringLiteral("k"), [](const Json &map) -> std::optional<QString> {
+            return QString::fromStdString(map.value("name", std::string("(none)")));
+        }));
+    EXPECT_EQ(decoded.value_or(QStringLiteral("-")), QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StoredTexts, DriftManagerDecodedReadTest,
+    ::testing::Values(DecodedReadCase{"object", R"({"name":"Ça — 東京"})", "Ça — 東京"},
+                      DecodedReadCase{"objectWithoutTheMember", R"({"id":1})", "(none)"},
+                      DecodedReadCase{"storedNull", "null", "-"},
+                      DecodedReadCase{"list", R"(["name"])", "-"},
+                      DecodedReadCase{"notJson", R"({"name":)", "-"},
+                      DecodedReadCase{"empty", "", "-"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DriftManagerTest, TheDecodedReadSkipsAnExpiredEntryAndPassesOnWhatTheDecoderThrows) {
+    auto store = manager(seconds(10));
+    runTask(store->putItemAsync(QStringLiteral("k"), Json{{"name", "a"}}));
+    const auto failing = [](const Json &) -> std::optional<int> {
+        throw std::runtime_error("cannot build");
+    };
+    EXPECT_THROW(runTask(store->getDecodedItemAsync(QStringLiteral("k"), failing)),
+                 std::runtime_error);
+    m_scheduler.advance(10'500);
+    EXPECT_EQ(runTask(store->getDecodedItemAsync(QStringLiteral("k"), failing)), std::nullopt);
 }
 
 } // namespace

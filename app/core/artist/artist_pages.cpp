@@ -196,16 +196,7 @@ void registerAlbumPage(ServiceContainer &container) {
                 .siteOrigin = QStringLiteral("https://") + site,
                 .loader = nullptr,
                 .rowArtwork = {},
-                .copyToLibrary =
-                    [c](QWidget *anchor, std::optional<QString> name,
-                        std::vector<apple::SongPtr> songs, QString sourceId, bool hasResources) {
-                        app::library::CopyToLibraryModel model;
-                        model.name = std::move(name);
-                        model.songs = std::move(songs);
-                        model.sourceId = std::move(sourceId);
-                        model.hasResources = hasResources;
-                        library::openCopyToLibrary(*c, anchor, std::move(model));
-                    },
+                .copyToLibrary = library::copyToLibraryOpener(*c),
                 .errorPanel = artistPagesErrorPanel(c)};
             auto page = std::make_unique<screens::album::AlbumPage>(std::move(deps), args.id,
                                                                     args.store, routeAlbum);

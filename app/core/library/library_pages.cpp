@@ -212,6 +212,19 @@ void registerSpotifyPage(ServiceContainer &container) {
         });
 }
 
+CopyToLibraryOpener copyToLibraryOpener(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    return [c](QWidget *anchor, std::optional<QString> name, std::vector<apple::SongPtr> songs,
+               QString sourceId, bool hasResources) {
+        app::library::CopyToLibraryModel model;
+        model.name = std::move(name);
+        model.songs = std::move(songs);
+        model.sourceId = std::move(sourceId);
+        model.hasResources = hasResources;
+        openCopyToLibrary(*c, anchor, std::move(model));
+    };
+}
+
 void openCopyToLibrary(ServiceContainer &container, QWidget *parent,
                        app::library::CopyToLibraryModel model) {
     if (!container.isRegistered<app::library::CopyToLibraryProvider>()) {

@@ -2,6 +2,10 @@
 
 #include "app/library/copy_to_library_provider.h"
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 class QWidget;
 
 namespace lirva::app::base::di {
@@ -19,5 +23,11 @@ void registerTopPlaylistPage(base::di::ServiceContainer &container);
 // when copy to library is not registered.
 void openCopyToLibrary(base::di::ServiceContainer &container, QWidget *parent,
                        app::library::CopyToLibraryModel model);
+
+// The pages' copy hook: opens the picker for `songs` over `anchor`.
+using CopyToLibraryOpener =
+    std::function<void(QWidget *anchor, std::optional<QString> name,
+                       std::vector<apple::SongPtr> songs, QString sourceId, bool hasResources)>;
+[[nodiscard]] CopyToLibraryOpener copyToLibraryOpener(base::di::ServiceContainer &container);
 
 } // namespace lirva::app::core::library

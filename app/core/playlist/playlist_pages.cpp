@@ -103,16 +103,7 @@ void registerPlaylistDetailPage(ServiceContainer &container) {
                 .productName = QString::fromLatin1(PlaylistDetailDi::kProductName),
                 .shareUrl = {},
                 .syncPlaylist = {},
-                .copyToLibrary =
-                    [c](QWidget *anchor, std::optional<QString> name,
-                        std::vector<apple::SongPtr> songs, QString sourceId, bool hasResources) {
-                        app::library::CopyToLibraryModel model;
-                        model.name = std::move(name);
-                        model.songs = std::move(songs);
-                        model.sourceId = std::move(sourceId);
-                        model.hasResources = hasResources;
-                        library::openCopyToLibrary(*c, anchor, std::move(model));
-                    },
+                .copyToLibrary = library::copyToLibraryOpener(*c),
                 .favorites = playlistPagesFavorites(*c),
                 .authorSummary = {},
                 .random = route.random ? AllPlaylistDi::randomSource(*c) : nullptr,

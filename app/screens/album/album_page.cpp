@@ -23,6 +23,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/playback/song_play_port.h"
 #include "app/screens/album/album_style.h"
+#include "app/screens/resource_songs/resource_page_parts.h"
 #include "app/screens/resource_songs/resource_songs_page.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/page_frame.h"
@@ -58,50 +59,14 @@ QString albumPageDecoded(const QString &text) {
 
 QLabel *albumPageLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent,
                        const QString &key = {}) {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(key);
-    label->setFont(font);
-    label->setWordWrap(true);
+    auto *label = resource_songs::inkResourceLabel(new QLabel(text, parent), key, font, color);
     // Plain text would follow its own direction: a Latin label in a
     // right-to-left page starts at the page's reading edge all the same,
     // also after the language changes under an open page.
     label->setAlignment(Qt::AlignVCenter);
     components::keepAtLeadingEdge(label);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
     return label;
 }
-
-// The narrow header's picture: the artwork as a square as wide as the
-// header, centred over its height (cover), on the artwork's colour.
-class AlbumNarrowBackground final : public QWidget {
-public:
-    AlbumNarrowBackground(ui::UiContext ui, std::optional<apple::Artwork> artwork,
-                          components::images::ImageLoader *loader, QWidget *parent)
-        : QWidget(parent), m_artwork(std::move(artwork)) {
-        setObjectName(QStringLiteral("album_header_image"));
-        m_image = new components::images::MusicImage(ui.theme, this);
-        m_image->setSkeletonAllowed(false);
-        if (loader != nullptr) {
-            m_image->setLoader(loader);
-        }
-        m_image->setArtwork(m_artwork);
-        m_image->setUrlTemplate(m_artwork ? m_artwork->url : std::nullopt);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override {
-        QWidget::resizeEvent(event);
-        const int edge = std::max(width(), height());
-        m_image->setImageWidth(edge);
-        m_image->setGeometry((width() - edge) / 2, (height() - edge) / 2, edge, edge);
-    }
-
-private:
-    std::optional<apple::Artwork> m_artwork;
-    components::images::MusicImage *m_image = nullptr;
-};
 
 } // namespace
 
@@ -141,15 +106,8 @@ AlbumPage::~AlbumPage() {
 }
 
 void AlbumPage::setupFrame() {
-    // The page draws its own bar (the collapsing header) right beside the
-    // navigation, without the mini player's inset.
-    ui::PageFrame frame;
-    frame.showAppBar = false;
-    frame.insetExpandedContent = false;
-    frame.scaffoldKey = QStringLiteral("album_page_") + m_title;
-    ui::PageFrame::attach(*this, std::move(frame));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *column =
+        resource_songs::attachResourcePageFrame(*this, QStringLiteral("album_page_") + m_title);
     m_songs = new resource_songs::ResourceSongsPage(
         {.ui = m_deps.ui,
          .songs = m_deps.songs,
@@ -202,10 +160,6 @@ void AlbumPage::setupSections() {
     m_copyright->setContentsMargins(kAlbum.side, kAlbum.gap, kAlbum.side, kAlbum.side);
     m_copyright->hide();
     column->addWidget(m_copyright);
-    m_stateView = new QWidget(content);
-    new QVBoxLayout(m_stateView);
-    m_stateView->hide();
-    column->addWidget(m_stateView);
 }
 
 QString AlbumPage::sourceId() const {
@@ -321,7 +275,7 @@ void AlbumPage::renderState(const catalogue::AlbumState &state) {
         showNotFound();
         return;
     }
-    m_stateView->hide();
+    m_songs->hideStateView();
     m_page->header()->title()->setText(name());
     m_page->header()->title()->setArtwork(artwork());
     // Before the page knows its window the header waits: the first layout
@@ -334,25 +288,10 @@ void AlbumPage::renderState(const catalogue::AlbumState &state) {
 }
 
 void AlbumPage::renderHeader() {
-    using components::resource_header::WideResourceHeader;
-    using components::resource_header::WideResourceHeaderContent;
-    if (!m_viewModel && !m_routeAlbum && !m_blankHeaderDue) {
-        // Nothing to show but blanks: the album from a warm cache comes
-        // before the wait is over, and the header is built once, for it.
-        if (!m_blankHeaderWaiting) {
-            m_blankHeaderWaiting = true;
-            const QPointer<AlbumPage> self(this);
-            m_deps.ui.scheduler.schedule(kAlbum.blankHeaderWaitMs, this, [self] {
-                if (!self) {
-                    return;
-                }
-                self->m_blankHeaderWaiting = false;
-                self->m_blankHeaderDue = true;
-                if (!self->m_viewModel && self->m_page->expandedHeight() >= 0) {
-                    self->renderHeader();
-                }
-            });
-        }
+    // Nothing to show but blanks: the album from a warm cache comes before
+    // the wait is over, and the header is built once, for it.
+    if (!m_viewModel && !m_routeAlbum &&
+        m_songs->blankHeaderWaits([this] { return !m_viewModel; }, [this] { renderHeader(); })) {
         return;
     }
     auto *header = m_page->header();
@@ -423,26 +362,21 @@ void AlbumPage::renderHeader() {
         }
         return facts;
     };
-    auto makePlayButtons = [&](QWidget *parent) {
-        // Shuffle first, then play, equally wide.
-        auto *buttons = new components::play_buttons::PlayActionButtons(
-            m_deps.ui, {.play = [this] { play(false); }, .shuffle = [this] { play(true); }},
+    auto makePlayButtons = [&](QWidget *parent) -> QWidget * {
+        if (!m_viewModel) {
+            return nullptr;
+        }
+        return resource_songs::makeResourcePlayButtons(
+            m_deps.ui, [this](bool shuffle) { play(shuffle); },
+            m_viewModel->songs ? std::optional<int>(static_cast<int>(m_viewModel->songs->size()))
+                               : std::nullopt,
             parent);
-        buttons->setSongCount(m_viewModel && m_viewModel->songs
-                                  ? std::optional<int>(static_cast<int>(m_viewModel->songs->size()))
-                                  : std::nullopt);
-        return buttons;
     };
 
     if (wide) {
-        auto *body = new WideResourceHeader(m_deps.ui, QStringLiteral("album_wide_header_artwork"));
-        if (m_deps.loader != nullptr) {
-            body->setLoader(m_deps.loader);
-        }
-        body->setArtwork(art ? art->url : std::nullopt, art.value_or(apple::Artwork{}));
-        auto *content =
-            new WideResourceHeaderContent(m_deps.ui, QStringLiteral("album_wide_header_title"));
-        content->setTitle(name());
+        const resource_songs::WideResourceBody wide = resource_songs::makeWideResourceBody(
+            m_deps.ui, QStringLiteral("album"), m_deps.loader, art, name());
+        auto *content = wide.content;
         content->description()->addWidget(makeArtistLink(content));
         if (!label.isEmpty()) {
             content->description()->addSpacing(kAlbum.gap);
@@ -452,27 +386,18 @@ void AlbumPage::renderHeader() {
                                QStringLiteral("album_record_label")));
         }
         if (!shortNotes.isEmpty()) {
-            content->description()->addSpacing(kAlbum.gap);
-            auto *notes =
+            resource_songs::addWideResourceNotes(
+                wide,
                 albumPageLabel(shortNotes, theme.font(described.style), theme.onArtworkMuted,
-                               content, QStringLiteral("album_short_notes"));
-            notes->setTextFormat(Qt::RichText);
-            content->description()->addWidget(notes);
+                               content, QStringLiteral("album_short_notes")),
+                shortNotes, kAlbum.gap);
         }
-        auto *actions = new QVBoxLayout(content->actions());
-        actions->setContentsMargins(0, 0, 0, 0);
-        actions->setSpacing(kAlbum.gap);
-        actions->addWidget(makeFacts(content->actions()));
-        if (m_viewModel) {
-            actions->addWidget(makePlayButtons(content->actions()));
-        }
-        body->setContent(content);
-        header->setBody(body);
+        resource_songs::finishWideResourceBody(header, wide, makeFacts(content->actions()),
+                                               makePlayButtons(content->actions()), kAlbum.gap);
         return;
     }
-    auto *body = new QWidget();
-    body->setObjectName(QStringLiteral("album_narrow_header"));
-    auto *background = new AlbumNarrowBackground(m_deps.ui, art, m_deps.loader, body);
+    const auto [body, background] = resource_songs::makeNarrowResourceBody(
+        m_deps.ui, QStringLiteral("album"), art, m_deps.loader, false);
     auto *card = new QWidget(body);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(kAlbum.side, 56 + kAlbum.gap, kAlbum.side, kAlbum.side);
@@ -483,40 +408,29 @@ void AlbumPage::renderHeader() {
     if (!shortNotes.isEmpty() && m_page->windowSize().width() > kAlbum.smallMobileMax) {
         auto *notes = albumPageLabel(shortNotes, theme.font(described.style), described.color, card,
                                      QStringLiteral("album_short_notes"));
-        notes->setTextFormat(Qt::RichText);
-        notes->setMaximumHeight(QFontMetrics(notes->font()).lineSpacing() * 3);
-        column->addWidget(notes);
+        resource_songs::addNarrowResourceNotes(column, notes, shortNotes);
     }
-    column->addStretch(1);
-    column->addWidget(makeFacts(card));
-    if (m_viewModel) {
-        column->addWidget(makePlayButtons(card));
-    }
+    resource_songs::endNarrowResourceColumn(column, makeFacts(card), makePlayButtons(card));
     // The card and the picture fill the body, the card over the picture.
-    auto *stack = new QGridLayout(body);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(background, 0, 0);
-    stack->addWidget(card, 0, 0);
+    resource_songs::stackResourceLayers(body, {background, card});
     header->setBody(body);
 }
 
 void AlbumPage::renderTracks() {
-    if (!m_viewModel) {
-        m_songs->showLoading();
-        return;
-    }
-    const std::vector<apple::SongPtr> songs =
-        m_viewModel->songs.value_or(std::vector<apple::SongPtr>{});
-    if (songs.empty()) {
-        m_songs->showNoSongs();
-        return;
-    }
-    m_songs->showSongs(songs);
+    // The view model's songs themselves, not a copy of them.
+    static const std::vector<apple::SongPtr> none;
+    m_songs->render(!m_viewModel ? nullptr : m_viewModel->songs ? &*m_viewModel->songs : &none);
 }
 
 void AlbumPage::renderNotes() {
+    // The notes lie under the rows: their rich text is laid out once the
+    // first frame is painted, not before it.
+    m_songs->afterFirstFrame([this] { applyNotes(); });
+}
+
+void AlbumPage::applyNotes() {
     const std::optional<apple::AlbumAttributes> attributes =
-        m_viewModel ? m_viewModel->album.attributes : std::nullopt;
+        m_viewModel && !m_songs->stateViewShown() ? m_viewModel->album.attributes : std::nullopt;
     const QString standard =
         attributes && attributes->editorialNotes && attributes->editorialNotes->standard
             ? *attributes->editorialNotes->standard
@@ -531,50 +445,27 @@ void AlbumPage::renderNotes() {
 
 void AlbumPage::showNotFound() {
     m_viewModel.reset();
-    m_songs->clearSongs();
     m_notes->hide();
     m_copyright->hide();
-    QLayout *layout = m_stateView->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    addStateBar();
-    layout->addWidget(new components::cards::Empty(
-        m_deps.ui, QStringLiteral(" ") + sourceId() + QStringLiteral(" = 404 "),
-        components::Glyph::queueMusic, m_stateView));
-    m_stateView->show();
-}
-
-void AlbumPage::addStateBar() {
-    auto *bar = new QWidget(m_stateView);
-    auto *row = new QHBoxLayout(bar);
-    row->addWidget(new components::BackIconButton(m_deps.ui, {}, false, true, bar));
-    const auto &theme = m_deps.ui.theme.theme();
-    row->addWidget(albumPageLabel(l10n::CustomLocalization().album(),
-                                  theme.font(theme.text.titleLarge), theme.colors.onSurface, bar),
-                   1);
-    m_stateView->layout()->addWidget(bar);
+    const QString text = QStringLiteral(" ") + sourceId() + QStringLiteral(" = 404 ");
+    m_songs->showStateView(l10n::CustomLocalization().album(), [this, &text](QWidget *parent) {
+        return new components::cards::Empty(m_deps.ui, text, components::Glyph::queueMusic, parent);
+    });
 }
 
 void AlbumPage::showError(const std::exception_ptr &error) {
-    m_songs->clearSongs();
     m_notes->hide();
     m_copyright->hide();
-    QLayout *layout = m_stateView->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     // The header is hidden with the album it would show: the bar keeps the
     // way back, as on the not-found view.
-    addStateBar();
     const auto retry = [this] { reload(true); };
-    layout->addWidget(m_deps.errorPanel ? m_deps.errorPanel(error, retry, m_stateView)
-                                        : components::errorStatePanel(
-                                              m_deps.ui, l10n::CustomLocalization().errorHttp(),
-                                              retry, m_stateView));
-    m_stateView->show();
+    m_songs->showStateView(
+        l10n::CustomLocalization().album(), [this, &error, &retry](QWidget *parent) -> QWidget * {
+            return m_deps.errorPanel
+                       ? m_deps.errorPanel(error, retry, parent)
+                       : components::errorStatePanel(
+                             m_deps.ui, l10n::CustomLocalization().errorHttp(), retry, parent);
+        });
 }
 
 void AlbumPage::reload(bool useCache) {
@@ -611,15 +502,7 @@ void AlbumPage::goToSong(const QString &isrcKey) {
 }
 
 void AlbumPage::openSongArtist(const apple::SongPtr &song) {
-    const std::optional<QString> id = song ? song->artistId() : std::nullopt;
-    if (!id || id->isEmpty() || m_deps.home == nullptr) {
-        return;
-    }
-    base::navigation::ArtistNavigate::open(
-        *m_deps.home, {.id = id,
-                       .store = std::nullopt,
-                       .artwork = std::nullopt,
-                       .name = song->attributes ? song->attributes->artistName : std::nullopt});
+    resource_songs::openResourceSongArtist(m_deps.home, song);
 }
 
 void AlbumPage::goToArtist() {

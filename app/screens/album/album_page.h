@@ -117,9 +117,8 @@ private:
     void renderHeader();
     void renderTracks();
     void renderNotes();
+    void applyNotes();
     void showNotFound();
-    // The bar over the not-found and error views: Back and the page's name.
-    void addStateBar();
     void showError(const std::exception_ptr &error);
     void goToArtist();
     // A click on a row's artist line.
@@ -138,17 +137,12 @@ private:
     resource_songs::ResourceSongsPage *m_songs = nullptr;
     QLabel *m_notes = nullptr;
     QLabel *m_copyright = nullptr;
-    QWidget *m_stateView = nullptr;
     QWidget *m_actions = nullptr;
     QWidget *m_shareButton = nullptr;
     // The album the bar's buttons were made for (id and name).
     QString m_actionsFor;
     bool m_headerWide = false;
     bool m_headerBuilt = false;
-    // The blank header (no album yet, none from the route) is built only
-    // once the album has kept the page waiting; see `blankHeaderWaitMs`.
-    bool m_blankHeaderWaiting = false;
-    bool m_blankHeaderDue = false;
 };
 
 } // namespace lirva::app::screens::album

@@ -24,9 +24,6 @@ struct AlbumStyle {
     int scrollToSongMs = 400;
     // The wide header's facts and record label, a little quieter than its title.
     double wideFactsAlpha = 0.82;
-    // How long a header with nothing to show yet waits for the album: one
-    // from a warm cache comes sooner, and the header is built once.
-    int blankHeaderWaitMs = 150;
 };
 inline constexpr AlbumStyle kAlbum{};
 

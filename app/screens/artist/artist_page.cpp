@@ -21,6 +21,7 @@
 #include "app/screens/artist/artist_layout_rules.h"
 #include "app/screens/artist/artist_style.h"
 #include "app/screens/listening_filter/genres_screen.h"
+#include "app/screens/resource_songs/resource_page_parts.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
@@ -48,44 +49,8 @@ int artistPageFallbackHeight(QSize window) {
 
 QLabel *artistPageLabel(const QString &text, const QFont &font, const QColor &color,
                         QWidget *parent, const QString &key = {}) {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(key);
-    label->setFont(font);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+    return resource_songs::inkResourceLabel(new QLabel(text, parent), key, font, color);
 }
-
-// The artist's picture filling the narrow header (cover).
-class ArtistHeaderImage final : public QWidget {
-public:
-    ArtistHeaderImage(ui::UiContext ui, std::optional<QString> url,
-                      std::optional<apple::Artwork> artwork,
-                      components::images::ImageLoader *loader, QWidget *parent)
-        : QWidget(parent) {
-        setObjectName(QStringLiteral("artist_header_image"));
-        m_image = new components::images::MusicImage(ui.theme, this);
-        m_image->setSkeletonAllowed(false);
-        if (loader != nullptr) {
-            m_image->setLoader(loader);
-        }
-        m_image->setArtwork(std::move(artwork));
-        m_image->setUrlTemplate(std::move(url));
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override {
-        QWidget::resizeEvent(event);
-        const int edge = std::max(width(), height());
-        m_image->setImageWidth(edge);
-        m_image->setGeometry((width() - edge) / 2, (height() - edge) / 2, edge, edge);
-    }
-
-private:
-    components::images::MusicImage *m_image = nullptr;
-};
 
 components::cards::GridResources artistPageResources(const std::vector<apple::Album> &albums) {
     components::cards::GridResources resources;
@@ -122,15 +87,8 @@ ArtistPage::~ArtistPage() {
 }
 
 void ArtistPage::setupFrame() {
-    // The page draws its own bar (the collapsing header) right beside the
-    // navigation, without the mini player's inset.
-    ui::PageFrame frame;
-    frame.showAppBar = false;
-    frame.insetExpandedContent = false;
-    frame.scaffoldKey = QStringLiteral("artist_page_") + m_args.name.value_or(QString());
-    ui::PageFrame::attach(*this, std::move(frame));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *column = resource_songs::attachResourcePageFrame(
+        *this, QStringLiteral("artist_page_") + m_args.name.value_or(QString()));
     m_page = new ResourceScrollPage(
         m_deps.ui, QStringLiteral("artist_list_view_") + m_args.id.value_or(QString()),
         &artistPageFallbackHeight, this);
@@ -398,10 +356,8 @@ void ArtistPage::renderHeader() {
         body->setContent(content);
         header->setBody(body);
     } else {
-        auto *body = new QWidget();
-        body->setObjectName(QStringLiteral("artist_narrow_header"));
-        auto *image = new ArtistHeaderImage(m_deps.ui, art ? art->url : std::nullopt, art,
-                                            m_deps.loader, body);
+        const auto [body, image] = resource_songs::makeNarrowResourceBody(
+            m_deps.ui, QStringLiteral("artist"), art, m_deps.loader, false);
         auto *card = new QWidget(body);
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(kArtist.side, 56 + kArtist.gap, kArtist.side, kArtist.gap);

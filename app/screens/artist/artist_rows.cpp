@@ -7,6 +7,7 @@
 #include "app/components/song/list/song_list_view.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/artist/artist_style.h"
+#include "app/screens/resource_songs/resource_page_parts.h"
 #include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -18,14 +19,7 @@ namespace {
 
 QLabel *artistRowsLabel(const QString &text, const QFont &font, const QColor &color,
                         QWidget *parent, const QString &key = {}) {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(key);
-    label->setFont(font);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+    return resource_songs::inkResourceLabel(new QLabel(text, parent), key, font, color);
 }
 
 components::images::MusicImage *

@@ -25,6 +25,7 @@
 #include "app/playback/song_play_port.h"
 #include "app/screens/playlist/playlist_start_label.h"
 #include "app/screens/playlist/playlist_style.h"
+#include "app/screens/resource_songs/resource_page_parts.h"
 #include "app/screens/resource_songs/resource_songs_page.h"
 #include "bloc/bloc_notifier.h"
 
@@ -72,58 +73,8 @@ bool playlistPageIsShared(const QString &id) {
 
 QLabel *playlistPageLabel(const QString &text, const QFont &font, const QColor &color,
                           QWidget *parent, const QString &key = {}) {
-    auto *label = new PlaylistStartLabel(text, parent);
-    label->setObjectName(key);
-    label->setFont(font);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
+    return resource_songs::inkResourceLabel(new PlaylistStartLabel(text, parent), key, font, color);
 }
-
-// Notes are marked up only sometimes; plain text is laid out far more
-// cheaply than a rich-text document, at every width the layout tries.
-Qt::TextFormat playlistPageNotesFormat(const QString &text) {
-    return Qt::mightBeRichText(text) ? Qt::RichText : Qt::PlainText;
-}
-
-// The narrow header's picture: the artwork as wide as the header, centred
-// over its height, on the artwork's colour; without an image, the colour
-// alone under a gradient of it.
-class PlaylistNarrowBackground final : public QWidget {
-public:
-    PlaylistNarrowBackground(ui::UiContext ui, std::optional<apple::Artwork> artwork,
-                             components::images::ImageLoader *loader, QWidget *parent)
-        : QWidget(parent), m_artwork(std::move(artwork)), m_theme(ui.theme) {
-        setObjectName(QStringLiteral("playlist_header_image"));
-        m_image = new components::images::MusicImage(ui.theme, this);
-        m_image->setSkeletonAllowed(false);
-        if (loader != nullptr) {
-            m_image->setLoader(loader);
-        }
-        m_image->setArtwork(m_artwork);
-        m_image->setUrlTemplate(m_artwork ? m_artwork->url : std::nullopt);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override {
-        QWidget::resizeEvent(event);
-        const int edge = std::max(width(), height());
-        m_image->setImageWidth(edge);
-        m_image->setGeometry((width() - edge) / 2, (height() - edge) / 2, edge, edge);
-    }
-    void paintEvent(QPaintEvent *) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), m_artwork && m_artwork->bgColor ? *m_artwork->bgColor
-                                                                 : m_theme.colors().surface);
-    }
-
-private:
-    std::optional<apple::Artwork> m_artwork;
-    const ui::theme::CustomTheme &m_theme;
-    components::images::MusicImage *m_image = nullptr;
-};
 
 // The diagonal shade over the narrow header's picture: the artwork's colour
 // (the artwork scrim's without one) from 10 % to 60 %, so the on-artwork
@@ -209,13 +160,8 @@ PlaylistDetailPage::~PlaylistDetailPage() {
 }
 
 void PlaylistDetailPage::setupFrame() {
-    ui::PageFrame frame;
-    frame.showAppBar = false;
-    frame.insetExpandedContent = false;
-    frame.scaffoldKey = QStringLiteral("playlist_page_") + m_args.id.value_or(QString());
-    ui::PageFrame::attach(*this, std::move(frame));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *column = resource_songs::attachResourcePageFrame(
+        *this, QStringLiteral("playlist_page_") + m_args.id.value_or(QString()));
     const QString id = m_args.id.value_or(QString());
     m_songs = new resource_songs::ResourceSongsPage(
         {.ui = m_deps.ui,
@@ -273,10 +219,6 @@ void PlaylistDetailPage::setupSections() {
     m_notes->setMaximumWidth(kPlaylist.maxContentWidth);
     m_notes->hide();
     column->addWidget(m_notes);
-    m_stateView = new QWidget(content);
-    new QVBoxLayout(m_stateView);
-    m_stateView->hide();
-    column->addWidget(m_stateView);
 }
 
 QString PlaylistDetailPage::sourceId() const {
@@ -380,7 +322,7 @@ void PlaylistDetailPage::renderState(const catalogue::PlaylistDetailState &state
         showEmpty();
         return;
     }
-    m_stateView->hide();
+    m_songs->hideStateView();
     m_page->header()->title()->setText(name());
     m_page->header()->title()->setArtwork(artwork());
     renderActions();
@@ -495,29 +437,14 @@ QString PlaylistDetailPage::countText() const {
 }
 
 void PlaylistDetailPage::renderHeader() {
-    if (!m_last && !m_args.playlist && !m_blankHeaderDue) {
-        // Nothing to show but blanks: the playlist from a warm cache comes
-        // before the wait is over, and the header is built once, for it.
-        if (!m_blankHeaderWaiting) {
-            m_blankHeaderWaiting = true;
-            const QPointer<PlaylistDetailPage> self(this);
-            m_deps.ui.scheduler.schedule(kPlaylist.blankHeaderWaitMs, this, [self] {
-                if (!self) {
-                    return;
-                }
-                self->m_blankHeaderWaiting = false;
-                self->m_blankHeaderDue = true;
-                if (!self->m_last && self->m_page->expandedHeight() >= 0) {
-                    self->renderHeader();
-                }
-            });
-        }
+    // Nothing to show but blanks: the playlist from a warm cache comes
+    // before the wait is over, and the header is built once, for it.
+    if (!m_last && !m_args.playlist &&
+        m_songs->blankHeaderWaits([this] { return !m_last; }, [this] { renderHeader(); })) {
         return;
     }
     m_headerSignature = headerSignature();
     m_addButton = nullptr;
-    using components::resource_header::WideResourceHeader;
-    using components::resource_header::WideResourceHeaderContent;
     auto *header = m_page->header();
     const bool wide = m_page->wide();
     header->setTitleFadesIn(wide);
@@ -586,51 +513,35 @@ void PlaylistDetailPage::renderHeader() {
         row->addWidget(countLabel);
         return facts;
     };
-    auto makePlayButtons = [&](QWidget *parent) {
-        // Shuffle first, then play, equally wide.
-        auto *buttons = new components::play_buttons::PlayActionButtons(
-            m_deps.ui, {.play = [this] { play(false); }, .shuffle = [this] { play(true); }},
-            parent);
-        buttons->setSongCount(m_last ? std::optional<int>(static_cast<int>(m_last->songs.size()))
-                                     : std::nullopt);
-        return buttons;
+    auto makePlayButtons = [&](QWidget *parent) -> QWidget * {
+        if (!m_last) {
+            return nullptr;
+        }
+        return resource_songs::makeResourcePlayButtons(
+            m_deps.ui, [this](bool shuffle) { play(shuffle); },
+            static_cast<int>(m_last->songs.size()), parent);
     };
 
     if (wide) {
-        auto *body =
-            new WideResourceHeader(m_deps.ui, QStringLiteral("playlist_wide_header_artwork"));
-        if (m_deps.loader != nullptr) {
-            body->setLoader(m_deps.loader);
-        }
-        body->setArtwork(art ? art->url : std::nullopt, art.value_or(apple::Artwork{}));
-        auto *content =
-            new WideResourceHeaderContent(m_deps.ui, QStringLiteral("playlist_wide_header_title"));
-        content->setTitle(name());
+        const resource_songs::WideResourceBody wide = resource_songs::makeWideResourceBody(
+            m_deps.ui, QStringLiteral("playlist"), m_deps.loader, art, name());
+        auto *content = wide.content;
         if (QWidget *line = makeCurator(content)) {
             content->description()->addWidget(line);
         }
         if (!shortNotes.isEmpty()) {
-            content->description()->addSpacing(kPlaylist.gap);
-            auto *notes =
+            resource_songs::addWideResourceNotes(
+                wide,
                 playlistPageLabel(shortNotes, theme.font(described.style), theme.onArtworkMuted,
-                                  content, QStringLiteral("playlist_short_notes"));
-            notes->setTextFormat(playlistPageNotesFormat(shortNotes));
-            content->description()->addWidget(notes);
+                                  content, QStringLiteral("playlist_short_notes")),
+                shortNotes, kPlaylist.gap);
         }
-        auto *actions = new QVBoxLayout(content->actions());
-        actions->setContentsMargins(0, 0, 0, 0);
-        actions->setSpacing(kPlaylist.gap);
-        actions->addWidget(makeFacts(content->actions()));
-        if (m_last) {
-            actions->addWidget(makePlayButtons(content->actions()));
-        }
-        body->setContent(content);
-        header->setBody(body);
+        resource_songs::finishWideResourceBody(header, wide, makeFacts(content->actions()),
+                                               makePlayButtons(content->actions()), kPlaylist.gap);
         return;
     }
-    auto *body = new QWidget();
-    body->setObjectName(QStringLiteral("playlist_narrow_header"));
-    auto *background = new PlaylistNarrowBackground(m_deps.ui, art, m_deps.loader, body);
+    const auto [body, background] = resource_songs::makeNarrowResourceBody(
+        m_deps.ui, QStringLiteral("playlist"), art, m_deps.loader, true);
     auto *shade =
         new PlaylistHeaderShade(art && art->bgColor ? *art->bgColor : theme.artworkScrim, body);
     auto *card = new QWidget(body);
@@ -651,36 +562,19 @@ void PlaylistDetailPage::renderHeader() {
         column->addSpacing(kPlaylist.gap - 4);
         auto *notes = playlistPageLabel(shortNotes, theme.font(described.style), theme.onArtwork,
                                         card, QStringLiteral("playlist_short_notes"));
-        notes->setTextFormat(playlistPageNotesFormat(shortNotes));
-        notes->setMaximumHeight(QFontMetrics(notes->font()).lineSpacing() * 3);
-        column->addWidget(notes);
+        resource_songs::addNarrowResourceNotes(column, notes, shortNotes);
     }
-    column->addStretch(1);
-    column->addWidget(makeFacts(card));
-    if (m_last) {
-        column->addWidget(makePlayButtons(card));
-    }
-    auto *stack = new QGridLayout(body);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(background, 0, 0);
-    stack->addWidget(shade, 0, 0);
-    stack->addWidget(card, 0, 0);
+    resource_songs::endNarrowResourceColumn(column, makeFacts(card), makePlayButtons(card));
+    resource_songs::stackResourceLayers(body, {background, shade, card});
     header->setBody(body);
 }
 
 void PlaylistDetailPage::renderTracks() {
-    if (!m_last) {
-        m_songs->showLoading();
-        return;
-    }
-    if (m_last->songs.empty()) {
-        m_songs->showNoSongs();
-        return;
-    }
     QPointer<PlaylistDetailPage> self(this);
-    m_songs->showSongs(m_last->songs, [self](int) -> QCoro::Task<components::song::SongListPage> {
-        return PlaylistDetailPage::nextTracksPage(self);
-    });
+    m_songs->render(m_last ? &m_last->songs : nullptr,
+                    [self](int) -> QCoro::Task<components::song::SongListPage> {
+                        return PlaylistDetailPage::nextTracksPage(self);
+                    });
 }
 
 QCoro::Task<components::song::SongListPage>
@@ -715,47 +609,27 @@ void PlaylistDetailPage::renderNotes() {
         attributes && attributes->description && attributes->description->standard
             ? *attributes->description->standard
             : QString();
-    m_notes->setTextFormat(playlistPageNotesFormat(standard));
+    m_notes->setTextFormat(resource_songs::resourceNotesFormat(standard));
     m_notes->setText(standard);
     m_notes->setVisible(!standard.isEmpty());
 }
 
 void PlaylistDetailPage::showEmpty() {
-    m_songs->clearSongs();
     m_notes->hide();
-    QLayout *layout = m_stateView->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    auto *bar = new QWidget(m_stateView);
-    auto *row = new QHBoxLayout(bar);
-    row->addWidget(new components::BackIconButton(m_deps.ui, {}, false, true, bar));
-    row->addStretch(1);
-    layout->addWidget(bar);
-    layout->addWidget(new components::cards::Empty(m_deps.ui, QStringLiteral("404"),
-                                                   components::Glyph::queueMusic, m_stateView));
-    m_stateView->show();
+    m_songs->showStateView({}, [this](QWidget *parent) {
+        return new components::cards::Empty(m_deps.ui, QStringLiteral("404"),
+                                            components::Glyph::queueMusic, parent);
+    });
 }
 
 void PlaylistDetailPage::showError(const std::exception_ptr &error) {
     Q_UNUSED(error);
-    m_songs->clearSongs();
     m_notes->hide();
-    QLayout *layout = m_stateView->layout();
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    auto *bar = new QWidget(m_stateView);
-    auto *row = new QHBoxLayout(bar);
-    row->addWidget(new components::BackIconButton(m_deps.ui, {}, false, true, bar));
-    row->addStretch(1);
-    layout->addWidget(bar);
     // The cause is in the log; the user reads the plain sentence.
-    layout->addWidget(components::errorStatePanel(
-        m_deps.ui, l10n::CustomLocalization().errorHttp(), [this] { reload(true); }, m_stateView));
-    m_stateView->show();
+    m_songs->showStateView({}, [this](QWidget *parent) {
+        return components::errorStatePanel(
+            m_deps.ui, l10n::CustomLocalization().errorHttp(), [this] { reload(true); }, parent);
+    });
 }
 
 void PlaylistDetailPage::reload(bool useCache) {
@@ -805,15 +679,7 @@ void PlaylistDetailPage::goToSong(const QString &isrcKey) {
 }
 
 void PlaylistDetailPage::openSongArtist(const apple::SongPtr &song) {
-    const std::optional<QString> id = song ? song->artistId() : std::nullopt;
-    if (!id || id->isEmpty() || m_deps.home == nullptr) {
-        return;
-    }
-    base::navigation::ArtistNavigate::open(
-        *m_deps.home, {.id = id,
-                       .store = std::nullopt,
-                       .artwork = std::nullopt,
-                       .name = song->attributes ? song->attributes->artistName : std::nullopt});
+    resource_songs::openResourceSongArtist(m_deps.home, song);
 }
 
 void PlaylistDetailPage::openAuthor(bool likes) {

@@ -171,7 +171,6 @@ private:
     QWidget *m_actions = nullptr;
     resource_songs::ResourceSongsPage *m_songs = nullptr;
     QLabel *m_notes = nullptr;
-    QWidget *m_stateView = nullptr;
     QPointer<QWidget> m_shareButton;
     // The header is built again only when what it shows changed; a list
     // that grew by a page only updates its count.
@@ -179,10 +178,6 @@ private:
     QPointer<QLabel> m_countLabel;
     QPointer<components::play_buttons::AddResourceButton> m_addButton;
     bool m_actionsForData = false;
-    // The blank header (no playlist yet, none from the route) is built only
-    // once the playlist has kept the page waiting; see `blankHeaderWaitMs`.
-    bool m_blankHeaderWaiting = false;
-    bool m_blankHeaderDue = false;
 };
 
 } // namespace lirva::app::screens::playlist

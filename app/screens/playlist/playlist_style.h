@@ -31,9 +31,6 @@ struct PlaylistStyle {
     double tileRadius = 12;
     double tileArtworkRadius = 8;
     int scrollToSongMs = 400;
-    // How long a header with nothing to show yet waits for the playlist:
-    // one from a warm cache comes sooner, and the header is built once.
-    int blankHeaderWaitMs = 150;
     // Ask for the next track page this close to the end of the list.
     int pagingMarginRows = 20;
     // How long the list waits for the playlist's next tracks.

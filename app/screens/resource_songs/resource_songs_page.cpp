@@ -1,17 +1,21 @@
 #include "app/screens/resource_songs/resource_songs_page.h"
 
 #include "app/apple/song/song_isrc_group.h"
+#include "app/components/icon_buttons.h"
 #include "app/components/leading_edge.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_scroll_page.h"
 #include "app/components/song/list/song_list_view.h"
 #include "app/l10n/custom_localization.h"
+#include "app/screens/resource_songs/resource_page_parts.h"
 #include "app/screens/resource_songs/resource_songs_style.h"
 #include "app/ui/theme/custom_theme.h"
 #include "utils/scheduler.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QPropertyAnimation>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
@@ -67,6 +71,8 @@ void ResourceSongsPage::setupList() {
     // The list lies on the page's ground: painting it itself, a scroll moves
     // the rows already painted instead of painting the page again.
     m_list->setOpaque(true);
+    // The first paint of the rows lets what lies under them come.
+    m_list->viewport()->installEventFilter(this);
     const int gap = kResourceSongs.gap;
     components::song::SongListView *list = m_list;
     m_page = new ResourceScrollPage(
@@ -176,6 +182,17 @@ void ResourceSongsPage::showSongs(const std::vector<apple::SongPtr> &songs,
     model.setSongs(resourceSongsEntries(groups, 0), std::move(more));
 }
 
+void ResourceSongsPage::render(const std::vector<apple::SongPtr> *songs,
+                               components::song::SongPageSource more) {
+    if (songs == nullptr) {
+        showLoading();
+    } else if (songs->empty()) {
+        showNoSongs();
+    } else {
+        showSongs(*songs, std::move(more));
+    }
+}
+
 void ResourceSongsPage::showNoSongs() {
     clearSongs();
     m_noSongs->show();
@@ -203,6 +220,106 @@ void ResourceSongsPage::goToSong(const QString &isrcKey, int durationMs) {
             return;
         }
     }
+}
+
+void ResourceSongsPage::showStateView(const QString &title,
+                                      const std::function<QWidget *(QWidget *parent)> &body) {
+    clearSongs();
+    if (m_stateView == nullptr) {
+        m_stateView = new QWidget(m_footer);
+        new QVBoxLayout(m_stateView);
+        m_sections->addWidget(m_stateView);
+    }
+    QLayout *layout = m_stateView->layout();
+    clearResourceLayout(layout);
+    auto *bar = new QWidget(m_stateView);
+    auto *row = new QHBoxLayout(bar);
+    row->addWidget(new components::BackIconButton(m_deps.ui, {}, false, true, bar));
+    if (title.isEmpty()) {
+        row->addStretch(1);
+    } else {
+        const auto &theme = m_deps.ui.theme.theme();
+        auto *label = inkResourceLabel(new QLabel(title, bar), {},
+                                       theme.font(theme.text.titleLarge), theme.colors.onSurface);
+        // Plain text would follow its own direction: it starts at the
+        // page's reading edge all the same.
+        label->setAlignment(Qt::AlignVCenter);
+        components::keepAtLeadingEdge(label);
+        row->addWidget(label, 1);
+    }
+    layout->addWidget(bar);
+    layout->addWidget(body(m_stateView));
+    m_stateView->show();
+}
+
+void ResourceSongsPage::hideStateView() {
+    if (m_stateView != nullptr) {
+        m_stateView->hide();
+    }
+}
+
+bool ResourceSongsPage::stateViewShown() const {
+    return m_stateView != nullptr && !m_stateView->isHidden();
+}
+
+void ResourceSongsPage::afterFirstFrame(std::function<void()> job) {
+    if (m_firstFramePainted) {
+        job();
+        return;
+    }
+    if (m_afterFirstFrame.empty()) {
+        // A page that is never painted (hidden, or its window never shown)
+        // still gets what lies under its rows.
+        const QPointer<ResourceSongsPage> self(this);
+        m_deps.ui.scheduler.schedule(kResourceSongs.belowRowsWaitMs, this, [self] {
+            if (self) {
+                self->runAfterFirstFrame();
+            }
+        });
+    }
+    m_afterFirstFrame.push_back(std::move(job));
+}
+
+void ResourceSongsPage::runAfterFirstFrame() {
+    m_firstFramePainted = true;
+    std::vector<std::function<void()>> jobs = std::move(m_afterFirstFrame);
+    m_afterFirstFrame.clear();
+    for (const std::function<void()> &job : jobs) {
+        job();
+    }
+}
+
+bool ResourceSongsPage::eventFilter(QObject *watched, QEvent *event) {
+    if (!m_firstFramePainted && event->type() == QEvent::Paint && watched == m_list->viewport()) {
+        // Once this frame is painted.
+        QMetaObject::invokeMethod(
+            this, [this] { runAfterFirstFrame(); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ResourceSongsPage::blankHeaderWaits(std::function<bool()> stillBlank,
+                                         std::function<void()> build) {
+    if (m_blankHeaderDue) {
+        return false;
+    }
+    if (!m_blankHeaderWaiting) {
+        m_blankHeaderWaiting = true;
+        const QPointer<ResourceSongsPage> self(this);
+        m_deps.ui.scheduler.schedule(
+            kResourceSongs.blankHeaderWaitMs, this,
+            [self, stillBlank = std::move(stillBlank), build = std::move(build)] {
+                if (!self) {
+                    return;
+                }
+                self->m_blankHeaderWaiting = false;
+                self->m_blankHeaderDue = true;
+                if (stillBlank() && self->m_page->expandedHeight() >= 0) {
+                    build();
+                }
+            });
+    }
+    return true;
 }
 
 int ResourceSongsPage::rowCount() const {

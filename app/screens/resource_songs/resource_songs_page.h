@@ -91,6 +91,10 @@ public:
                    components::song::SongPageSource more = {});
     // The line for a list without songs.
     void showNoSongs();
+    // Loading rows without `songs` (not loaded yet), the line for none, or
+    // the songs.
+    void render(const std::vector<apple::SongPtr> *songs,
+                components::song::SongPageSource more = {});
     // Neither rows nor loading rows nor the line (an error or not-found
     // view shows in the sections instead).
     void clearSongs();
@@ -98,8 +102,29 @@ public:
     // ISRC key; nothing when no row has it.
     void goToSong(const QString &isrcKey, int durationMs);
 
+    // Instead of the rows, in the sections: a bar with Back (and `title`
+    // beside it, when there is one) over the view `body` makes.
+    void showStateView(const QString &title, const std::function<QWidget *(QWidget *parent)> &body);
+    void hideStateView();
+    [[nodiscard]] bool stateViewShown() const;
+
+    // Runs `job` once the page's first frame is painted (or has kept it
+    // waiting `belowRowsWaitMs`), at once after that: what lies under the
+    // rows (the notes) need not hold the first frame back.
+    void afterFirstFrame(std::function<void()> job);
+
+    // Whether a header with nothing to show but blanks waits: the resource
+    // from a warm cache comes before the wait is over, and the header is
+    // built once, for it. When the wait ends with `stillBlank()`, `build`
+    // builds it (once the page knows its window).
+    [[nodiscard]] bool blankHeaderWaits(std::function<bool()> stillBlank,
+                                        std::function<void()> build);
+
     [[nodiscard]] int rowCount() const;
     [[nodiscard]] int rowHeight() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setupList();
@@ -107,6 +132,7 @@ private:
     // The first frame waits for the songs, `firstFrameWaitMs` at most.
     void holdFirstFrame();
     void releaseFirstFrame();
+    void runAfterFirstFrame();
 
     ResourceSongsPageDeps m_deps;
     ResourceSongsPageOptions m_options;
@@ -120,6 +146,12 @@ private:
     bool m_holdingFirstFrame = false;
     // The page showed what it opened for (or stopped waiting for it).
     bool m_firstFrameSettled = false;
+    // Made at its first use, under the page's own sections.
+    QWidget *m_stateView = nullptr;
+    std::vector<std::function<void()>> m_afterFirstFrame;
+    bool m_firstFramePainted = false;
+    bool m_blankHeaderWaiting = false;
+    bool m_blankHeaderDue = false;
 };
 
 } // namespace lirva::app::screens::resource_songs

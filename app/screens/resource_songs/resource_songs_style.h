@@ -12,6 +12,11 @@ struct ResourceSongsStyle {
     // its songs: from a warm cache they come sooner, and the window paints
     // the page once, with its rows, instead of the loading rows first.
     int firstFrameWaitMs = 150;
+    // How long what lies under the rows waits for the first frame at most.
+    int belowRowsWaitMs = 300;
+    // How long a header with nothing to show yet waits for its resource
+    // before it is built for blanks.
+    int blankHeaderWaitMs = 150;
 };
 inline constexpr ResourceSongsStyle kResourceSongs{};
 

@@ -27,6 +27,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
+#include <QtWidgets/QLabel>
+
 #include <gtest/gtest.h>
 
 namespace lirva::app::screens::album {
@@ -154,6 +156,20 @@ TEST_F(AlbumPageTest, RecordingsHeardTwiceShowOnceAndEveryTrackIsCounted) {
     EXPECT_EQ(page->rowCount(), 250 - 6);
     EXPECT_EQ(page->name(), QStringLiteral("Long Way Home (Deluxe)"));
     EXPECT_EQ(albumRequests, 1);
+}
+
+// The notes and the copyright lie under the rows: they come once the first
+// frame is painted, with their entities read as characters.
+TEST_F(AlbumPageTest, TheNotesAndTheCopyrightComeUnderTheRows) {
+    auto page = open(QSize(1280, 900));
+    auto *notes = page->findChild<QLabel *>(QStringLiteral("album_notes"));
+    auto *copyright = page->findChild<QLabel *>(QStringLiteral("album_copyright"));
+    ASSERT_NE(notes, nullptr);
+    ASSERT_NE(copyright, nullptr);
+    EXPECT_FALSE(notes->isHidden());
+    EXPECT_TRUE(notes->text().contains(QStringLiteral("The deluxe edition gathers the album")));
+    EXPECT_FALSE(copyright->isHidden());
+    EXPECT_EQ(copyright->text(), QStringLiteral("℗ 2025 Quiet Hours Records & Mira Solenne"));
 }
 
 TEST_F(AlbumPageTest, ThePlayPairStartsTheAlbumThenOpensNowPlaying) {

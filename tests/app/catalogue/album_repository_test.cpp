@@ -1,0 +1,163 @@
+#include "app/apple/album/album_relationships.h"
+#include "app/apple/song/song.h"
+#include "app/apple/song/song_attributes.h"
+#include "app/apple/song/song_lists.h"
+#include "app/apple/song/song_relationships.h"
+#include "app/catalogue/album_repository.h"
+#include "cache/feature_databases.h"
+#include "tests/support/run_task.h"
+#include "utils/logger.h"
+#include "utils/virtual_scheduler.h"
+
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace lirva::app::catalogue {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using test::runTask;
+
+class AlbumRepositoryTestLogger final : public utils::Logger {
+public:
+    [[nodiscard]] QString name() const override { return QStringLiteral("flowAlbum"); }
+    void log(const utils::LogRecord &record) override { lines.push_back(record.message); }
+    void setLogLevel(utils::LogLevel) override {}
+    QStringList lines;
+};
+
+// A stored row as earlier builds wrote it (the text is put as it is) and
+// what reading it back gives.
+struct StoredAlbumCase {
+    const char *name;
+    const char *stored;
+    // None: the row reads as no album.
+    std::optional<const char *> albumName;
+    int tracks;
+};
+
+// A row's text with two songs, non-ASCII names and a song without
+// attributes; the album's own storefront is not in it.
+constexpr const char *kFullAlbum =
+    R"({"id":"1440","type":"albums","href":"/v1/catalog/gb/albums/1440",)"
+    R"("attributes":{"name":"Ça ira — 東京 🎵","artistName":"Zoë",)"
+    R"("genreNames":["Chanson","Pop"],"trackCount":2,)"
+    R"("releaseDate":"2020-02-29","isSingle":false},)"
+    R"("relationships":{"artists":{"data":[{"id":"5","type":"artists",)"
+    R"("attributes":{"name":"Zoë"}}]},"tracks":{"data":[)"
+    R"({"id":"11","type":"songs","attributes":{"name":"Über — ü",)"
+    R"("genreNames":["Pop"],"durationInMillis":1800000}},)"
+    R"({"id":"12","type":"songs"}]}}})";
+
+class AlbumRepositoryTest : public ::testing::Test {
+protected:
+    AlbumRepositoryTest() {
+        db = std::make_unique<cache::AlbumDriftManager>(folder.path(), scheduler);
+        repository = std::make_unique<AlbumRepository>(*db, logger);
+    }
+
+    ~AlbumRepositoryTest() override {
+        repository.reset();
+        runTask(db->close());
+    }
+
+    void storeText(const QString &key, const char *text) {
+        runTask(db->putStringItemAsync(key, QString::fromUtf8(text)));
+    }
+
+    std::optional<apple::Album> read(const QString &key) {
+        return runTask(repository->getAlbumCacheAsync(key, QStringLiteral("gb")));
+    }
+
+    QTemporaryDir folder;
+    utils::VirtualScheduler scheduler;
+    AlbumRepositoryTestLogger logger;
+    std::unique_ptr<cache::DriftManager> db;
+    std::unique_ptr<AlbumRepository> repository;
+};
+
+class StoredAlbumTest
+    : public AlbumRepositoryTest
+    , public ::testing::WithParamInterface<StoredAlbumCase> {};
+
+TEST_P(StoredAlbumTest, AStoredRowReadsBackAsTheAlbumItsJsonDescribes) {
+    const StoredAlbumCase &c = GetParam();
+    storeText(QStringLiteral("gb.1440"), c.stored);
+    const std::optional<apple::Album> album = read(QStringLiteral("gb.1440"));
+    ASSERT_EQ(album.has_value(), c.albumName.has_value());
+    if (!album) {
+        return;
+    }
+    // The same album the parsed text gives, songs and all.
+    apple::ReadContext context;
+    context.currentStoreFront = QStringLiteral("gb");
+    const std::optional<apple::Album> expected =
+        apple::Album::fromMap(Json::parse(c.stored), context);
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(*album, *expected);
+    const QString name =
+        album->attributes ? album->attributes->name.value_or(QString()) : QString();
+    EXPECT_EQ(name, QString::fromUtf8(*c.albumName));
+    const bool hasTracks =
+        album->relationships && album->relationships->tracks && album->relationships->tracks->data;
+    const std::vector<apple::SongPtr> none;
+    const std::vector<apple::SongPtr> &tracks =
+        hasTracks ? *album->relationships->tracks->data : none;
+    ASSERT_EQ(static_cast<int>(tracks.size()), c.tracks);
+    for (std::size_t index = 0; index < tracks.size(); ++index) {
+        EXPECT_EQ(*tracks[index], *(*expected->relationships->tracks->data)[index]);
+        // Each track points back at the album it was listed in.
+        ASSERT_TRUE(tracks[index]->relationships && tracks[index]->relationships->albums);
+        ASSERT_EQ(tracks[index]->relationships->albums->data.size(), 1U);
+        EXPECT_EQ(tracks[index]->relationships->albums->data.front().id,
+                  std::optional<QString>(QStringLiteral("1440")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StoredRows, StoredAlbumTest,
+    ::testing::Values(StoredAlbumCase{"nonAsciiWithSongs", kFullAlbum, "Ça ira — 東京 🎵", 2},
+                      StoredAlbumCase{"idAlone", R"({"id":"1440","type":"albums"})", "", 0},
+                      StoredAlbumCase{"attributesWithGenresAlone",
+                                      R"({"id":"1440","attributes":{"genreNames":[]}})", "", 0},
+                      StoredAlbumCase{"tracksWithoutData",
+                                      R"({"id":"1440","attributes":{"name":"ß","genreNames":[]},)"
+                                      R"("relationships":{"tracks":{"href":"/t"}}})",
+                                      "ß", 0},
+                      StoredAlbumCase{"storedNull", "null", std::nullopt, 0},
+                      StoredAlbumCase{"notJson", R"({"id":"1440",)", std::nullopt, 0},
+                      StoredAlbumCase{"aList", R"([{"id":"1440"}])", std::nullopt, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(AlbumRepositoryTest, TheFullAlbumsSongNamesAndStorefrontSurviveTheRead) {
+    storeText(QStringLiteral("gb.1440"), kFullAlbum);
+    const std::optional<apple::Album> album = read(QStringLiteral("gb.1440"));
+    ASSERT_TRUE(album && album->relationships && album->relationships->tracks &&
+                album->relationships->tracks->data);
+    const apple::SongPtr &first = album->relationships->tracks->data->front();
+    ASSERT_TRUE(first->attributes.has_value());
+    EXPECT_EQ(first->attributes->name, std::optional<QString>(QStringLiteral("Über — ü")));
+    EXPECT_EQ(first->currentStoreFront, std::optional<QString>(QStringLiteral("gb")));
+    EXPECT_EQ(
+        album->attributes->genreNames,
+        std::optional<QStringList>(QStringList{QStringLiteral("Chanson"), QStringLiteral("Pop")}));
+    // The back-reference carries the album's attributes, not its tracks.
+    const apple::Album &back = first->relationships->albums->data.front();
+    EXPECT_EQ(back.attributes->name, std::optional<QString>(QStringLiteral("Ça ira — 東京 🎵")));
+    EXPECT_EQ(back.relationships, nullptr);
+}
+
+TEST_F(AlbumRepositoryTest, ARowTheAlbumCannotBeBuiltFromThrowsToTheCaller) {
+    // "genreNames" must be a list of texts.
+    storeText(QStringLiteral("gb.1440"), R"({"id":"1440","attributes":{"genreNames":"Pop"}})");
+    EXPECT_ANY_THROW(read(QStringLiteral("gb.1440")));
+}
+
+TEST_F(AlbumRepositoryTest, AnAbsentKeyIsNoAlbum) {
+    EXPECT_FALSE(read(QStringLiteral("gb.404")).has_value());
+}
+
+} // namespace
+} // namespace lirva::app::catalogue
