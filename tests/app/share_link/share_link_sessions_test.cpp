@@ -48,6 +48,18 @@ protected:
 
     // Lets both apps and the fakes run until `condition` holds.
     bool until(const std::function<bool()> &condition) { return a->pumpUntil(condition); }
+    // Moves the shared virtual clock on in 100 ms steps until `condition`
+    // holds, for at most `limitMs`: players load and hosts verify their
+    // commands on virtual timers, which `until` leaves standing.
+    bool runUntil(const std::function<bool()> &condition, qint64 limitMs) {
+        for (qint64 waited = 0; waited < limitMs; waited += 100) {
+            if (condition()) {
+                return true;
+            }
+            a->run(100);
+        }
+        return condition();
+    }
 
     // A makes an invitation of `mode` and hosts its session.
     QString createOnA(SessionMode mode) {
@@ -449,7 +461,7 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_InvitationsOfThePersonalSessionStayWithTh
 // B, a remote control of A's session, chooses another track: the choice
 // travels as a command, A's player plays it and the backend records the
 // command as applied.
-TEST_F(ShareLinkTwoBlocsTest, DISABLED_ControllerSelectTrackMovesHostPlayer) {
+TEST_F(ShareLinkTwoBlocsTest, ControllerSelectTrackMovesHostPlayer) {
     const QString shortId = createOnA(SessionMode::Control);
     ASSERT_FALSE(shortId.isEmpty());
     playOnA();
@@ -465,20 +477,30 @@ TEST_F(ShareLinkTwoBlocsTest, DISABLED_ControllerSelectTrackMovesHostPlayer) {
         QStringLiteral("Queue"), playback::CurrentPlayModel::Args{2, songs});
     select->song = select->currentPlayModel.currentSong();
     b->currentPlay->add(std::move(select));
-    ASSERT_TRUE(until([this]() {
-        const auto entry = hostA.player.currentEntry();
-        return entry && entry->itemId() == QStringLiteral("t2");
-    }));
-    ASSERT_TRUE(until([this, shortId]() {
-        const auto *session = fakes.sharedSessions().sessionOfLink(shortId);
-        for (const Json &command : session->commands) {
-            if (command.value("type", std::string()) == "SelectTrack" &&
-                command.value("status", std::string()) == "Applied") {
-                return true;
+    ASSERT_TRUE(runUntil(
+        [this]() {
+            const auto entry = hostA.player.currentEntry();
+            return entry && entry->itemId() == QStringLiteral("t2");
+        },
+        20'000))
+        << "A:\n"
+        << a->blocLog.all().toStdString() << "\nB:\n"
+        << b->blocLog.all().toStdString();
+    ASSERT_TRUE(runUntil(
+        [this, shortId]() {
+            const auto *session = fakes.sharedSessions().sessionOfLink(shortId);
+            for (const Json &command : session->commands) {
+                if (command.value("type", std::string()) == "SelectTrack" &&
+                    command.value("status", std::string()) == "Applied") {
+                    return true;
+                }
             }
-        }
-        return false;
-    })) << fakes.sharedSessions().sessionOfLink(shortId)->commands.dump();
+            return false;
+        },
+        10'000))
+        << fakes.sharedSessions().sessionOfLink(shortId)->commands.dump();
+    // A remote control plays nothing on its own computer.
+    EXPECT_FALSE(hostB.player.currentEntry());
 }
 
 } // namespace
