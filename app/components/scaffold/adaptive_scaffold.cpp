@@ -402,6 +402,10 @@ void AdaptiveScaffold::changeEvent(QEvent *event) {
     }
 }
 
+void AdaptiveScaffold::setBack(std::function<void()> back) {
+    appBar_->setBack(std::move(back));
+}
+
 bool AdaptiveScaffold::goBack() {
     // The pages under the top one are hidden, so the shown Back is the top
     // page's (in its header, or in its custom app bar once that collapses).

@@ -70,6 +70,9 @@ public:
     // and title trailing (built now), a custom app bar or none, the mini
     // player, the inset beside the side bar, the key of its scaffold.
     void setPageFrame(ui::PageFrame frame);
+    // The standard app bar's Back, for a page pushed over another (none: no
+    // Back there).
+    void setBack(std::function<void()> back);
     [[nodiscard]] const ui::PageFrame &pageFrame() const { return frame_; }
     // A new page came in: the content area plays its transition.
     void playContentTransition();

@@ -2,6 +2,7 @@
 
 #include "app/components/app_bar_buttons.h"
 #include "app/components/apple_interactive_surface.h"
+#include "app/components/icon_buttons.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/play_buttons/random_icon_button.h"
 #include "app/l10n/custom_localization.h"
@@ -396,6 +397,14 @@ std::vector<QWidget *> CustomAppBar::actionsAppBar(ui::UiContext ui, const AppBa
     return actions;
 }
 
+void CustomAppBar::setBack(std::function<void()> back) {
+    const bool changed = static_cast<bool>(back) != static_cast<bool>(back_);
+    back_ = std::move(back);
+    if (changed) {
+        rebuild();
+    }
+}
+
 void CustomAppBar::rebuild() {
     setObjectName(QStringLiteral("app_bar_menu_") + (destination_ ? destination_->key : QString()));
     while (QLayoutItem *item = row_->takeAt(0)) {
@@ -403,6 +412,8 @@ void CustomAppBar::rebuild() {
     }
     delete title_;
     title_ = nullptr;
+    delete backButton_;
+    backButton_ = nullptr;
     pillSurface_ = nullptr;
     for (QWidget *action : actions_) {
         if (std::find(screenActions_.begin(), screenActions_.end(), action) ==
@@ -434,6 +445,14 @@ void CustomAppBar::rebuild() {
         }
     };
 
+    if (destination_ && back_) {
+        auto *back = new components::BackIconButton(ui_, back_, false, false, this);
+        back->setObjectName(QStringLiteral("app_bar_back"));
+        backButton_ = back;
+        row_->addWidget(back, 0, Qt::AlignVCenter);
+        row_->addWidget(
+            appBarGap(wide_ ? kit::appBar.trailingGap : kit::appBar.compactTrailingGap, this));
+    }
     if (destination_) {
         if (showDrawer_) {
             auto *surface = new components::AppleInteractiveSurface(ui_, this);

@@ -97,6 +97,9 @@ public:
     void setWide(bool wide);
     void setTitleInset(int inset);
     void setOnOpenDrawer(std::function<void()> open) { openDrawer_ = std::move(open); }
+    // A Back button before the title, for a page pushed over another (none:
+    // no button).
+    void setBack(std::function<void()> back);
 
     [[nodiscard]] bool isWide() const { return wide_; }
     [[nodiscard]] bool showsDrawer() const { return showDrawer_; }
@@ -132,6 +135,8 @@ private:
     int titleInset_ = 0;
     QHBoxLayout *row_ = nullptr;
     QWidget *title_ = nullptr;
+    std::function<void()> back_;
+    QWidget *backButton_ = nullptr;
     components::AppleInteractiveSurface *pillSurface_ = nullptr;
     QWidget *actionBox_ = nullptr;
     std::function<void()> openDrawer_;

@@ -52,6 +52,17 @@ void RouterScaffoldBinding::sync() {
                                               ? frame->navigationRouteName
                                               : navigationRouteForPage(top.name, rating);
     scaffold_->setRoute(key, marked);
+    // A page pushed over another goes back to it from its app bar (and so
+    // by the Back keys), whatever page it is.
+    if (pages.size() > 1) {
+        scaffold_->setBack([router = router_]() {
+            if (router) {
+                router->pop();
+            }
+        });
+    } else {
+        scaffold_->setBack({});
+    }
     topKey_ = top.key;
     keys_.clear();
     for (const router::RoutePage &page : pages) {

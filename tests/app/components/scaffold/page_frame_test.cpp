@@ -1,6 +1,7 @@
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navlv_router_delegate.h"
 #include "app/base/navigation/page_registry.h"
+#include "app/components/icon_buttons.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/custom_app_bar.h"
 #include "app/components/scaffold/navigation_drawer.h"
@@ -10,6 +11,7 @@
 #include "router/router_view.h"
 #include "utils/virtual_scheduler.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
@@ -218,9 +220,13 @@ TEST(PageFrameTest, WithoutTheInsetThePageTouchesTheSideBarAndTheTitleMovesIn) {
         EXPECT_EQ(leadingGap(page), 16);
         const auto titleGap = [&bed, direction]() {
             CustomAppBar *bar = bed.scaffold->appBar();
-            const QWidget *title = bar->findChild<QWidget *>(QStringLiteral("text_menu_") +
-                                                             bed.scaffold->destination()->key);
-            const QRect box(title->mapTo(bar, QPoint(0, 0)), title->size());
+            // The row's first view: Back on a pushed page, else the title.
+            const QWidget *first = bar->findChild<QWidget *>(QStringLiteral("app_bar_back"));
+            if (first == nullptr) {
+                first = bar->findChild<QWidget *>(QStringLiteral("text_menu_") +
+                                                  bed.scaffold->destination()->key);
+            }
+            const QRect box(first->mapTo(bar, QPoint(0, 0)), first->size());
             return direction == Qt::LeftToRight ? box.left() : bar->width() - 1 - box.right();
         };
         EXPECT_EQ(titleGap(), 8);
@@ -229,6 +235,26 @@ TEST(PageFrameTest, WithoutTheInsetThePageTouchesTheSideBarAndTheTitleMovesIn) {
         EXPECT_EQ(leadingGap(page), 0);
         EXPECT_EQ(titleGap(), 24);
     }
+}
+
+TEST(PageFrameTest, APagePushedOverAnotherHasBackInItsBarThatLeadsToThePageBelow) {
+    PageFrameBed bed(1200);
+    const auto back = [&bed]() {
+        return bed.scaffold->appBar()->findChild<components::BackIconButton *>(
+            QStringLiteral("app_bar_back"));
+    };
+    EXPECT_EQ(bed.home->buildPage().size(), 1U);
+    EXPECT_EQ(back(), nullptr);
+    base::navigation::FeedNavigate::open(*bed.home);
+    QApplication::processEvents();
+    ASSERT_NE(back(), nullptr);
+    EXPECT_TRUE(back()->isVisible());
+    // The Back keys reach the same button.
+    QKeyEvent altLeft(QEvent::KeyPress, Qt::Key_Left, Qt::AltModifier);
+    QApplication::sendEvent(bed.scaffold, &altLeft);
+    QApplication::processEvents();
+    EXPECT_EQ(bed.home->buildPage().size(), 1U);
+    EXPECT_EQ(back(), nullptr);
 }
 
 TEST(PageFrameTest, TheTitleTrailingFollowsTheTitleAfterTwentyFourOrEightPixels) {
