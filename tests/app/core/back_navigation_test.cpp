@@ -249,10 +249,15 @@ TEST_F(BackNavigationTest, BackFromTwoPagesDeepStepsOneAtATime) {
     pressBack(&controller, view()->topPage(), BackPress::altLeft);
     settle();
     EXPECT_EQ(shown(), QStringLiteral("search_test_page"));
-    // The search page has no Back: Esc leaves it where it is.
+    // The search page stands on home: its app bar's Back leads there, and
+    // home, the bottom of the stack, has no Back, so Esc leaves it be.
     QTest::keyClick(&controller, Qt::Key_Escape);
     settle();
-    EXPECT_EQ(shown(), QStringLiteral("search_test_page"));
+    EXPECT_EQ(shown(), QStringLiteral("home_test_page"));
+    QTest::keyClick(&controller, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(shown(), QStringLiteral("home_test_page"));
+    EXPECT_EQ(router().buildPage().size(), 1U);
 }
 
 TEST_F(BackNavigationTest, BackspaceInATextFieldEditsTheTextAndStays) {
