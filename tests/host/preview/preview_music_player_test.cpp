@@ -408,13 +408,17 @@ TEST_F(PreviewPlayerTest, LosingTheSoundServerInterruptsAndPlaybackGoesOnWhenItI
     play();
     ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 1.0; }));
     ASSERT_TRUE(previewWaitFor([]() { return oneAppStream(false); }));
+    const double before = player.playbackTime();
     sound->stop();
     ASSERT_TRUE(
         previewWaitFor([this]() { return player.state().status == PlaybackStatus::Interrupted; }));
-    // Nothing was skipped: it waits on the same entry, where it was.
+    // Nothing was skipped: it waits on the same entry, where it was. What
+    // the lost server had buffered but not played is not counted as heard,
+    // so the position may step back by that much (well under 0.25 s), never
+    // to the start.
     EXPECT_EQ(currentId(), QStringLiteral("1"));
     const double where = player.playbackTime();
-    EXPECT_GE(where, 1.0);
+    EXPECT_GE(where, before - 0.25);
     ASSERT_TRUE(sound->start());
     ASSERT_TRUE(previewWaitFor([this]() {
         return player.state().status == PlaybackStatus::Playing && oneAppStream(false);
