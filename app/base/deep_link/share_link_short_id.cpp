@@ -1,5 +1,7 @@
 #include "app/base/deep_link/share_link_short_id.h"
 
+#include "api/rest/operation.h"
+
 #include <QtCore/QUrl>
 
 namespace lirva::app::base::deep_link {
@@ -69,18 +71,8 @@ std::optional<QString> idOfWebLink(const QUrl &url, const QStringList &webHosts)
 } // namespace
 
 bool isShareLinkShortId(const QString &text) {
-    if (text.isEmpty() || text.size() > kMaxShareLinkShortIdLength) {
-        return false;
-    }
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
-                        (u >= u'0' && u <= u'9') || u == u'-' || u == u'_';
-        if (!ok) {
-            return false;
-        }
-    }
-    return true;
+    // The same form the REST client requires of a short id before it sends one.
+    return api::rest::isShortIdForm(text);
 }
 
 std::optional<QString> shareLinkShortId(const QString &input, const QStringList &webHosts) {
