@@ -201,6 +201,22 @@ protected:
                                   bloc::Emitter<CurrentPlayState> emitter) override;
 };
 
+// The player's repeat mode was set outside this bloc (a shared session's
+// command carried out on the host): the view takes it over without asking
+// the player again.
+class NativeRepeatChangedCurrentPlayEvent final : public CurrentPlayEvent {
+public:
+    explicit NativeRepeatChangedCurrentPlayEvent(RepeatState repeat) : repeat(repeat) {}
+    RepeatState repeat;
+    [[nodiscard]] QString toString() const override {
+        return QStringLiteral("NativeRepeatChangedEvent");
+    }
+
+protected:
+    QCoro::Task<void> handleAsync(CurrentPlayBloc &bloc,
+                                  bloc::Emitter<CurrentPlayState> emitter) override;
+};
+
 class SetHowPlayCurrentPlayEvent final : public CurrentPlayEvent {
 public:
     explicit SetHowPlayCurrentPlayEvent(bool show) : show(show) {}

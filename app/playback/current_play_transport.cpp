@@ -377,6 +377,18 @@ QCoro::Task<void> RepeatCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         after->copyWithoutError(after->data().value_or(data).copyWith(changes, bloc.scheduler())));
 }
 
+QCoro::Task<void>
+NativeRepeatChangedCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
+                                                 bloc::Emitter<CurrentPlayState> emitter) {
+    const auto state = emitter.state();
+    if (!state || !state->data() || state->data()->repeatState == repeat) {
+        co_return;
+    }
+    CurrentPlayViewModel::Changes changes;
+    changes.repeatState = repeat;
+    emitter(state->copyWithoutError(state->data()->copyWith(changes, bloc.scheduler())));
+}
+
 QCoro::Task<void> SetHowPlayCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
                                                           bloc::Emitter<CurrentPlayState> emitter) {
     if (auto *settings = bloc.deps().playback.settings) {

@@ -477,6 +477,9 @@ ShareLinkBloc::applyHostCommand(PendingPlaybackCommand command,
             co_return QStringLiteral("invalid_repeat_payload");
         }
         co_await audio->setRepeat(*repeat);
+        // Current play reads the player's repeat mode only with a new item;
+        // without this its next observation would publish the old mode.
+        bloc->add(std::make_shared<playback::NativeRepeatChangedCurrentPlayEvent>(*repeat));
         co_return std::nullopt;
     }
     case SharedPlaybackCommandType::forward: {

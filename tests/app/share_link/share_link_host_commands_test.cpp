@@ -234,6 +234,20 @@ TEST_F(ShareLinkHostCommandsTest, RepeatAllInCapitalsSetsRepeatAll) {
     ASSERT_TRUE(settle(id)) << rig.blocLog.all().toStdString();
     EXPECT_EQ(commandStatus(id), QStringLiteral("Applied"));
     EXPECT_EQ(host.player.state().repeatMode, host::platform::RepeatMode::All);
+    // The host's own view follows, so the observations after the command
+    // keep the new mode instead of publishing the old one again.
+    ASSERT_TRUE(rig.pumpUntil([this]() {
+        const auto data = rig.currentPlay->state().data();
+        return data && data->repeatState == services::common::RepeatState::all;
+    }));
+    const QString pause = submit(SharedPlaybackCommandType::pause, Json::object());
+    ASSERT_TRUE(settle(pause)) << rig.blocLog.all().toStdString();
+    ASSERT_TRUE(rig.pumpUntil([this]() {
+        const auto snapshot = controller->coordinator->snapshot();
+        return snapshot && snapshot->playerState == u"pause";
+    })) << rig.blocLog.all().toStdString();
+    EXPECT_EQ(controller->coordinator->snapshot()->repeatMode.value_or(QString()),
+              QStringLiteral("all"));
 }
 
 TEST_F(ShareLinkHostCommandsTest, SelectingTheNextEntryUsesOneNativeNext) {
