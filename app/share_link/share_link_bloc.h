@@ -221,6 +221,19 @@ public:
         return queuedControllerDomains_;
     }
 
+    // --- recovery ---
+    // Brings the session back after a resume, a lost connection or a lost
+    // host: one run at a time, requests during a run merged into it.
+    [[nodiscard]] QCoro::Task<void> recoverSharedSession(bool afterAppResume = false);
+
+    // --- owner playback devices ---
+    // One current-play bloc per device of the account; these bind this bloc
+    // to the one of the device it plays on.
+    void activateCurrentPlayDevice(const QString &deviceId, bool isCurrentDevice = false);
+    void activatePrimaryCurrentPlayDevice();
+    void syncCurrentPlayDevices(const std::vector<OwnerPlaybackDeviceDto> &devices);
+    void removeCurrentPlayDevice(const QString &deviceId);
+
     // Whether the session is being replaced or switched (observations wait).
     void setSessionTransitionInProgress(bool inProgress) {
         sessionTransitionInProgress_ = inProgress;
