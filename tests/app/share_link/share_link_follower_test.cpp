@@ -170,5 +170,53 @@ TEST_F(ShareLinkFollowerTest, AHostWhoseLeaseLapsedIsLostToTheFollowerUntilItRes
     EXPECT_EQ(entryOf(hostB.player), entryOf(hostA.player));
 }
 
+// The owner comes back to its session while nobody hosts it: recovery takes
+// the host lease again at once, without refreshing the snapshot first, and
+// publishes A's player as the host.
+TEST_F(ShareLinkFollowerTest, AnOwnerWaitingForItsHostResumesTheLeaseWithoutARefreshFirst) {
+    fakes.sharedSessions().addSession(QStringLiteral("mine"), QStringLiteral("Mine"));
+    auto enter = [](rig::ShareLinkBlocRig *app) -> QCoro::Task<void> {
+        const shared_playback::ShareSessionContextPtr context =
+            co_await app->sharedApi->joinSession(
+                QStringLiteral("mine"), shared_playback::SharedPlaybackLocalMode::playOnThisDevice);
+        ShareLink link;
+        link.shortId = QStringLiteral("mine");
+        app->manager->attachSharedSession(context->connectionId, ControllerMode::listenLoose, link,
+                                          SessionRole::Owner);
+        co_await app->coordinator->connect(context);
+    };
+    // Entering sees the host missing and tries to take it back at once;
+    // that first attempt fails, so the session still waits for its host.
+    fakes.sharedSessions().failNext(QStringLiteral("host/resume"), 503, "state_store_unavailable");
+    ASSERT_FALSE(a->finish(enter(a.get())).has_value());
+    ASSERT_TRUE(until([this]() {
+        return a->blocLog.count(
+                   QStringLiteral("Shared playback automatic host recovery failed: ")) == 1;
+    })) << a->blocLog.all().toStdString();
+    ASSERT_TRUE(a->coordinator->context()->needsHostResume());
+    ASSERT_FALSE(a->coordinator->context()->capabilities.isHost);
+    EXPECT_TRUE(a->bloc->shouldResumeSharedHost());
+    const QString sessionPath =
+        QStringLiteral("/api/share/sessions/") + a->coordinator->context()->sessionId;
+    const qsizetype before = fakes.sharedSessions().requests().size();
+
+    const std::optional<QString> failed = a->finish(a->bloc->recoverSharedSession());
+    ASSERT_FALSE(failed.has_value()) << failed->toStdString();
+    const QStringList after = fakes.sharedSessions().requests().mid(before);
+    const qsizetype resumed =
+        after.indexOf(QStringLiteral("POST ") + sessionPath + QStringLiteral("/host/resume"));
+    ASSERT_GE(resumed, 0) << after.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(after.indexOf(QStringLiteral("GET ") + sessionPath + QStringLiteral("/snapshot")) <
+                  resumed,
+              false)
+        << after.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(a->coordinator->context()->capabilities.isHost);
+    EXPECT_FALSE(a->bloc->shouldResumeSharedHost());
+    EXPECT_EQ(
+        a->blocLog.count(QStringLiteral("Shared playback recovery committing host observation: ")),
+        1);
+    EXPECT_TRUE(fakes.sharedSessions().session(a->coordinator->context()->sessionId)->hostOnline);
+}
+
 } // namespace
 } // namespace lirva::app::share_link
