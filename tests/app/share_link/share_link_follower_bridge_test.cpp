@@ -398,5 +398,81 @@ TEST_F(ShareLinkFollowerBridgeTest, AResumeWithoutAnActiveLinkYieldsNoState) {
     EXPECT_EQ(blocLines(QStringLiteral("Shared playback resume skipped: no active share link")), 1);
 }
 
+TEST_F(ShareLinkFollowerBridgeTest, AFailedResumeShowsItsErrorAndASuccessfulOneClearsIt) {
+    join(ShareJoinMode::listen);
+    app->run(500);
+    backend().failNext(QStringLiteral("snapshot"), 500, "snapshot_unavailable");
+    app->bloc->add(std::make_shared<ResumeSharedSessionEvent>());
+    ASSERT_TRUE(app->pumpUntil([this]() { return app->bloc->state().error.has_value(); }));
+    EXPECT_TRUE(app->bloc->state().error->startsWith(QStringLiteral("Failed to restore session: ")))
+        << app->bloc->state().error->toStdString();
+    EXPECT_FALSE(app->bloc->state().isLoading);
+    EXPECT_EQ(blocLines(QStringLiteral("Shared playback resume failed: ")), 1);
+
+    app->bloc->add(std::make_shared<ResumeSharedSessionEvent>());
+    ASSERT_TRUE(app->pumpUntil(
+        [this]() { return blocLines(QStringLiteral("Shared playback resume completed: ")) == 1; }));
+    app->pump();
+    EXPECT_FALSE(app->bloc->state().error.has_value());
+}
+
+TEST_F(ShareLinkFollowerBridgeTest, AForcedSyncShowsLoadingWhileItRunsAndNoErrorWhenItFails) {
+    join(ShareJoinMode::listen);
+    app->run(500);
+    backend().failNext(QStringLiteral("snapshot"), 500, "snapshot_unavailable");
+    const std::size_t before = app->states.size();
+    app->bloc->add(std::make_shared<ForceSyncEvent>());
+    ASSERT_TRUE(app->pumpUntil(
+        [this]() { return blocLines(QStringLiteral("Force sync failed: session=")) == 1; }));
+    app->pump();
+    bool loadingShown = false;
+    for (std::size_t k = before; k < app->states.size(); ++k) {
+        loadingShown = loadingShown || app->states[k].isLoading;
+    }
+    EXPECT_TRUE(loadingShown);
+    EXPECT_FALSE(app->bloc->state().isLoading);
+    EXPECT_FALSE(app->bloc->state().error.has_value());
+    // The coordinator's status tells what went wrong.
+    EXPECT_EQ(app->bloc->state().sharedPlaybackStatus, SharedPlaybackUiStatus::syncError);
+}
+
+struct StatusCase {
+    const char *name;
+    SharedPlaybackUiStatus status;
+    bool keepsPresence;
+    bool keepsLoading;
+};
+
+class ShareLinkStatusEventTest
+    : public ShareLinkFollowerBridgeTest
+    , public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(ShareLinkStatusEventTest, ACoordinatorStatusDropsPresenceAndLocalLoadingAsItsKindSays) {
+    const StatusCase &param = GetParam();
+    join(ShareJoinMode::listen);
+    app->run(500);
+    const QString connection = app->coordinator->context()->connectionId;
+    ShareSessionPresenceDto presence;
+    presence.listeners = 2;
+    app->bloc->add(std::make_shared<UpdateSharedPresenceInternalEvent>(connection, presence));
+    app->bloc->add(std::make_shared<UpdateLocalPlaybackLoadingInternalEvent>(connection, true));
+    app->bloc->add(std::make_shared<UpdateSharedPlaybackStatusInternalEvent>(
+        param.status, QStringLiteral("why")));
+    app->pump();
+    const ShareLinkState &state = app->bloc->state();
+    EXPECT_EQ(state.sharedPlaybackStatus, param.status);
+    EXPECT_EQ(state.sharedPlaybackError, QStringLiteral("why"));
+    EXPECT_EQ(state.presence.has_value(), param.keepsPresence);
+    EXPECT_EQ(state.localPlaybackLoading, param.keepsLoading);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShareLinkStatusEventTest,
+    ::testing::Values(StatusCase{"recovering", SharedPlaybackUiStatus::recovering, false, true},
+                      StatusCase{"idle", SharedPlaybackUiStatus::idle, false, false},
+                      StatusCase{"connecting", SharedPlaybackUiStatus::connecting, false, false},
+                      StatusCase{"synced", SharedPlaybackUiStatus::synced, true, true}),
+    [](const ::testing::TestParamInfo<StatusCase> &info) { return info.param.name; });
+
 } // namespace
 } // namespace lirva::app::share_link
