@@ -474,5 +474,39 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"synced", SharedPlaybackUiStatus::synced, true, true}),
     [](const ::testing::TestParamInfo<StatusCase> &info) { return info.param.name; });
 
+// A follower sees its own user's ratings of the shared songs, never the
+// host user's, and the queue's name.
+TEST_F(ShareLinkFollowerBridgeTest, TheFollowersQueueCarriesItsOwnUsersRatings) {
+    app->personalRatings = [](const apple::SongPtr &song) -> std::optional<qint64> {
+        return song && song->isrcKey() == QStringLiteral("UST1") ? std::optional<qint64>(80)
+                                                                 : std::nullopt;
+    };
+    join(ShareJoinMode::listen);
+    // The host's metadata carries the host user's rating of every song.
+    Json queue = queueOf({0, 1, 2});
+    for (Json &entry : queue) {
+        entry["metadata"]["attributes"]["rating"] = 20;
+    }
+    backend().commit(sessionId,
+                     Json{{"currentTrackInstanceId", "ti1"},
+                          {"playerState", "pause"},
+                          {"positionMs", 0},
+                          {"positionAtServerTimeMs", scheduler.nowMs()},
+                          {"queueName", "  Evening mix  "}},
+                     queue);
+    const qint64 revision = backend().session(sessionId)->revision;
+    ASSERT_TRUE(app->pumpUntil([this, revision]() {
+        return app->manager->lastHostState && app->manager->lastHostState->wsEpoch == revision;
+    }));
+    const playback::CurrentPlayModel &model = *app->manager->lastHostState->currentPlayModel;
+    ASSERT_TRUE(model.songs().has_value());
+    ASSERT_EQ(model.songs()->size(), 3U);
+    EXPECT_EQ(model.current(), 1);
+    EXPECT_EQ(model.name(), QStringLiteral("Evening mix"));
+    EXPECT_EQ((*model.songs())[0]->rating(), std::nullopt);
+    EXPECT_EQ((*model.songs())[1]->rating(), std::optional<qint64>(80));
+    EXPECT_EQ((*model.songs())[2]->rating(), std::nullopt);
+}
+
 } // namespace
 } // namespace lirva::app::share_link
