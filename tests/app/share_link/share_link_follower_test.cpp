@@ -170,52 +170,54 @@ TEST_F(ShareLinkFollowerTest, AHostWhoseLeaseLapsedIsLostToTheFollowerUntilItRes
     EXPECT_EQ(entryOf(hostB.player), entryOf(hostA.player));
 }
 
-// The owner comes back to its session while nobody hosts it: recovery takes
-// the host lease again at once, without refreshing the snapshot first, and
-// publishes A's player as the host.
+// The owner comes back to its session while nobody hosts it: the missing
+// host starts a recovery, which takes the host lease again at once without
+// refreshing the snapshot first, and publishes A's player as the host.
 TEST_F(ShareLinkFollowerTest, AnOwnerWaitingForItsHostResumesTheLeaseWithoutARefreshFirst) {
-    fakes.sharedSessions().addSession(QStringLiteral("mine"), QStringLiteral("Mine"));
-    auto enter = [](rig::ShareLinkBlocRig *app) -> QCoro::Task<void> {
+    const QString sessionId =
+        fakes.sharedSessions().addSession(QStringLiteral("mine"), QStringLiteral("Mine"));
+    const QString sessionPath = QStringLiteral("/api/share/sessions/") + sessionId;
+    auto waiting = std::make_shared<bool>(false);
+    auto enter = [](rig::ShareLinkBlocRig *app, std::shared_ptr<bool> out) -> QCoro::Task<void> {
         const shared_playback::ShareSessionContextPtr context =
             co_await app->sharedApi->joinSession(
                 QStringLiteral("mine"), shared_playback::SharedPlaybackLocalMode::playOnThisDevice);
+        *out = context->needsHostResume() && !context->capabilities.isHost;
         ShareLink link;
         link.shortId = QStringLiteral("mine");
         app->manager->attachSharedSession(context->connectionId, ControllerMode::listenLoose, link,
                                           SessionRole::Owner);
         co_await app->coordinator->connect(context);
     };
-    // Entering sees the host missing and tries to take it back at once;
-    // that first attempt fails, so the session still waits for its host.
-    fakes.sharedSessions().failNext(QStringLiteral("host/resume"), 503, "state_store_unavailable");
-    ASSERT_FALSE(a->finish(enter(a.get())).has_value());
-    ASSERT_TRUE(until([this]() {
-        return a->blocLog.count(
-                   QStringLiteral("Shared playback automatic host recovery failed: ")) == 1;
-    })) << a->blocLog.all().toStdString();
-    ASSERT_TRUE(a->coordinator->context()->needsHostResume());
-    ASSERT_FALSE(a->coordinator->context()->capabilities.isHost);
-    EXPECT_TRUE(a->bloc->shouldResumeSharedHost());
-    const QString sessionPath =
-        QStringLiteral("/api/share/sessions/") + a->coordinator->context()->sessionId;
     const qsizetype before = fakes.sharedSessions().requests().size();
+    ASSERT_FALSE(a->finish(enter(a.get(), waiting)).has_value());
+    ASSERT_TRUE(*waiting);
+    ASSERT_TRUE(until([this]() {
+        return a->coordinator->context() && a->coordinator->context()->capabilities.isHost;
+    })) << a->blocLog.all().toStdString();
 
-    const std::optional<QString> failed = a->finish(a->bloc->recoverSharedSession());
-    ASSERT_FALSE(failed.has_value()) << failed->toStdString();
     const QStringList after = fakes.sharedSessions().requests().mid(before);
     const qsizetype resumed =
         after.indexOf(QStringLiteral("POST ") + sessionPath + QStringLiteral("/host/resume"));
     ASSERT_GE(resumed, 0) << after.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(after.indexOf(QStringLiteral("GET ") + sessionPath + QStringLiteral("/snapshot")) <
-                  resumed,
-              false)
-        << after.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(a->coordinator->context()->capabilities.isHost);
+    // The one snapshot before the resume is the connection's first.
+    int snapshotsBefore = 0;
+    for (qsizetype k = 0; k < resumed; ++k) {
+        snapshotsBefore +=
+            after[k] == QStringLiteral("GET ") + sessionPath + QStringLiteral("/snapshot") ? 1 : 0;
+    }
+    EXPECT_EQ(snapshotsBefore, 1) << after.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(a->blocLog.count(QStringLiteral("Shared playback host became unavailable; resuming "
+                                              "owner lease automatically: ")),
+              1);
     EXPECT_FALSE(a->bloc->shouldResumeSharedHost());
-    EXPECT_EQ(
-        a->blocLog.count(QStringLiteral("Shared playback recovery committing host observation: ")),
-        1);
-    EXPECT_TRUE(fakes.sharedSessions().session(a->coordinator->context()->sessionId)->hostOnline);
+    EXPECT_TRUE(until([this]() {
+        return a->blocLog.count(
+                   QStringLiteral("Shared playback recovery committing host observation: ")) == 1;
+    }));
+    EXPECT_TRUE(fakes.sharedSessions().session(sessionId)->hostOnline);
+    // A follower never sees this error on the owner.
+    EXPECT_FALSE(a->bloc->state().error.has_value());
 }
 
 } // namespace
