@@ -17,6 +17,9 @@
 #include "app/services/settings/settings_store.h"
 #include "app/services/translate_service.h"
 #include "app/services/vibration_service.h"
+#include "app/share_link/share_link_bloc.h"
+#include "app/share_link/share_link_events.h"
+#include "app/share_link/share_link_recovery_events.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
@@ -66,11 +69,30 @@ AppVersionCheckDeps appDiVersionDeps(ServiceContainer *c) {
     return deps;
 }
 
-ForegroundHookDeps appDiForegroundDeps() {
+// A return to the foreground resumes the shared session, or offers this
+// computer as a playback device again when it is in none; the bloc is
+// looked up each time (it belongs to the signed-in user's scope).
+ForegroundHookDeps appDiForegroundDeps(ServiceContainer *c) {
     ForegroundHookDeps deps;
-    // No share-link session is registered in this build: returning to the
-    // foreground has nothing to resume and no device to offer yet.
-    deps.shareLinkRegistered = []() { return false; };
+    deps.shareLinkRegistered = [c]() {
+        return c->isRegistered<lirva::app::share_link::ShareLinkBloc>();
+    };
+    if (c->isRegistered<services::push::SharedPlaybackWake>()) {
+        deps.consumePendingWake = [c]() -> QCoro::Task<bool> {
+            co_return c->get<services::push::SharedPlaybackWake>()->consumePending();
+        };
+    }
+    deps.hasActiveSession = [c]() {
+        return c->get<lirva::app::share_link::ShareLinkBloc>()->state().hasActiveSession();
+    };
+    deps.resumeSharedSession = [c]() {
+        c->get<lirva::app::share_link::ShareLinkBloc>()->add(
+            std::make_shared<lirva::app::share_link::ResumeSharedSessionEvent>());
+    };
+    deps.registerOwnerDevice = [c]() {
+        c->get<lirva::app::share_link::ShareLinkBloc>()->add(
+            std::make_shared<lirva::app::share_link::RegisterOwnerPlaybackDeviceEvent>(true));
+    };
     return deps;
 }
 
@@ -117,7 +139,7 @@ void AppDi::registerScreenBaseScope(ServiceContainer &container) {
     container.registerLazySingleton<AppVersionCheck>(
         [c]() { return std::make_shared<AppVersionCheck>(appDiVersionDeps(c)); });
     container.registerLazySingleton<ForegroundHook>(
-        []() { return std::make_shared<ForegroundHook>(appDiForegroundDeps()); });
+        [c]() { return std::make_shared<ForegroundHook>(appDiForegroundDeps(c)); });
     // A test may have put its own returns in place.
     if (!container.isRegistered<base::foreground::ForegroundReturns>()) {
         container.registerLazySingleton<base::foreground::ForegroundReturns>(

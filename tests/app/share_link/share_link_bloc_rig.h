@@ -106,6 +106,11 @@ public:
         playDeps.playback.songs = &rules;
         playDeps.playback.settings = &settings;
         playDeps.playback.artists = &artists;
+        // The user's own ratings, as a test sets them (none by default).
+        playDeps.continuity.personalRating =
+            [this](const apple::SongPtr &song) -> std::optional<qint64> {
+            return personalRatings ? personalRatings(song) : std::nullopt;
+        };
         currentPlay = std::make_shared<playback::CurrentPlayBloc>(std::move(playDeps), true);
         audio->setPlaybackLink(currentPlay.get());
         audio->listen();
@@ -215,6 +220,7 @@ public:
     QObject context;
     std::unique_ptr<ShareLinkBloc> bloc;
     std::vector<ShareLinkState> states;
+    std::function<std::optional<qint64>(const apple::SongPtr &)> personalRatings;
 };
 
 } // namespace lirva::app::share_link::rig
