@@ -180,7 +180,7 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_ARemoteOnlyJoinOfAListenLinkIsRefusedAndL
     ASSERT_EQ(ofB.size(), 1U);
     EXPECT_FALSE(ofB[0].active);
     EXPECT_EQ(ofB[0].role, QStringLiteral("Listener"));
-    EXPECT_EQ(b->blocLog.count(QStringLiteral("Owner playback device registration requested")), 0);
+    EXPECT_EQ(b->blocLog.count(QStringLiteral("Event: RegisterOwnerPlaybackDeviceEvent")), 0);
     EXPECT_TRUE(fakes.sharedSessions().sessionOfLink(shortId)->hostOnline);
 }
 
@@ -274,16 +274,19 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_CloseAndLeaveReachTheBackend) {
     auto leftB = std::make_shared<bool>(false);
     b->bloc->add(std::make_shared<CloseShareSessionEvent>([leftB]() { *leftB = true; }, true));
     ASSERT_TRUE(until([leftB]() { return *leftB; })) << b->blocLog.all().toStdString();
-    EXPECT_FALSE(b->bloc->state().activeSession.has_value());
-    EXPECT_FALSE(b->coordinator->context());
+    // Out of A's session; by now B may be entering its own personal one.
+    EXPECT_TRUE(!b->bloc->state().activeSession ||
+                b->bloc->state().activeSession->isPersonal.value_or(false));
+    EXPECT_TRUE(!b->coordinator->context() ||
+                b->coordinator->context()->sessionId !=
+                    fakes.sharedSessions().sessionOfLink(shortId)->id);
     EXPECT_FALSE(fakes.sharedSessions().connection(connectionOfB)->active);
     const auto *session = fakes.sharedSessions().sessionOfLink(shortId);
     EXPECT_FALSE(session->closed);
     EXPECT_TRUE(session->hostOnline);
     // Not a personal session: the computer asks to re-enter its own.
     EXPECT_TRUE(until([this]() {
-        return b->blocLog.count(QStringLiteral("Owner playback device registration requested")) ==
-               1;
+        return b->blocLog.count(QStringLiteral("Event: RegisterOwnerPlaybackDeviceEvent")) == 1;
     }));
     EXPECT_FALSE(b->bloc->hasPendingSessionCleanup());
 
@@ -346,8 +349,12 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_ARemoteOnlyJoinPausesTheLocalPlayerAndAFa
     ASSERT_TRUE(b->bloc->state().error.has_value());
     EXPECT_TRUE(b->bloc->state().error->startsWith(QStringLiteral("Connection failed: ")))
         << b->bloc->state().error->toStdString();
-    EXPECT_FALSE(b->bloc->state().activeSession.has_value());
-    EXPECT_FALSE(b->manager->connectionId().has_value());
+    // The joined session is detached; by now the computer may already be
+    // re-entering its own personal session.
+    EXPECT_TRUE(!b->bloc->state().activeSession ||
+                b->bloc->state().activeSession->isPersonal.value_or(false));
+    EXPECT_TRUE(!b->manager->activeShareLink() ||
+                b->manager->activeShareLink()->isPersonal.value_or(false));
     // The half-made connection was left, and B's player plays again.
     const std::vector<Connection> ofB = connectionsOf(shortId, QStringLiteral("fake-user-2"));
     ASSERT_EQ(ofB.size(), 1U);
@@ -357,9 +364,11 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_ARemoteOnlyJoinPausesTheLocalPlayerAndAFa
     }));
     EXPECT_EQ(b->blocLog.count(QStringLiteral("Shared playback join failed: ")), 1);
     EXPECT_TRUE(until([this]() {
-        return b->blocLog.count(QStringLiteral("Owner playback device registration requested")) ==
-               1;
+        return b->blocLog.count(QStringLiteral("Event: RegisterOwnerPlaybackDeviceEvent")) == 1;
     }));
+    // The hook writes to this test's locals; the re-registration goes on
+    // asking for snapshots after it.
+    fakes.sharedSessions().setSnapshotHook({});
 }
 
 // A sits in its personal session, as the owner-device registration puts it
