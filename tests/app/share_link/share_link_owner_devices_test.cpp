@@ -372,7 +372,8 @@ TEST_F(ShareLinkOwnerDevicesTest, AFailedConnectionAfterRegisteringClosesTheSess
     EXPECT_EQ(state.ownerDeviceConnectionAttempt->phase, OwnerPlaybackConnectionPhase::connecting);
     EXPECT_EQ(state.ownerDeviceConnectionAttempt->errorCode, QStringLiteral("snapshot_broken"));
     // The coordinator named the step that failed.
-    EXPECT_TRUE(state.ownerDeviceConnectionAttempt->connectionStep.has_value());
+    EXPECT_EQ(state.ownerDeviceConnectionAttempt->connectionStep,
+              QStringLiteral("initial_snapshot"));
     EXPECT_FALSE(a->manager->connectionId().has_value());
     // This computer owned the half-made session: it is closed for everyone.
     EXPECT_TRUE(
