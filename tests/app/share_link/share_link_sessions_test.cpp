@@ -295,7 +295,9 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_CloseAndLeaveReachTheBackend) {
     a->bloc->add(std::make_shared<CloseShareSessionEvent>([closedA]() { *closedA = true; }, true));
     ASSERT_TRUE(until([closedA]() { return *closedA; })) << a->blocLog.all().toStdString();
     EXPECT_TRUE(fakes.sharedSessions().sessionOfLink(shortId)->closed);
-    EXPECT_FALSE(a->bloc->state().activeSession.has_value());
+    // Out of it; A may already be back in its personal session.
+    EXPECT_TRUE(!a->bloc->state().activeSession ||
+                a->bloc->state().activeSession->isPersonal.value_or(false));
     EXPECT_TRUE(fakes.sharedSessions().requests().contains(
         QStringLiteral("POST /api/share/sessions/") + session->id + QStringLiteral("/close")));
 }
@@ -346,9 +348,17 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_ARemoteOnlyJoinPausesTheLocalPlayerAndAFa
     joinOnB(shortId, ShareJoinMode::remoteControl);
     ASSERT_FALSE(statusSeen.isEmpty());
     EXPECT_EQ(statusSeen.first(), QStringLiteral("not playing"));
-    ASSERT_TRUE(b->bloc->state().error.has_value());
-    EXPECT_TRUE(b->bloc->state().error->startsWith(QStringLiteral("Connection failed: ")))
-        << b->bloc->state().error->toStdString();
+    // The failure's state (the re-registration that follows may replace it
+    // by the time this runs).
+    std::optional<QString> joinError;
+    for (const ShareLinkState &seen : b->states) {
+        if (seen.error && !joinError) {
+            joinError = seen.error;
+        }
+    }
+    ASSERT_TRUE(joinError.has_value());
+    EXPECT_TRUE(joinError->startsWith(QStringLiteral("Connection failed: ")))
+        << joinError->toStdString();
     // The joined session is detached; by now the computer may already be
     // re-entering its own personal session.
     EXPECT_TRUE(!b->bloc->state().activeSession ||
