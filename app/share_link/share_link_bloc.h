@@ -45,6 +45,10 @@ namespace lirva::app::l10n {
 class CustomLocalization;
 }
 
+namespace lirva::app::base::device {
+class DeviceInformation;
+}
+
 namespace lirva::app::shared_playback {
 class SharedPlaybackApi;
 class SharedVolumeController;
@@ -85,6 +89,9 @@ struct ShareLinkBlocServices {
     // link ("lirva.app" when empty).
     std::shared_ptr<ShareInvitationOutlet> invitationOutlet;
     QString webHost;
+    // What the system calls this computer: the name it registers under as
+    // an owner playback device (a fallback name without it).
+    std::shared_ptr<base::device::DeviceInformation> deviceInformation;
 };
 
 // The one controller of shared listening for the signed-in user. It owns
@@ -272,6 +279,15 @@ public:
     void activatePrimaryCurrentPlayDevice();
     void syncCurrentPlayDevices(const std::vector<OwnerPlaybackDeviceDto> &devices);
     void removeCurrentPlayDevice(const QString &deviceId);
+    // Makes `bloc` the current-play bloc this bloc follows and hooks into
+    // (nothing when it is that one already).
+    void activateCurrentPlayBloc(std::shared_ptr<playback::CurrentPlayBloc> bloc);
+    // None where there is one current-play bloc only.
+    [[nodiscard]] const std::shared_ptr<playback::CurrentPlayDeviceRegistry> &
+    deviceRegistry() const {
+        return deviceRegistry_;
+    }
+    [[nodiscard]] bool sessionTransitionInProgress() const { return sessionTransitionInProgress_; }
 
     // Whether the session is being replaced or switched (observations wait).
     void setSessionTransitionInProgress(bool inProgress) {

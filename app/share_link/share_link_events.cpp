@@ -35,6 +35,16 @@ UpdateSessionStateInternalEvent::applyAsync(ShareLinkBloc &bloc,
             deviceId = trimmed;
         }
     }
+    if (deviceId) {
+        // The session is that device's: follow its current-play bloc.
+        bool isCurrentDevice = false;
+        for (const OwnerPlaybackDeviceDto &device :
+             current.ownerDevices.value_or(std::vector<OwnerPlaybackDeviceDto>{})) {
+            isCurrentDevice = isCurrentDevice || (device.deviceId == *deviceId &&
+                                                  device.isCurrentDevice.value_or(false));
+        }
+        bloc.activateCurrentPlayDevice(*deviceId, isCurrentDevice);
+    }
     emitter(current.copyWith({.activeSession = link,
                               .controllerMode = bloc.manager().controllerMode(),
                               .myRole = role,
@@ -102,14 +112,6 @@ QCoro::Task<void> ClearShareErrorInternalEvent::applyAsync(ShareLinkBloc &bloc,
     if (bloc.state().error) {
         emitter(bloc.state().copyWithoutError());
     }
-    co_return;
-}
-
-QCoro::Task<void> RegisterOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
-                                                               bloc::Emitter<ShareLinkState>) {
-    bloc.log().i(QStringLiteral("Owner playback device registration requested: silent=") +
-                     (silent ? QStringLiteral("true") : QStringLiteral("false")),
-                 QStringLiteral("ShareLinkBloc"));
     co_return;
 }
 

@@ -90,8 +90,9 @@ public:
 };
 
 // This computer offers itself as an owner playback device and enters its
-// personal session. (Its handler comes with the owner devices; until then
-// the request is only logged.)
+// personal session (or, in it already, brings that session back). While a
+// session of another kind runs, only the device list is loaded.
+// Handled with the owner devices (share_link_owner_devices.cpp).
 class RegisterOwnerPlaybackDeviceEvent final : public ShareLinkEvent {
 public:
     explicit RegisterOwnerPlaybackDeviceEvent(bool silent) : silent(silent) {}

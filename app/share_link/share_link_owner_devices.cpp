@@ -1,21 +1,518 @@
-// This computer and the account's other computers as owner playback devices.
+// This computer and the account's other computers as owner playback devices:
+// registering this one (which puts it in its personal session), listing and
+// removing them, and binding this bloc to the current-play bloc of the
+// device it plays on or steers.
+#include "app/share_link/owner_playback_connection_attempt.h"
+#include "app/share_link/owner_playback_device_identity.h"
 #include "app/share_link/share_link_bloc.h"
+#include "app/share_link/share_link_log.h"
+#include "app/share_link/share_link_owner_device_events.h"
+#include "app/share_link/share_link_session.h"
+
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_device_registry.h"
+#include "app/playback/current_play_manager.h"
+#include "app/shared_playback/shared_playback_api.h"
+#include "app/shared_playback/shared_playback_coordinator.h"
+#include "utils/logger.h"
+#include "utils/scheduler.h"
+#include "utils/spawn.h"
+
+#include <stdexcept>
 
 namespace lirva::app::share_link {
 
-void ShareLinkBloc::activateCurrentPlayDevice(const QString &deviceId, bool isCurrentDevice) {
-    (void)deviceId;
-    (void)isCurrentDevice;
+namespace {
+
+using shared_playback::SharedPlaybackDeviceSession;
+using shared_playback::SharedPlaybackLocalMode;
+using shared_playback::SharedPlaybackRole;
+using Attempt = OwnerPlaybackConnectionAttempt;
+using Phase = OwnerPlaybackConnectionPhase;
+
+std::shared_ptr<const Attempt> ownerAttemptPtr(Attempt attempt) {
+    return std::make_shared<const Attempt>(std::move(attempt));
 }
 
-void ShareLinkBloc::activatePrimaryCurrentPlayDevice() {}
+QDateTime ownerNow(const ShareLinkBloc &bloc) {
+    return bloc.services().scheduler != nullptr ? bloc.services().scheduler->now()
+                                                : QDateTime::currentDateTimeUtc();
+}
+
+QString ownerDeviceErrorMessage(const ShareLinkBloc &bloc) {
+    return shareLinkInlineText(
+        bloc, QStringLiteral("Couldn\u2019t update your devices. Please try again."),
+        QStringLiteral("Не удалось обновить устройства. Попробуйте ещё раз."));
+}
+
+QString ownerErrorLogText(const std::exception_ptr &error) {
+    return utils::describeException(error);
+}
+
+// The registry's selected device, else its primary device.
+std::optional<QString> registrySelection(const ShareLinkBloc &bloc) {
+    const std::shared_ptr<playback::CurrentPlayDeviceRegistry> &registry = bloc.deviceRegistry();
+    if (!registry) {
+        return std::nullopt;
+    }
+    return registry->selectedDeviceId() ? registry->selectedDeviceId()
+                                        : registry->primaryDeviceId();
+}
+
+SessionRole ownerSessionRole(const shared_playback::ShareSessionContext &context) {
+    switch (context.role) {
+    case SharedPlaybackRole::owner:
+        return SessionRole::Owner;
+    case SharedPlaybackRole::controller:
+        return SessionRole::Controller;
+    case SharedPlaybackRole::listener:
+        return SessionRole::Listener;
+    }
+    return SessionRole::Listener;
+}
+
+ControllerMode ownerControllerMode(const shared_playback::ShareSessionContext &context) {
+    return context.localPlaybackMode == SharedPlaybackLocalMode::remoteOnly
+               ? ControllerMode::controlOnly
+               : ControllerMode::listenLoose;
+}
+
+std::shared_ptr<shared_playback::SharedPlaybackApi> ownerApi(const ShareLinkBloc &bloc) {
+    if (!bloc.services().api) {
+        throw std::logic_error("No shared playback REST client");
+    }
+    return bloc.services().api;
+}
+
+// A failed attempt; when the error is the coordinator's recorded failure of
+// a connection step, that step is named.
+Attempt failedOwnerDeviceAttempt(const ShareLinkBloc &bloc, const Attempt &attempt,
+                                 const std::exception_ptr &error) {
+    std::optional<QString> step;
+    const auto &recorded = bloc.coordinator().lastSyncFailure();
+    if (recorded && error && recorded->error == error) {
+        step = recorded->stage;
+    }
+    return attempt.fail(error, std::nullopt, step, ownerNow(bloc));
+}
+
+// The coordinator's connection and, for the host, its first publication.
+QCoro::Task<void>
+ownerDeviceReadiness(ShareLinkBloc *bloc, std::weak_ptr<bool> alive,
+                     std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator,
+                     shared_playback::ShareSessionContextPtr context) {
+    co_await coordinator->connect(context);
+    if (alive.expired()) {
+        co_return;
+    }
+    if (context->capabilities.isHost && coordinator->isCurrentContext(context)) {
+        co_await bloc->publishCurrentState();
+    }
+}
+
+struct OwnerDeviceActivation {
+    // Already running: the coordinator's connection, then for a host the
+    // first publication. Whoever awaits it gets its failure.
+    QCoro::Task<void> ready;
+    // The local player was playing and was paused for remote-only mode.
+    bool restoreLocalPlayback = false;
+};
+
+QCoro::Task<OwnerDeviceActivation>
+beginOwnerDeviceSessionActivation(ShareLinkBloc *bloc, SharedPlaybackDeviceSession session,
+                                  std::shared_ptr<playback::CurrentPlayBloc> currentPlayBloc) {
+    const std::weak_ptr<bool> alive = bloc->lifetime();
+    const shared_playback::ShareSessionContextPtr context = session.context;
+    if (!context) {
+        throw std::logic_error("Missing device session context");
+    }
+    bool restore = false;
+    if (context->localPlaybackMode == SharedPlaybackLocalMode::remoteOnly) {
+        restore = co_await pauseLocalPlaybackForRemoteMode(*bloc, currentPlayBloc);
+        if (alive.expired()) {
+            throw std::logic_error("The share-link bloc has gone");
+        }
+    }
+    QString deviceId = session.device.deviceId.value_or(QString()).trimmed();
+    if (deviceId.isEmpty()) {
+        deviceId = session.link.ownerId.value_or(QString()).trimmed();
+    }
+    if (!deviceId.isEmpty()) {
+        bloc->activateCurrentPlayDevice(deviceId, session.device.isCurrentDevice.value_or(false));
+    }
+    bloc->manager().attachSharedSession(context->connectionId, ownerControllerMode(*context),
+                                        session.link, ownerSessionRole(*context));
+    OwnerDeviceActivation activation{
+        ownerDeviceReadiness(bloc, alive, bloc->sharedCoordinator(), context), restore};
+    co_return activation;
+}
+
+// Activates a device session; the restore flag. On a failure the manager is
+// detached and a paused player resumed before the failure goes on.
+QCoro::Task<bool> activateOwnerDeviceSession(ShareLinkBloc *bloc,
+                                             SharedPlaybackDeviceSession session) {
+    const std::weak_ptr<bool> alive = bloc->lifetime();
+    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc->sharedManager();
+    OwnerDeviceActivation activation =
+        co_await beginOwnerDeviceSessionActivation(bloc, std::move(session), nullptr);
+    std::exception_ptr failure;
+    try {
+        co_await std::move(activation.ready);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        co_return activation.restoreLocalPlayback;
+    }
+    co_await manager->detachSharedSession();
+    if (!alive.expired()) {
+        co_await restoreLocalPlaybackAfterFailedRemoteMode(*bloc, activation.restoreLocalPlayback);
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<void>
+loadOwnerPlaybackDevicesSilently(ShareLinkBloc *bloc, std::weak_ptr<bool> alive,
+                                 std::shared_ptr<shared_playback::SharedPlaybackApi> api) {
+    std::exception_ptr failure;
+    try {
+        if (!api) {
+            throw std::logic_error("No shared playback REST client");
+        }
+        std::vector<OwnerPlaybackDeviceDto> devices = co_await api->getOwnerDevices();
+        if (alive.expired() || bloc->isClosed()) {
+            co_return;
+        }
+        bloc->add(std::make_shared<UpdateOwnerPlaybackDevicesInternalEvent>(std::move(devices)));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && !alive.expired()) {
+        bloc->log().w(QStringLiteral("Silent owner playback devices refresh failed: ") +
+                          ownerErrorLogText(failure),
+                      log_text::tag());
+    }
+}
+
+// The personal session is there but its connection may have gone: bring
+// it back instead of registering again.
+QCoro::Task<void> recoverOwnerDevice(ShareLinkBloc &bloc, bloc::Emitter<ShareLinkState> emitter) {
+    Attempt attempt = Attempt::start(Phase::recovering, ownerNow(bloc));
+    emitter(bloc.state().copyWith({.clearOwnerDevicesError = true,
+                                   .ownerDeviceConnectionAttempt = ownerAttemptPtr(attempt),
+                                   .ownerDevicesLoading = true}));
+    std::exception_ptr failure;
+    try {
+        co_await bloc.recoverSharedSession();
+        if (emitter.isDone()) {
+            co_return;
+        }
+        attempt = attempt.advance(Phase::refreshingDevices, ownerNow(bloc));
+        emitter(bloc.state().copyWith({.ownerDeviceConnectionAttempt = ownerAttemptPtr(attempt)}));
+        std::vector<OwnerPlaybackDeviceDto> devices = co_await ownerApi(bloc)->getOwnerDevices();
+        if (emitter.isDone()) {
+            co_return;
+        }
+        bloc.syncCurrentPlayDevices(devices);
+        emitter(bloc.state().copyWithoutError(
+            {.clearOwnerDevicesError = true,
+             .ownerDeviceConnectionAttempt = ownerAttemptPtr(attempt.complete(ownerNow(bloc))),
+             .ownerDevices = std::move(devices),
+             .ownerDevicesAccountRequired = false,
+             .ownerDevicesLoading = false,
+             .selectedOwnerDeviceId = registrySelection(bloc)}));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (emitter.isDone()) {
+        co_return;
+    }
+    auto failed = ownerAttemptPtr(failedOwnerDeviceAttempt(bloc, attempt, failure));
+    if (isAccountRequired(failure)) {
+        emitter(bloc.state().copyWith({.clearOwnerDevicesError = true,
+                                       .ownerDeviceConnectionAttempt = std::move(failed),
+                                       .ownerDevicesAccountRequired = true,
+                                       .ownerDevicesLoading = false}));
+    } else {
+        emitter(bloc.state().copyWith({.ownerDeviceConnectionAttempt = std::move(failed),
+                                       .ownerDevicesError = ownerDeviceErrorMessage(bloc),
+                                       .ownerDevicesLoading = false}));
+    }
+}
+
+QCoro::Task<void> registerOwnerDevice(ShareLinkBloc &bloc, bloc::Emitter<ShareLinkState> emitter) {
+    Attempt attempt = Attempt::start(Phase::registering, ownerNow(bloc));
+    emitter(bloc.state().copyWith({.clearOwnerDevicesError = true,
+                                   .ownerDeviceConnectionAttempt = ownerAttemptPtr(attempt),
+                                   .ownerDevicesAccountRequired = false,
+                                   .ownerDevicesLoading = true}));
+    std::optional<SharedPlaybackDeviceSession> answer;
+    std::exception_ptr failure;
+    try {
+        co_await bloc.waitForPendingSessionCleanup();
+        if (emitter.isDone()) {
+            co_return;
+        }
+        const OwnerPlaybackDeviceIdentity identity =
+            co_await OwnerPlaybackDeviceIdentity::current(bloc.services().deviceInformation);
+        if (emitter.isDone()) {
+            co_return;
+        }
+        answer = co_await ownerApi(bloc)->registerOwnerDevice(identity.name, identity.platform);
+        if (emitter.isDone()) {
+            co_return;
+        }
+        attempt = attempt.advance(Phase::connecting, ownerNow(bloc));
+        emitter(bloc.state().copyWith({.ownerDeviceConnectionAttempt = ownerAttemptPtr(attempt)}));
+        (void)co_await activateOwnerDeviceSession(&bloc, *answer);
+        if (emitter.isDone()) {
+            co_return;
+        }
+        attempt = attempt.advance(Phase::refreshingDevices, ownerNow(bloc));
+        emitter(bloc.state().copyWith({.ownerDeviceConnectionAttempt = ownerAttemptPtr(attempt)}));
+        std::vector<OwnerPlaybackDeviceDto> devices = co_await ownerApi(bloc)->getOwnerDevices();
+        if (emitter.isDone()) {
+            co_return;
+        }
+        bloc.syncCurrentPlayDevices(devices);
+        std::optional<QString> selected = registrySelection(bloc);
+        if (!selected) {
+            selected = answer->device.deviceId;
+        }
+        const shared_playback::ShareSessionContext &context = *answer->context;
+        emitter(bloc.state().copyWithoutError(
+            {.activeSession = answer->link,
+             .clearOwnerDevicesError = true,
+             .controllerMode = ownerControllerMode(context),
+             .isLoading = false,
+             .myRole = ownerSessionRole(context),
+             .ownerDeviceConnectionAttempt = ownerAttemptPtr(attempt.complete(ownerNow(bloc))),
+             .ownerDevices = std::move(devices),
+             .ownerDevicesAccountRequired = false,
+             .ownerDevicesLoading = false,
+             .selectedOwnerDeviceId = selected}));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (emitter.isDone()) {
+        co_return;
+    }
+    auto failed = ownerAttemptPtr(failedOwnerDeviceAttempt(bloc, attempt, failure));
+    bloc.log().w(QStringLiteral("Owner playback device registration skipped or failed: ") +
+                     ownerErrorLogText(failure),
+                 log_text::tag());
+    if (answer && answer->context) {
+        co_await cleanupFailedSharedConnection(bloc, true, answer->context,
+                                               QStringLiteral("owner_device_register"));
+        if (emitter.isDone()) {
+            co_return;
+        }
+    }
+    const ShareLinkState base = bloc.state().clearSession();
+    if (isAccountRequired(failure)) {
+        emitter(base.copyWith({.clearOwnerDevicesError = true,
+                               .ownerDeviceConnectionAttempt = std::move(failed),
+                               .ownerDevicesAccountRequired = true,
+                               .ownerDevicesLoading = false}));
+    } else {
+        emitter(base.copyWith({.ownerDeviceConnectionAttempt = std::move(failed),
+                               .ownerDevicesAccountRequired = false,
+                               .ownerDevicesError = ownerDeviceErrorMessage(bloc),
+                               .ownerDevicesLoading = false}));
+    }
+}
+
+} // namespace
+
+// --- events ---
+
+QCoro::Task<void>
+RegisterOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
+                                             bloc::Emitter<ShareLinkState> emitter) {
+    if (hasActivePublicShareSession(bloc)) {
+        // Another session runs: this computer is not taken out of it; the
+        // list shows whether it is registered.
+        bloc.add(std::make_shared<LoadOwnerPlaybackDevicesEvent>(silent, true));
+        co_return;
+    }
+    const std::optional<ShareLink> &session = bloc.state().activeSession;
+    if (session && session->isPersonal.value_or(false) && bloc.coordinator().context()) {
+        co_await recoverOwnerDevice(bloc, emitter);
+        co_return;
+    }
+    co_await registerOwnerDevice(bloc, emitter);
+}
+
+QCoro::Task<void> LoadOwnerPlaybackDevicesEvent::applyAsync(ShareLinkBloc &bloc,
+                                                            bloc::Emitter<ShareLinkState> emitter) {
+    if (silent) {
+        utils::spawn(loadOwnerPlaybackDevicesSilently(&bloc, bloc.lifetime(), bloc.services().api));
+        co_return;
+    }
+    const Attempt attempt = Attempt::start(Phase::refreshingDevices, ownerNow(bloc));
+    emitter(bloc.state().copyWith({.clearOwnerDevicesError = true, .ownerDevicesLoading = true}));
+    std::optional<std::vector<OwnerPlaybackDeviceDto>> loaded;
+    std::exception_ptr failure;
+    try {
+        loaded = co_await ownerApi(bloc)->getOwnerDevices();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (emitter.isDone()) {
+        co_return;
+    }
+    if (failure) {
+        auto failed =
+            ownerAttemptPtr(attempt.fail(failure, std::nullopt, std::nullopt, ownerNow(bloc)));
+        if (isAccountRequired(failure)) {
+            emitter(bloc.state().copyWith({.clearOwnerDevicesError = true,
+                                           .ownerDeviceConnectionAttempt = std::move(failed),
+                                           .ownerDevicesAccountRequired = true,
+                                           .ownerDevicesLoading = false}));
+        } else {
+            emitter(bloc.state().copyWith({.ownerDeviceConnectionAttempt = std::move(failed),
+                                           .ownerDevicesAccountRequired = false,
+                                           .ownerDevicesError = ownerDeviceErrorMessage(bloc),
+                                           .ownerDevicesLoading = false}));
+        }
+        co_return;
+    }
+    bloc.syncCurrentPlayDevices(*loaded);
+    bool currentListed = false;
+    for (const OwnerPlaybackDeviceDto &device : *loaded) {
+        currentListed = currentListed || (device.isCurrentDevice.value_or(false) &&
+                                          device.isAvailable.value_or(false));
+    }
+    emitter(bloc.state().copyWithoutError({.clearOwnerDevicesError = true,
+                                           .ownerDevices = *loaded,
+                                           .ownerDevicesAccountRequired = false,
+                                           .ownerDevicesLoading = false,
+                                           .selectedOwnerDeviceId = registrySelection(bloc)}));
+    // Missing from its own account's list (or listed but gone): this
+    // computer registers again, unless a session of any kind runs.
+    if (registerIfMissing && !currentListed && !bloc.sessionTransitionInProgress() &&
+        !bloc.coordinator().context() && !bloc.state().activeSession &&
+        !bloc.manager().activeShareLink()) {
+        RegisterOwnerPlaybackDeviceEvent registration(false);
+        co_await registration.applyAsync(bloc, emitter);
+    }
+}
+
+QCoro::Task<void>
+UpdateOwnerPlaybackDevicesInternalEvent::applyAsync(ShareLinkBloc &bloc,
+                                                    bloc::Emitter<ShareLinkState> emitter) {
+    bloc.syncCurrentPlayDevices(devices);
+    std::optional<QString> selected;
+    const std::optional<ShareLink> &session = bloc.state().activeSession;
+    if (session && session->isPersonal.value_or(false)) {
+        selected = session->ownerId;
+    } else {
+        selected = registrySelection(bloc);
+    }
+    emitter(bloc.state().copyWith({.clearOwnerDevicesError = true,
+                                   .ownerDevices = devices,
+                                   .ownerDevicesAccountRequired = false,
+                                   .ownerDevicesLoading = false,
+                                   .selectedOwnerDeviceId = selected}));
+    co_return;
+}
+
+QCoro::Task<void>
+RevokeOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
+                                           bloc::Emitter<ShareLinkState> emitter) {
+    emitter(bloc.state().copyWith({.clearOwnerDevicesError = true, .ownerDevicesLoading = true}));
+    const QString id = deviceId.trimmed();
+    std::exception_ptr failure;
+    try {
+        const std::optional<ShareLink> &session = bloc.state().activeSession;
+        if (session && session->isPersonal.value_or(false) &&
+            session->ownerId.value_or(QString()).trimmed() == id) {
+            // This computer plays in that device's session: out of it first.
+            co_await leaveActivePersonalSession(bloc);
+            if (emitter.isDone()) {
+                co_return;
+            }
+            emitter(bloc.state().clearSession().copyWith({.ownerDevicesLoading = true}));
+        }
+        co_await ownerApi(bloc)->revokeOwnerDevice(id);
+        if (emitter.isDone()) {
+            co_return;
+        }
+        bloc.removeCurrentPlayDevice(id);
+        std::vector<OwnerPlaybackDeviceDto> devices = co_await ownerApi(bloc)->getOwnerDevices();
+        if (emitter.isDone()) {
+            co_return;
+        }
+        bloc.syncCurrentPlayDevices(devices);
+        emitter(bloc.state().copyWithoutError({.clearOwnerDevicesError = true,
+                                               .ownerDevices = std::move(devices),
+                                               .ownerDevicesAccountRequired = false,
+                                               .ownerDevicesLoading = false,
+                                               .selectedOwnerDeviceId = registrySelection(bloc)}));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (emitter.isDone()) {
+        co_return;
+    }
+    if (isAccountRequired(failure)) {
+        emitter(bloc.state().copyWith({.clearOwnerDevicesError = true,
+                                       .ownerDevicesAccountRequired = true,
+                                       .ownerDevicesLoading = false}));
+    } else {
+        emitter(bloc.state().copyWith(
+            {.ownerDevicesError = ownerDeviceErrorMessage(bloc), .ownerDevicesLoading = false}));
+    }
+}
+
+// --- current-play blocs of the devices ---
+
+void ShareLinkBloc::activateCurrentPlayDevice(const QString &deviceId, bool isCurrentDevice) {
+    if (!deviceRegistry_) {
+        return;
+    }
+    activateCurrentPlayBloc(deviceRegistry_->activate(deviceId, isCurrentDevice));
+}
+
+void ShareLinkBloc::activatePrimaryCurrentPlayDevice() {
+    if (!deviceRegistry_) {
+        return;
+    }
+    activateCurrentPlayBloc(deviceRegistry_->activatePrimary());
+}
 
 void ShareLinkBloc::syncCurrentPlayDevices(const std::vector<OwnerPlaybackDeviceDto> &devices) {
-    (void)devices;
+    if (!deviceRegistry_) {
+        return;
+    }
+    deviceRegistry_->syncDevices(devices);
+    activateCurrentPlayBloc(deviceRegistry_->activeBloc());
 }
 
 void ShareLinkBloc::removeCurrentPlayDevice(const QString &deviceId) {
-    (void)deviceId;
+    if (!deviceRegistry_) {
+        return;
+    }
+    deviceRegistry_->removeDevice(deviceId);
+    activateCurrentPlayBloc(deviceRegistry_->activeBloc());
+}
+
+void ShareLinkBloc::activateCurrentPlayBloc(std::shared_ptr<playback::CurrentPlayBloc> bloc) {
+    if (!bloc || bloc == currentPlayBloc_ || closed_) {
+        return;
+    }
+    // A dislike queued for the old device's playback means nothing here.
+    queuedRemoteDislike_.reset();
+    if (currentPlayBloc_) {
+        currentPlayBloc_->transitionListener = nullptr;
+    }
+    const QMetaObject::Connection previous = currentPlaySubscription_;
+    currentPlayBloc_ = std::move(bloc);
+    setupCurrentPlaySubscription();
+    QObject::disconnect(previous);
 }
 
 } // namespace lirva::app::share_link

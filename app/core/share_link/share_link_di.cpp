@@ -1,6 +1,7 @@
 #include "app/core/share_link/share_link_di.h"
 
 #include "app/base/config/app_config.h"
+#include "app/base/device/linux_device_information.h"
 #include "app/base/di/service_container.h"
 #include "app/catalogue/song_provider.h"
 #include "app/core/share_link/share_invitation_clipboard.h"
@@ -75,6 +76,9 @@ std::shared_ptr<ShareLinkBloc> makeShareLinkBloc(base::di::ServiceContainer &con
     if (container.isRegistered<base::config::AppConfig>()) {
         services.webHost = container.get<base::config::AppConfig>()->webHosts().value(0);
     }
+    // This computer's name comes from systemd-hostnamed on the system bus.
+    services.deviceInformation = std::make_shared<base::device::LinuxDeviceInformation>(
+        QDBusConnection::systemBus(), utils::LoggerDi::logger(QStringLiteral("DeviceInformation")));
     // The one volume controller of the process, already started with the
     // coordinator: a second one would send every volume command twice.
     services.volume = shared_playback::SharedPlaybackDi::volume(container);
@@ -121,6 +125,25 @@ void ShareLinkDi::registerScreenUserScope(base::di::ServiceContainer &container,
 
 std::shared_ptr<ShareLinkBloc> ShareLinkDi::bloc(base::di::ServiceContainer &container) {
     return container.get<ShareLinkBloc>();
+}
+
+void ShareLinkDi::registerOwnerDevice(base::di::ServiceContainer &container) {
+    if (!container.isRegistered<ShareLinkBloc>()) {
+        // The user scope comes later; its bloc registers this computer.
+        return;
+    }
+    const std::shared_ptr<ShareLinkBloc> bloc = container.get<ShareLinkBloc>();
+    if (bloc->isClosed()) {
+        return;
+    }
+    const app::share_link::ShareLinkState &state = bloc->state();
+    if (!state.ownerDeviceConnectionAttempt && !state.ownerDevicesLoading && !state.activeSession) {
+        // No registration has run on this bloc yet: the one its creation
+        // asked for is still queued, and registering twice in a row would
+        // only make the second one a needless recovery.
+        return;
+    }
+    bloc->add(std::make_shared<app::share_link::RegisterOwnerPlaybackDeviceEvent>(true));
 }
 
 } // namespace lirva::app::core::share_link

@@ -32,6 +32,11 @@ public:
 
     [[nodiscard]] static std::shared_ptr<app::share_link::ShareLinkBloc>
     bloc(base::di::ServiceContainer &container);
+    // After a sign-in: this computer registers itself as an owner playback
+    // device, when the share-link bloc is registered. Nothing when the bloc's
+    // own first registration has not started yet (it was just made at the
+    // same start-up): that one runs anyway.
+    static void registerOwnerDevice(base::di::ServiceContainer &container);
 };
 
 } // namespace lirva::app::core::share_link

@@ -21,6 +21,7 @@
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/components/custom_snack_bar.h"
+#include "app/core/share_link/share_link_di.h"
 #include "app/core/sign_in/sign_in_pages.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_di.h"
@@ -214,9 +215,8 @@ sign::AuthBlocHooks AuthDi::blocHooks(ServiceContainer &container) {
             c->get<services::common::AudioService>()->listen();
         }
     };
-    // No share-link session is registered in this build: this computer is
-    // not offered as an owner playback device yet.
-    hooks.registerOwnerDevice = []() {};
+    // Signed in: this computer offers itself as an owner playback device.
+    hooks.registerOwnerDevice = [c]() { share_link::ShareLinkDi::registerOwnerDevice(*c); };
     hooks.leaveIntro = [c]() {
         const auto home = base::navigation::NavigationDi::homeI(*c);
         base::navigation::LoginNavigate::open(*home);

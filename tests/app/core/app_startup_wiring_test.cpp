@@ -5,6 +5,7 @@
 #include "app/auth/common/browser_launcher.h"
 #include "app/auth/lirva/auth_lirva_di.h"
 #include "app/auth/lirva/auth_lirva_https_service.h"
+#include "app/auth/sign_in/auth_bloc.h"
 #include "app/auth/spotify/auth_spotify_di.h"
 #include "app/auth/spotify/auth_spotify_lirva_https_service.h"
 #include "app/auth/spotify/auth_spotify_provider.h"
@@ -36,6 +37,7 @@
 #include "app/core/now_playing/now_playing_rating_hints.h"
 #include "app/core/settings/di/settings_page_di.h"
 #include "app/core/share_link/share_link_di.h"
+#include "app/core/sign_in/auth_di.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_device_registry.h"
@@ -54,6 +56,7 @@
 #include "app/services/settings/settings_store.h"
 #include "app/services/toast_lirva_service.h"
 #include "app/services/vibration_service.h"
+#include "app/share_link/owner_playback_connection_attempt.h"
 #include "app/share_link/share_link_bloc.h"
 #include "app/shared_playback/shared_playback_di.h"
 #include "app/shared_playback/shared_volume_controller.h"
@@ -62,6 +65,7 @@
 #include "app/ui/relative_size.h"
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_services.h"
+#include "tests/support/fake_services/fake_shared_sessions.h"
 #include "tests/support/fake_services/fake_streaming_account.h"
 #include "tests/support/music_channel_peer.h"
 #include "tests/support/run_task.h"
@@ -458,6 +462,11 @@ const std::vector<RootConnection> &rootConnections() {
                     bloc->currentPlayBloc() == playback::CurrentPlayDi::bloc(c) &&
                     &bloc->manager() == playback::CurrentPlayDi::manager(c).get();
          }},
+        {"share link: this computer's name from the system, for its owner-device registration",
+         [](base::di::ServiceContainer &c) {
+             return c.isRegistered<app::share_link::ShareLinkBloc>() &&
+                    share_link::ShareLinkDi::bloc(c)->services().deviceInformation != nullptr;
+         }},
     };
     return rows;
 }
@@ -636,7 +645,52 @@ startupImport(std::shared_ptr<services::network::PlaylistSpotifyHttpsService> se
     result->done = true;
 }
 
+TEST_F(AppStartupWiringTest, ThisComputerRegistersOnceAtStartUpAndAgainAfterASignIn) {
+    const auto shareLink = share_link::ShareLinkDi::bloc(container);
+    const auto settled = [&shareLink]() {
+        const auto &attempt = shareLink->state().ownerDeviceConnectionAttempt;
+        return attempt &&
+               attempt->result != app::share_link::OwnerPlaybackConnectionResult::inProgress;
+    };
+    ASSERT_TRUE(test::pumpUntil(settled, scheduler));
+    const auto registrations = [this]() {
+        return fakes.sharedSessions().requests().count(
+            QStringLiteral("POST /api/share/devices/register"));
+    };
+    EXPECT_EQ(registrations(), 1);
+    EXPECT_EQ(shareLink->state().ownerDeviceConnectionAttempt->result,
+              app::share_link::OwnerPlaybackConnectionResult::connected);
+    ASSERT_TRUE(shareLink->state().ownerDevices.has_value());
+    ASSERT_EQ(shareLink->state().ownerDevices->size(), 1U);
+    EXPECT_EQ(shareLink->state().ownerDevices->front().platform, QStringLiteral("linux"));
+
+    // The sign-in's hook: this computer's personal session is brought back,
+    // nothing is registered twice.
+    const auto first = shareLink->state().ownerDeviceConnectionAttempt;
+    sign_in::AuthDi::blocHooks(container).registerOwnerDevice();
+    ASSERT_TRUE(test::pumpUntil(
+        [&shareLink, &first, &settled]() {
+            return shareLink->state().ownerDeviceConnectionAttempt != first && settled();
+        },
+        scheduler));
+    EXPECT_EQ(shareLink->state().ownerDeviceConnectionAttempt->phase,
+              app::share_link::OwnerPlaybackConnectionPhase::refreshingDevices);
+    EXPECT_EQ(registrations(), 1);
+}
+
 TEST_F(AppStartupWiringTest, AQueuedImportListensWithTheBackendsRealtimeTokens) {
+    // This computer's own shared session connects first, at start-up.
+    const auto shareLink = share_link::ShareLinkDi::bloc(container);
+    ASSERT_TRUE(test::pumpUntil(
+        [&shareLink]() {
+            const auto &attempt = shareLink->state().ownerDeviceConnectionAttempt;
+            return attempt &&
+                   attempt->result != app::share_link::OwnerPlaybackConnectionResult::inProgress;
+        },
+        scheduler));
+    const qsizetype subscribed = fakes.realtime().received().subscribes.size();
+    const qsizetype connected = fakes.realtime().received().connects.size();
+    const int tokens = backendCount(QStringLiteral("auth/ws/connect"));
     fakes.setImportDelayMs(-1);
     auto result = std::make_shared<StartupImport>();
     QCoro::Task<void> running =
@@ -644,10 +698,14 @@ TEST_F(AppStartupWiringTest, AQueuedImportListensWithTheBackendsRealtimeTokens) 
                           QStringLiteral("PlaylistSpotifyHttpsDi")),
                       QStringLiteral("37i9dQZF1DXqueued01"), result);
     ASSERT_TRUE(test::pumpUntil(
-        [this]() { return fakes.realtime().received().subscribes.size() == 1; }, scheduler));
-    EXPECT_EQ(fakes.realtime().received().connects[0].token(), "fake-connection");
-    EXPECT_EQ(fakes.realtime().received().subscribes[0].token(), "fake-subscription");
-    EXPECT_EQ(backendCount(QStringLiteral("auth/ws/connect")), 2);
+        [this, subscribed]() {
+            return fakes.realtime().received().subscribes.size() == subscribed + 1;
+        },
+        scheduler));
+    ASSERT_EQ(fakes.realtime().received().connects.size(), connected + 1);
+    EXPECT_EQ(fakes.realtime().received().connects[connected].token(), "fake-connection");
+    EXPECT_EQ(fakes.realtime().received().subscribes[subscribed].token(), "fake-subscription");
+    EXPECT_EQ(backendCount(QStringLiteral("auth/ws/connect")), tokens + 2);
     fakes.finishImport(QStringLiteral("37i9dQZF1DXqueued01"));
     ASSERT_TRUE(test::pumpUntil([result]() { return result->done; }, scheduler));
     EXPECT_TRUE(result->playlist.has_value());

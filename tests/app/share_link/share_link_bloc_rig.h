@@ -11,6 +11,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/l10n/locale_id.h"
 #include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_manager.h"
 #include "app/services/common/audio_service.h"
 #include "app/share_link/share_link_bloc.h"
@@ -22,6 +23,7 @@
 #include "tests/support/fake_services/fake_http_host.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/fake_services/fake_shared_sessions.h"
+#include "tests/support/fixed_device_information.h"
 #include "tests/support/recording_logger.h"
 #include "tests/support/run_task.h"
 #include "toolkit/binary_messenger.h"
@@ -70,14 +72,18 @@ inline QCoro::Task<void> rigRun(QCoro::Task<void> task, std::shared_ptr<bool> do
 // backend.
 class ShareLinkBlocRig {
 public:
+    // With an `email` too, rigs of different system ids are two devices of
+    // one account.
     ShareLinkBlocRig(utils::VirtualScheduler &scheduler, toolkit::BinaryMessenger &appEnd,
-                     test::FakeServices *sharedFakes = nullptr, const QString &systemId = {})
+                     test::FakeServices *sharedFakes = nullptr, const QString &systemId = {},
+                     const QString &email = {})
         : scheduler(scheduler)
         , ownFakes(sharedFakes ? nullptr : std::make_unique<test::FakeServices>())
         , fakes(sharedFakes ? *sharedFakes : *ownFakes) {
         started = sharedFakes ? true : fakes.start(0);
-        const QString token = systemId.isEmpty() ? QStringLiteral("account-token")
-                                                 : QString::fromLatin1(fakes.signInToken(systemId));
+        const QString token = systemId.isEmpty()
+                                  ? QStringLiteral("account-token")
+                                  : QString::fromLatin1(fakes.signInToken(systemId, email));
         apiClient = api::rest::ApiClient::create(
             api::rest::HttpBearerAuth(token), QStringLiteral("http://") + fakes.backendAuthority());
         sharedApi = std::make_shared<shared_playback::SharedPlaybackApi>(
@@ -138,7 +144,8 @@ public:
 
     // The bloc as the registration makes it in the test environment, with
     // the English catalogue and the clipboard outlet of `invitations`.
-    void makeBloc() {
+    // With a device registry, one current-play bloc per owner device.
+    void makeBloc(std::shared_ptr<playback::CurrentPlayDeviceRegistry> registry = nullptr) {
         ShareLinkBlocServices services;
         services.api = sharedApi;
         services.scheduler = &scheduler;
@@ -148,8 +155,9 @@ public:
         services.languageCode = [this]() { return languageCode; };
         services.invitationOutlet = invitations;
         services.webHost = QStringLiteral("lirva.app");
-        bloc = std::make_unique<ShareLinkBloc>(currentPlay, nullptr, blocLog, manager, coordinator,
-                                               std::move(services));
+        services.deviceInformation = deviceInformation;
+        bloc = std::make_unique<ShareLinkBloc>(currentPlay, std::move(registry), blocLog, manager,
+                                               coordinator, std::move(services));
         bloc->listen(&context, [this](const ShareLinkState &state) { states.push_back(state); });
     }
 
@@ -207,6 +215,9 @@ public:
         l10n::CustomLocalization::load(l10n::LocaleId(QStringLiteral("en")));
     QString languageCode = QStringLiteral("en");
     std::shared_ptr<RecordedInvitations> invitations = std::make_shared<RecordedInvitations>();
+    // The name this computer registers under.
+    std::shared_ptr<test::FixedDeviceInformation> deviceInformation =
+        std::make_shared<test::FixedDeviceInformation>(QStringLiteral("Test computer"));
     std::shared_ptr<api::rest::ApiClient> apiClient;
     std::shared_ptr<shared_playback::SharedPlaybackApi> sharedApi;
     std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator;

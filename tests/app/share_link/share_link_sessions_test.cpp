@@ -69,7 +69,7 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_ARemoteOnlyJoinOfAListenLinkIsRefusedAndL
     ASSERT_EQ(ofB.size(), 1U);
     EXPECT_FALSE(ofB[0].active);
     EXPECT_EQ(ofB[0].role, QStringLiteral("Listener"));
-    EXPECT_EQ(b->blocLog.count(QStringLiteral("Owner playback device registration requested")), 0);
+    EXPECT_EQ(b->blocLog.count(QStringLiteral("Event: RegisterOwnerPlaybackDeviceEvent")), 0);
     EXPECT_TRUE(fakes.sharedSessions().sessionOfLink(shortId)->hostOnline);
 }
 
@@ -163,16 +163,19 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_CloseAndLeaveReachTheBackend) {
     auto leftB = std::make_shared<bool>(false);
     b->bloc->add(std::make_shared<CloseShareSessionEvent>([leftB]() { *leftB = true; }, true));
     ASSERT_TRUE(until([leftB]() { return *leftB; })) << b->blocLog.all().toStdString();
-    EXPECT_FALSE(b->bloc->state().activeSession.has_value());
-    EXPECT_FALSE(b->coordinator->context());
+    // Out of A's session; by now B may be entering its own personal one.
+    EXPECT_TRUE(!b->bloc->state().activeSession ||
+                b->bloc->state().activeSession->isPersonal.value_or(false));
+    EXPECT_TRUE(!b->coordinator->context() ||
+                b->coordinator->context()->sessionId !=
+                    fakes.sharedSessions().sessionOfLink(shortId)->id);
     EXPECT_FALSE(fakes.sharedSessions().connection(connectionOfB)->active);
     const auto *session = fakes.sharedSessions().sessionOfLink(shortId);
     EXPECT_FALSE(session->closed);
     EXPECT_TRUE(session->hostOnline);
     // Not a personal session: the computer asks to re-enter its own.
     EXPECT_TRUE(until([this]() {
-        return b->blocLog.count(QStringLiteral("Owner playback device registration requested")) ==
-               1;
+        return b->blocLog.count(QStringLiteral("Event: RegisterOwnerPlaybackDeviceEvent")) == 1;
     }));
     EXPECT_FALSE(b->bloc->hasPendingSessionCleanup());
 
@@ -181,7 +184,9 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_CloseAndLeaveReachTheBackend) {
     a->bloc->add(std::make_shared<CloseShareSessionEvent>([closedA]() { *closedA = true; }, true));
     ASSERT_TRUE(until([closedA]() { return *closedA; })) << a->blocLog.all().toStdString();
     EXPECT_TRUE(fakes.sharedSessions().sessionOfLink(shortId)->closed);
-    EXPECT_FALSE(a->bloc->state().activeSession.has_value());
+    // Out of it; A may already be back in its personal session.
+    EXPECT_TRUE(!a->bloc->state().activeSession ||
+                a->bloc->state().activeSession->isPersonal.value_or(false));
     EXPECT_TRUE(fakes.sharedSessions().requests().contains(
         QStringLiteral("POST /api/share/sessions/") + session->id + QStringLiteral("/close")));
 }
@@ -232,11 +237,23 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_ARemoteOnlyJoinPausesTheLocalPlayerAndAFa
     joinOnB(shortId, ShareJoinMode::remoteControl);
     ASSERT_FALSE(statusSeen.isEmpty());
     EXPECT_EQ(statusSeen.first(), QStringLiteral("not playing"));
-    ASSERT_TRUE(b->bloc->state().error.has_value());
-    EXPECT_TRUE(b->bloc->state().error->startsWith(QStringLiteral("Connection failed: ")))
-        << b->bloc->state().error->toStdString();
-    EXPECT_FALSE(b->bloc->state().activeSession.has_value());
-    EXPECT_FALSE(b->manager->connectionId().has_value());
+    // The failure's state (the re-registration that follows may replace it
+    // by the time this runs).
+    std::optional<QString> joinError;
+    for (const ShareLinkState &seen : b->states) {
+        if (seen.error && !joinError) {
+            joinError = seen.error;
+        }
+    }
+    ASSERT_TRUE(joinError.has_value());
+    EXPECT_TRUE(joinError->startsWith(QStringLiteral("Connection failed: ")))
+        << joinError->toStdString();
+    // The joined session is detached; by now the computer may already be
+    // re-entering its own personal session.
+    EXPECT_TRUE(!b->bloc->state().activeSession ||
+                b->bloc->state().activeSession->isPersonal.value_or(false));
+    EXPECT_TRUE(!b->manager->activeShareLink() ||
+                b->manager->activeShareLink()->isPersonal.value_or(false));
     // The half-made connection was left, and B's player plays again.
     const std::vector<Connection> ofB = connectionsOf(shortId, QStringLiteral("fake-user-2"));
     ASSERT_EQ(ofB.size(), 1U);
@@ -246,9 +263,11 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_ARemoteOnlyJoinPausesTheLocalPlayerAndAFa
     }));
     EXPECT_EQ(b->blocLog.count(QStringLiteral("Shared playback join failed: ")), 1);
     EXPECT_TRUE(until([this]() {
-        return b->blocLog.count(QStringLiteral("Owner playback device registration requested")) ==
-               1;
+        return b->blocLog.count(QStringLiteral("Event: RegisterOwnerPlaybackDeviceEvent")) == 1;
     }));
+    // The hook writes to this test's locals; the re-registration goes on
+    // asking for snapshots after it.
+    fakes.sharedSessions().setSnapshotHook({});
 }
 
 // A sits in its personal session, as the owner-device registration puts it

@@ -192,6 +192,7 @@ bool FakeServices::start(quint16 firstPort) {
         return false;
     }
     m_shared = std::make_unique<FakeSharedSessions>(*m_realtime);
+    m_shared->setLog([this](const QString &line) { emit requestLogged(line); });
     return true;
 }
 

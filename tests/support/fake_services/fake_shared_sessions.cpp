@@ -806,59 +806,174 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
     return FakeHttpReply::text("not_found", 404);
 }
 
+FakeSharedSessions::Json FakeSharedSessions::ownerDevices(const QString &userId) const {
+    const auto found = m_devices.find(userId);
+    return found == m_devices.end() ? Json::array() : found->second;
+}
+
+FakeSharedSessions::Session &FakeSharedSessions::deviceSessionOf(const QString &deviceId,
+                                                                 const QString &name,
+                                                                 const QString &userId) {
+    const QString shortId = QStringLiteral("device-") + deviceId;
+    const QString id = addSession(shortId, name);
+    // The device's own link: personal, owned by the device.
+    Link &link = m_links[shortId];
+    link.ownerUserId = userId;
+    link.ownerId = deviceId;
+    link.personal = true;
+    link.usesPlaybackDeviceSession = true;
+    Session &session = m_sessions[id];
+    session.ownerUserId = userId;
+    return session;
+}
+
+FakeSharedSessions::Json FakeSharedSessions::deviceAsSeenBy(const Json &device,
+                                                            const Caller &caller) const {
+    Json seen = device;
+    const std::string deviceId = device.value("deviceId", std::string());
+    seen["isCurrentDevice"] =
+        !caller.deviceId.isEmpty() && deviceId == caller.deviceId.toStdString();
+    seen["isAvailable"] = false;
+    const auto link = m_links.find(QStringLiteral("device-") + QString::fromStdString(deviceId));
+    if (link == m_links.end()) {
+        return seen;
+    }
+    const auto session = m_sessions.find(link->second.sessionId);
+    if (session == m_sessions.end()) {
+        return seen;
+    }
+    const Session &s = session->second;
+    // A device plays for the others while its host is there.
+    seen["isAvailable"] = s.hostOnline && !s.closed;
+    seen["sessionId"] = s.id.toStdString();
+    seen["requiresHostObservation"] = s.queueRevision == 0;
+    const std::string track = s.snapshot.value("currentTrackInstanceId", std::string());
+    if (!track.empty()) {
+        Json nowPlaying{{"trackInstanceId", track},
+                        {"playerState", s.snapshot.value("playerState", Json("paused"))},
+                        {"positionMs", s.snapshot.value("positionMs", Json(0))}};
+        if (s.snapshot.contains("positionAtServerTimeMs")) {
+            nowPlaying["positionAtServerTimeMs"] = s.snapshot["positionAtServerTimeMs"];
+        }
+        for (const Json &item : s.queue) {
+            if (item.value("trackInstanceId", std::string()) == track) {
+                for (const char *field : {"catalogId", "name", "artistName"}) {
+                    if (item.contains(field)) {
+                        nowPlaying[field] = item[field];
+                    }
+                }
+            }
+        }
+        seen["nowPlaying"] = std::move(nowPlaying);
+    }
+    return seen;
+}
+
 FakeHttpReply FakeSharedSessions::devices(const FakeHttpRequest &request,
                                           const QStringList &parts) {
     const Json body = sharedBody(request);
     const Caller caller = callerOf(request);
-    const auto deviceSession = [this, &caller](const Json &device) {
-        const QString deviceId = QString::fromStdString(device.value("deviceId", std::string()));
-        const QString shortId = QStringLiteral("device-") + deviceId;
-        const QString id =
-            addSession(shortId, QString::fromStdString(device.value("name", std::string())));
-        // The device's own link: personal, owned by the device.
-        Link &link = m_links[shortId];
-        link.ownerUserId = caller.userId;
-        link.ownerId = deviceId;
-        link.personal = true;
-        link.usesPlaybackDeviceSession = true;
-        m_sessions[id].ownerUserId = caller.userId;
-        return sharedJson(Json{{"device", device},
-                               {"link", linkJson(shortId)},
-                               {"context", context(m_sessions[id], QStringLiteral("Owner"), true,
-                                                   QStringLiteral("RemoteOnly"), caller)}});
+    // Scripted answers of the device endpoints go by "devices" and the rest
+    // of the path ("devices/register").
+    const QString scriptKey = parts.isEmpty()
+                                  ? QStringLiteral("devices")
+                                  : QStringLiteral("devices/") + parts.join(QLatin1Char('/'));
+    if (auto scripted = m_scripted.find(scriptKey);
+        scripted != m_scripted.end() && !scripted->second.empty()) {
+        const FakeHttpReply reply = scripted->second.front();
+        scripted->second.erase(scripted->second.begin());
+        return reply;
+    }
+    Json &mine = m_devices[caller.userId];
+    if (!mine.is_array()) {
+        mine = Json::array();
+    }
+    const auto answer = [this, &caller](const Json &device, Session &session, const QString &role,
+                                        bool host, const QString &mode) {
+        const QString shortId =
+            QStringLiteral("device-") + QString::fromStdString(device.value("deviceId", ""));
+        Json context = this->context(session, role, host, mode, caller);
+        Json made{{"device", deviceAsSeenBy(device, caller)},
+                  {"link", linkJson(shortId)},
+                  {"context", std::move(context)}};
+        if (m_deviceAnswerEdit) {
+            const std::function<void(Json &)> edit = std::move(m_deviceAnswerEdit);
+            m_deviceAnswerEdit = nullptr;
+            edit(made);
+        }
+        return sharedJson(made);
     };
     if (parts.isEmpty()) {
-        return sharedJson(m_devices);
+        Json list = Json::array();
+        for (const Json &device : mine) {
+            list.push_back(deviceAsSeenBy(device, caller));
+        }
+        return sharedJson(list);
     }
-    if (parts.size() == 1 && parts[0] == u"register") {
-        // A caller with a device claim registers that device (again).
-        for (const Json &known : m_devices) {
-            if (!caller.deviceId.isEmpty() &&
-                known.value("deviceId", std::string()) == caller.deviceId.toStdString()) {
-                return deviceSession(known);
+    if (parts.size() == 1 && parts[0] == u"register" && request.method == "POST") {
+        const std::string name = sharedText(body, "name");
+        const std::string platform = sharedText(body, "platform");
+        // A caller with a device claim registers that device; one without
+        // stands for one device per name and platform. Registering again
+        // renames the device and takes its personal session's host again.
+        Json *device = nullptr;
+        for (Json &known : mine) {
+            const bool same =
+                caller.deviceId.isEmpty()
+                    ? known.value("name", "") == name && known.value("platform", "") == platform
+                    : known.value("deviceId", "") == caller.deviceId.toStdString();
+            if (same) {
+                device = &known;
             }
         }
-        const QString deviceId = caller.deviceId.isEmpty()
-                                     ? QStringLiteral("device") + QString::number(m_nextId++)
-                                     : caller.deviceId;
-        Json device{{"deviceId", deviceId.toStdString()},
-                    {"name", sharedText(body, "name")},
-                    {"platform", sharedText(body, "platform")},
-                    {"isCurrentDevice", true},
-                    {"isAvailable", true}};
-        m_devices.push_back(device);
-        return deviceSession(device);
+        if (device == nullptr) {
+            const QString deviceId = caller.deviceId.isEmpty()
+                                         ? QStringLiteral("device") + QString::number(m_nextId++)
+                                         : caller.deviceId;
+            mine.push_back(Json{{"deviceId", deviceId.toStdString()}});
+            device = &mine.back();
+        }
+        (*device)["name"] = name;
+        (*device)["platform"] = platform;
+        const QString deviceId = QString::fromStdString(device->value("deviceId", ""));
+        Session &session = deviceSessionOf(deviceId, QString::fromStdString(name), caller.userId);
+        if (m_log) {
+            m_log(QStringLiteral("owner device registered: user=") + caller.userId +
+                  QStringLiteral(", device=") + deviceId + QStringLiteral(", name=\"") +
+                  QString::fromStdString(name) + QStringLiteral("\", platform=") +
+                  QString::fromStdString(platform) + QStringLiteral(", session=") + session.id);
+        }
+        // This computer plays its own session: it is the owner and the host.
+        return answer(*device, session, QStringLiteral("Owner"), true,
+                      QStringLiteral("PlayOnThisDevice"));
     }
-    for (auto it = m_devices.begin(); it != m_devices.end(); ++it) {
-        if (QString::fromStdString(it->value("deviceId", std::string())) != parts[0]) {
+    for (auto it = mine.begin(); it != mine.end(); ++it) {
+        const QString deviceId = QString::fromStdString(it->value("deviceId", std::string()));
+        if (deviceId != parts[0]) {
             continue;
         }
-        if (request.method == "DELETE") {
-            m_devices.erase(it);
-            return FakeHttpReply{204, "application/json", {}};
+        if (request.method == "DELETE" && parts.size() == 1) {
+            mine.erase(it);
+            return sharedNoContent();
         }
-        if (parts.value(1) == u"connect") {
-            return deviceSession(*it);
+        if (parts.value(1) == u"connect" && request.method == "POST") {
+            Session &session = deviceSessionOf(
+                deviceId, QString::fromStdString(it->value("name", "")), caller.userId);
+            if (session.closed) {
+                return sharedProblem(410, "session_closed",
+                                     QStringLiteral("The session has ended"));
+            }
+            if (deviceId == caller.deviceId) {
+                return answer(*it, session, QStringLiteral("Owner"), true,
+                              QStringLiteral("PlayOnThisDevice"));
+            }
+            // Steering another of the account's devices: a controller that
+            // never takes that device's host.
+            const QString mode =
+                request.query.queryItemValue(QStringLiteral("localPlaybackMode")).isEmpty()
+                    ? QStringLiteral("RemoteOnly")
+                    : request.query.queryItemValue(QStringLiteral("localPlaybackMode"));
+            return answer(*it, session, QStringLiteral("Controller"), false, mode);
         }
     }
     return FakeHttpReply::text("device_not_found", 404);

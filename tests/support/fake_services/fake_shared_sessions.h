@@ -17,7 +17,8 @@ class FakeRealtimeServer;
 
 // The backend's shared listening in memory: share links, their sessions
 // (generation, revision, queue revision, the snapshot with its queue, the
-// commands, the host lease and the volume), owner playback devices, the
+// commands, the host lease and the volume), each user's owner playback
+// devices (registered per device claim, each with its personal session), the
 // server clock, and every change published on the session's realtime
 // channel, so that two apps on this machine can share one session.
 //
@@ -117,7 +118,8 @@ public:
         m_snapshotHook = std::move(hook);
     }
     // The next `times` requests of `action` (the path after the session id,
-    // "queue" for any page) of any session answer this problem instead.
+    // "queue" for any page, or "devices" and the path below it) answer this
+    // problem instead.
     void failNext(const QString &action, int status, const char *code,
                   std::optional<Json> snapshot = std::nullopt, int times = 1);
     // The next request of `action` never gets an answer.
@@ -146,6 +148,16 @@ public:
 
     // Requests answered so far, one "METHOD path" each.
     [[nodiscard]] const QStringList &requests() const { return m_requests; }
+    // The next device session answer (of a registration or a connect) is
+    // changed by `edit` before it is sent.
+    void editNextDeviceAnswer(std::function<void(Json &)> edit) {
+        m_deviceAnswerEdit = std::move(edit);
+    }
+    // Where notable events go (a device's registration), one line each.
+    void setLog(std::function<void(const QString &)> log) { m_log = std::move(log); }
+    // The owner playback devices of a user, as registered (without the
+    // caller-dependent fields).
+    [[nodiscard]] Json ownerDevices(const QString &userId) const;
 
     static constexpr auto kSubscriptionToken = "fake-subscription";
 
@@ -161,6 +173,11 @@ private:
     FakeHttpReply leave(Session &session, const Json &body, const Caller &caller);
     FakeHttpReply resumeHost(Session &session, const Json &body, const Caller &caller);
     Json snapshotJson(const Session &session, bool withQueue) const;
+    // A device as `caller` sees it in the list: its own device is the
+    // current one; availability and what plays come from its session.
+    Json deviceAsSeenBy(const Json &device, const Caller &caller) const;
+    // The device's personal link and session, made on first use.
+    Session &deviceSessionOf(const QString &deviceId, const QString &name, const QString &userId);
     [[nodiscard]] qint64 serverNowMs() const;
 
     FakeRealtimeServer *m_realtime;
@@ -180,7 +197,10 @@ private:
     };
     std::map<QString, Link> m_links;
     std::map<QString, Session> m_sessions;
-    Json m_devices = Json::array();
+    // Per user: the owner playback devices, in registration order.
+    std::map<QString, Json> m_devices;
+    std::function<void(const QString &)> m_log;
+    std::function<void(Json &)> m_deviceAnswerEdit;
     int m_nextId = 1;
     qint64 m_clockOffsetMs = 0;
     std::optional<Json> m_clockAnswer;

@@ -295,5 +295,91 @@ TEST_F(FakeSharedServicesTest, ALeaseNotRenewedLapsesAndHeartbeatsCountWhoIsHere
     EXPECT_FALSE(shared().lapseHostLease(sessionId));
 }
 
+TEST_F(FakeSharedServicesTest, OwnerDevicesArePerUserAndEachCallerIsItsOwnCurrentDevice) {
+    const QByteArray a = signIn(Json{{"systemId", "system-a"}, {"email", "owner@example.com"}});
+    const QByteArray b = signIn(Json{{"systemId", "system-b"}, {"email", "owner@example.com"}});
+    const QByteArray stranger = signIn(Json{{"systemId", "system-c"}});
+    QStringList logged;
+    QObject::connect(&services, &FakeServices::requestLogged, &services,
+                     [&logged](const QString &line) { logged << line; });
+
+    const SharedAnswer first = call("POST", "/api/share/devices/register", a,
+                                    Json{{"name", "Anna’s laptop"}, {"platform", "linux"}});
+    ASSERT_EQ(first.status, 200);
+    // This computer's own session: owner, host, playing here, personal link.
+    EXPECT_EQ(first.body["context"].value("role", ""), "Owner");
+    EXPECT_EQ(first.body["context"]["capabilities"].value("isHost", false), true);
+    EXPECT_EQ(first.body["context"].value("localPlaybackMode", ""), "PlayOnThisDevice");
+    EXPECT_EQ(first.body["link"].value("isPersonal", false), true);
+    EXPECT_EQ(first.body["link"].value("ownerId", ""), "fake-device-1");
+    EXPECT_EQ(first.body["device"].value("isCurrentDevice", false), true);
+    EXPECT_EQ(logged
+                  .filter(QStringLiteral("owner device registered: user=fake-user-1, "
+                                         "device=fake-device-1, name=\"Anna’s laptop\", "
+                                         "platform=linux"))
+                  .size(),
+              1);
+    // Again: the same device, renamed.
+    const SharedAnswer again = call("POST", "/api/share/devices/register", a,
+                                    Json{{"name", "Anna’s desk"}, {"platform", "linux"}});
+    EXPECT_EQ(again.body["device"].value("deviceId", ""), "fake-device-1");
+    ASSERT_EQ(call("POST", "/api/share/devices/register", b,
+                   Json{{"name", "Second"}, {"platform", "linux"}})
+                  .status,
+              200);
+
+    for (const auto &[token, own] :
+         {std::pair{a, "fake-device-1"}, std::pair{b, "fake-device-2"}}) {
+        const SharedAnswer list = call("GET", "/api/share/devices", token);
+        ASSERT_EQ(list.body.size(), 2U);
+        int current = 0;
+        for (const Json &device : list.body) {
+            if (device.value("isCurrentDevice", false)) {
+                ++current;
+                EXPECT_EQ(device.value("deviceId", ""), own);
+            }
+            EXPECT_EQ(device.value("isAvailable", false), true);
+        }
+        EXPECT_EQ(current, 1);
+    }
+    EXPECT_EQ(call("GET", "/api/share/devices", a).body[0].value("name", ""), "Anna’s desk");
+    // Another account sees none of them and cannot reach them.
+    EXPECT_TRUE(call("GET", "/api/share/devices", stranger).body.empty());
+    EXPECT_EQ(call("POST", "/api/share/devices/fake-device-1/connect", stranger).status, 404);
+
+    // Steering the other computer: a controller, the host stays where it is.
+    FakeSharedSessions::Session *ofB =
+        shared().sessionOfLink(QStringLiteral("device-fake-device-2"));
+    ASSERT_NE(ofB, nullptr);
+    const QString host = ofB->hostConnectionId;
+    const SharedAnswer steer =
+        call("POST", "/api/share/devices/fake-device-2/connect?localPlaybackMode=RemoteOnly", a);
+    ASSERT_EQ(steer.status, 200);
+    EXPECT_EQ(steer.body["context"].value("role", ""), "Controller");
+    EXPECT_EQ(steer.body["context"]["capabilities"].value("isHost", true), false);
+    EXPECT_EQ(steer.body["context"].value("localPlaybackMode", ""), "RemoteOnly");
+    EXPECT_EQ(steer.body["device"].value("isCurrentDevice", true), false);
+    EXPECT_EQ(ofB->hostConnectionId, host);
+
+    // What the other computer plays shows in the list.
+    shared().commit(
+        ofB->id,
+        Json{{"currentTrackInstanceId", "i1"}, {"playerState", "playing"}, {"positionMs", 1200}},
+        Json::array({Json{{"trackInstanceId", "i1"},
+                          {"catalogId", "c1"},
+                          {"name", "Song"},
+                          {"artistName", "Artist"}}}));
+    const SharedAnswer list = call("GET", "/api/share/devices", a);
+    const Json nowPlaying = list.body[1].value("nowPlaying", Json::object());
+    EXPECT_EQ(nowPlaying.value("catalogId", ""), "c1");
+    EXPECT_EQ(nowPlaying.value("name", ""), "Song");
+    EXPECT_EQ(nowPlaying.value("playerState", ""), "playing");
+    EXPECT_EQ(nowPlaying.value("positionMs", 0), 1200);
+    EXPECT_FALSE(list.body[0].contains("nowPlaying"));
+
+    EXPECT_EQ(call("DELETE", "/api/share/devices/fake-device-2", a).status, 204);
+    EXPECT_EQ(call("GET", "/api/share/devices", b).body.size(), 1U);
+}
+
 } // namespace
 } // namespace lirva::test
