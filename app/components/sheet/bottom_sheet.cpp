@@ -206,10 +206,16 @@ void BottomSheet::mousePressEvent(QMouseEvent *event) {
 void BottomSheet::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Escape) {
         dismiss();
-        event->accept();
-        return;
     }
-    QWidget::keyPressEvent(event);
+    // The keyboard is the sheet's while it is open: a key its content left
+    // alone must not reach the page beneath (Backspace or Alt+Left there
+    // would go back under the sheet).
+    event->accept();
+}
+
+void BottomSheet::wheelEvent(QWheelEvent *event) {
+    // The page beneath does not scroll under the scrim.
+    event->accept();
 }
 
 bool BottomSheet::focusNextPrevChild(bool next) {

@@ -31,7 +31,19 @@ QCoro::Task<void> sheetAwaitOutcome(QCoro::Task<std::optional<QVariant>> task,
     ++outcome->awaited;
 }
 
-// A window with an opener button, the sheet open over it on a virtual clock.
+// The page under the sheet: counts the keys that reach it.
+class BottomSheetTestWindow final : public QWidget {
+public:
+    int keys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override {
+        ++keys;
+        QWidget::keyPressEvent(event);
+    }
+};
+
+// A window with an opener field, the sheet open over it on a virtual clock.
 class BottomSheetTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,7 +110,7 @@ protected:
     ui::theme::CustomTheme theme;
     utils::VirtualScheduler scheduler;
     ui::UiContext ui{theme, scheduler};
-    QWidget window;
+    BottomSheetTestWindow window;
     QLineEdit *opener = nullptr;
     QLineEdit *first = nullptr;
     QLineEdit *last = nullptr;
@@ -250,6 +262,19 @@ TEST_F(BottomSheetTest, TabStaysInsideTheSheet) {
     EXPECT_TRUE(first->hasFocus());
     QTest::keyClick(first, Qt::Key_Backtab);
     EXPECT_TRUE(last->hasFocus());
+}
+
+TEST_F(BottomSheetTest, KeysTheContentLeavesNeverReachThePageBeneath) {
+    open();
+    QTest::keyClick(first, Qt::Key_Left, Qt::AltModifier);
+    QTest::keyClick(first, Qt::Key_Back);
+    QTest::keyClick(first, Qt::Key_F5);
+    EXPECT_EQ(window.keys, 0);
+    EXPECT_EQ(outcome.awaited, 0);
+    sheet->dismiss();
+    settle();
+    QTest::keyClick(opener, Qt::Key_F5);
+    EXPECT_EQ(window.keys, 1);
 }
 
 TEST_F(BottomSheetTest, IsAModalDialogWithItsNameForAssistiveTechnology) {
