@@ -102,12 +102,20 @@ std::optional<FakeHttpReply> FakeRelationships::handle(const FakeHttpRequest &re
     const QString line = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
     m_requests.push_back(request.query.isEmpty() ? line
                                                  : line + QLatin1Char('?') + request.query.query());
+    // The longest scripted prefix that fits speaks for the request, so a
+    // script for a whole area and one for a path inside it can coexist.
+    std::vector<std::pair<int, QByteArray>> *scripted = nullptr;
+    qsizetype matched = -1;
     for (auto &[prefix, answers] : m_scripted) {
-        if (!answers.empty() && line.startsWith(prefix)) {
-            const auto [status, body] = answers.front();
-            answers.erase(answers.begin());
-            return FakeHttpReply{status, "application/json", body};
+        if (!answers.empty() && line.startsWith(prefix) && prefix.size() > matched) {
+            scripted = &answers;
+            matched = prefix.size();
         }
+    }
+    if (scripted != nullptr) {
+        const auto [status, body] = scripted->front();
+        scripted->erase(scripted->begin());
+        return FakeHttpReply{status, "application/json", body};
     }
     if (m_accountRequired) {
         return relationshipsProblem(403, "account_required", "A Lirva account is required.");

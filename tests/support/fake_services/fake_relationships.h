@@ -51,7 +51,8 @@ public:
     // without a product account), until switched off.
     void setAccountRequired(bool required) { m_accountRequired = required; }
     // The next request whose "METHOD path" starts with `prefix` answers
-    // this status and body instead (an empty body: none).
+    // this status and body instead (an empty body: none); the longest
+    // scripted prefix that fits wins.
     void answerNext(const QString &prefix, int status, const QByteArray &body);
     // Relationships between two users, in either order.
     [[nodiscard]] std::optional<QString> kindBetween(const QString &userA,
