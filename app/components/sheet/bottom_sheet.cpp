@@ -6,6 +6,7 @@
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles_sheet.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -90,6 +91,9 @@ BottomSheet::BottomSheet(QWidget *opener, ui::UiContext ui, BottomSheetOptions o
     show();
     raise();
     focusFirst();
+    // Screen readers announce the sheet as a dialog that has opened.
+    QAccessibleEvent opened(panel_, QAccessible::DialogStart);
+    QAccessible::updateAccessibility(&opened);
 }
 
 BottomSheet::~BottomSheet() {
@@ -118,6 +122,8 @@ void BottomSheet::close(std::optional<QVariant> result) {
     closing_ = true;
     dragging_ = false;
     result_ = std::move(result);
+    QAccessibleEvent closed(panel_, QAccessible::DialogEnd);
+    QAccessible::updateAccessibility(&closed);
     if (opener_ != nullptr && opener_->isVisible()) {
         opener_->setFocus(Qt::OtherFocusReason);
     }

@@ -41,6 +41,8 @@ class BottomSheet final : public QWidget {
     Q_OBJECT
 
 public:
+    // `opener` (never null) is what gets the keyboard back when the sheet
+    // closes.
     BottomSheet(QWidget *opener, ui::UiContext ui, BottomSheetOptions options,
                 const BottomSheetBuilder &builder);
     ~BottomSheet() override;
