@@ -3,6 +3,7 @@
 #include "app/components/gallery_pages/gallery_sample.h"
 #include "app/components/gallery_pages/navigation_gallery_pages.h"
 #include "app/components/gallery_pages/onboarding_pages.h"
+#include "app/components/gallery_pages/sheet_gallery_page.h"
 #include "app/components/gallery_pages/ui_kit_b_pages.h"
 #include "app/components/gallery_pages/ui_kit_c_pages.h"
 #include "app/components/settings_list.h"
@@ -58,6 +59,7 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("drawer"), gallery_pages::addDrawerGalleryPage},
         {QStringLiteral("app_bar"), gallery_pages::addAppBarGalleryPage},
         {QStringLiteral("onboarding"), gallery_pages::addOnboardingGalleryPage},
+        {QStringLiteral("bottom_sheet"), gallery_pages::addBottomSheetGalleryPage},
     };
     return pages;
 }

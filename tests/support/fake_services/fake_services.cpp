@@ -7,6 +7,7 @@
 #include "tests/support/fake_services/fake_library.h"
 #include "tests/support/fake_services/fake_playlists.h"
 #include "tests/support/fake_services/fake_ratings_recents.h"
+#include "tests/support/fake_services/fake_relationships.h"
 #include "tests/support/fake_services/fake_share_links.h"
 #include "tests/support/fake_services/fake_shared_sessions.h"
 #include "tests/support/fake_services/fake_streaming_account.h"
@@ -193,6 +194,7 @@ bool FakeServices::start(quint16 firstPort) {
     }
     m_shared = std::make_unique<FakeSharedSessions>(*m_realtime);
     m_shared->setLog([this](const QString &line) { emit requestLogged(line); });
+    m_relationships = std::make_unique<FakeRelationships>();
     return true;
 }
 
@@ -282,6 +284,10 @@ QByteArray FakeServices::signInToken(const QString &systemId, const QString &ema
 FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
     if (std::optional<FakeHttpReply> shared = m_shared ? m_shared->handle(request) : std::nullopt) {
         return *shared;
+    }
+    if (std::optional<FakeHttpReply> related =
+            m_relationships ? m_relationships->handle(request) : std::nullopt) {
+        return *related;
     }
     const QStringList parts = fakeSegments(request.path);
     if (parts.value(0) != QStringLiteral("api")) {

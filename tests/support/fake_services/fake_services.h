@@ -18,6 +18,7 @@ namespace lirva::test {
 
 class FakeRealtimeServer;
 class FakeSharedSessions;
+class FakeRelationships;
 class FakeLibrary;
 
 // The app's outside world on this machine: the product backend, the music
@@ -60,6 +61,8 @@ public:
     [[nodiscard]] FakeRealtimeServer &realtime() { return *m_realtime; }
     // The shared listening sessions of the backend (after start()).
     [[nodiscard]] FakeSharedSessions &sharedSessions() { return *m_shared; }
+    // The relationships and relationship invitations (after start()).
+    [[nodiscard]] FakeRelationships &relationships() { return *m_relationships; }
 
     // Makes the songs' preview clips now, on a worker, rather than when the
     // first is asked for (the program does; tests need not).
@@ -115,6 +118,7 @@ private:
     std::unique_ptr<FakeHttpHost> m_partner;
     std::unique_ptr<FakeRealtimeServer> m_realtime;
     std::unique_ptr<FakeSharedSessions> m_shared;
+    std::unique_ptr<FakeRelationships> m_relationships;
     std::unique_ptr<FakeLibrary> m_library;
     nlohmann::ordered_json m_catalog;
     nlohmann::ordered_json m_streamingData;
