@@ -137,19 +137,10 @@ void ShareLinkBloc::clearManagerCallbacks() {
 
 void ShareLinkBloc::subscribeCoordinator() {
     shared_playback::SharedPlaybackCoordinator *coordinator = coordinator_.get();
-    QObject::connect(
-        coordinator, &shared_playback::SharedPlaybackCoordinator::states, &context_,
-        [this](const shared_playback::SharedPlaybackViewState &view) {
-            manager_->updateSharedClockUncertainty(coordinator_->clock().uncertaintyMs());
-            cancelActiveHostOperationFor(view);
-            settleControllerIntents(view);
-            replayQueuedRemoteDislike();
-            if (view.status != state().sharedPlaybackStatus ||
-                view.error != state().sharedPlaybackError) {
-                add(std::make_shared<UpdateSharedPlaybackStatusInternalEvent>(view.status,
-                                                                              view.error));
-            }
-        });
+    QObject::connect(coordinator, &shared_playback::SharedPlaybackCoordinator::states, &context_,
+                     [this](const shared_playback::SharedPlaybackViewState &view) {
+                         onSharedPlaybackState(view);
+                     });
     QObject::connect(
         coordinator, &shared_playback::SharedPlaybackCoordinator::presenceEvents, &context_,
         [this](const shared_playback::SharedPresenceEvent &event) { onPresence(event); });
@@ -246,6 +237,11 @@ void ShareLinkBloc::onSharedSessionClosed(const ShareSessionContextPtr &context)
     lastSnapshotKey_.reset();
     queuedRemoteDislike_.reset();
     clearControllerQueue();
+    // Nor does anything of the follower's bookkeeping carry over.
+    lastLocalApplyKey_.reset();
+    fullSnapshotRefreshRunning_ = false;
+    lastFullSnapshotRefreshKey_.reset();
+    lastSnapshotGeneration_.reset();
     logger_.i(QStringLiteral("Shared session authority ended; clearing local lifecycle: session=") +
                   context->sessionId + QStringLiteral(", connection=") + context->connectionId,
               log_text::tag());

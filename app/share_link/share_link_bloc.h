@@ -221,6 +221,58 @@ public:
         return queuedControllerDomains_;
     }
 
+    // --- recovery ---
+    // Brings the session back after a resume, a lost connection or a lost
+    // host: one run at a time, requests during a run merged into it.
+    [[nodiscard]] QCoro::Task<void> recoverSharedSession(bool afterAppResume = false);
+    // The owner's context lost its host (waiting for it, or the coordinator
+    // says the host is unavailable): recovery claims the lease again.
+    [[nodiscard]] bool shouldResumeSharedHost() const;
+    // --- follower playback bridge ---
+    // Every coordinator view state: follower applies, forced queue
+    // refreshes, unavailable queues, pauses and host loss.
+    void onSharedPlaybackState(const shared_playback::SharedPlaybackViewState &view);
+    // Whether the follower apply enqueued as number `sequence` for this
+    // bloc, connection, generation and revision is still the newest.
+    [[nodiscard]] bool
+    isLocalApplyStillWanted(const std::shared_ptr<playback::CurrentPlayBloc> &target,
+                            const QString &connectionId, qint64 generation, qint64 revision,
+                            quint64 sequence) const;
+
+private:
+    [[nodiscard]] QCoro::Task<void> runRecoveryLoop(quint64 run,
+                                                    utils::SharedCompletion<bool> done);
+    [[nodiscard]] QCoro::Task<void> recoverSharedSessionOnce(bool afterAppResume);
+    void schedulePersonalRatingHydration(const ShareSessionContextPtr &context,
+                                         const PlaybackSnapshot &snapshot,
+                                         const CurrentPlayViewModel &model);
+    [[nodiscard]] QCoro::Task<void>
+    hydratePersonalRating(ShareSessionContextPtr context, QString isrcKey,
+                          shared_playback::PlaybackSnapshotPtr snapshot,
+                          std::shared_ptr<playback::CurrentPlayBloc> target,
+                          QString trackInstanceId);
+
+    // The running recovery (its run number) and what waits for it.
+    std::optional<utils::SharedCompletion<bool>> recovery_;
+    quint64 recoveryRun_ = 0;
+    bool appResumeRecoveryRequested_ = false;
+    SharedPlaybackUiStatus lastCoordinatorStatus_ = SharedPlaybackUiStatus::idle;
+    std::optional<qint64> lastSnapshotGeneration_;
+    std::optional<QString> lastLocalApplyKey_;
+    quint64 localApplySequence_ = 0;
+    bool fullSnapshotRefreshRunning_ = false;
+    std::optional<QString> lastFullSnapshotRefreshKey_;
+    std::set<QString> ratingHydrationKeys_;
+
+public:
+    // --- owner playback devices ---
+    // One current-play bloc per device of the account; these bind this bloc
+    // to the one of the device it plays on.
+    void activateCurrentPlayDevice(const QString &deviceId, bool isCurrentDevice = false);
+    void activatePrimaryCurrentPlayDevice();
+    void syncCurrentPlayDevices(const std::vector<OwnerPlaybackDeviceDto> &devices);
+    void removeCurrentPlayDevice(const QString &deviceId);
+
     // Whether the session is being replaced or switched (observations wait).
     void setSessionTransitionInProgress(bool inProgress) {
         sessionTransitionInProgress_ = inProgress;
@@ -330,7 +382,8 @@ private:
     void clearControllerQueue();
     void onCurrentPlayTransition(const playback::CurrentPlayEvent &event,
                                  const CurrentPlayState &before, const CurrentPlayState &after);
-    void settleControllerIntents(const shared_playback::SharedPlaybackViewState &view);
+    // Whether a coalesced controller intent is replayed for this view state.
+    bool settleControllerIntents(const shared_playback::SharedPlaybackViewState &view);
     void replayQueuedRemoteDislike();
     [[nodiscard]] std::optional<CurrentPlayViewModel>
     viewModelFromSnapshot(const PlaybackSnapshot &snapshot) const;

@@ -11,6 +11,8 @@
 #include "utils/spawn.h"
 #include "utils/type_name.h"
 
+#include <QtCore/QDateTime>
+
 #include <algorithm>
 
 namespace lirva::app::share_link {
@@ -363,7 +365,7 @@ void ShareLinkBloc::replayQueuedRemoteDislike() {
     }
 }
 
-void ShareLinkBloc::settleControllerIntents(const shared_playback::SharedPlaybackViewState &view) {
+bool ShareLinkBloc::settleControllerIntents(const shared_playback::SharedPlaybackViewState &view) {
     const SharedPlaybackUiStatus status = view.status;
     if (status == SharedPlaybackUiStatus::connecting && !view.snapshot) {
         lastSnapshotViewModel_.reset();
@@ -384,12 +386,12 @@ void ShareLinkBloc::settleControllerIntents(const shared_playback::SharedPlaybac
     // Only a controller compares its wishes with the committed state; the
     // host never turns snapshots into a view model here.
     if (!ctlIsController(context) || !view.snapshot) {
-        return;
+        return false;
     }
     const shared_playback::PlaybackSnapshot &snapshot = *view.snapshot;
     const std::optional<CurrentPlayViewModel> model = viewModelFromSnapshot(snapshot);
     if (!model) {
-        return;
+        return false;
     }
     const QString key = snapshot.sessionId + QLatin1Char(':') +
                         QString::number(snapshot.generation) + QLatin1Char(':') +
@@ -432,7 +434,7 @@ void ShareLinkBloc::settleControllerIntents(const shared_playback::SharedPlaybac
         lastSnapshotViewModel_ = model;
     }
     if (!replayDue) {
-        return;
+        return false;
     }
     logger_.i(QStringLiteral("Shared playback replaying coalesced controller intent: session=") +
                   snapshot.sessionId + QStringLiteral(", generation=") +
@@ -443,6 +445,7 @@ void ShareLinkBloc::settleControllerIntents(const shared_playback::SharedPlaybac
         submitControllerIntent(queuedControllerIntent_, std::nullopt, true), alive_, &logger_,
         QStringLiteral("Shared playback coalesced controller intent failed: session=") +
             snapshot.sessionId + QStringLiteral(", error=")));
+    return true;
 }
 
 std::optional<CurrentPlayViewModel>
@@ -456,19 +459,27 @@ ShareLinkBloc::viewModelFromSnapshot(const PlaybackSnapshot &snapshot) const {
     std::vector<apple::SongPtr> songs;
     songs.reserve(queue.size());
     std::optional<int> current;
+    const auto &personalRating = currentPlayBloc_->deps().continuity.personalRating;
     for (const SharedQueueItem &item : queue) {
         if (!item.metadata || !item.metadata->is_object()) {
             return std::nullopt;
         }
         apple::SongPtr song;
         try {
-            song = apple::Song::fromMap(*item.metadata,
-                                        apple::ReadContext{std::nullopt, std::nullopt, nullptr});
+            // The host's rating is the host user's: this user sees their own.
+            song = apple::Song::fromMap(
+                sharedPlaybackSongMetadataForUser(*item.metadata, std::nullopt),
+                apple::ReadContext{std::nullopt, std::nullopt, nullptr});
         } catch (const std::exception &) {
             // Metadata from a peer that does not parse: not shown here.
         }
         if (!song) {
             return std::nullopt;
+        }
+        if (personalRating) {
+            if (const std::optional<qint64> rating = personalRating(song)) {
+                song = song->withRating(*rating);
+            }
         }
         if (!current && item.trackInstanceId == snapshot.currentTrackInstanceId) {
             current = int(songs.size());
@@ -479,6 +490,11 @@ ShareLinkBloc::viewModelFromSnapshot(const PlaybackSnapshot &snapshot) const {
         return std::nullopt;
     }
     std::optional<QString> name = ctlNonEmpty(snapshot.queueName);
+    const ShareSessionContextPtr &context = coordinator_->context();
+    if (!name && context && context->capabilities.isHost && currentPlayBloc_->state().data() &&
+        currentPlayBloc_->state().data()->currentPlayModel) {
+        name = ctlNonEmpty(currentPlayBloc_->state().data()->currentPlayModel->name());
+    }
     CurrentPlayViewModel model;
     model.showControlPanel = true;
     model.currentPlayModel = playback::CurrentPlayModel(
@@ -500,6 +516,15 @@ ShareLinkBloc::viewModelFromSnapshot(const PlaybackSnapshot &snapshot) const {
             coordinator_->clock().serverNowMs() - snapshot.positionAtServerTimeMs, 0, 60'000));
     }
     model.playbackPosition = positionMs / 1000.0;
+    // When the position was taken: the follower adds what passes until its
+    // player gets it.
+    if (services_.scheduler != nullptr) {
+        model.timestamp = services_.scheduler->nowMs();
+        model.remoteElapsedClock =
+            std::make_shared<const playback::ElapsedClock>(*services_.scheduler);
+    } else {
+        model.timestamp = QDateTime::currentMSecsSinceEpoch();
+    }
     model.wsEpoch = snapshot.revision;
     model.sharedTrackInstanceId = snapshot.currentTrackInstanceId;
     model.stationId = snapshot.stationId;

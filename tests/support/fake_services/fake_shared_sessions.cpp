@@ -172,7 +172,38 @@ void FakeSharedSessions::holdNext(const QString &action, int times) {
 FakeSharedSessions::FakeSharedSessions(FakeRealtimeServer &realtime) : m_realtime(&realtime) {}
 
 qint64 FakeSharedSessions::serverNowMs() const {
-    return QDateTime::currentMSecsSinceEpoch() + m_clockOffsetMs;
+    return (m_nowMs ? m_nowMs() : QDateTime::currentMSecsSinceEpoch()) + m_clockOffsetMs;
+}
+
+bool FakeSharedSessions::lapseHostLease(const QString &sessionId) {
+    Session *found = session(sessionId);
+    if (found == nullptr || found->closed || found->hostConnectionId.isEmpty()) {
+        return false;
+    }
+    found->lapsedHostLeaseId = found->hostLeaseId;
+    found->hostConnectionId.clear();
+    found->hostLeaseId.clear();
+    found->hostOnline = false;
+    publish(found->id, QStringLiteral("sessionStatus"), Json{{"status", "waitingForHost"}});
+    return true;
+}
+
+int FakeSharedSessions::expireLapsedHostLeases() {
+    if (!m_hostLeaseTtlMs) {
+        return 0;
+    }
+    const qint64 now = serverNowMs();
+    QStringList lapsed;
+    for (const auto &[id, found] : m_sessions) {
+        if (!found.closed && !found.hostConnectionId.isEmpty() &&
+            now - found.hostLeaseRenewedAtMs > *m_hostLeaseTtlMs) {
+            lapsed << id;
+        }
+    }
+    for (const QString &id : lapsed) {
+        lapseHostLease(id);
+    }
+    return int(lapsed.size());
 }
 
 QString FakeSharedSessions::addSession(const QString &shortId, const QString &name) {
@@ -240,7 +271,7 @@ Json FakeSharedSessions::context(Session &session, const QString &role, bool hos
             ? session.id + QStringLiteral("-connection-") + QString::number(++session.connections)
             : existingConnectionId;
     session.connectionsById[connection] =
-        Connection{connection, caller.userId, caller.deviceId, role, mode, true};
+        Connection{connection, caller.userId, caller.deviceId, role, mode, true, serverNowMs()};
     Json context{{"protocolVersion", 1},
                  {"sessionId", session.id.toStdString()},
                  {"generation", session.generation},
@@ -257,6 +288,8 @@ Json FakeSharedSessions::context(Session &session, const QString &role, bool hos
         session.hostLeaseId =
             session.id + QStringLiteral("-lease-") + QString::number(session.generation);
         session.hostOnline = true;
+        session.hostLeaseRenewedAtMs = serverNowMs();
+        session.lapsedHostLeaseId.clear();
         context["hostLeaseId"] = session.hostLeaseId.toStdString();
     }
     return context;
@@ -307,6 +340,7 @@ std::optional<FakeHttpReply> FakeSharedSessions::handle(const FakeHttpRequest &r
         return std::nullopt;
     }
     m_requests << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.encodedPath;
+    expireLapsedHostLeases();
     const QString area = parts[2];
     const QStringList rest = parts.mid(3);
     if (area == u"clock" && rest.isEmpty()) {
@@ -614,18 +648,54 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
         return FakeHttpReply{204, "application/json", {}};
     }
     if (action == u"heartbeat") {
+        const qint64 now = serverNowMs();
+        const auto beating =
+            s.connectionsById.find(QString::fromStdString(sharedText(body, "connectionId")));
+        if (beating != s.connectionsById.end() && beating->second.active) {
+            beating->second.lastSeenMs = now;
+        }
+        // Who is here now: active connections heard from lately.
+        qint64 remote = 0;
+        qint64 listening = 0;
+        qint64 listeners = 0;
+        qint64 present = 0;
+        for (const auto &[id, connection] : s.connectionsById) {
+            if (!connection.active || now - connection.lastSeenMs > kPresenceTtlMs) {
+                continue;
+            }
+            ++present;
+            if (connection.role == u"Listener") {
+                ++listeners;
+            } else if (connection.role == u"Controller") {
+                ++(connection.localPlaybackMode == u"RemoteOnly" ? remote : listening);
+            }
+        }
         return sharedJson(Json{{"hostOnline", s.hostOnline},
                                {"requiresHostObservation", s.queueRevision == 0},
-                               {"connectedClients", s.connections}});
+                               {"remoteControllers", remote},
+                               {"listeningControllers", listening},
+                               {"listeners", listeners},
+                               {"connectedClients", present}});
     }
     const auto leaseHeld = [&s, &body]() {
         return sharedText(body, "hostLeaseId") == s.hostLeaseId.toStdString() &&
                sharedText(body, "connectionId") == s.hostConnectionId.toStdString();
     };
+    // The holder of a lease that lapsed, with nobody hosting since: the
+    // session waits for a host, which is not the same as losing it to
+    // another connection.
+    const auto leaseLapsed = [&s, &body]() {
+        return s.hostConnectionId.isEmpty() && !s.lapsedHostLeaseId.isEmpty() &&
+               sharedText(body, "hostLeaseId") == s.lapsedHostLeaseId.toStdString();
+    };
     if (action == u"host/lease") {
+        if (leaseLapsed()) {
+            return sharedProblem(409, "host_unavailable", QStringLiteral("The host lease lapsed"));
+        }
         if (!leaseHeld()) {
             return sharedProblem(409, "lease_lost", QStringLiteral("Another connection hosts"));
         }
+        s.hostLeaseRenewedAtMs = serverNowMs();
         return sharedJson(Json::object());
     }
     if (action == u"host/resume") {
@@ -658,6 +728,10 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
         return sharedJson(pending);
     }
     if (action == u"host/observations") {
+        if (leaseLapsed()) {
+            return sharedProblem(409, "host_unavailable", QStringLiteral("The host lease lapsed"),
+                                 snapshotJson(s, false));
+        }
         if (!leaseHeld()) {
             return sharedProblem(409, "lease_lost", QStringLiteral("Another connection hosts"),
                                  snapshotJson(s, false));

@@ -50,6 +50,8 @@ public:
         QString role;
         QString localPlaybackMode;
         bool active = true;
+        // The server time of its last heartbeat (or of its join).
+        qint64 lastSeenMs = 0;
     };
 
     struct Session {
@@ -64,6 +66,10 @@ public:
         QString hostConnectionId;
         QString hostLeaseId;
         bool hostOnline = false;
+        // When the host last claimed or renewed its lease; and the lease that
+        // lapsed for want of renewal (its holder hears "host_unavailable").
+        qint64 hostLeaseRenewedAtMs = 0;
+        QString lapsedHostLeaseId;
         bool closed = false;
         qint64 commandSequence = 0;
         Json commands = Json::array();
@@ -122,6 +128,22 @@ public:
     void setLinkMode(const QString &shortId, const QString &mode) { m_links[shortId].mode = mode; }
     // What snapshot answers say of queue change sets (0: not accepted).
     void setQueueOpsVersion(qint64 version) { m_queueOpsVersion = version; }
+    // --- host lease and presence ---
+    // A participant counts as present this long after its last heartbeat.
+    static constexpr qint64 kPresenceTtlMs = 45'000;
+    // Where the server's time comes from: this machine's clock by default,
+    // a test's virtual clock in tests.
+    void setTimeSource(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
+    // A host lease not renewed for this long lapses (none: leases never
+    // lapse by time, the default of tests; the standalone program sets it).
+    void setHostLeaseTtlMs(std::optional<qint64> ttlMs) { m_hostLeaseTtlMs = ttlMs; }
+    // Lapses the leases past their time; answers how many lapsed.
+    int expireLapsedHostLeases();
+    // The host's lease lapses now, as when the host stopped renewing it: the
+    // session is without host and says "waitingForHost" on its channel
+    // until its owner resumes. False when no lease was held.
+    bool lapseHostLease(const QString &sessionId);
+
     // Requests answered so far, one "METHOD path" each.
     [[nodiscard]] const QStringList &requests() const { return m_requests; }
 
@@ -168,6 +190,8 @@ private:
     std::map<QString, std::vector<Json>> m_history;
     std::map<QString, std::vector<FakeHttpReply>> m_scripted;
     qint64 m_queueOpsVersion = 0;
+    std::function<qint64()> m_nowMs;
+    std::optional<qint64> m_hostLeaseTtlMs;
 };
 
 } // namespace lirva::test

@@ -2,6 +2,7 @@
 // them. Usage: lirva-fake-services [--config FILE] [--first-port N]
 #include "host/secure_storage/secret_items.h"
 #include "tests/support/fake_services/fake_services.h"
+#include "tests/support/fake_services/fake_shared_sessions.h"
 #include "toolkit/channel_names.h"
 #include "toolkit/secure_storage_channel.h"
 
@@ -9,6 +10,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTextStream>
+#include <QtCore/QTimer>
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
@@ -51,6 +53,14 @@ int main(int argc, char *argv[]) {
     }
     // The songs' preview clips are ready by the time a song is played.
     services.preparePreviews();
+    // A host that stops renewing its lease (asleep, gone) loses it after
+    // 30 s, as on the real backend; the check runs every second even while
+    // nobody calls.
+    services.sharedSessions().setHostLeaseTtlMs(30'000);
+    QTimer leaseExpiry;
+    QObject::connect(&leaseExpiry, &QTimer::timeout, &services,
+                     [&services]() { services.sharedSessions().expireLapsedHostLeases(); });
+    leaseExpiry.start(1'000);
     if (parser.isSet(userToken)) {
         if (!lirva::test::FakeServices::writeUserSettingsFile(parser.value(userToken)) ||
             !services.writeHostMusicSettings(parser.value(userToken))) {

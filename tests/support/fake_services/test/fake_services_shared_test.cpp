@@ -224,5 +224,76 @@ TEST_F(FakeSharedServicesTest, JoinLeaveRejoinAndHostResumeFollowTheCallers) {
               404);
 }
 
+// The host renews its lease; one that stops renewing loses it after the
+// lease's time, the session then waits for its host, the old lease hears
+// "host_unavailable" and the owner takes the host back. Heartbeats count
+// who is here now.
+TEST_F(FakeSharedServicesTest, ALeaseNotRenewedLapsesAndHeartbeatsCountWhoIsHere) {
+    qint64 nowMs = 1'000'000;
+    shared().setTimeSource([&nowMs]() { return nowMs; });
+    shared().setHostLeaseTtlMs(30'000);
+    const QByteArray a = services.signInToken(QStringLiteral("install-a"));
+    const QByteArray b = services.signInToken(QStringLiteral("install-b"));
+    const QString shortId = QString::fromStdString(
+        call("POST", "/api/share/links", a, Json{{"name", "Evening"}}).body.value("shortId", ""));
+    const SharedAnswer host = call("POST", "/api/share/links/" + shortId + "/sessions", a);
+    ASSERT_EQ(host.status, 200);
+    const QString sessionId = QString::fromStdString(host.body.value("sessionId", ""));
+    const QString sessionPath = QStringLiteral("/api/share/sessions/") + sessionId;
+    const Json lease{{"connectionId", host.body.value("connectionId", "")},
+                     {"hostLeaseId", host.body.value("hostLeaseId", "")}};
+    const std::string listener = call("POST", "/api/share/links/" + shortId + "/join", b,
+                                      Json{{"localPlaybackMode", "PlayOnThisDevice"}})
+                                     .body.value("connectionId", "");
+    QStringList published;
+    QObject::connect(&services.realtime(), &FakeRealtimeServer::published, &services.realtime(),
+                     [&published](const QString &, const QByteArray &data, quint64) {
+                         published << QString::fromUtf8(data);
+                     });
+
+    // Renewed every 20 s, the lease holds past its 30 s.
+    for (int k = 0; k < 3; ++k) {
+        nowMs += 20'000;
+        EXPECT_EQ(call("PUT", sessionPath + "/host/lease", a, lease).status, 200) << k;
+    }
+    Json presence =
+        call("PUT", sessionPath + "/heartbeat", b, Json{{"connectionId", listener}}).body;
+    EXPECT_EQ(presence.value("hostOnline", false), true);
+    EXPECT_EQ(presence.value("listeningControllers", -1), 1);
+    EXPECT_EQ(presence.value("remoteControllers", -1), 0);
+    // The host has not beaten for 60 s: only B is here (45 s window).
+    EXPECT_EQ(presence.value("connectedClients", -1), 1);
+
+    // 30 s without a renewal: the next request finds the lease lapsed.
+    nowMs += 30'001;
+    presence = call("PUT", sessionPath + "/heartbeat", b, Json{{"connectionId", listener}}).body;
+    EXPECT_EQ(presence.value("hostOnline", true), false);
+    EXPECT_FALSE(shared().session(sessionId)->hostOnline);
+    ASSERT_FALSE(published.isEmpty());
+    const Json status = Json::parse(published.last().toStdString());
+    EXPECT_EQ(status.value("type", ""), "sessionStatus");
+    EXPECT_EQ(status["payload"].value("status", ""), "waitingForHost");
+    const SharedAnswer late = call("PUT", sessionPath + "/host/lease", a, lease);
+    EXPECT_EQ(late.status, 409);
+    EXPECT_EQ(late.body["extensions"].value("code", ""), "host_unavailable");
+
+    // B's heartbeat stops: 45 s later it no longer counts.
+    nowMs += 45'001;
+    EXPECT_EQ(call("PUT", sessionPath + "/heartbeat", a, Json{{"connectionId", "nobody"}})
+                  .body.value("connectedClients", -1),
+              0);
+
+    // The owner takes the host back: a new lease that holds again.
+    const SharedAnswer resumed = call("POST", sessionPath + "/host/resume", a,
+                                      Json{{"connectionId", lease["connectionId"]}});
+    ASSERT_EQ(resumed.status, 200);
+    EXPECT_TRUE(shared().session(sessionId)->hostOnline);
+    nowMs += 29'000;
+    EXPECT_EQ(shared().expireLapsedHostLeases(), 0);
+    nowMs += 2'000;
+    EXPECT_EQ(shared().expireLapsedHostLeases(), 1);
+    EXPECT_FALSE(shared().lapseHostLease(sessionId));
+}
+
 } // namespace
 } // namespace lirva::test

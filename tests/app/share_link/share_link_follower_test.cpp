@@ -1,0 +1,174 @@
+// A follows B over the fake backend: B's player plays and pauses with A's,
+// its position is pulled back when it drifts, a remote control's Next moves
+// A, and a host whose lease lapsed is lost to B until A resumes.
+#include "app/playback/current_play_events.h"
+#include "app/share_link/share_link_recovery_events.h"
+#include "tests/app/share_link/share_link_two_blocs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace lirva::app::share_link {
+namespace {
+
+using host::platform::PlaybackStatus;
+
+class ShareLinkFollowerTest : public rig::ShareLinkTwoBlocsTest {
+protected:
+    void SetUp() override {
+        // The backend's clock is the test's: both apps estimate the same
+        // server time however fast the virtual clock runs.
+        fakes.sharedSessions().setTimeSource([this]() { return scheduler.nowMs(); });
+        rig::ShareLinkTwoBlocsTest::SetUp();
+    }
+
+    [[nodiscard]] static std::optional<QString>
+    entryOf(const host::platform::SimulatedMusicPlayer &p) {
+        const auto entry = p.currentEntry();
+        return entry ? std::optional<QString>(entry->itemId()) : std::nullopt;
+    }
+
+    // A hosts a Control invitation and plays the queue from its first song;
+    // B joins it as `mode` once A's playback was committed.
+    QString hostAndJoin(ShareJoinMode mode) {
+        const QString shortId = createOnA(SessionMode::Control);
+        EXPECT_FALSE(shortId.isEmpty());
+        playOnA();
+        EXPECT_TRUE(until([this, shortId]() {
+            return fakes.sharedSessions().sessionOfLink(shortId)->queueRevision >= 1;
+        }));
+        joinOnB(shortId, mode);
+        EXPECT_FALSE(b->bloc->state().error.has_value())
+            << b->bloc->state().error.value_or(QString()).toStdString();
+        return shortId;
+    }
+
+    // B's player plays what A's plays.
+    bool bFollowsA(qint64 limitMs = 20'000) {
+        return runUntil(
+            [this]() {
+                return entryOf(hostB.player) && entryOf(hostB.player) == entryOf(hostA.player) &&
+                       hostB.player.state().status == hostA.player.state().status;
+            },
+            limitMs);
+    }
+
+    [[nodiscard]] double positionGap() const {
+        return std::abs(hostA.player.playbackTime() - hostB.player.playbackTime());
+    }
+
+    [[nodiscard]] QString logs() const {
+        return QStringLiteral("A:\n") + a->blocLog.all() + QStringLiteral("\nB:\n") +
+               b->blocLog.all();
+    }
+};
+
+TEST_F(ShareLinkFollowerTest, APlayingFollowerPlaysAndPausesWithTheHost) {
+    hostAndJoin(ShareJoinMode::listen);
+    ASSERT_TRUE(bFollowsA()) << logs().toStdString();
+    EXPECT_EQ(entryOf(hostB.player), QStringLiteral("t0"));
+    EXPECT_EQ(hostB.player.state().status, PlaybackStatus::Playing);
+    // A start this close to the song's beginning skips the seek; A's next
+    // observation (with its lease renewal every 10 s at the latest) brings
+    // B within the drift threshold of 750 ms.
+    EXPECT_TRUE(runUntil([this]() { return positionGap() < 0.75; }, 12'000))
+        << hostA.player.playbackTime() << " vs " << hostB.player.playbackTime();
+
+    // A pauses its player (a media key on A's computer): B pauses too.
+    hostA.player.pause();
+    ASSERT_TRUE(runUntil([this]() { return hostB.player.state().status == PlaybackStatus::Paused; },
+                         15'000))
+        << logs().toStdString();
+    EXPECT_EQ(hostA.player.state().status, PlaybackStatus::Paused);
+    EXPECT_EQ(entryOf(hostB.player), QStringLiteral("t0"));
+}
+
+TEST_F(ShareLinkFollowerTest, AFollowerThatDriftedIsPulledBackToTheHostsPosition) {
+    hostAndJoin(ShareJoinMode::listen);
+    ASSERT_TRUE(bFollowsA()) << logs().toStdString();
+    ASSERT_TRUE(runUntil([this]() { return positionGap() < 0.75; }, 12'000));
+    // B's player runs 5 s ahead (a stall on A, a jump on B).
+    hostB.player.setPlaybackTime(hostB.player.playbackTime() + 5.0);
+    ASSERT_GT(positionGap(), 4.0);
+    // A's next observation (at the latest with its lease renewal every 10 s)
+    // brings B back within 750 ms.
+    ASSERT_TRUE(runUntil([this]() { return positionGap() < 0.75; }, 15'000))
+        << hostA.player.playbackTime() << " vs " << hostB.player.playbackTime() << "\n"
+        << logs().toStdString();
+    // And it stays there while both play on.
+    for (int k = 0; k < 10; ++k) {
+        a->run(1'000);
+        EXPECT_LT(positionGap(), 0.75) << k;
+    }
+    EXPECT_EQ(hostB.player.state().status, PlaybackStatus::Playing);
+}
+
+TEST_F(ShareLinkFollowerTest, ARemoteControlsNextMovesTheHostToTheNextSong) {
+    hostAndJoin(ShareJoinMode::remoteControl);
+    ASSERT_EQ(b->bloc->state().controllerMode, ControllerMode::controlOnly);
+    ASSERT_TRUE(runUntil(
+        [this]() {
+            return b->currentPlay->state().data() &&
+                   b->currentPlay->state().data()->sharedTrackInstanceId.has_value();
+        },
+        10'000))
+        << logs().toStdString();
+    b->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+    ASSERT_TRUE(
+        runUntil([this]() { return entryOf(hostA.player) == QStringLiteral("t1"); }, 20'000))
+        << logs().toStdString();
+    // B plays nothing itself; its view follows A's committed song.
+    EXPECT_FALSE(hostB.player.currentEntry());
+    ASSERT_TRUE(runUntil(
+        [this]() {
+            const auto &data = b->currentPlay->state().data();
+            return data && data->currentPlayModel && data->currentPlayModel->current() == 1;
+        },
+        10'000));
+}
+
+TEST_F(ShareLinkFollowerTest, AHostWhoseLeaseLapsedIsLostToTheFollowerUntilItResumes) {
+    const QString shortId = hostAndJoin(ShareJoinMode::listen);
+    ASSERT_TRUE(bFollowsA()) << logs().toStdString();
+    const QString sessionId = fakes.sharedSessions().sessionOfLink(shortId)->id;
+    const qint64 generation = a->coordinator->context()->generation;
+
+    // A's computer sleeps: its lease lapses, and its own first attempt to
+    // claim it again fails.
+    fakes.sharedSessions().failNext(QStringLiteral("host/resume"), 503, "state_store_unavailable");
+    ASSERT_TRUE(fakes.sharedSessions().lapseHostLease(sessionId));
+    ASSERT_TRUE(runUntil(
+        [this]() {
+            return b->bloc->state().error ==
+                       QStringLiteral("Connection to the host device was lost.") &&
+                   hostB.player.state().status == PlaybackStatus::Paused;
+        },
+        5'000))
+        << logs().toStdString();
+    EXPECT_EQ(b->bloc->state().sharedPlaybackStatus, SharedPlaybackUiStatus::hostUnavailable);
+    // The owner never shows the follower's error.
+    EXPECT_NE(a->bloc->state().error,
+              std::optional<QString>(QStringLiteral("Connection to the host device was lost.")));
+
+    // A is back and resumes: it hosts again in a new generation and B plays
+    // along again.
+    a->bloc->add(std::make_shared<ResumeSharedSessionEvent>());
+    ASSERT_TRUE(runUntil(
+        [this, shortId, generation]() {
+            const auto *session = fakes.sharedSessions().sessionOfLink(shortId);
+            return session->hostOnline && a->coordinator->context()->generation > generation &&
+                   b->bloc->state().sharedPlaybackStatus == SharedPlaybackUiStatus::synced;
+        },
+        20'000))
+        << logs().toStdString();
+    EXPECT_EQ(fakes.sharedSessions().sessionOfLink(shortId)->hostConnectionId,
+              a->coordinator->context()->connectionId);
+    EXPECT_TRUE(a->coordinator->context()->capabilities.isHost);
+    ASSERT_TRUE(bFollowsA()) << logs().toStdString();
+    EXPECT_EQ(hostB.player.state().status, PlaybackStatus::Playing);
+    EXPECT_EQ(entryOf(hostB.player), entryOf(hostA.player));
+}
+
+} // namespace
+} // namespace lirva::app::share_link
