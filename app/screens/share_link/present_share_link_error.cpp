@@ -6,6 +6,7 @@
 #include "app/share_link/share_link_session.h"
 #include "utils/shared_completion.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -33,7 +34,8 @@ QCoro::Task<void> presentSessionConflict(ShareLinkBloc *bloc, std::weak_ptr<bool
     utils::SharedCompletion<std::optional<bool>> answered;
     QObject::connect(dialog, &QDialog::finished, dialog,
                      [dialog, answered]() mutable { answered.complete(dialog->answer()); });
-    QObject::connect(dialog, &QObject::destroyed, dialog,
+    // (The application is the context: the dialog is gone when this runs.)
+    QObject::connect(dialog, &QObject::destroyed, QCoreApplication::instance(),
                      [answered]() mutable { answered.complete(std::nullopt); });
     dialog->open();
     const std::optional<bool> answer = co_await answered.waitAsync();

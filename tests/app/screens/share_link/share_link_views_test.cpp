@@ -453,6 +453,27 @@ TEST_F(PresentShareLinkErrorTest, ConfirmAfterTheBlocClosedRetriesNothing) {
     EXPECT_EQ(retries, 0);
 }
 
+QCoro::Task<void> markDone(QCoro::Task<void> task, std::shared_ptr<bool> done) {
+    co_await std::move(task);
+    *done = true;
+}
+
+TEST_F(PresentShareLinkErrorTest, ADialogGoneWithItsWindowEndsThePresentationWithoutRetry) {
+    int retries = 0;
+    auto done = std::make_shared<bool>(false);
+    utils::spawn(
+        markDone(presentShareLinkError(*rig.bloc, opener, ui,
+                                       stateWith(QStringLiteral("Disconnect first"),
+                                                 conflictOf(std::nullopt, false, &retries))),
+                 done));
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_FALSE(*done);
+    delete dialog();
+    rig.pump();
+    EXPECT_TRUE(*done);
+    EXPECT_EQ(retries, 0);
+}
+
 // ---------- screenshots ----------
 
 TEST_F(ShareLinkViewsTest, Screenshots) {
