@@ -6,14 +6,24 @@
 #include "app/base/deep_link/share_link_short_id.h"
 #include "app/base/di/service_container.h"
 #include "app/catalogue/song_provider.h"
+#include "app/core/pages/page_theme.h"
+#include "app/core/share_link/share_link_di.h"
 #include "app/playback/current_play_di.h"
 #include "app/playback/song_play_port.h"
+#include "app/screens/share_link/share_join_mode_prompt.h"
 #include "app/services/common/play_control_service.h"
 #include "app/services/reporting/analytic_service.h"
+#include "app/share_link/share_link_bloc.h"
+#include "app/share_link/share_link_session_events.h"
+#include "app/shared_playback/shared_playback_api.h"
+#include "app/shared_playback/shared_playback_coordinator.h"
+#include "app/shared_playback/shared_playback_di.h"
 #include "utils/logger.h"
 #include "utils/scheduler.h"
 
 #include <QtCore/QPointer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include <stdexcept>
 
@@ -23,12 +33,31 @@ namespace {
 
 const QString kAppDeepLinkTag = QStringLiteral("DeepLink");
 
+// The app's window on screen: the active one, else the first shown
+// top-level window (a link that arrives while another program has the
+// focus).
+QWidget *appWindowOnScreen() {
+    if (QWidget *active = QApplication::activeWindow(); active != nullptr) {
+        return active;
+    }
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowType() == Qt::Window) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 AppDeepLinkHandlers::AppDeepLinkHandlers(base::di::ServiceContainer &container,
                                          utils::Scheduler &scheduler, utils::Logger &logger,
-                                         SongLookup lookup)
-    : container_(container), scheduler_(scheduler), logger_(logger), lookup_(std::move(lookup)) {}
+                                         SongLookup lookup, PromptHost promptHost)
+    : container_(container)
+    , scheduler_(scheduler)
+    , logger_(logger)
+    , lookup_(std::move(lookup))
+    , promptHost_(promptHost ? std::move(promptHost) : PromptHost(&appWindowOnScreen)) {}
 
 AppDeepLinkHandlers::~AppDeepLinkHandlers() = default;
 
@@ -48,12 +77,51 @@ QCoro::Task<void> AppDeepLinkHandlers::openShareLinkAsync(QString shortId) {
                   kAppDeepLinkTag);
         co_return;
     }
-    // Joining asks first whether to play here or only steer (the join-mode
-    // prompt), which comes with the shared-listening screens.
-    warnOnce(QStringLiteral("share"),
-             QStringLiteral("Share links open once the shared-listening screens are in place; "
-                            "until then they are not opened."));
-    co_return;
+    if (!container_.isRegistered<shared_playback::SharedPlaybackCoordinator>() ||
+        !container_.isRegistered<app::share_link::ShareLinkBloc>()) {
+        warnOnce(QStringLiteral("share"),
+                 QStringLiteral("Share links cannot open: shared listening is not registered "
+                                "(signed out?)."));
+        co_return;
+    }
+    // The prompt needs a window to stand over; without one on screen the
+    // link is not joined behind the user's back.
+    QPointer<QWidget> window = promptHost_();
+    if (!window) {
+        logger_.w(QStringLiteral("Share link not opened: no app window on screen."),
+                  kAppDeepLinkTag);
+        co_return;
+    }
+    // Everything the rest needs is taken now: the handlers may be replaced
+    // while the user decides.
+    base::di::ServiceContainer *const container = &container_;
+    utils::Scheduler *const scheduler = &scheduler_;
+    const std::shared_ptr<shared_playback::SharedPlaybackApi> api =
+        std::dynamic_pointer_cast<shared_playback::SharedPlaybackApi>(
+            shared_playback::SharedPlaybackDi::coordinator(*container)->api());
+    if (!api) {
+        throw std::runtime_error("the shared playback REST client is not available");
+    }
+    const ui::UiContext ui{pages::pageTheme(*container), *scheduler};
+    // The prompt shows the link's name and what it offers; a failure here
+    // (an unknown link) goes to the caller, which logs it.
+    const api::models::ShareLink link = co_await api->getLink(shortId);
+    if (!window) {
+        co_return;
+    }
+    const std::optional<app::share_link::ShareJoinMode> mode =
+        co_await screens::share_link::showShareJoinModePrompt(window, ui, link);
+    if (!mode || !container->isRegistered<app::share_link::ShareLinkBloc>()) {
+        co_return;
+    }
+    core::share_link::ShareLinkDi::bloc(*container)
+        ->add(std::make_shared<app::share_link::JoinShareLinkEvent>(shortId, *mode));
+    if (container->isRegistered<services::common::PlayControlService>()) {
+        // On the next turn, once the bloc has taken the event.
+        const std::shared_ptr<services::common::PlayControlService> playControl =
+            container->get<services::common::PlayControlService>();
+        scheduler->schedule(0, window.data(), [playControl]() { playControl->open(); });
+    }
 }
 
 AppDeepLinkHandlers::SongLookup AppDeepLinkHandlers::songLookup() {

@@ -5,6 +5,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 
+class QWidget;
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,18 +27,22 @@ namespace lirva::app::core {
 // The link actions of the features the app has: a song link plays the songs
 // found for its ISRC through current play and opens the now-playing page; a
 // callback of the second streaming service finishes its sign-in; an opened
-// catalogue link is counted. Share links wait for the shared-listening
-// screens: the first one says so in the log, the rest are dropped quietly. A
-// feature that is not there is named in the log (once), never thrown at the
-// link's sender.
+// catalogue link is counted; a share link asks over the app's window whether
+// to play here or only steer, and joins the link as chosen (a dismissed
+// prompt joins nothing). A feature that is not there is named in the log
+// (once), never thrown at the link's sender.
 class AppDeepLinkHandlers final : public base::deep_link::DeepLinkHandlers {
 public:
     // The songs of an ISRC; by default the app's song provider.
     using SongLookup = std::function<QCoro::Task<std::vector<std::shared_ptr<apple::Song>>>(
         QString isrc, QString storefront)>;
 
+    // The window a share link's prompt stands over (none: no window on
+    // screen); by default the app's active or first shown window.
+    using PromptHost = std::function<QWidget *()>;
+
     AppDeepLinkHandlers(base::di::ServiceContainer &container, utils::Scheduler &scheduler,
-                        utils::Logger &logger, SongLookup lookup = {});
+                        utils::Logger &logger, SongLookup lookup = {}, PromptHost promptHost = {});
     ~AppDeepLinkHandlers() override;
 
     QCoro::Task<void> openShareLinkAsync(QString shortId) override;
@@ -54,6 +60,7 @@ private:
     utils::Scheduler &scheduler_;
     utils::Logger &logger_;
     SongLookup lookup_;
+    PromptHost promptHost_;
     QStringList warned_;
     // Context of the scheduled opening of the now-playing page.
     QObject context_;

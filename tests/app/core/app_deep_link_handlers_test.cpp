@@ -140,13 +140,13 @@ TEST(AppDeepLinkHandlersTest, ASongLookupMissingAServiceIsLoggedOnceNotThrown) {
     EXPECT_TRUE(bed.observer->events.isEmpty());
 }
 
-TEST(AppDeepLinkHandlersTest, ShareLinksWaitForTheSharedListeningScreensAndSaySoOnce) {
+TEST(AppDeepLinkHandlersTest, WithoutSharedListeningAShareLinkSaysSoOnceAndJoinsNothing) {
     AppDeepLinkBed bed(false);
     test::runTask(bed.handlers->openShareLinkAsync(QStringLiteral("AbC")));
     test::runTask(bed.handlers->openShareLinkAsync(QStringLiteral("XyZ")));
     EXPECT_EQ(bed.warnings(),
-              QStringList{QStringLiteral("Share links open once the shared-listening screens are "
-                                         "in place; until then they are not opened.")});
+              QStringList{QStringLiteral("Share links cannot open: shared listening is not "
+                                         "registered (signed out?).")});
     EXPECT_TRUE(bed.pages().isEmpty());
 }
 

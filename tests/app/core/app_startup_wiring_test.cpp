@@ -82,6 +82,8 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 
 #include <nlohmann/json.hpp>
 
@@ -842,6 +844,59 @@ TEST_F(AppStartupReportingWiringTest, ATapOnTheNowPlayingTitleIsReported) {
 
 // The session side of a shared listening, played by the test: it owns the
 // session "s-1" once `owned` is set.
+TEST_F(AppStartupWiringTest, AShareLinkAsksHowToJoinAndPlayHereJoinsThatLink) {
+    fakes.sharedSessions().addSession(QStringLiteral("party1"), QStringLiteral("Friday mix"));
+    QWidget window;
+    window.resize(1024, 720);
+    window.show();
+    showPages();
+    base::deep_link::IncomingLinks::instance().deliver(
+        QUrl(QStringLiteral("lirvaapp://share/party1")));
+    QWidget *listen = nullptr;
+    ASSERT_TRUE(test::pumpUntil(
+        [&window, &listen]() {
+            listen = window.findChild<QWidget *>(QStringLiteral("share_deep_link_listen"));
+            return listen != nullptr;
+        },
+        scheduler));
+    // The prompt names the link it read from the backend, and nothing is
+    // joined while the user decides.
+    auto *title = window.findChild<QLabel *>(QStringLiteral("share_join_mode_title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Friday mix"));
+    EXPECT_NE(window.findChild<QWidget *>(QStringLiteral("share_deep_link_remote")), nullptr);
+    EXPECT_EQ(backendCount(QStringLiteral("/party1/join")), 0);
+    scheduler.advance(1000);
+    QTest::mouseClick(listen, Qt::LeftButton, Qt::NoModifier, listen->rect().center());
+    ASSERT_TRUE(
+        test::pumpUntil([this]() { return backendSaw(QStringLiteral("/party1/join")); }, scheduler))
+        << fakes.requestLog().join(u'\n').toStdString();
+    EXPECT_EQ(backendCount(QStringLiteral("/party1/join")), 1);
+}
+
+TEST_F(AppStartupWiringTest, ADismissedShareLinkPromptJoinsNothing) {
+    fakes.sharedSessions().addSession(QStringLiteral("party2"), QStringLiteral("Friday mix"));
+    QWidget window;
+    window.resize(1024, 720);
+    window.show();
+    showPages();
+    base::deep_link::IncomingLinks::instance().deliver(QUrl(QStringLiteral("lirvaapp://s/party2")));
+    QWidget *cancel = nullptr;
+    ASSERT_TRUE(test::pumpUntil(
+        [&window, &cancel]() {
+            cancel = window.findChild<QWidget *>(QStringLiteral("share_deep_link_cancel"));
+            return cancel != nullptr;
+        },
+        scheduler));
+    scheduler.advance(1000);
+    QTest::mouseClick(cancel, Qt::LeftButton, Qt::NoModifier, cancel->rect().center());
+    scheduler.advance(1000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.findChild<QWidget *>(QStringLiteral("share_join_mode_prompt")), nullptr);
+    scheduler.advance(5000);
+    EXPECT_EQ(backendCount(QStringLiteral("/party2/join")), 0);
+}
+
 class StartupSessionHost final : public services::push::SharedSessionHost {
 public:
     [[nodiscard]] std::optional<QString> ownedSessionId() const override { return owned; }
