@@ -32,6 +32,7 @@
 #include "app/playback/song_play_port.h"
 #include "app/screens/album/album_card.h"
 #include "app/screens/album/album_page.h"
+#include "app/screens/artist/artist_card.h"
 #include "app/screens/artist/artist_page.h"
 #include "app/screens/error/custom_error.h"
 #include "app/services/common/play_control_service.h"
@@ -60,13 +61,10 @@ QString artistPagesSiteHost(const ServiceContainer &container) {
 
 // What the artist and album pages share, made by the container on first use: the song
 // rows' road to current play, the station road, the album tiles.
-struct ArtistPagesServices {
-    std::unique_ptr<catalogue::SongProviderAccess> songs;
-    std::unique_ptr<components::song::SongCardHost> host;
+struct ArtistPagesServices final
+    : playback_adapters::SongRowServices
+    , playlist::ResourceTiles {
     std::unique_ptr<playback_adapters::CurrentPlayStationPlayback> stations;
-    std::unique_ptr<screens::album::AlbumCardFactory> albumCards;
-    // The artist's playlists as playlist tiles, albums as album tiles.
-    std::unique_ptr<components::cards::ResourceCardFactory> cards;
     // The headings' play buttons.
     std::unique_ptr<ArtistGroupPlayback> groups;
 };
@@ -86,9 +84,7 @@ using ArtistPagesBundle = pages::PageBundle<ArtistPagesServices>;
 std::shared_ptr<ArtistPagesServices> makeArtistPagesServices(ServiceContainer &c) {
     auto services = std::make_shared<ArtistPagesServices>();
     ServiceContainer *container = &c;
-    services->songs =
-        std::make_unique<catalogue::SongProviderAccess>(*c.get<catalogue::SongProvider>());
-    services->host = playback_adapters::makeSongCardHost(c);
+    services->makeRows(c);
     playback_adapters::CurrentPlayStationPlayback::Deps stationDeps;
     stationDeps.bloc = [container]() { return playback::CurrentPlayDi::bloc(*container); };
     stationDeps.manager = playback::CurrentPlayDi::manager(c).get();
@@ -105,13 +101,8 @@ std::shared_ptr<ArtistPagesServices> makeArtistPagesServices(ServiceContainer &c
     };
     services->stations =
         std::make_unique<playback_adapters::CurrentPlayStationPlayback>(stationDeps);
-    const ui::UiContext ui = pages::pageUi(c);
-    services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
-        ui, [container](const apple::Album &album) {
-            base::navigation::AlbumNavigate::open(
-                *base::navigation::NavigationDi::homeI(*container), album.id, std::nullopt, album);
-        });
-    services->cards = playlist::makePlaylistTiles(c, services->albumCards.get());
+    // The artist's playlists as playlist tiles, albums as album tiles.
+    services->makeTiles(c);
     ArtistGroupPlayback::Deps groups;
     if (c.isRegistered<playback_adapters::CurrentPlayResourceGroupPlayback>()) {
         groups.playback = c.get<playback_adapters::CurrentPlayResourceGroupPlayback>().get();
@@ -127,6 +118,26 @@ std::shared_ptr<ArtistPagesServices> makeArtistPagesServices(ServiceContainer &c
 }
 
 } // namespace
+
+QWidget *makeArtistRow(ServiceContainer &container, ui::UiContext ui, const apple::Artist &artist,
+                       bool inRatingList, QWidget *parent) {
+    ServiceContainer *c = &container;
+    screens::artist::ArtistCard::Deps deps{.ui = ui,
+                                           .bloc = ArtistDi::bloc(container, artist),
+                                           .openArtist =
+                                               [c, artist](const QString &artistId) {
+                                                   base::navigation::ArtistArgs args;
+                                                   args.id = artistId;
+                                                   if (artist.attributes) {
+                                                       args.name = artist.attributes->name;
+                                                   }
+                                                   base::navigation::ArtistNavigate::open(
+                                                       *base::navigation::NavigationDi::homeI(*c),
+                                                       args);
+                                               },
+                                           .loader = nullptr};
+    return new screens::artist::ArtistCard(std::move(deps), artist, inRatingList, parent);
+}
 
 void registerArtistPage(ServiceContainer &container) {
     ArtistPagesBundle::registerIn(container, makeArtistPagesServices);
