@@ -5,6 +5,7 @@
 #include "app/components/glyph.h"
 #include "app/components/lookup/app_bar_search_slot.h"
 #include "app/components/lookup/lookup_input.h"
+#include "app/components/lookup/page_search_fields.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/library/library_order.h"
@@ -28,29 +29,27 @@ LibraryPage::LibraryPage(LibraryPageDeps deps, QWidget *parent)
     setObjectName(QStringLiteral("library_page"));
     ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("library_page_scaffold");
-    QPointer<LibraryPage> self(this);
+    m_search = new components::lookup::PageSearchFields(
+        *this,
+        {.wide = [this]() { return isWide(); },
+         .build = [this](bool compact, QWidget *parent) { return searchControl(compact, parent); },
+         .relayout = {}});
     // Wide windows keep the search among the app bar's actions.
-    frame.appBarActions = components::lookup::appBarSearchActions(
-        {QStringLiteral("library_header_search_slot"), kLibrary.searchMaxWidth,
-         QMargins(kLibrary.gap, 0, 0, 0)},
-        [self]() { return self && self->isWide(); },
-        [self](QWidget *box) {
-            self->m_appBarSearch = self->searchControl(true, box);
-            self->relayout();
-            return self->m_appBarSearch.data();
-        });
+    frame.appBarActions =
+        m_search->appBarActions({QStringLiteral("library_header_search_slot"),
+                                 kLibrary.searchMaxWidth, QMargins(kLibrary.gap, 0, 0, 0)});
     ui::PageFrame::attach(*this, std::move(frame));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_inlineBox = new QWidget(this);
-    auto *searchRow = new QHBoxLayout(m_inlineBox);
+    auto *inlineBox = new QWidget(this);
+    auto *searchRow = new QHBoxLayout(inlineBox);
     searchRow->setContentsMargins(kLibrary.gap, kLibrary.gap, kLibrary.gap, kLibrary.gap);
-    m_inline = searchControl(false, m_inlineBox);
-    m_inline->setMaximumWidth(kLibrary.searchMaxWidth);
-    searchRow->addWidget(m_inline);
+    components::lookup::LookupInput *field = m_search->makeInline(inlineBox, inlineBox);
+    field->setMaximumWidth(kLibrary.searchMaxWidth);
+    searchRow->addWidget(field);
     searchRow->addStretch(1);
-    column->addWidget(m_inlineBox);
+    column->addWidget(inlineBox);
     components::cards::ResourceCardServices services{.ui = m_deps.ui,
                                                      .factory = m_deps.cards,
                                                      .stations = nullptr,
@@ -70,7 +69,7 @@ LibraryPage::LibraryPage(LibraryPageDeps deps, QWidget *parent)
     m_deps.bloc->listen(this, [this](const app::library::LibraryState &state) { render(state); });
     render(m_deps.bloc->state());
     reload(false);
-    relayout();
+    m_search->relayout();
     setFocusPolicy(Qt::StrongFocus);
     setFocus(Qt::OtherFocusReason);
 }
@@ -87,6 +86,14 @@ void LibraryPage::setQuery(const QString &query) {
     render(m_deps.bloc->state());
 }
 
+components::lookup::LookupInput *LibraryPage::inlineSearch() const {
+    return m_search->inlineField();
+}
+
+components::lookup::LookupInput *LibraryPage::appBarSearch() const {
+    return m_search->appBarField();
+}
+
 bool LibraryPage::isWide() const {
     return ui::windowAtLeast(*this, kWideFrom);
 }
@@ -97,27 +104,8 @@ components::lookup::LookupInput *LibraryPage::searchControl(bool compact, QWidge
         [this](const QString &text) { setQuery(text); }, compact, parent);
 }
 
-void LibraryPage::relayout() {
-    m_inlineBox->setVisible(!isWide() || !m_appBarSearch);
-}
-
-void LibraryPage::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    relayout();
-}
-
-void LibraryPage::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    relayout();
-    setFocus(Qt::OtherFocusReason);
-}
-
 void LibraryPage::focusSearch() {
-    if (m_inlineBox->isVisible()) {
-        m_inline->expandAndFocus();
-    } else if (m_appBarSearch) {
-        m_appBarSearch->expandAndFocus();
-    }
+    m_search->focus();
 }
 
 void LibraryPage::render(const app::library::LibraryState &state) {

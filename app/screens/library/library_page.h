@@ -17,7 +17,8 @@ class ResourceCardFactory;
 } // namespace lirva::app::components::cards
 namespace lirva::app::components::lookup {
 class LookupInput;
-}
+class PageSearchFields;
+} // namespace lirva::app::components::lookup
 namespace lirva::app::ui {
 class CustomRefresher;
 }
@@ -53,16 +54,11 @@ public:
     [[nodiscard]] components::cards::ResourceGridView *grid() const { return m_grid; }
     [[nodiscard]] ui::CustomRefresher *refresher() const { return m_refresher; }
     [[nodiscard]] int shownCount() const { return m_shown; }
-    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const { return m_inline; }
-    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const { return m_appBarSearch; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
+    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const;
+    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const;
 
 private:
     void render(const app::library::LibraryState &state);
-    void relayout();
     [[nodiscard]] bool isWide() const;
     [[nodiscard]] components::lookup::LookupInput *searchControl(bool compact, QWidget *parent);
 
@@ -71,9 +67,7 @@ private:
     components::cards::ResourceGridView *m_grid = nullptr;
     ui::CustomRefresher *m_refresher = nullptr;
     QWidget *m_stateView = nullptr;
-    components::lookup::LookupInput *m_inline = nullptr;
-    QWidget *m_inlineBox = nullptr;
-    QPointer<components::lookup::LookupInput> m_appBarSearch;
+    components::lookup::PageSearchFields *m_search = nullptr;
     int m_shown = -1;
 };
 

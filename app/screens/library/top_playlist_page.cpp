@@ -5,6 +5,7 @@
 #include "app/components/glyph.h"
 #include "app/components/lookup/app_bar_search_slot.h"
 #include "app/components/lookup/lookup_input.h"
+#include "app/components/lookup/page_search_fields.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/library/library_style.h"
@@ -51,29 +52,27 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
     setObjectName(QStringLiteral("top_playlist_page"));
     ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("top_playlist_page_scaffold");
-    QPointer<TopPlaylistPage> self(this);
+    m_search = new components::lookup::PageSearchFields(
+        *this,
+        {.wide = [this]() { return isWide(); },
+         .build = [this](bool compact, QWidget *parent) { return searchControl(compact, parent); },
+         .relayout = {}});
     // Wide windows keep the lookup among the app bar's actions.
-    frame.appBarActions = components::lookup::appBarSearchActions(
-        {QStringLiteral("top_playlist_header_search_slot"), kLibrary.searchMaxWidth,
-         QMargins(0, 0, kLibrary.gap, 0)},
-        [self]() { return self && self->isWide(); },
-        [self](QWidget *box) {
-            self->m_appBarSearch = self->searchControl(true, box);
-            self->relayout();
-            return self->m_appBarSearch.data();
-        });
+    frame.appBarActions =
+        m_search->appBarActions({QStringLiteral("top_playlist_header_search_slot"),
+                                 kLibrary.searchMaxWidth, QMargins(0, 0, kLibrary.gap, 0)});
     ui::PageFrame::attach(*this, std::move(frame));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_inlineBox = new QWidget(this);
-    auto *searchRow = new QHBoxLayout(m_inlineBox);
+    auto *inlineBox = new QWidget(this);
+    auto *searchRow = new QHBoxLayout(inlineBox);
     searchRow->setContentsMargins(kLibrary.gap, kLibrary.gap, kLibrary.gap, 0);
-    m_inline = searchControl(false, m_inlineBox);
-    m_inline->setMaximumWidth(kLibrary.searchMaxWidth);
-    searchRow->addWidget(m_inline);
+    components::lookup::LookupInput *field = m_search->makeInline(inlineBox, inlineBox);
+    field->setMaximumWidth(kLibrary.searchMaxWidth);
+    searchRow->addWidget(field);
     searchRow->addStretch(1);
-    column->addWidget(m_inlineBox);
+    column->addWidget(inlineBox);
     m_region = new QWidget(this);
     m_region->setObjectName(QStringLiteral("top_playlist_region"));
     auto *regionRow = new QHBoxLayout(m_region);
@@ -117,10 +116,18 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
                         [this](const app::charts::TopPlaylistState &state) { render(state); });
     render(m_deps.bloc->state());
     m_deps.bloc->add(std::make_shared<app::charts::LoadTopPlaylistEvent>(false));
-    relayout();
+    m_search->relayout();
     // The shortcuts work at once.
     setFocusPolicy(Qt::StrongFocus);
     setFocus(Qt::OtherFocusReason);
+}
+
+components::lookup::LookupInput *TopPlaylistPage::inlineSearch() const {
+    return m_search->inlineField();
+}
+
+components::lookup::LookupInput *TopPlaylistPage::appBarSearch() const {
+    return m_search->appBarField();
 }
 
 bool TopPlaylistPage::isWide() const {
@@ -133,27 +140,8 @@ components::lookup::LookupInput *TopPlaylistPage::searchControl(bool compact, QW
         [this](const QString &text) { setQuery(text); }, compact, parent);
 }
 
-void TopPlaylistPage::relayout() {
-    m_inlineBox->setVisible(!isWide() || !m_appBarSearch);
-}
-
-void TopPlaylistPage::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    relayout();
-}
-
-void TopPlaylistPage::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    relayout();
-    setFocus(Qt::OtherFocusReason);
-}
-
 void TopPlaylistPage::focusSearch() {
-    if (m_inlineBox->isVisible()) {
-        m_inline->expandAndFocus();
-    } else if (m_appBarSearch) {
-        m_appBarSearch->expandAndFocus();
-    }
+    m_search->focus();
 }
 
 void TopPlaylistPage::renderRegion() {

@@ -28,6 +28,10 @@ class SettingsBloc;
 namespace lirva::app::ui {
 class CustomRefresher;
 }
+namespace lirva::app::components::lookup {
+class PageSearchFields;
+}
+
 namespace lirva::app::screens::settings {
 class TopChartsRegionCard;
 }
@@ -79,17 +83,12 @@ public:
     [[nodiscard]] ui::CustomRefresher *refresher() const { return m_refresher; }
     [[nodiscard]] int shownCount() const { return m_shown; }
     [[nodiscard]] settings::TopChartsRegionCard *regionCard() const { return m_card; }
-    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const { return m_inline; }
-    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const { return m_appBarSearch; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
+    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const;
+    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const;
 
 private:
     void render(const app::charts::TopPlaylistState &state);
     void renderRegion();
-    void relayout();
     void loadMoreIfNear();
     [[nodiscard]] bool isWide() const;
     [[nodiscard]] components::lookup::LookupInput *searchControl(bool compact, QWidget *parent);
@@ -103,9 +102,7 @@ private:
     QWidget *m_stateView = nullptr;
     QWidget *m_region = nullptr;
     settings::TopChartsRegionCard *m_card = nullptr;
-    components::lookup::LookupInput *m_inline = nullptr;
-    QWidget *m_inlineBox = nullptr;
-    QPointer<components::lookup::LookupInput> m_appBarSearch;
+    components::lookup::PageSearchFields *m_search = nullptr;
     int m_shown = -1;
     bool m_settingsAsked = false;
 };

@@ -19,7 +19,8 @@ class TabController;
 } // namespace lirva::app::components
 namespace lirva::app::components::lookup {
 class LookupInput;
-}
+class PageSearchFields;
+} // namespace lirva::app::components::lookup
 
 namespace lirva::app::screens::rating {
 
@@ -56,15 +57,11 @@ public:
     [[nodiscard]] LikedPlaylistList *playlistList() const { return m_playlistList; }
     [[nodiscard]] components::TabController &tabs() const { return *m_controller; }
     [[nodiscard]] components::LirvaSegmentedTabBar *tabBar() const { return m_tabBar; }
-    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const { return m_inline; }
+    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const;
     // The tab labels as shown, counts included.
     [[nodiscard]] QStringList tabTexts() const;
     void applySearch(const QString &text);
     void focusSearch();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void setupHeader();
@@ -85,8 +82,7 @@ private:
     components::LirvaSegmentedTabBar *m_tabBar = nullptr;
     components::TabController *m_controller = nullptr;
     QStringList m_shownTabs;
-    components::lookup::LookupInput *m_inline = nullptr;
-    QPointer<components::lookup::LookupInput> m_appBarSearch;
+    components::lookup::PageSearchFields *m_search = nullptr;
     QStackedWidget *m_pages = nullptr;
     RatingSongList *m_songList = nullptr;
     RatingArtistList *m_artistList = nullptr;
