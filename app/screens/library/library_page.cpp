@@ -5,7 +5,6 @@
 #include "app/components/glyph.h"
 #include "app/components/lookup/app_bar_search_slot.h"
 #include "app/components/lookup/lookup_input.h"
-#include "app/components/lookup/page_search_fields.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/library/library_order.h"
@@ -29,27 +28,29 @@ LibraryPage::LibraryPage(LibraryPageDeps deps, QWidget *parent)
     setObjectName(QStringLiteral("library_page"));
     ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("library_page_scaffold");
-    m_search = new components::lookup::PageSearchFields(
-        *this,
-        {.wide = [this]() { return isWide(); },
-         .build = [this](bool compact, QWidget *parent) { return searchControl(compact, parent); },
-         .relayout = {}});
+    QPointer<LibraryPage> self(this);
     // Wide windows keep the search among the app bar's actions.
-    frame.appBarActions =
-        m_search->appBarActions({QStringLiteral("library_header_search_slot"),
-                                 kLibrary.searchMaxWidth, QMargins(kLibrary.gap, 0, 0, 0)});
+    frame.appBarActions = components::lookup::appBarSearchActions(
+        {QStringLiteral("library_header_search_slot"), kLibrary.searchMaxWidth,
+         QMargins(kLibrary.gap, 0, 0, 0)},
+        [self]() { return self && self->isWide(); },
+        [self](QWidget *box) {
+            self->m_appBarSearch = self->searchControl(true, box);
+            self->relayout();
+            return self->m_appBarSearch.data();
+        });
     ui::PageFrame::attach(*this, std::move(frame));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *inlineBox = new QWidget(this);
-    auto *searchRow = new QHBoxLayout(inlineBox);
+    m_inlineBox = new QWidget(this);
+    auto *searchRow = new QHBoxLayout(m_inlineBox);
     searchRow->setContentsMargins(kLibrary.gap, kLibrary.gap, kLibrary.gap, kLibrary.gap);
-    components::lookup::LookupInput *field = m_search->makeInline(inlineBox, inlineBox);
-    field->setMaximumWidth(kLibrary.searchMaxWidth);
-    searchRow->addWidget(field);
+    m_inline = searchControl(false, m_inlineBox);
+    m_inline->setMaximumWidth(kLibrary.searchMaxWidth);
+    searchRow->addWidget(m_inline);
     searchRow->addStretch(1);
-    column->addWidget(inlineBox);
+    column->addWidget(m_inlineBox);
     components::cards::ResourceCardServices services{.ui = m_deps.ui,
                                                      .factory = m_deps.cards,
                                                      .stations = nullptr,
@@ -69,7 +70,7 @@ LibraryPage::LibraryPage(LibraryPageDeps deps, QWidget *parent)
     m_deps.bloc->listen(this, [this](const app::library::LibraryState &state) { render(state); });
     render(m_deps.bloc->state());
     reload(false);
-    m_search->relayout();
+    relayout();
     setFocusPolicy(Qt::StrongFocus);
     setFocus(Qt::OtherFocusReason);
 }
@@ -86,14 +87,6 @@ void LibraryPage::setQuery(const QString &query) {
     render(m_deps.bloc->state());
 }
 
-components::lookup::LookupInput *LibraryPage::inlineSearch() const {
-    return m_search->inlineField();
-}
-
-components::lookup::LookupInput *LibraryPage::appBarSearch() const {
-    return m_search->appBarField();
-}
-
 bool LibraryPage::isWide() const {
     return ui::windowAtLeast(*this, kWideFrom);
 }
@@ -104,8 +97,27 @@ components::lookup::LookupInput *LibraryPage::searchControl(bool compact, QWidge
         [this](const QString &text) { setQuery(text); }, compact, parent);
 }
 
+void LibraryPage::relayout() {
+    m_inlineBox->setVisible(!isWide() || !m_appBarSearch);
+}
+
+void LibraryPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void LibraryPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    relayout();
+    setFocus(Qt::OtherFocusReason);
+}
+
 void LibraryPage::focusSearch() {
-    m_search->focus();
+    if (m_inlineBox->isVisible()) {
+        m_inline->expandAndFocus();
+    } else if (m_appBarSearch) {
+        m_appBarSearch->expandAndFocus();
+    }
 }
 
 void LibraryPage::render(const app::library::LibraryState &state) {

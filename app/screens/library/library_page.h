@@ -17,8 +17,7 @@ class ResourceCardFactory;
 } // namespace lirva::app::components::cards
 namespace lirva::app::components::lookup {
 class LookupInput;
-class PageSearchFields;
-} // namespace lirva::app::components::lookup
+}
 namespace lirva::app::ui {
 class CustomRefresher;
 }
@@ -54,11 +53,16 @@ public:
     [[nodiscard]] components::cards::ResourceGridView *grid() const { return m_grid; }
     [[nodiscard]] ui::CustomRefresher *refresher() const { return m_refresher; }
     [[nodiscard]] int shownCount() const { return m_shown; }
-    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const;
-    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const;
+    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const { return m_inline; }
+    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const { return m_appBarSearch; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void render(const app::library::LibraryState &state);
+    void relayout();
     [[nodiscard]] bool isWide() const;
     [[nodiscard]] components::lookup::LookupInput *searchControl(bool compact, QWidget *parent);
 
@@ -67,7 +71,9 @@ private:
     components::cards::ResourceGridView *m_grid = nullptr;
     ui::CustomRefresher *m_refresher = nullptr;
     QWidget *m_stateView = nullptr;
-    components::lookup::PageSearchFields *m_search = nullptr;
+    components::lookup::LookupInput *m_inline = nullptr;
+    QWidget *m_inlineBox = nullptr;
+    QPointer<components::lookup::LookupInput> m_appBarSearch;
     int m_shown = -1;
 };
 

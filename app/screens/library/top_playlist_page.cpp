@@ -5,7 +5,6 @@
 #include "app/components/glyph.h"
 #include "app/components/lookup/app_bar_search_slot.h"
 #include "app/components/lookup/lookup_input.h"
-#include "app/components/lookup/page_search_fields.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/library/library_style.h"
@@ -52,27 +51,29 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
     setObjectName(QStringLiteral("top_playlist_page"));
     ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("top_playlist_page_scaffold");
-    m_search = new components::lookup::PageSearchFields(
-        *this,
-        {.wide = [this]() { return isWide(); },
-         .build = [this](bool compact, QWidget *parent) { return searchControl(compact, parent); },
-         .relayout = {}});
+    QPointer<TopPlaylistPage> self(this);
     // Wide windows keep the lookup among the app bar's actions.
-    frame.appBarActions =
-        m_search->appBarActions({QStringLiteral("top_playlist_header_search_slot"),
-                                 kLibrary.searchMaxWidth, QMargins(0, 0, kLibrary.gap, 0)});
+    frame.appBarActions = components::lookup::appBarSearchActions(
+        {QStringLiteral("top_playlist_header_search_slot"), kLibrary.searchMaxWidth,
+         QMargins(0, 0, kLibrary.gap, 0)},
+        [self]() { return self && self->isWide(); },
+        [self](QWidget *box) {
+            self->m_appBarSearch = self->searchControl(true, box);
+            self->relayout();
+            return self->m_appBarSearch.data();
+        });
     ui::PageFrame::attach(*this, std::move(frame));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *inlineBox = new QWidget(this);
-    auto *searchRow = new QHBoxLayout(inlineBox);
+    m_inlineBox = new QWidget(this);
+    auto *searchRow = new QHBoxLayout(m_inlineBox);
     searchRow->setContentsMargins(kLibrary.gap, kLibrary.gap, kLibrary.gap, 0);
-    components::lookup::LookupInput *field = m_search->makeInline(inlineBox, inlineBox);
-    field->setMaximumWidth(kLibrary.searchMaxWidth);
-    searchRow->addWidget(field);
+    m_inline = searchControl(false, m_inlineBox);
+    m_inline->setMaximumWidth(kLibrary.searchMaxWidth);
+    searchRow->addWidget(m_inline);
     searchRow->addStretch(1);
-    column->addWidget(inlineBox);
+    column->addWidget(m_inlineBox);
     m_region = new QWidget(this);
     m_region->setObjectName(QStringLiteral("top_playlist_region"));
     auto *regionRow = new QHBoxLayout(m_region);
@@ -116,18 +117,10 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
                         [this](const app::charts::TopPlaylistState &state) { render(state); });
     render(m_deps.bloc->state());
     m_deps.bloc->add(std::make_shared<app::charts::LoadTopPlaylistEvent>(false));
-    m_search->relayout();
+    relayout();
     // The shortcuts work at once.
     setFocusPolicy(Qt::StrongFocus);
     setFocus(Qt::OtherFocusReason);
-}
-
-components::lookup::LookupInput *TopPlaylistPage::inlineSearch() const {
-    return m_search->inlineField();
-}
-
-components::lookup::LookupInput *TopPlaylistPage::appBarSearch() const {
-    return m_search->appBarField();
 }
 
 bool TopPlaylistPage::isWide() const {
@@ -140,8 +133,27 @@ components::lookup::LookupInput *TopPlaylistPage::searchControl(bool compact, QW
         [this](const QString &text) { setQuery(text); }, compact, parent);
 }
 
+void TopPlaylistPage::relayout() {
+    m_inlineBox->setVisible(!isWide() || !m_appBarSearch);
+}
+
+void TopPlaylistPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void TopPlaylistPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    relayout();
+    setFocus(Qt::OtherFocusReason);
+}
+
 void TopPlaylistPage::focusSearch() {
-    m_search->focus();
+    if (m_inlineBox->isVisible()) {
+        m_inline->expandAndFocus();
+    } else if (m_appBarSearch) {
+        m_appBarSearch->expandAndFocus();
+    }
 }
 
 void TopPlaylistPage::renderRegion() {

@@ -28,10 +28,6 @@ class SettingsBloc;
 namespace lirva::app::ui {
 class CustomRefresher;
 }
-namespace lirva::app::components::lookup {
-class PageSearchFields;
-}
-
 namespace lirva::app::screens::settings {
 class TopChartsRegionCard;
 }
@@ -83,12 +79,17 @@ public:
     [[nodiscard]] ui::CustomRefresher *refresher() const { return m_refresher; }
     [[nodiscard]] int shownCount() const { return m_shown; }
     [[nodiscard]] settings::TopChartsRegionCard *regionCard() const { return m_card; }
-    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const;
-    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const;
+    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const { return m_inline; }
+    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const { return m_appBarSearch; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void render(const app::charts::TopPlaylistState &state);
     void renderRegion();
+    void relayout();
     void loadMoreIfNear();
     [[nodiscard]] bool isWide() const;
     [[nodiscard]] components::lookup::LookupInput *searchControl(bool compact, QWidget *parent);
@@ -102,7 +103,9 @@ private:
     QWidget *m_stateView = nullptr;
     QWidget *m_region = nullptr;
     settings::TopChartsRegionCard *m_card = nullptr;
-    components::lookup::PageSearchFields *m_search = nullptr;
+    components::lookup::LookupInput *m_inline = nullptr;
+    QWidget *m_inlineBox = nullptr;
+    QPointer<components::lookup::LookupInput> m_appBarSearch;
     int m_shown = -1;
     bool m_settingsAsked = false;
 };

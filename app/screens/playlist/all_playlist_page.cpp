@@ -5,7 +5,6 @@
 #include "app/components/glyph.h"
 #include "app/components/lookup/app_bar_search_slot.h"
 #include "app/components/lookup/lookup_input.h"
-#include "app/components/lookup/page_search_fields.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/l10n/text_case.h"
@@ -87,25 +86,27 @@ AllPlaylistPage::AllPlaylistPage(AllPlaylistPageDeps deps, QWidget *parent)
     // The random pick is the app bar's action of this destination: the
     // frame adds it beside notifications and settings. Wide windows keep
     // the search among the app bar's actions too.
-    m_search = new components::lookup::PageSearchFields(
-        *this,
-        {.wide = [this]() { return isWide(); },
-         .build = [this](bool compact, QWidget *parent) { return searchControl(compact, parent); },
-         .relayout = [this]() { relayout(); }});
-    frame.appBarActions =
-        m_search->appBarActions({QStringLiteral("all_playlists_header_search_slot"),
-                                 kPlaylist.searchSlot, QMargins(kPlaylist.gap, 0, 0, 0)});
+    QPointer<AllPlaylistPage> self(this);
+    frame.appBarActions = components::lookup::appBarSearchActions(
+        {QStringLiteral("all_playlists_header_search_slot"), kPlaylist.searchSlot,
+         QMargins(kPlaylist.gap, 0, 0, 0)},
+        [self]() { return self && self->isWide(); },
+        [self](QWidget *box) {
+            self->m_appBarSearch = self->searchControl(true, box);
+            self->relayout();
+            return self->m_appBarSearch.data();
+        });
     ui::PageFrame::attach(*this, std::move(frame));
     const auto &theme = m_deps.ui.theme.theme();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *inlineBox = new QWidget(this);
-    auto *searchRow = new QHBoxLayout(inlineBox);
+    m_inlineBox = new QWidget(this);
+    auto *searchRow = new QHBoxLayout(m_inlineBox);
     searchRow->setContentsMargins(kPlaylist.gap, kPlaylist.gap, kPlaylist.gap, kPlaylist.gap);
-    components::lookup::LookupInput *field = m_search->makeInline(inlineBox, inlineBox);
-    searchRow->addWidget(field);
-    column->addWidget(inlineBox);
+    m_inline = searchControl(false, m_inlineBox);
+    searchRow->addWidget(m_inline);
+    column->addWidget(m_inlineBox);
     m_notice = new QLabel(texts.errorHttp(), this);
     m_notice->setObjectName(QStringLiteral("all_playlists_refresh_failed"));
     m_notice->setFont(theme.font(theme.text.bodyMedium));
@@ -143,6 +144,10 @@ AllPlaylistPage::AllPlaylistPage(AllPlaylistPageDeps deps, QWidget *parent)
 
 AllPlaylistPage::~AllPlaylistPage() = default;
 
+components::lookup::LookupInput *AllPlaylistPage::appBarSearch() const {
+    return m_appBarSearch.data();
+}
+
 void AllPlaylistPage::setupShortcuts() {
     ui::addFindShortcuts(*this, [this]() { focusSearch(); });
 }
@@ -150,14 +155,6 @@ void AllPlaylistPage::setupShortcuts() {
 void AllPlaylistPage::reload() {
     m_deps.bloc->add(
         std::make_shared<catalogue::LoadAllPlaylistEvent>(m_deps.version ? m_deps.version() : -1));
-}
-
-components::lookup::LookupInput *AllPlaylistPage::inlineSearch() const {
-    return m_search->inlineField();
-}
-
-components::lookup::LookupInput *AllPlaylistPage::appBarSearch() const {
-    return m_search->appBarField();
 }
 
 bool AllPlaylistPage::isWide() const {
@@ -187,7 +184,7 @@ void AllPlaylistPage::setQuery(const QString &query) {
 }
 
 void AllPlaylistPage::relayout() {
-    m_search->relayout();
+    m_inlineBox->setVisible(!isWide() || !m_appBarSearch);
     const QWidget *top = window();
     const int width = top != nullptr && top != this ? top->width() : this->width();
     m_grid->setFallbackCount(width >= kPlaylist.desktopFrom
@@ -195,8 +192,23 @@ void AllPlaylistPage::relayout() {
                                  : kPlaylist.allPlaylistsPlaceholdersNarrow);
 }
 
+void AllPlaylistPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void AllPlaylistPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    relayout();
+    setFocus(Qt::OtherFocusReason);
+}
+
 void AllPlaylistPage::focusSearch() {
-    m_search->focus();
+    if (m_inlineBox->isVisible()) {
+        m_inline->expandAndFocus();
+    } else if (m_appBarSearch) {
+        m_appBarSearch->expandAndFocus();
+    }
 }
 
 void AllPlaylistPage::render(const catalogue::AllPlaylistState &state) {
@@ -206,9 +218,9 @@ void AllPlaylistPage::render(const catalogue::AllPlaylistState &state) {
         state.status() == bloc::QvStateStatus::error ? components::lookup::LookupStatus::error
         : state.data()                               ? components::lookup::LookupStatus::data
                                                      : components::lookup::LookupStatus::loading;
-    m_search->inlineField()->setStatus(status);
-    if (components::lookup::LookupInput *appBar = m_search->appBarField()) {
-        appBar->setStatus(status);
+    m_inline->setStatus(status);
+    if (m_appBarSearch) {
+        m_appBarSearch->setStatus(status);
     }
     if (state.status() == bloc::QvStateStatus::error) {
         m_refresher->hide();

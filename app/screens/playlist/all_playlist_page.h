@@ -25,8 +25,7 @@ class ImageLoader;
 }
 namespace lirva::app::components::lookup {
 class LookupInput;
-class PageSearchFields;
-} // namespace lirva::app::components::lookup
+}
 namespace lirva::app::ui {
 class CustomRefresher;
 }
@@ -93,8 +92,12 @@ public:
     [[nodiscard]] components::cards::ResourceGridView *grid() const { return m_grid; }
     [[nodiscard]] ui::CustomRefresher *refresher() const { return m_refresher; }
     [[nodiscard]] int shownCount() const { return m_shown; }
-    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const;
+    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const { return m_inline; }
     [[nodiscard]] components::lookup::LookupInput *appBarSearch() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void setupShortcuts();
@@ -109,7 +112,9 @@ private:
     ui::CustomRefresher *m_refresher = nullptr;
     QLabel *m_notice = nullptr;
     QWidget *m_stateView = nullptr;
-    components::lookup::PageSearchFields *m_search = nullptr;
+    QWidget *m_inlineBox = nullptr;
+    components::lookup::LookupInput *m_inline = nullptr;
+    QPointer<components::lookup::LookupInput> m_appBarSearch;
     int m_shown = -1;
 };
 

@@ -2,7 +2,6 @@
 
 #include "app/components/lookup/app_bar_search_slot.h"
 #include "app/components/lookup/lookup_input.h"
-#include "app/components/lookup/page_search_fields.h"
 #include "app/components/segmented_control.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/rating/rating_style.h"
@@ -42,14 +41,16 @@ RatingPage::RatingPage(RatingPageDeps deps, QWidget *parent)
     frame.scaffoldKey = QStringLiteral("rating_scaffold_") + QString::number(m_deps.rating);
     // The navigation lists "love" only: both modes mark it.
     frame.navigationRouteName = QStringLiteral("love");
-    m_search = new components::lookup::PageSearchFields(
-        *this,
-        {.wide = [this]() { return isWide(); },
-         .build = [this](bool compact, QWidget *parent) { return searchControl(compact, parent); },
-         .relayout = [this]() { relayout(); }});
-    frame.appBarActions =
-        m_search->appBarActions({QStringLiteral("rating_header_search_slot"), kRating.searchSlot,
-                                 QMargins(0, 0, kRating.gap, 0)});
+    QPointer<RatingPage> self(this);
+    frame.appBarActions = components::lookup::appBarSearchActions(
+        {QStringLiteral("rating_header_search_slot"), kRating.searchSlot,
+         QMargins(0, 0, kRating.gap, 0)},
+        [self]() { return self && self->isWide(); },
+        [self](QWidget *box) {
+            self->m_appBarSearch = self->searchControl(true, box);
+            self->relayout();
+            return self->m_appBarSearch.data();
+        });
     ui::PageFrame::attach(*this, std::move(frame));
 
     ui::paintScaffoldGround(*this, m_deps.ui.theme);
@@ -63,10 +64,6 @@ RatingPage::RatingPage(RatingPageDeps deps, QWidget *parent)
 }
 
 RatingPage::~RatingPage() = default;
-
-components::lookup::LookupInput *RatingPage::inlineSearch() const {
-    return m_search->inlineField();
-}
 
 bool RatingPage::isWide() const {
     return ui::windowAtLeast(*this, kRating.wideFrom);
@@ -119,7 +116,8 @@ void RatingPage::setupHeader() {
     tabRow->setContentsMargins(0, 0, 0, 0);
     m_headerRow->addWidget(m_tabSlot, 1);
     headerColumn->addLayout(m_headerRow);
-    headerColumn->addWidget(m_search->makeInline(m_header));
+    m_inline = searchControl(false, m_header);
+    headerColumn->addWidget(m_inline);
     m_column->addWidget(m_header);
 }
 
@@ -203,7 +201,19 @@ void RatingPage::relayout() {
         m_mode->setMinimumWidth(0);
         m_mode->setMaximumWidth(QWIDGETSIZE_MAX);
     }
-    m_search->relayout();
+    m_inline->setVisible(!isWide() || !m_appBarSearch);
+}
+
+void RatingPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void RatingPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    relayout();
+    // The shortcuts work at once.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void RatingPage::applySearch(const QString &text) {
@@ -221,7 +231,11 @@ void RatingPage::applySearch(const QString &text) {
 }
 
 void RatingPage::focusSearch() {
-    m_search->focus();
+    if (m_inline->isVisible()) {
+        m_inline->expandAndFocus();
+    } else if (m_appBarSearch) {
+        m_appBarSearch->expandAndFocus();
+    }
 }
 
 } // namespace lirva::app::screens::rating

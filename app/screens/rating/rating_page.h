@@ -19,8 +19,7 @@ class TabController;
 } // namespace lirva::app::components
 namespace lirva::app::components::lookup {
 class LookupInput;
-class PageSearchFields;
-} // namespace lirva::app::components::lookup
+}
 
 namespace lirva::app::screens::rating {
 
@@ -57,11 +56,15 @@ public:
     [[nodiscard]] LikedPlaylistList *playlistList() const { return m_playlistList; }
     [[nodiscard]] components::TabController &tabs() const { return *m_controller; }
     [[nodiscard]] components::LirvaSegmentedTabBar *tabBar() const { return m_tabBar; }
-    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const;
+    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const { return m_inline; }
     // The tab labels as shown, counts included.
     [[nodiscard]] QStringList tabTexts() const;
     void applySearch(const QString &text);
     void focusSearch();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void setupHeader();
@@ -82,7 +85,8 @@ private:
     components::LirvaSegmentedTabBar *m_tabBar = nullptr;
     components::TabController *m_controller = nullptr;
     QStringList m_shownTabs;
-    components::lookup::PageSearchFields *m_search = nullptr;
+    components::lookup::LookupInput *m_inline = nullptr;
+    QPointer<components::lookup::LookupInput> m_appBarSearch;
     QStackedWidget *m_pages = nullptr;
     RatingSongList *m_songList = nullptr;
     RatingArtistList *m_artistList = nullptr;
