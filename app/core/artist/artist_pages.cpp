@@ -117,6 +117,32 @@ std::shared_ptr<ArtistPagesServices> makeArtistPagesServices(ServiceContainer &c
     return services;
 }
 
+// What every page of the artist and album routes is built from.
+struct ArtistPagesRoute {
+    std::shared_ptr<ArtistPagesServices> services;
+    ui::UiContext ui;
+    std::shared_ptr<auth::AuthStoreReader> authStore;
+    QString site;
+};
+
+using ArtistPagesBuild = std::function<std::unique_ptr<QWidget>(
+    ServiceContainer *, const router::RouteState &, const ArtistPagesRoute &)>;
+
+// Registers the shared services and `build` as the page of `route`.
+void registerArtistPagesRoute(ServiceContainer &container, base::navigation::RouteId route,
+                              ArtistPagesBuild build) {
+    ArtistPagesBundle::registerIn(container, makeArtistPagesServices);
+    ServiceContainer *c = &container;
+    base::navigation::NavigationDi::pages(container)->set(
+        route, [c, build = std::move(build)](const router::RouteState &state) {
+            return build(c, state,
+                         ArtistPagesRoute{.services = ArtistPagesBundle::of(*c),
+                                          .ui = pages::pageUi(*c),
+                                          .authStore = c->get<auth::AuthStoreReader>(),
+                                          .site = artistPagesSiteHost(*c)});
+        });
+}
+
 } // namespace
 
 QWidget *makeArtistRow(ServiceContainer &container, ui::UiContext ui, const apple::Artist &artist,
@@ -140,16 +166,14 @@ QWidget *makeArtistRow(ServiceContainer &container, ui::UiContext ui, const appl
 }
 
 void registerArtistPage(ServiceContainer &container) {
-    ArtistPagesBundle::registerIn(container, makeArtistPagesServices);
-    ServiceContainer *c = &container;
-    base::navigation::NavigationDi::pages(container)->set(
-        base::navigation::RouteId::artist,
-        [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
-            const std::shared_ptr<ArtistPagesServices> services = ArtistPagesBundle::of(*c);
-            const ui::UiContext ui = pages::pageUi(*c);
-            const std::shared_ptr<auth::AuthStoreReader> authStore =
-                c->get<auth::AuthStoreReader>();
-            const QString site = artistPagesSiteHost(*c);
+    registerArtistPagesRoute(
+        container, base::navigation::RouteId::artist,
+        [](ServiceContainer *c, const router::RouteState &state,
+           const ArtistPagesRoute &route) -> std::unique_ptr<QWidget> {
+            const std::shared_ptr<ArtistPagesServices> &services = route.services;
+            const ui::UiContext ui = route.ui;
+            const std::shared_ptr<auth::AuthStoreReader> &authStore = route.authStore;
+            const QString &site = route.site;
             screens::artist::ArtistPageDeps deps{
                 .ui = ui,
                 .bloc = ArtistDi::bloc(*c),
@@ -178,16 +202,14 @@ void registerArtistPage(ServiceContainer &container) {
 }
 
 void registerAlbumPage(ServiceContainer &container) {
-    ArtistPagesBundle::registerIn(container, makeArtistPagesServices);
-    ServiceContainer *c = &container;
-    base::navigation::NavigationDi::pages(container)->set(
-        base::navigation::RouteId::album,
-        [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
-            const std::shared_ptr<ArtistPagesServices> services = ArtistPagesBundle::of(*c);
-            const ui::UiContext ui = pages::pageUi(*c);
-            const std::shared_ptr<auth::AuthStoreReader> authStore =
-                c->get<auth::AuthStoreReader>();
-            const QString site = artistPagesSiteHost(*c);
+    registerArtistPagesRoute(
+        container, base::navigation::RouteId::album,
+        [](ServiceContainer *c, const router::RouteState &state,
+           const ArtistPagesRoute &route) -> std::unique_ptr<QWidget> {
+            const std::shared_ptr<ArtistPagesServices> &services = route.services;
+            const ui::UiContext ui = route.ui;
+            const std::shared_ptr<auth::AuthStoreReader> &authStore = route.authStore;
+            const QString &site = route.site;
             const base::navigation::AlbumArgs args =
                 base::navigation::AlbumNavigate::settings(state);
             std::optional<apple::Album> routeAlbum;
