@@ -170,33 +170,33 @@ void registerArtistPage(ServiceContainer &container) {
         container, base::navigation::RouteId::artist,
         [](ServiceContainer *c, const router::RouteState &state,
            const ArtistPagesRoute &route) -> std::unique_ptr<QWidget> {
-            const std::shared_ptr<ArtistPagesServices> &services = route.services;
-            const ui::UiContext ui = route.ui;
-            const std::shared_ptr<auth::AuthStoreReader> &authStore = route.authStore;
-            const QString &site = route.site;
             screens::artist::ArtistPageDeps deps{
-                .ui = ui,
+                .ui = route.ui,
                 .bloc = ArtistDi::bloc(*c),
-                .rows = {*services->songs, *c->get<catalogue::SongStore>(), *services->host, {}},
-                .cards = {.ui = ui,
-                          .factory = services->cards.get(),
-                          .stations = services->stations.get()},
+                .rows = {*route.services->songs,
+                         *c->get<catalogue::SongStore>(),
+                         *route.services->host,
+                         {}},
+                .cards = {.ui = route.ui,
+                          .factory = route.services->cards.get(),
+                          .stations = route.services->stations.get()},
                 .play = playback::CurrentPlayDi::play(*c).get(),
                 .home = base::navigation::NavigationDi::homeI(*c).get(),
-                .browsingStorefront = [authStore]() { return authStore->selectedStoreFrontId(); },
-                .siteName = site,
-                .siteOrigin = QStringLiteral("https://") + site,
+                .browsingStorefront =
+                    [authStore = route.authStore]() { return authStore->selectedStoreFrontId(); },
+                .siteName = route.site,
+                .siteOrigin = QStringLiteral("https://") + route.site,
                 .searchEngine = QUrl(kArtistPagesSearchEngine),
                 .loader = nullptr,
                 .genres = c->isRegistered<playback::listening_filter::GenresBloc>()
                               ? listening_filter::GenresDi::bloc(*c)
                               : nullptr,
-                .groups = services->groups.get(),
+                .groups = route.services->groups.get(),
                 .errorPanel = artistPagesErrorPanel(c)};
             auto page = std::make_unique<screens::artist::ArtistPage>(
                 std::move(deps), base::navigation::ArtistNavigate::settings(state));
             // The page keeps the shared services alive while it lives.
-            utils::keepAliveWith(page.get(), services);
+            utils::keepAliveWith(page.get(), route.services);
             return page;
         });
 }
@@ -206,10 +206,6 @@ void registerAlbumPage(ServiceContainer &container) {
         container, base::navigation::RouteId::album,
         [](ServiceContainer *c, const router::RouteState &state,
            const ArtistPagesRoute &route) -> std::unique_ptr<QWidget> {
-            const std::shared_ptr<ArtistPagesServices> &services = route.services;
-            const ui::UiContext ui = route.ui;
-            const std::shared_ptr<auth::AuthStoreReader> &authStore = route.authStore;
-            const QString &site = route.site;
             const base::navigation::AlbumArgs args =
                 base::navigation::AlbumNavigate::settings(state);
             std::optional<apple::Album> routeAlbum;
@@ -217,16 +213,17 @@ void registerAlbumPage(ServiceContainer &container) {
                 routeAlbum = *album;
             }
             screens::album::AlbumPageDeps deps{
-                .ui = ui,
+                .ui = route.ui,
                 .bloc = AlbumDi::bloc(*c),
-                .songs = *services->songs,
+                .songs = *route.services->songs,
                 .songStore = *c->get<catalogue::SongStore>(),
-                .host = *services->host,
+                .host = *route.services->host,
                 .play = playback::CurrentPlayDi::play(*c).get(),
                 .home = base::navigation::NavigationDi::homeI(*c).get(),
-                .browsingStorefront = [authStore]() { return authStore->selectedStoreFrontId(); },
-                .siteName = site,
-                .siteOrigin = QStringLiteral("https://") + site,
+                .browsingStorefront =
+                    [authStore = route.authStore]() { return authStore->selectedStoreFrontId(); },
+                .siteName = route.site,
+                .siteOrigin = QStringLiteral("https://") + route.site,
                 .loader = nullptr,
                 .rowArtwork = {},
                 .copyToLibrary = library::copyToLibraryOpener(*c),
@@ -237,7 +234,7 @@ void registerAlbumPage(ServiceContainer &container) {
                 c->get<playback::PlayStore>()->follow(
                     page.get(), [raw = page.get()](const QString &key) { raw->goToSong(key); });
             }
-            utils::keepAliveWith(page.get(), services);
+            utils::keepAliveWith(page.get(), route.services);
             return page;
         });
 }
