@@ -1,6 +1,8 @@
 #include "app/catalogue/album_repository.h"
 
+#include "app/apple/album/album_relationships.h"
 #include "app/apple/common/resource_json.h"
+#include "app/catalogue/read_context.h"
 #include "cache/drift_manager.h"
 #include "utils/logger.h"
 #include "utils/spawn.h"
@@ -11,12 +13,6 @@ namespace lirva::app::catalogue {
 namespace {
 
 const QString kAlbumRepositoryTag = QStringLiteral("AlbumProvider");
-
-apple::ReadContext albumRepositoryContext(const QString &storeFront) {
-    apple::ReadContext context;
-    context.currentStoreFront = storeFront;
-    return context;
-}
 
 } // namespace
 
@@ -35,13 +31,26 @@ QCoro::Task<bool> AlbumRepository::containsCache(QString key) {
 QCoro::Task<std::optional<apple::Album>> AlbumRepository::getAlbumCacheAsync(QString key,
                                                                              QString storeFront) {
     m_logger.i(QStringLiteral("getAlbumCacheAsync"), kAlbumRepositoryTag);
+    if (std::optional<apple::Album> kept = m_kept.find(key)) {
+        // The stored row decides: an album whose row expired or was cleared
+        // is read no more (a row still being written counts).
+        if (*m_writes > 0 || co_await m_cache.containsKeyAsync(key)) {
+            co_return kept;
+        }
+        m_kept.forget(key);
+        co_return std::nullopt;
+    }
     // A long album is hundreds of songs: it is built off the UI thread, in
     // the cache's own job that reads and parses it, so the parsed JSON never
     // waits for another thread to take it up.
-    co_return co_await m_cache.getDecodedItemAsync(
-        std::move(key), [context = albumRepositoryContext(storeFront)](const apple::Json &map) {
+    std::optional<apple::Album> album = co_await m_cache.getDecodedItemAsync(
+        key, [context = storeFrontReadContext(storeFront)](const apple::Json &map) {
             return apple::Album::fromMap(map, context);
         });
+    if (album) {
+        m_kept.keep(key, *album);
+    }
+    co_return album;
 }
 
 QCoro::Task<std::vector<std::optional<apple::Album>>>
@@ -50,7 +59,7 @@ AlbumRepository::getAlbumsCacheAsync(QStringList keys, QString storeFront) {
     const std::vector<std::optional<apple::Json>> maps = co_await m_cache.getItemsAsync(keys);
     std::vector<std::optional<apple::Album>> albums;
     albums.reserve(maps.size());
-    const apple::ReadContext context = albumRepositoryContext(storeFront);
+    const apple::ReadContext context = storeFrontReadContext(storeFront);
     for (const std::optional<apple::Json> &map : maps) {
         if (!map) {
             albums.emplace_back();
@@ -72,11 +81,13 @@ void AlbumRepository::saveAlbumCache(const apple::Album &album, const QString &s
         return;
     }
     m_logger.i(QStringLiteral("saveAlbumCache"), kAlbumRepositoryTag);
+    m_kept.keep(key(storeFront, *album.id), album);
     utils::spawn(writeAsync(key(storeFront, *album.id), album.toMap()));
 }
 
 QCoro::Task<void> AlbumRepository::saveEmptyAlbumCache(QString id, QString storeFront) {
     m_logger.i(QStringLiteral("saveEmptyAlbumCache"), kAlbumRepositoryTag);
+    m_kept.forget(key(storeFront, id));
     co_await m_cache.putStringItemAsync(key(storeFront, id), QStringLiteral("null"));
 }
 

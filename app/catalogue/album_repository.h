@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/apple/album/album.h"
+#include "app/catalogue/kept_resources.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -22,7 +23,8 @@ namespace lirva::app::catalogue {
 
 // Fetched albums for a week, one row per storefront and album
 // ("<storefront>.<id>"); the text "null" marks an id the catalogue did not
-// answer, which reads as no value.
+// answer, which reads as no value. The last albums read or stored are also
+// kept parsed, so that going back to an album does not parse it again.
 class AlbumRepository {
 public:
     AlbumRepository(cache::DriftManager &cache, utils::Logger &logger);
@@ -42,11 +44,15 @@ public:
     QCoro::Task<void> saveEmptyAlbumCache(QString id, QString storeFront);
     [[nodiscard]] int writesInFlight() const { return *m_writes; }
 
+    static constexpr std::size_t kKeptAlbums = 4;
+
 private:
     QCoro::Task<void> writeAsync(QString key, apple::Json map);
 
     cache::DriftManager &m_cache;
     utils::Logger &m_logger;
+    // Most recent first; each stands for its stored row, and goes with it.
+    KeptResources<apple::Album, kKeptAlbums> m_kept;
     // Shared with the writes under way, which may outlive the repository.
     std::shared_ptr<int> m_writes = std::make_shared<int>(0);
 };

@@ -1,6 +1,7 @@
 #include "app/catalogue/artist_repository.h"
 
 #include "app/catalogue/artist_rating_sync.h"
+#include "app/catalogue/read_context.h"
 #include "utils/spawn.h"
 
 #include "cache/drift_manager.h"
@@ -348,9 +349,7 @@ QCoro::Task<apple::Artist> ArtistRepository::getArtistCacheAsync(QString key, QS
     if (!map || !map->is_object()) {
         throw apple::ArtistRatingFormatError("No readable artist in the cache");
     }
-    apple::ReadContext context;
-    context.currentStoreFront = storeFront;
-    co_return apple::Artist::fromMap(*map, context);
+    co_return apple::Artist::fromMap(*map, storeFrontReadContext(storeFront));
 }
 
 void ArtistRepository::saveArtistCache(const apple::Artist &artist, const QString &storeFront) {

@@ -18,14 +18,10 @@ using PlaylistJsonAnswer = std::optional<apple::Json>;
 
 std::shared_ptr<const ApisRequest<PlaylistJsonAnswer>>
 playlistSourceRequest(const char *className, QUrl uri, int retries) {
-    ApisRequestDef<PlaylistJsonAnswer> def;
-    def.className = QString::fromLatin1(className);
-    def.uri = std::move(uri);
-    def.method = services::network::HttpsMethod::get;
-    def.authorized = false;
-    def.refresh = true;
+    ApisRequestDef<PlaylistJsonAnswer> def = services::network::publicGetDef<PlaylistJsonAnswer>(
+        className, std::move(uri), true,
+        [](const apple::Json &map) { return PlaylistJsonAnswer(map); });
     def.retries = retries;
-    def.transform = [](const apple::Json &map) { return PlaylistJsonAnswer(map); };
     return std::make_shared<const ApisRequest<PlaylistJsonAnswer>>(std::move(def));
 }
 

@@ -6,6 +6,7 @@
 #include "app/auth/common/auth_store_reader.h"
 #include "app/catalogue/playlist_catalog_source.h"
 #include "app/catalogue/playlist_detail_repository.h"
+#include "app/catalogue/read_context.h"
 #include "utils/logger.h"
 
 #include <QtCore/QHash>
@@ -17,12 +18,6 @@ namespace {
 
 const QString kPlaylistProviderTag = QStringLiteral("PlaylistDetailProvider");
 
-apple::ReadContext playlistProviderContext(const QString &storeFront) {
-    apple::ReadContext context;
-    context.currentStoreFront = storeFront;
-    return context;
-}
-
 std::vector<apple::Playlist> playlistProviderRead(const std::optional<apple::Json> &answer,
                                                   const QString &storeFront,
                                                   utils::Logger &logger) {
@@ -31,7 +26,7 @@ std::vector<apple::Playlist> playlistProviderRead(const std::optional<apple::Jso
     }
     try {
         std::optional<apple::PlaylistResponse> response =
-            apple::PlaylistResponse::fromMap(*answer, playlistProviderContext(storeFront));
+            apple::PlaylistResponse::fromMap(*answer, storeFrontReadContext(storeFront));
         if (response && response->data) {
             return std::move(*response->data);
         }
@@ -134,7 +129,7 @@ PlaylistDetailProvider::nextTracksPageAsync(apple::Playlist playlist, QString st
     }
     apple::TrackRelationship page;
     try {
-        page = apple::TrackRelationship::fromMap(*answer, playlistProviderContext(storeFront));
+        page = apple::TrackRelationship::fromMap(*answer, storeFrontReadContext(storeFront));
     } catch (const std::exception &error) {
         m_logger.e(QString::fromUtf8(error.what()), std::current_exception(), kPlaylistProviderTag);
         co_return std::nullopt;

@@ -3,6 +3,8 @@
 #include "app/apple/common/resource_json.h"
 #include "app/apple/playlist/playlist_relationships.h"
 #include "app/apple/song/song.h"
+#include "app/catalogue/kept_resources.h"
+#include "app/catalogue/read_context.h"
 #include "cache/cache_value_codec.h"
 #include "cache/drift_manager.h"
 #include "utils/logger.h"
@@ -21,12 +23,6 @@ namespace {
 
 const QString kPlaylistRepositoryTag = QStringLiteral("BaseRepository");
 
-apple::ReadContext playlistRepositoryContext(const QString &storeFront) {
-    apple::ReadContext context;
-    context.currentStoreFront = storeFront;
-    return context;
-}
-
 // The stored form: the playlist's map, with the service's count of all its
 // tracks kept beside the pages read so far, so that a warm cache still knows
 // how long the playlist is.
@@ -39,25 +35,6 @@ apple::Json playlistRepositoryStored(const apple::Playlist &playlist) {
         map["relationships"]["tracks"]["meta"] = playlist.relationships->tracks->meta->toMap();
     }
     return map;
-}
-
-// The remembered playlist as a caller gets it: its songs are objects of its
-// own, since the page fills and rates the songs it shows.
-apple::Playlist playlistRepositoryFreshSongs(const apple::Playlist &remembered) {
-    apple::Playlist playlist = remembered;
-    if (!remembered.relationships || !remembered.relationships->tracks ||
-        !remembered.relationships->tracks->data) {
-        return playlist;
-    }
-    auto relationships = std::make_shared<apple::PlaylistRelationships>(*remembered.relationships);
-    std::vector<apple::SongPtr> &songs = *relationships->tracks->data;
-    for (apple::SongPtr &song : songs) {
-        if (song) {
-            song = std::make_shared<apple::Song>(*song);
-        }
-    }
-    playlist.relationships = std::move(relationships);
-    return playlist;
 }
 
 } // namespace
@@ -76,7 +53,7 @@ void PlaylistDetailRepository::savePlaylistCacheAsync(const apple::Playlist &pla
     if (!playlist.id) {
         return;
     }
-    remember(key(storeFront, *playlist.id), playlist);
+    m_remembered.keep(key(storeFront, *playlist.id), playlist);
     utils::spawn(writeAsync(key(storeFront, *playlist.id), playlistRepositoryStored(playlist)));
 }
 
@@ -85,31 +62,15 @@ QCoro::Task<void> PlaylistDetailRepository::savePlaylistAsync(apple::Playlist pl
     if (!playlist.id) {
         co_return;
     }
-    remember(key(storeFront, *playlist.id), playlist);
+    m_remembered.keep(key(storeFront, *playlist.id), playlist);
     co_await writeAsync(key(storeFront, *playlist.id), playlistRepositoryStored(playlist));
-}
-
-void PlaylistDetailRepository::remember(const QString &key, const apple::Playlist &playlist) {
-    forget(key);
-    m_remembered.insert(m_remembered.begin(), {key, playlistRepositoryFreshSongs(playlist)});
-    if (m_remembered.size() > kRememberedPlaylists) {
-        m_remembered.pop_back();
-    }
-}
-
-void PlaylistDetailRepository::forget(const QString &key) {
-    std::erase_if(m_remembered, [&key](const auto &entry) { return entry.first == key; });
 }
 
 QCoro::Task<std::optional<apple::Playlist>>
 PlaylistDetailRepository::getPlaylistCacheAsync(QString id, std::optional<QString> storeFront) {
     const QString sf = storeFront && !storeFront->isEmpty() ? *storeFront : m_selectedStoreFront();
     const QString rowKey = key(sf, id);
-    const auto remembered =
-        std::find_if(m_remembered.begin(), m_remembered.end(),
-                     [&rowKey](const auto &entry) { return entry.first == rowKey; });
-    if (remembered != m_remembered.end()) {
-        const apple::Playlist playlist = playlistRepositoryFreshSongs(remembered->second);
+    if (std::optional<apple::Playlist> playlist = m_remembered.find(rowKey)) {
         // The stored row decides: a playlist whose row expired or was
         // cleared is read no more (a row still being written counts).
         bool stored = *m_writes > 0;
@@ -124,7 +85,7 @@ PlaylistDetailRepository::getPlaylistCacheAsync(QString id, std::optional<QStrin
         if (stored) {
             co_return playlist;
         }
-        forget(rowKey);
+        m_remembered.forget(rowKey);
         co_return std::nullopt;
     }
     try {
@@ -137,7 +98,7 @@ PlaylistDetailRepository::getPlaylistCacheAsync(QString id, std::optional<QStrin
         }
         QFuture<std::optional<apple::Playlist>> reading = QtConcurrent::run(
             [text = *text,
-             context = playlistRepositoryContext(sf)]() -> std::optional<apple::Playlist> {
+             context = storeFrontReadContext(sf)]() -> std::optional<apple::Playlist> {
                 cache::CacheValueCodec::Decoded decoded =
                     cache::CacheValueCodec::decode(text, cache::CacheValueCodec::JsonShape::object);
                 if (decoded.status != cache::CacheValueCodec::DecodeStatus::ok ||
@@ -148,7 +109,7 @@ PlaylistDetailRepository::getPlaylistCacheAsync(QString id, std::optional<QStrin
             });
         std::optional<apple::Playlist> playlist = co_await reading;
         if (playlist) {
-            remember(rowKey, *playlist);
+            m_remembered.keep(rowKey, *playlist);
         }
         co_return playlist;
     } catch (const std::exception &error) {
@@ -175,7 +136,7 @@ PlaylistDetailRepository::getFromCacheAsync(QStringList ids) {
         m_logger.e(QString::fromUtf8(error.what()), std::current_exception(),
                    kPlaylistRepositoryTag);
     }
-    const apple::ReadContext context = playlistRepositoryContext(sf);
+    const apple::ReadContext context = storeFrontReadContext(sf);
     for (qsizetype index = 0; index < ids.size(); ++index) {
         const auto position = static_cast<std::size_t>(index);
         if (position >= maps.size() || !maps[position] || !maps[position]->is_object()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/apple/playlist/playlist.h"
+#include "app/catalogue/kept_resources.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -61,12 +62,10 @@ public:
 
 private:
     QCoro::Task<void> writeAsync(QString key, apple::Json map);
-    void remember(const QString &key, const apple::Playlist &playlist);
-    void forget(const QString &key);
 
     cache::DriftManager &m_cache;
     // Most recent first; each stands for its stored row, and goes with it.
-    std::vector<std::pair<QString, apple::Playlist>> m_remembered;
+    KeptResources<apple::Playlist, kRememberedPlaylists> m_remembered;
     Storefront m_selectedStoreFront;
     utils::Logger &m_logger;
     // Shared with the writes under way, which may outlive the repository.

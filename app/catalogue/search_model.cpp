@@ -1,6 +1,7 @@
 #include "app/catalogue/search_model.h"
 
 #include "app/apple/common/resource_json.h"
+#include "app/catalogue/read_context.h"
 
 namespace lirva::app::catalogue {
 namespace {
@@ -18,31 +19,31 @@ struct SearchMergeRule {
     int firstPageShort = kSearchShortPage;
 };
 
+// A kind whose part brought nothing has no page left: its list (made empty
+// where the rule asks for one) is marked as ended.
+template <typename Response>
+void searchEndKind(std::optional<Response> &list, bool createWhenAbsent) {
+    if (!list && !createWhenAbsent) {
+        return;
+    }
+    if (!list) {
+        list.emplace();
+        list->data.emplace();
+    }
+    list->lastPageLoaded = true;
+}
+
 template <typename Response>
 void searchMergeKind(std::optional<Response> &list, const std::optional<Response> *part,
                      const SearchMergeRule &rule) {
     const bool partMissing = part == nullptr || !part->has_value() || !(*part)->data;
     if (partMissing) {
-        if (!list && !rule.createWhenPartMissing) {
-            return;
-        }
-        if (!list) {
-            list.emplace();
-            list->data.emplace();
-        }
-        list->lastPageLoaded = true;
+        searchEndKind(list, rule.createWhenPartMissing);
         return;
     }
     const auto &items = *(*part)->data;
     if (items.empty()) {
-        if (!list && !rule.createWhenPartEmpty) {
-            return;
-        }
-        if (!list) {
-            list.emplace();
-            list->data.emplace();
-        }
-        list->lastPageLoaded = true;
+        searchEndKind(list, rule.createWhenPartEmpty);
         return;
     }
     const int n = static_cast<int>(items.size());
@@ -162,8 +163,7 @@ SearchModel SearchModel::fromJson(const apple::Json &map, const QString &storefr
     if (!map.is_object()) {
         return model;
     }
-    apple::ReadContext context;
-    context.currentStoreFront = storefront;
+    const apple::ReadContext context = storeFrontReadContext(storefront);
     if (map.contains("artists")) {
         model.artists = apple::ArtistResponse::fromMap(map["artists"], context);
     }

@@ -1,5 +1,7 @@
 // The album page with the fixture's 250-track album in a warm album cache:
-// from building the page to its first painted frame (the cache read, the
+// from building the page to its first painted frame, opened again (the
+// repository keeps the album it read parsed; its stored row is still
+// checked) and opened from the stored row alone (the cache read, the
 // album's parse, the header and the rows in view), and one scrolled frame
 // of the collapsing header over the list, at 1280 x 900. Goal: under 16 ms
 // each in the release build.
@@ -114,12 +116,19 @@ struct AlbumBenchBed {
             QStringLiteral("_catalogAppleHttpsService"));
         db = std::make_unique<lirva::cache::AlbumDriftManager>(
             folder.path(), lirva::utils::QtScheduler::instance());
+        QCoro::waitFor(db->putItemAsync(QStringLiteral("us.800100001"), albumBenchAlbum()));
+        forgetKeptAlbums();
+    }
+
+    // A repository that has read nothing yet: the next open reads the
+    // stored row, as the first visit of a session does.
+    void forgetKeptAlbums() {
+        provider.reset();
         repository = std::make_unique<catalogue::AlbumRepository>(
             *db, lirva::utils::LoggerDi::logger(QStringLiteral("flowAlbum")));
         provider = std::make_unique<catalogue::AlbumProvider>(
             *repository, *catalog, auth,
             lirva::utils::LoggerDi::logger(QStringLiteral("flowAlbum")));
-        QCoro::waitFor(db->putItemAsync(QStringLiteral("us.800100001"), albumBenchAlbum()));
     }
 
     std::unique_ptr<screens::album::AlbumPage> open() {
@@ -164,24 +173,52 @@ AlbumBenchBed &albumBenchBed() {
 
 // From the page's construction to its first painted frame with the rows;
 // the wait for the cache database (on its own thread) is part of it.
-void BM_AlbumPageWarmOpen(benchmark::State &state) {
+std::unique_ptr<screens::album::AlbumPage> albumBenchOpenToFirstFrame(AlbumBenchBed &bed,
+                                                                      QPixmap &frame) {
+    auto page = bed.open();
+    page->show();
+    while (page->rowCount() == 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    page->render(&frame);
+    benchmark::DoNotOptimize(frame);
+    return page;
+}
+
+// Opens the album again and again to its first frame; `fromStoredRow`
+// makes every open the first of a session, which reads the stored row.
+void albumBenchOpens(benchmark::State &state, bool fromStoredRow) {
     AlbumBenchBed &bed = albumBenchBed();
     QPixmap frame(1280, 900);
+    albumBenchOpenToFirstFrame(bed, frame).reset();
+    QCoreApplication::processEvents();
     for (auto _ : state) {
-        auto page = bed.open();
-        page->show();
-        while (page->rowCount() == 0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (fromStoredRow) {
+            state.PauseTiming();
+            bed.forgetKeptAlbums();
+            state.ResumeTiming();
         }
-        page->render(&frame);
-        benchmark::DoNotOptimize(frame);
+        auto page = albumBenchOpenToFirstFrame(bed, frame);
         state.PauseTiming();
         page.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
 }
+
+// The album opened again, as going Back to it does: the repository has it
+// parsed from the visit before and only checks that its row still stands.
+void BM_AlbumPageWarmOpen(benchmark::State &state) {
+    albumBenchOpens(state, false);
+}
 BENCHMARK(BM_AlbumPageWarmOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The album's first visit of a session: read from its stored row, parsed
+// and built on the cache's thread.
+void BM_AlbumPageStoredOpen(benchmark::State &state) {
+    albumBenchOpens(state, true);
+}
+BENCHMARK(BM_AlbumPageStoredOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One scrolled frame as the window draws it: the scroll moves the header a
 // step and the rows, and the window paints what that left to paint (the

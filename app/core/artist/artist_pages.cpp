@@ -32,6 +32,7 @@
 #include "app/playback/song_play_port.h"
 #include "app/screens/album/album_card.h"
 #include "app/screens/album/album_page.h"
+#include "app/screens/artist/artist_card.h"
 #include "app/screens/artist/artist_page.h"
 #include "app/screens/error/custom_error.h"
 #include "app/services/common/play_control_service.h"
@@ -60,13 +61,10 @@ QString artistPagesSiteHost(const ServiceContainer &container) {
 
 // What the artist and album pages share, made by the container on first use: the song
 // rows' road to current play, the station road, the album tiles.
-struct ArtistPagesServices {
-    std::unique_ptr<catalogue::SongProviderAccess> songs;
-    std::unique_ptr<components::song::SongCardHost> host;
+struct ArtistPagesServices final
+    : playback_adapters::SongRowServices
+    , playlist::ResourceTiles {
     std::unique_ptr<playback_adapters::CurrentPlayStationPlayback> stations;
-    std::unique_ptr<screens::album::AlbumCardFactory> albumCards;
-    // The artist's playlists as playlist tiles, albums as album tiles.
-    std::unique_ptr<components::cards::ResourceCardFactory> cards;
     // The headings' play buttons.
     std::unique_ptr<ArtistGroupPlayback> groups;
 };
@@ -86,9 +84,7 @@ using ArtistPagesBundle = pages::PageBundle<ArtistPagesServices>;
 std::shared_ptr<ArtistPagesServices> makeArtistPagesServices(ServiceContainer &c) {
     auto services = std::make_shared<ArtistPagesServices>();
     ServiceContainer *container = &c;
-    services->songs =
-        std::make_unique<catalogue::SongProviderAccess>(*c.get<catalogue::SongProvider>());
-    services->host = playback_adapters::makeSongCardHost(c);
+    services->makeRows(c);
     playback_adapters::CurrentPlayStationPlayback::Deps stationDeps;
     stationDeps.bloc = [container]() { return playback::CurrentPlayDi::bloc(*container); };
     stationDeps.manager = playback::CurrentPlayDi::manager(c).get();
@@ -105,13 +101,8 @@ std::shared_ptr<ArtistPagesServices> makeArtistPagesServices(ServiceContainer &c
     };
     services->stations =
         std::make_unique<playback_adapters::CurrentPlayStationPlayback>(stationDeps);
-    const ui::UiContext ui = pages::pageUi(c);
-    services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
-        ui, [container](const apple::Album &album) {
-            base::navigation::AlbumNavigate::open(
-                *base::navigation::NavigationDi::homeI(*container), album.id, std::nullopt, album);
-        });
-    services->cards = playlist::makePlaylistTiles(c, services->albumCards.get());
+    // The artist's playlists as playlist tiles, albums as album tiles.
+    services->makeTiles(c);
     ArtistGroupPlayback::Deps groups;
     if (c.isRegistered<playback_adapters::CurrentPlayResourceGroupPlayback>()) {
         groups.playback = c.get<playback_adapters::CurrentPlayResourceGroupPlayback>().get();
@@ -126,57 +117,95 @@ std::shared_ptr<ArtistPagesServices> makeArtistPagesServices(ServiceContainer &c
     return services;
 }
 
-} // namespace
+// What every page of the artist and album routes is built from.
+struct ArtistPagesRoute {
+    std::shared_ptr<ArtistPagesServices> services;
+    ui::UiContext ui;
+    std::shared_ptr<auth::AuthStoreReader> authStore;
+    QString site;
+};
 
-void registerArtistPage(ServiceContainer &container) {
+using ArtistPagesBuild = std::function<std::unique_ptr<QWidget>(
+    ServiceContainer *, const router::RouteState &, const ArtistPagesRoute &)>;
+
+// Registers the shared services and `build` as the page of `route`.
+void registerArtistPagesRoute(ServiceContainer &container, base::navigation::RouteId route,
+                              ArtistPagesBuild build) {
     ArtistPagesBundle::registerIn(container, makeArtistPagesServices);
     ServiceContainer *c = &container;
     base::navigation::NavigationDi::pages(container)->set(
-        base::navigation::RouteId::artist,
-        [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
-            const std::shared_ptr<ArtistPagesServices> services = ArtistPagesBundle::of(*c);
-            const ui::UiContext ui = pages::pageUi(*c);
-            const std::shared_ptr<auth::AuthStoreReader> authStore =
-                c->get<auth::AuthStoreReader>();
-            const QString site = artistPagesSiteHost(*c);
+        route, [c, build = std::move(build)](const router::RouteState &state) {
+            return build(c, state,
+                         ArtistPagesRoute{.services = ArtistPagesBundle::of(*c),
+                                          .ui = pages::pageUi(*c),
+                                          .authStore = c->get<auth::AuthStoreReader>(),
+                                          .site = artistPagesSiteHost(*c)});
+        });
+}
+
+} // namespace
+
+QWidget *makeArtistRow(ServiceContainer &container, ui::UiContext ui, const apple::Artist &artist,
+                       bool inRatingList, QWidget *parent) {
+    ServiceContainer *c = &container;
+    screens::artist::ArtistCard::Deps deps{.ui = ui,
+                                           .bloc = ArtistDi::bloc(container, artist),
+                                           .openArtist =
+                                               [c, artist](const QString &artistId) {
+                                                   base::navigation::ArtistArgs args;
+                                                   args.id = artistId;
+                                                   if (artist.attributes) {
+                                                       args.name = artist.attributes->name;
+                                                   }
+                                                   base::navigation::ArtistNavigate::open(
+                                                       *base::navigation::NavigationDi::homeI(*c),
+                                                       args);
+                                               },
+                                           .loader = nullptr};
+    return new screens::artist::ArtistCard(std::move(deps), artist, inRatingList, parent);
+}
+
+void registerArtistPage(ServiceContainer &container) {
+    registerArtistPagesRoute(
+        container, base::navigation::RouteId::artist,
+        [](ServiceContainer *c, const router::RouteState &state,
+           const ArtistPagesRoute &route) -> std::unique_ptr<QWidget> {
             screens::artist::ArtistPageDeps deps{
-                .ui = ui,
+                .ui = route.ui,
                 .bloc = ArtistDi::bloc(*c),
-                .rows = {*services->songs, *c->get<catalogue::SongStore>(), *services->host, {}},
-                .cards = {.ui = ui,
-                          .factory = services->cards.get(),
-                          .stations = services->stations.get()},
+                .rows = {*route.services->songs,
+                         *c->get<catalogue::SongStore>(),
+                         *route.services->host,
+                         {}},
+                .cards = {.ui = route.ui,
+                          .factory = route.services->cards.get(),
+                          .stations = route.services->stations.get()},
                 .play = playback::CurrentPlayDi::play(*c).get(),
                 .home = base::navigation::NavigationDi::homeI(*c).get(),
-                .browsingStorefront = [authStore]() { return authStore->selectedStoreFrontId(); },
-                .siteName = site,
-                .siteOrigin = QStringLiteral("https://") + site,
+                .browsingStorefront =
+                    [authStore = route.authStore]() { return authStore->selectedStoreFrontId(); },
+                .siteName = route.site,
+                .siteOrigin = QStringLiteral("https://") + route.site,
                 .searchEngine = QUrl(kArtistPagesSearchEngine),
                 .loader = nullptr,
                 .genres = c->isRegistered<playback::listening_filter::GenresBloc>()
                               ? listening_filter::GenresDi::bloc(*c)
                               : nullptr,
-                .groups = services->groups.get(),
+                .groups = route.services->groups.get(),
                 .errorPanel = artistPagesErrorPanel(c)};
             auto page = std::make_unique<screens::artist::ArtistPage>(
                 std::move(deps), base::navigation::ArtistNavigate::settings(state));
             // The page keeps the shared services alive while it lives.
-            utils::keepAliveWith(page.get(), services);
+            utils::keepAliveWith(page.get(), route.services);
             return page;
         });
 }
 
 void registerAlbumPage(ServiceContainer &container) {
-    ArtistPagesBundle::registerIn(container, makeArtistPagesServices);
-    ServiceContainer *c = &container;
-    base::navigation::NavigationDi::pages(container)->set(
-        base::navigation::RouteId::album,
-        [c](const router::RouteState &state) -> std::unique_ptr<QWidget> {
-            const std::shared_ptr<ArtistPagesServices> services = ArtistPagesBundle::of(*c);
-            const ui::UiContext ui = pages::pageUi(*c);
-            const std::shared_ptr<auth::AuthStoreReader> authStore =
-                c->get<auth::AuthStoreReader>();
-            const QString site = artistPagesSiteHost(*c);
+    registerArtistPagesRoute(
+        container, base::navigation::RouteId::album,
+        [](ServiceContainer *c, const router::RouteState &state,
+           const ArtistPagesRoute &route) -> std::unique_ptr<QWidget> {
             const base::navigation::AlbumArgs args =
                 base::navigation::AlbumNavigate::settings(state);
             std::optional<apple::Album> routeAlbum;
@@ -184,16 +213,17 @@ void registerAlbumPage(ServiceContainer &container) {
                 routeAlbum = *album;
             }
             screens::album::AlbumPageDeps deps{
-                .ui = ui,
+                .ui = route.ui,
                 .bloc = AlbumDi::bloc(*c),
-                .songs = *services->songs,
+                .songs = *route.services->songs,
                 .songStore = *c->get<catalogue::SongStore>(),
-                .host = *services->host,
+                .host = *route.services->host,
                 .play = playback::CurrentPlayDi::play(*c).get(),
                 .home = base::navigation::NavigationDi::homeI(*c).get(),
-                .browsingStorefront = [authStore]() { return authStore->selectedStoreFrontId(); },
-                .siteName = site,
-                .siteOrigin = QStringLiteral("https://") + site,
+                .browsingStorefront =
+                    [authStore = route.authStore]() { return authStore->selectedStoreFrontId(); },
+                .siteName = route.site,
+                .siteOrigin = QStringLiteral("https://") + route.site,
                 .loader = nullptr,
                 .rowArtwork = {},
                 .copyToLibrary = library::copyToLibraryOpener(*c),
@@ -204,7 +234,7 @@ void registerAlbumPage(ServiceContainer &container) {
                 c->get<playback::PlayStore>()->follow(
                     page.get(), [raw = page.get()](const QString &key) { raw->goToSong(key); });
             }
-            utils::keepAliveWith(page.get(), services);
+            utils::keepAliveWith(page.get(), route.services);
             return page;
         });
 }

@@ -59,22 +59,14 @@ void discoveryOpenArtist(ServiceContainer *c, const QString &id,
 }
 
 // The tiles of the recommendation groups, made by the container on first use.
-struct DiscoveryTiles {
-    std::unique_ptr<screens::album::AlbumCardFactory> albums;
-    std::unique_ptr<components::cards::ResourceCardFactory> cards;
-};
+// Playlists as the playlist tile, the play-all mix's among them.
+struct DiscoveryTiles final : playlist::ResourceTiles {};
 
 using DiscoveryTilesBundle = pages::PageBundle<DiscoveryTiles>;
 
 std::shared_ptr<DiscoveryTiles> makeDiscoveryTiles(ServiceContainer &c) {
     auto tiles = std::make_shared<DiscoveryTiles>();
-    ServiceContainer *container = &c;
-    tiles->albums = std::make_unique<screens::album::AlbumCardFactory>(
-        discoveryUi(c), [container](const apple::Album &album) {
-            discoveryOpenAlbum(container, album.id, std::nullopt, album);
-        });
-    // Playlists as the playlist tile, the play-all mix's among them.
-    tiles->cards = playlist::makePlaylistTiles(c, tiles->albums.get());
+    tiles->makeTiles(c);
     return tiles;
 }
 

@@ -1,6 +1,7 @@
 #include "app/core/playback_adapters/song_card_hosts.h"
 
 #include "app/base/di/service_container.h"
+#include "app/catalogue/song_access.h"
 #include "app/catalogue/song_provider.h"
 #include "app/core/playback_adapters/current_play_bloc_button_source.h"
 #include "app/core/playback_adapters/current_play_song_card_host.h"
@@ -33,6 +34,12 @@ makeSongCardHost(base::di::ServiceContainer &container, playback::CurrentPlayBlo
 std::unique_ptr<components::song::SongCardHost>
 makeSongCardHost(base::di::ServiceContainer &container) {
     return makeSongCardHost(container, *playback::CurrentPlayDi::bloc(container));
+}
+
+void SongRowServices::makeRows(base::di::ServiceContainer &container) {
+    songs =
+        std::make_unique<catalogue::SongProviderAccess>(*container.get<catalogue::SongProvider>());
+    host = makeSongCardHost(container);
 }
 
 std::unique_ptr<components::play_buttons::PlayButtonSource>

@@ -11,6 +11,9 @@ class ServiceContainer;
 namespace lirva::app::playback {
 class CurrentPlayBloc;
 }
+namespace lirva::app::catalogue {
+class SongProviderAccess;
+}
 
 namespace lirva::app::core::playback_adapters {
 
@@ -23,6 +26,18 @@ makeSongCardHost(base::di::ServiceContainer &container, playback::CurrentPlayBlo
 // The same over the bloc of the device selected now.
 [[nodiscard]] std::unique_ptr<components::song::SongCardHost>
 makeSongCardHost(base::di::ServiceContainer &container);
+
+// The roads of a page's song rows: the song provider for what the rows look
+// up and rate, and the rows' host over current play. A feature's page
+// services derive from it, so that each feature keeps its own.
+struct SongRowServices {
+    std::unique_ptr<catalogue::SongProviderAccess> songs;
+    std::unique_ptr<components::song::SongCardHost> host;
+
+    // Makes both from `container`, which has the song provider and the
+    // play-control service and outlives them.
+    void makeRows(base::di::ServiceContainer &container);
+};
 
 // A play button's source over `bloc`, which outlives it.
 [[nodiscard]] std::unique_ptr<components::play_buttons::PlayButtonSource>

@@ -25,6 +25,7 @@
 #include "app/playback/current_play_di.h"
 #include "app/playback/play_store.h"
 #include "app/playback/song_play_port.h"
+#include "app/screens/album/album_card.h"
 #include "app/screens/playlist/all_playlist_page.h"
 #include "app/screens/playlist/playlist_author_page.h"
 #include "app/screens/playlist/playlist_card.h"
@@ -46,18 +47,13 @@ using services::common::lirva::LirvaService;
 
 // What the playlist pages share, made by the container on first use: the song
 // rows' road to current play.
-struct PlaylistPagesServices {
-    std::unique_ptr<catalogue::SongProviderAccess> songs;
-    std::unique_ptr<components::song::SongCardHost> host;
-};
+struct PlaylistPagesServices final : playback_adapters::SongRowServices {};
 
 using PlaylistPagesBundle = pages::PageBundle<PlaylistPagesServices>;
 
 std::shared_ptr<PlaylistPagesServices> makePlaylistPagesServices(ServiceContainer &c) {
     auto services = std::make_shared<PlaylistPagesServices>();
-    std::shared_ptr<catalogue::SongProvider> songProvider = c.get<catalogue::SongProvider>();
-    services->songs = std::make_unique<catalogue::SongProviderAccess>(*songProvider);
-    services->host = playback_adapters::makeSongCardHost(c);
+    services->makeRows(c);
     return services;
 }
 
@@ -280,6 +276,16 @@ makePlaylistTiles(ServiceContainer &container, components::cards::ResourceCardFa
     return std::make_unique<screens::playlist::PlaylistCardFactory>(
         ui, [c](const apple::Playlist &playlist) { playlistPagesOpen(c, playlist); }, nullptr,
         albums, QString::fromLatin1(PlaylistDetailDi::kProductName));
+}
+
+void ResourceTiles::makeTiles(ServiceContainer &container) {
+    ServiceContainer *c = &container;
+    albumCards = std::make_unique<screens::album::AlbumCardFactory>(
+        pages::pageUi(container), [c](const apple::Album &album) {
+            base::navigation::AlbumNavigate::open(*base::navigation::NavigationDi::homeI(*c),
+                                                  album.id, std::nullopt, album);
+        });
+    cards = makePlaylistTiles(container, albumCards.get());
 }
 
 void registerPlaylistPages(ServiceContainer &container) {

@@ -8,6 +8,9 @@ class ServiceContainer;
 namespace lirva::app::components::cards {
 class ResourceCardFactory;
 }
+namespace lirva::app::screens::album {
+class AlbumCardFactory;
+}
 
 namespace lirva::app::core::playlist {
 
@@ -23,5 +26,16 @@ void registerPlaylistPages(base::di::ServiceContainer &container);
 [[nodiscard]] std::unique_ptr<components::cards::ResourceCardFactory>
 makePlaylistTiles(base::di::ServiceContainer &container,
                   components::cards::ResourceCardFactory *albums);
+
+// The tiles of a grid of albums and playlists: album tiles that open the
+// album page with the album handed over, and the playlist tiles over them.
+// A feature's page services derive from it, so that each keeps its own.
+struct ResourceTiles {
+    std::unique_ptr<screens::album::AlbumCardFactory> albumCards;
+    std::unique_ptr<components::cards::ResourceCardFactory> cards;
+
+    // Makes both from `container`, which outlives them.
+    void makeTiles(base::di::ServiceContainer &container);
+};
 
 } // namespace lirva::app::core::playlist

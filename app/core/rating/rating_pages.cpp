@@ -8,6 +8,7 @@
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/artist/artist_di.h"
+#include "app/core/artist/artist_pages.h"
 #include "app/core/pages/page_bundle.h"
 #include "app/core/pages/page_theme.h"
 #include "app/core/playback_adapters/song_card_hosts.h"
@@ -30,10 +31,7 @@ using base::di::ServiceContainer;
 
 // What the song rows of the ratings pages share, made by the container on
 // first use.
-struct RatingPagesServices {
-    std::unique_ptr<catalogue::SongProviderAccess> songs;
-    std::unique_ptr<components::song::SongCardHost> host;
-};
+struct RatingPagesServices final : playback_adapters::SongRowServices {};
 
 using RatingPagesBundle = pages::PageBundle<RatingPagesServices>;
 
@@ -43,9 +41,7 @@ std::shared_ptr<RatingPagesServices> makeRatingPagesServices(ServiceContainer &c
         !c.isRegistered<services::common::PlayControlService>()) {
         return services;
     }
-    services->songs =
-        std::make_unique<catalogue::SongProviderAccess>(*c.get<catalogue::SongProvider>());
-    services->host = playback_adapters::makeSongCardHost(c);
+    services->makeRows(c);
     return services;
 }
 
@@ -73,25 +69,6 @@ void ratingPagesPlay(ServiceContainer &c, int rating, const apple::SongPtr &song
     }
     port->playSongs(
         playback::CurrentPlayModel(name, {.songs = std::move(songs), .sourceId = source}), song);
-}
-
-QWidget *ratingPagesArtistRow(ServiceContainer *c, ui::UiContext ui, const apple::Artist &artist,
-                              QWidget *parent) {
-    screens::artist::ArtistCard::Deps deps{.ui = ui,
-                                           .bloc = artist::ArtistDi::bloc(*c, artist),
-                                           .openArtist =
-                                               [c, artist](const QString &artistId) {
-                                                   base::navigation::ArtistArgs args;
-                                                   args.id = artistId;
-                                                   if (artist.attributes) {
-                                                       args.name = artist.attributes->name;
-                                                   }
-                                                   base::navigation::ArtistNavigate::open(
-                                                       *base::navigation::NavigationDi::homeI(*c),
-                                                       args);
-                                               },
-                                           .loader = nullptr};
-    return new screens::artist::ArtistCard(std::move(deps), artist, true, parent);
 }
 
 } // namespace
@@ -129,7 +106,7 @@ void registerRatingPage(ServiceContainer &container) {
                 .artistList = {.ui = ui,
                                .artistRow =
                                    [c, ui](const apple::Artist &artist, QWidget *parent) {
-                                       return ratingPagesArtistRow(c, ui, artist, parent);
+                                       return artist::makeArtistRow(*c, ui, artist, true, parent);
                                    }},
                 .playlistList = {.ui = ui,
                                  .openPlaylist =

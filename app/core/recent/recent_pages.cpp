@@ -28,30 +28,18 @@ namespace {
 
 using base::di::ServiceContainer;
 
-struct RecentPagesServices {
-    std::unique_ptr<catalogue::SongProviderAccess> songs;
-    std::unique_ptr<components::song::SongCardHost> host;
-    std::unique_ptr<screens::album::AlbumCardFactory> albumCards;
-    std::unique_ptr<components::cards::ResourceCardFactory> cards;
-};
+struct RecentPagesServices final
+    : playback_adapters::SongRowServices
+    , playlist::ResourceTiles {};
 
 using RecentPagesBundle = pages::PageBundle<RecentPagesServices>;
 
 std::shared_ptr<RecentPagesServices> makeRecentPagesServices(ServiceContainer &c) {
     auto services = std::make_shared<RecentPagesServices>();
-    ServiceContainer *container = &c;
-    const ui::UiContext ui = pages::pageUi(c);
-    services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
-        ui, [container](const apple::Album &album) {
-            base::navigation::AlbumNavigate::open(
-                *base::navigation::NavigationDi::homeI(*container), album.id, std::nullopt, album);
-        });
-    services->cards = playlist::makePlaylistTiles(c, services->albumCards.get());
+    services->makeTiles(c);
     if (c.isRegistered<catalogue::SongProvider>() &&
         c.isRegistered<services::common::PlayControlService>()) {
-        services->songs =
-            std::make_unique<catalogue::SongProviderAccess>(*c.get<catalogue::SongProvider>());
-        services->host = playback_adapters::makeSongCardHost(c);
+        services->makeRows(c);
     }
     return services;
 }

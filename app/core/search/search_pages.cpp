@@ -10,6 +10,7 @@
 #include "app/catalogue/song_store.h"
 #include "app/components/cards/resource_grid.h"
 #include "app/core/artist/artist_di.h"
+#include "app/core/artist/artist_pages.h"
 #include "app/core/pages/page_bundle.h"
 #include "app/core/pages/page_theme.h"
 #include "app/core/playback_adapters/song_card_hosts.h"
@@ -33,28 +34,16 @@ using base::di::ServiceContainer;
 
 // What the search page's rows and tiles share, made once on first use and
 // kept while a page lives.
-struct SearchPagesServices {
-    std::unique_ptr<catalogue::SongProviderAccess> songs;
-    std::unique_ptr<components::song::SongCardHost> host;
-    std::unique_ptr<screens::album::AlbumCardFactory> albumCards;
-    std::unique_ptr<components::cards::ResourceCardFactory> cards;
-};
+struct SearchPagesServices final
+    : playback_adapters::SongRowServices
+    , playlist::ResourceTiles {};
 
 using SearchPagesBundle = pages::PageBundle<SearchPagesServices>;
 
 std::shared_ptr<SearchPagesServices> makeSearchPagesServices(ServiceContainer &c) {
     auto services = std::make_shared<SearchPagesServices>();
-    ServiceContainer *container = &c;
-    services->songs =
-        std::make_unique<catalogue::SongProviderAccess>(*c.get<catalogue::SongProvider>());
-    services->host = playback_adapters::makeSongCardHost(c);
-    const ui::UiContext ui = pages::pageUi(c);
-    services->albumCards = std::make_unique<screens::album::AlbumCardFactory>(
-        ui, [container](const apple::Album &album) {
-            base::navigation::AlbumNavigate::open(
-                *base::navigation::NavigationDi::homeI(*container), album.id, std::nullopt, album);
-        });
-    services->cards = playlist::makePlaylistTiles(c, services->albumCards.get());
+    services->makeRows(c);
+    services->makeTiles(c);
     return services;
 }
 
@@ -114,21 +103,7 @@ void registerSearchPage(ServiceContainer &container) {
                 .artistRow = [c, ui](const apple::Artist &artist, int row,
                                      QWidget *parent) -> QWidget * {
                     Q_UNUSED(row);
-                    screens::artist::ArtistCard::Deps deps{
-                        .ui = ui,
-                        .bloc = artist::ArtistDi::bloc(*c, artist),
-                        .openArtist =
-                            [c, artist](const QString &artistId) {
-                                base::navigation::ArtistArgs args;
-                                args.id = artistId;
-                                if (artist.attributes) {
-                                    args.name = artist.attributes->name;
-                                }
-                                base::navigation::ArtistNavigate::open(
-                                    *base::navigation::NavigationDi::homeI(*c), args);
-                            },
-                        .loader = nullptr};
-                    return new screens::artist::ArtistCard(std::move(deps), artist, false, parent);
+                    return artist::makeArtistRow(*c, ui, artist, false, parent);
                 }};
             const std::shared_ptr<catalogue::SearchBloc> bloc = SearchDi::bloc(*c);
             auto page = std::make_unique<screens::search::SearchPage>(

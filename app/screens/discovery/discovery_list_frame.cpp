@@ -3,6 +3,7 @@
 #include "app/components/expandable_search.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
+#include "app/screens/discovery/body_panel.h"
 #include "app/screens/discovery/discovery_list.h"
 #include "app/screens/discovery/discovery_style.h"
 #include "app/ui/custom_refresher.h"
@@ -171,17 +172,7 @@ void DiscoveryListFrame::showList() {
 }
 
 void DiscoveryListFrame::showPanel(QWidget *panel) {
-    // Centred in the body, as tall as its wrapped text needs.
-    auto *view = new components::ModernStateView(m_ui.theme, panel);
-    view->setObjectName(panel->objectName());
-    panel = view;
-    if (m_panel != nullptr) {
-        m_body->removeWidget(m_panel);
-        m_panel->deleteLater();
-    }
-    m_panel = panel;
-    m_body->addWidget(panel);
-    m_body->setCurrentWidget(panel);
+    m_panel = showBodyPanel(m_ui.theme, *m_body, m_panel, panel);
     m_refreshKey->setEnabled(true);
     m_refreshKeyAlt->setEnabled(true);
 }

@@ -8,6 +8,7 @@
 #include "app/components/settings_list.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
+#include "app/screens/discovery/body_panel.h"
 #include "app/screens/discovery/discovery_style.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/page_frame.h"
@@ -356,18 +357,8 @@ void RecommendationPage::showPanel(QWidget *panel) {
         showInline(view);
         return;
     }
-    // Centred in the body, as tall as its wrapped text needs.
-    auto *view = new components::ModernStateView(m_deps.ui.theme, panel);
-    view->setObjectName(panel->objectName());
-    panel = view;
-    if (m_panel != nullptr) {
-        m_body->removeWidget(m_panel);
-        m_panel->deleteLater();
-    }
-    m_panel = panel;
-    m_body->addWidget(panel);
-    m_body->setCurrentWidget(panel);
-    m_view = panel->objectName();
+    m_panel = showBodyPanel(m_deps.ui.theme, *m_body, m_panel, panel);
+    m_view = m_panel->objectName();
     m_shown.reset();
 }
 

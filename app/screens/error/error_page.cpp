@@ -1,8 +1,6 @@
 #include "app/screens/error/error_page.h"
 
-#include "app/ui/page_frame.h"
-
-#include <QtWidgets/QVBoxLayout>
+#include "app/components/single_view_page.h"
 
 namespace lirva::app::screens::error {
 
@@ -11,14 +9,8 @@ ErrorPage::ErrorPage(ui::UiContext ui, services::errors::ErrorObject error,
                      const services::errors::ErrorPageExceptionParser &parser, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("errorPage"));
-    ui::PageFrame frame;
-    frame.showPlayControl = false;
-    frame.insetExpandedContent = false;
-    ui::PageFrame::attach(*this, std::move(frame));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
     panel_ = new CustomError(ui, std::move(error), std::move(actions), parser, this);
-    column->addWidget(panel_);
+    components::fillSingleViewPage(*this, panel_);
 }
 
 } // namespace lirva::app::screens::error

@@ -29,17 +29,6 @@ namespace {
 
 using catalogue::PlaylistAuthorController;
 
-QLabel *authorPageLabel(const QString &text, const QFont &font, const QColor &color,
-                        QWidget *parent, const QString &key = {}) {
-    auto *label = new PlaylistStartLabel(text, parent);
-    label->setObjectName(key);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
 void authorPageClear(QLayout *layout) {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (item->layout() != nullptr) {
@@ -118,9 +107,9 @@ PlaylistAuthorPage::PlaylistAuthorPage(PlaylistAuthorPageDeps deps, QString play
     auto *rows = new QVBoxLayout(m_list);
     rows->setContentsMargins(0, kPlaylist.gap, 0, kPlaylist.gap);
     rows->setSpacing(0);
-    m_footer =
-        authorPageLabel({}, m_deps.ui.theme.theme().font(m_deps.ui.theme.theme().text.bodySmall),
-                        m_deps.ui.theme.theme().hint, m_list, QStringLiteral("author_footer"));
+    m_footer = PlaylistStartLabel::styled(
+        {}, m_deps.ui.theme.theme().font(m_deps.ui.theme.theme().text.bodySmall),
+        m_deps.ui.theme.theme().hint, m_list, QStringLiteral("author_footer"));
     m_footer->setAlignment(Qt::AlignCenter);
     rows->addWidget(m_footer);
     rows->addStretch(1);
@@ -160,8 +149,9 @@ void PlaylistAuthorPage::setupHeader(QVBoxLayout *column) {
         new components::BackIconButton(m_deps.ui, m_deps.back, false, !m_deps.back, header));
     ui::theme::TextStyle titleStyle = theme.text.titleLarge;
     titleStyle.weight = QFont::Bold;
-    row->addWidget(authorPageLabel(texts.playlistAuthorTitle(), theme.font(titleStyle),
-                                   theme.colors.onSurface, header, QStringLiteral("author_title")),
+    row->addWidget(PlaylistStartLabel::styled(texts.playlistAuthorTitle(), theme.font(titleStyle),
+                                              theme.colors.onSurface, header,
+                                              QStringLiteral("author_title")),
                    1);
     components::IconButtonOptions options;
     options.key = QStringLiteral("author_refresh");
@@ -253,14 +243,14 @@ void PlaylistAuthorPage::renderToolbar() {
     auto *column = static_cast<QVBoxLayout *>(m_toolbar->layout());
     ui::theme::TextStyle titleStyle = theme.text.titleSmall;
     titleStyle.weight = QFont::DemiBold;
-    column->addWidget(
-        authorPageLabel(m_controller->syncing() ? texts.authorSyncing() : texts.authorYourRatings(),
-                        theme.font(titleStyle), theme.colors.onSurface, m_toolbar,
-                        QStringLiteral("author_toolbar_title")));
+    column->addWidget(PlaylistStartLabel::styled(
+        m_controller->syncing() ? texts.authorSyncing() : texts.authorYourRatings(),
+        theme.font(titleStyle), theme.colors.onSurface, m_toolbar,
+        QStringLiteral("author_toolbar_title")));
     if (m_controller->hasPendingRatingChanges()) {
-        auto *pending =
-            authorPageLabel(texts.authorSyncPending(), theme.font(theme.text.bodySmall), theme.hint,
-                            m_toolbar, QStringLiteral("author_sync_pending"));
+        auto *pending = PlaylistStartLabel::styled(
+            texts.authorSyncPending(), theme.font(theme.text.bodySmall), theme.hint, m_toolbar,
+            QStringLiteral("author_sync_pending"));
         pending->setWordWrap(true);
         column->addWidget(pending);
     }
@@ -288,9 +278,9 @@ void PlaylistAuthorPage::renderToolbar() {
         QStringLiteral("author_select_loaded"), bar));
     auto *labelSurface = new components::AppleInteractiveSurface(m_deps.ui, bar);
     labelSurface->setObjectName(QStringLiteral("author_selection_label"));
-    auto *selectLabel =
-        authorPageLabel(selectText, theme.font(theme.text.bodyMedium),
-                        canToggle ? theme.colors.onSurface : theme.disabled, labelSurface);
+    auto *selectLabel = PlaylistStartLabel::styled(
+        selectText, theme.font(theme.text.bodyMedium),
+        canToggle ? theme.colors.onSurface : theme.disabled, labelSurface);
     selectLabel->setWordWrap(true);
     labelSurface->setChild(selectLabel);
     labelSurface->layout()->setAlignment(selectLabel, Qt::AlignLeading | Qt::AlignVCenter);
@@ -302,9 +292,9 @@ void PlaylistAuthorPage::renderToolbar() {
     labelSurface->setEnabled(canToggle);
     barRow->addWidget(labelSurface, 1);
     if (!tab.selected.empty()) {
-        auto *chip = authorPageLabel(texts.authorSelectedCount(int(tab.selected.size())),
-                                     theme.font(theme.text.labelMedium), theme.primaryText, bar,
-                                     QStringLiteral("author_selection_count"));
+        auto *chip = PlaylistStartLabel::styled(
+            texts.authorSelectedCount(int(tab.selected.size())), theme.font(theme.text.labelMedium),
+            theme.primaryText, bar, QStringLiteral("author_selection_count"));
         barRow->addWidget(chip);
     }
     column->addWidget(bar);
@@ -353,10 +343,10 @@ void PlaylistAuthorPage::renderToolbar() {
         progressColumn->setContentsMargins(0, 0, 0, 0);
         progressColumn->setSpacing(kPlaylist.gap / 2);
         if (tab.loading) {
-            progressColumn->addWidget(
-                authorPageLabel(texts.loading() + QLatin1Char(' ') + QString::number(loaded) +
-                                    QStringLiteral(" / ") + QString::number(*count),
-                                theme.font(theme.text.bodySmall), theme.hint, progress));
+            progressColumn->addWidget(PlaylistStartLabel::styled(
+                texts.loading() + QLatin1Char(' ') + QString::number(loaded) +
+                    QStringLiteral(" / ") + QString::number(*count),
+                theme.font(theme.text.bodySmall), theme.hint, progress));
         }
         auto *bar =
             new components::LinearProgress(m_deps.ui, components::kLinearProgress, progress);
@@ -396,8 +386,8 @@ void PlaylistAuthorPage::renderBody() {
         m_state->show();
     };
     const auto centredText = [&](const QString &text, const QString &key) {
-        auto *label =
-            authorPageLabel(text, theme.font(theme.text.bodyLarge), theme.hint, m_state, key);
+        auto *label = PlaylistStartLabel::styled(text, theme.font(theme.text.bodyLarge), theme.hint,
+                                                 m_state, key);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignCenter);
         label->setContentsMargins(kPlaylist.authorHiddenPadding, kPlaylist.authorHiddenPadding,
@@ -415,8 +405,9 @@ void PlaylistAuthorPage::renderBody() {
         return;
     }
     if (!summary || (!(tab.artists && !tab.artists->empty()) && tab.loading)) {
-        showState(authorPageLabel(texts.loading(), theme.font(theme.text.bodyMedium), theme.hint,
-                                  m_state, QStringLiteral("author_loading")));
+        showState(PlaylistStartLabel::styled(texts.loading(), theme.font(theme.text.bodyMedium),
+                                             theme.hint, m_state,
+                                             QStringLiteral("author_loading")));
         return;
     }
     if (!summary->count(liked)) {

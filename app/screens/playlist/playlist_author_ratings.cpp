@@ -17,20 +17,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace lirva::app::screens::playlist {
-namespace {
-
-QLabel *authorLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent,
-                    const QString &key) {
-    auto *label = new PlaylistStartLabel(text, parent);
-    label->setObjectName(key);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
-} // namespace
 
 PlaylistAuthorRatings::PlaylistAuthorRatings(ui::UiContext ui, PlaylistAuthorSummaryLoad load,
                                              QString playlistId, QString storeFront,
@@ -57,8 +43,8 @@ PlaylistAuthorRatings::PlaylistAuthorRatings(ui::UiContext ui, PlaylistAuthorSum
     owner->setTooltipText(texts.openPlaylistAuthor());
     ui::theme::TextStyle style = theme.text.titleMedium;
     style.weight = QFont::DemiBold;
-    QLabel *line = authorLabel(name, theme.font(style), theme.onArtwork, owner,
-                               QStringLiteral("playlist_expanded_curator"));
+    QLabel *line = PlaylistStartLabel::styled(name, theme.font(style), theme.onArtwork, owner,
+                                              QStringLiteral("playlist_expanded_curator"));
     owner->setChild(line);
     owner->setOnTap([this]() {
         if (m_open) {
@@ -138,7 +124,7 @@ void PlaylistAuthorRatings::render() {
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(new components::LirvaIcon(components::Glyph::rotate,
                                                   QFontInfo(font).pixelSize() + 2, soft, box));
-        line->addWidget(authorLabel(
+        line->addWidget(PlaylistStartLabel::styled(
             texts.errorHttp() + QLatin1Char(' ') + texts.liveActivityRetry(), font, soft, box, {}));
         retry->setChild(box);
         retry->setOnTap([this]() { reload(); });
@@ -163,7 +149,7 @@ void PlaylistAuthorRatings::render() {
         line->setSpacing(6);
         line->addWidget(
             new components::LirvaIcon(glyph, QFontInfo(font).pixelSize() + 2, soft, box));
-        line->addWidget(authorLabel(QString::number(count), font, soft, box, {}));
+        line->addWidget(PlaylistStartLabel::styled(QString::number(count), font, soft, box, {}));
         surface->setChild(box);
         surface->setOnTap([this, likes]() {
             if (m_open) {
@@ -181,8 +167,8 @@ void PlaylistAuthorRatings::render() {
              components::Glyph::thumbDown, false, QStringLiteral("playlist_author_dislikes"));
     }
     if (!m_summary->likedArtistCount && !m_summary->dislikedArtistCount) {
-        auto *hidden = authorLabel(texts.authorRatingsHidden(), font, soft, m_extra,
-                                   QStringLiteral("playlist_author_hidden"));
+        auto *hidden = PlaylistStartLabel::styled(texts.authorRatingsHidden(), font, soft, m_extra,
+                                                  QStringLiteral("playlist_author_hidden"));
         hidden->setWordWrap(true);
         row->addWidget(hidden);
     }

@@ -17,6 +17,19 @@ public:
         alignToStart();
     }
 
+    // A label of the author's pages: `text` in `font` and `color`, named
+    // `key` for the view tree.
+    [[nodiscard]] static QLabel *styled(const QString &text, const QFont &font, const QColor &color,
+                                        QWidget *parent, const QString &key = {}) {
+        auto *label = new PlaylistStartLabel(text, parent);
+        label->setObjectName(key);
+        label->setFont(font);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color);
+        label->setPalette(palette);
+        return label;
+    }
+
 protected:
     void changeEvent(QEvent *event) override {
         if (event->type() == QEvent::LayoutDirectionChange) {

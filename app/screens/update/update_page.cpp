@@ -1,8 +1,6 @@
 #include "app/screens/update/update_page.h"
 
-#include "app/ui/page_frame.h"
-
-#include <QtWidgets/QVBoxLayout>
+#include "app/components/single_view_page.h"
 
 namespace lirva::app::screens::update {
 
@@ -10,14 +8,8 @@ UpdatePage::UpdatePage(ui::UiContext ui, const std::optional<QString> &message,
                        UpdateScreen::Actions actions, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("updatePage"));
-    ui::PageFrame frame;
-    frame.showPlayControl = false;
-    frame.insetExpandedContent = false;
-    ui::PageFrame::attach(*this, std::move(frame));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
     m_screen = new UpdateScreen(ui, message, std::move(actions), this);
-    column->addWidget(m_screen);
+    components::fillSingleViewPage(*this, m_screen);
 }
 
 } // namespace lirva::app::screens::update

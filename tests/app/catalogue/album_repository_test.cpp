@@ -159,5 +159,67 @@ TEST_F(AlbumRepositoryTest, AnAbsentKeyIsNoAlbum) {
     EXPECT_FALSE(read(QStringLiteral("gb.404")).has_value());
 }
 
+// A row's text with the same album under another name, as a later fetch
+// would store it.
+constexpr const char *kRenamedAlbum = R"({"id":"1440","type":"albums",)"
+                                      R"("attributes":{"name":"Renamed","genreNames":[]}})";
+
+TEST_F(AlbumRepositoryTest, AnAlbumReadAgainIsTheKeptOneWithSongsOfItsOwn) {
+    storeText(QStringLiteral("gb.1440"), kFullAlbum);
+    const std::optional<apple::Album> first = read(QStringLiteral("gb.1440"));
+    ASSERT_TRUE(first && first->relationships && first->relationships->tracks &&
+                first->relationships->tracks->data);
+    // The page rates and fills the songs it shows.
+    apple::SongPtr shown = first->relationships->tracks->data->front();
+    shown->attributes->name = QStringLiteral("changed by the page");
+    // A row written behind the repository's back is not parsed again: the
+    // album kept from the first read is handed out.
+    storeText(QStringLiteral("gb.1440"), kRenamedAlbum);
+
+    const std::optional<apple::Album> again = read(QStringLiteral("gb.1440"));
+    ASSERT_TRUE(again && again->attributes && again->relationships &&
+                again->relationships->tracks && again->relationships->tracks->data);
+    EXPECT_EQ(again->attributes->name,
+              std::optional<QString>(QString::fromUtf8("Ça ira — 東京 🎵")));
+    ASSERT_EQ(again->relationships->tracks->data->size(), 2U);
+    const apple::SongPtr &song = again->relationships->tracks->data->front();
+    EXPECT_NE(song, shown);
+    EXPECT_EQ(song->attributes->name, std::optional<QString>(QString::fromUtf8("Über — ü")));
+    EXPECT_EQ(song->currentStoreFront, std::optional<QString>(QStringLiteral("gb")));
+}
+
+TEST_F(AlbumRepositoryTest, AKeptAlbumGoesWithItsRow) {
+    storeText(QStringLiteral("gb.1440"), kFullAlbum);
+    ASSERT_TRUE(read(QStringLiteral("gb.1440")).has_value());
+    runTask(db->deleteItemAsync(QStringLiteral("gb.1440")));
+    EXPECT_FALSE(read(QStringLiteral("gb.1440")).has_value());
+    // A row stored again afterwards is read from the row.
+    storeText(QStringLiteral("gb.1440"), kRenamedAlbum);
+    const std::optional<apple::Album> album = read(QStringLiteral("gb.1440"));
+    ASSERT_TRUE(album && album->attributes);
+    EXPECT_EQ(album->attributes->name, std::optional<QString>(QStringLiteral("Renamed")));
+}
+
+TEST_F(AlbumRepositoryTest, AnAlbumTheCatalogueNoLongerAnswersIsNotKept) {
+    storeText(QStringLiteral("gb.1440"), kFullAlbum);
+    ASSERT_TRUE(read(QStringLiteral("gb.1440")).has_value());
+    runTask(repository->saveEmptyAlbumCache(QStringLiteral("1440"), QStringLiteral("gb")));
+    EXPECT_FALSE(read(QStringLiteral("gb.1440")).has_value());
+}
+
+TEST_F(AlbumRepositoryTest, ASavedAlbumIsWhatTheNextReadGives) {
+    storeText(QStringLiteral("gb.1440"), kFullAlbum);
+    ASSERT_TRUE(read(QStringLiteral("gb.1440")).has_value());
+    apple::ReadContext context;
+    context.currentStoreFront = QStringLiteral("gb");
+    const std::optional<apple::Album> renamed =
+        apple::Album::fromMap(Json::parse(kRenamedAlbum), context);
+    ASSERT_TRUE(renamed.has_value());
+    repository->saveAlbumCache(*renamed, QStringLiteral("gb"));
+    const std::optional<apple::Album> album = read(QStringLiteral("gb.1440"));
+    ASSERT_TRUE(album && album->attributes);
+    EXPECT_EQ(album->attributes->name, std::optional<QString>(QStringLiteral("Renamed")));
+}
+
 } // namespace
 } // namespace lirva::app::catalogue

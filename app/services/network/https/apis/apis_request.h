@@ -23,6 +23,21 @@ struct ApisRequestDef {
     typename HttpsRequest<T>::Transform transform;
 };
 
+// A GET of `uri` without the user's token (the catalogue's and the other
+// streaming service's public answers), its reply read by `transform`.
+template <typename T>
+[[nodiscard]] ApisRequestDef<T> publicGetDef(const char *className, QUrl uri, bool refresh,
+                                             typename HttpsRequest<T>::Transform transform) {
+    ApisRequestDef<T> def;
+    def.className = QString::fromLatin1(className);
+    def.uri = std::move(uri);
+    def.method = HttpsMethod::get;
+    def.authorized = false;
+    def.refresh = refresh;
+    def.transform = std::move(transform);
+    return def;
+}
+
 template <typename T>
 class ApisRequest : public HttpsRequest<T> {
 public:

@@ -40,14 +40,7 @@ apple::ReadContext catalogContext(std::optional<QString> storefront = std::nullo
 template <typename T>
 ApisRequestDef<T> catalogDef(const char *className, QUrl uri, bool refresh,
                              typename HttpsRequest<T>::Transform transform) {
-    ApisRequestDef<T> def;
-    def.className = QString::fromLatin1(className);
-    def.uri = std::move(uri);
-    def.method = HttpsMethod::get;
-    def.authorized = false;
-    def.refresh = refresh;
-    def.transform = std::move(transform);
-    return def;
+    return publicGetDef<T>(className, std::move(uri), refresh, std::move(transform));
 }
 
 std::optional<apple::SongResponse> catalogSongs(const utils::Json &map) {

@@ -18,14 +18,7 @@ const QString kSpotifyAlbumPath = QStringLiteral("open.spotify.com/album/");
 template <typename T>
 ApisRequestDef<T> spotifyDef(const char *className, QUrl uri,
                              typename HttpsRequest<T>::Transform transform) {
-    ApisRequestDef<T> def;
-    def.className = QString::fromLatin1(className);
-    def.uri = std::move(uri);
-    def.method = HttpsMethod::get;
-    def.authorized = false;
-    def.refresh = true;
-    def.transform = std::move(transform);
-    return def;
+    return publicGetDef<T>(className, std::move(uri), true, std::move(transform));
 }
 
 } // namespace
