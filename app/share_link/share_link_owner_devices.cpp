@@ -59,24 +59,6 @@ std::optional<QString> registrySelection(const ShareLinkBloc &bloc) {
                                         : registry->primaryDeviceId();
 }
 
-SessionRole ownerSessionRole(const shared_playback::ShareSessionContext &context) {
-    switch (context.role) {
-    case SharedPlaybackRole::owner:
-        return SessionRole::Owner;
-    case SharedPlaybackRole::controller:
-        return SessionRole::Controller;
-    case SharedPlaybackRole::listener:
-        return SessionRole::Listener;
-    }
-    return SessionRole::Listener;
-}
-
-ControllerMode ownerControllerMode(const shared_playback::ShareSessionContext &context) {
-    return context.localPlaybackMode == SharedPlaybackLocalMode::remoteOnly
-               ? ControllerMode::controlOnly
-               : ControllerMode::listenLoose;
-}
-
 std::shared_ptr<shared_playback::SharedPlaybackApi> ownerApi(const ShareLinkBloc &bloc) {
     if (!bloc.services().api) {
         throw std::logic_error("No shared playback REST client");
@@ -140,8 +122,8 @@ beginOwnerDeviceSessionActivation(ShareLinkBloc *bloc, SharedPlaybackDeviceSessi
     if (!deviceId.isEmpty()) {
         bloc->activateCurrentPlayDevice(deviceId, session.device.isCurrentDevice.value_or(false));
     }
-    bloc->manager().attachSharedSession(context->connectionId, ownerControllerMode(*context),
-                                        session.link, ownerSessionRole(*context));
+    bloc->manager().attachSharedSession(context->connectionId, controllerModeOf(*context),
+                                        session.link, sessionRoleOf(*context));
     OwnerDeviceActivation activation{
         ownerDeviceReadiness(bloc, alive, bloc->sharedCoordinator(), context), restore};
     co_return activation;
@@ -284,9 +266,9 @@ QCoro::Task<void> registerOwnerDevice(ShareLinkBloc &bloc, bloc::Emitter<ShareLi
         emitter(bloc.state().copyWithoutError(
             {.activeSession = answer->link,
              .clearOwnerDevicesError = true,
-             .controllerMode = ownerControllerMode(context),
+             .controllerMode = controllerModeOf(context),
              .isLoading = false,
-             .myRole = ownerSessionRole(context),
+             .myRole = sessionRoleOf(context),
              .ownerDeviceConnectionAttempt = ownerAttemptPtr(attempt.complete(ownerNow(bloc))),
              .ownerDevices = std::move(devices),
              .ownerDevicesAccountRequired = false,

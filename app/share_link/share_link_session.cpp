@@ -315,4 +315,22 @@ QCoro::Task<void> finishRemoteLeaveInBackground(ShareLinkBloc &bloc, QCoro::Task
     }
 }
 
+SessionRole sessionRoleOf(const shared_playback::ShareSessionContext &context) {
+    switch (context.role) {
+    case shared_playback::SharedPlaybackRole::owner:
+        return SessionRole::Owner;
+    case shared_playback::SharedPlaybackRole::controller:
+        return SessionRole::Controller;
+    case shared_playback::SharedPlaybackRole::listener:
+        return SessionRole::Listener;
+    }
+    return SessionRole::Listener;
+}
+
+ControllerMode controllerModeOf(const shared_playback::ShareSessionContext &context) {
+    return context.localPlaybackMode == shared_playback::SharedPlaybackLocalMode::remoteOnly
+               ? ControllerMode::controlOnly
+               : ControllerMode::listenLoose;
+}
+
 } // namespace lirva::app::share_link

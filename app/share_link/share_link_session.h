@@ -101,4 +101,9 @@ pauseLocalPlaybackForRemoteMode(ShareLinkBloc &bloc,
                                                               QCoro::Task<void> leave,
                                                               std::function<void()> onDone);
 
+// What a session's context makes of this computer: its role in the state
+// and the manager, and whether it only steers (remote only) or plays along.
+[[nodiscard]] SessionRole sessionRoleOf(const shared_playback::ShareSessionContext &context);
+[[nodiscard]] ControllerMode controllerModeOf(const shared_playback::ShareSessionContext &context);
+
 } // namespace lirva::app::share_link

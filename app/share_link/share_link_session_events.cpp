@@ -32,24 +32,6 @@ const l10n::CustomLocalization &shareTexts(const ShareLinkBloc &bloc) {
     return *texts;
 }
 
-SessionRole sessionRoleOf(const shared_playback::ShareSessionContext &context) {
-    switch (context.role) {
-    case SharedPlaybackRole::owner:
-        return SessionRole::Owner;
-    case SharedPlaybackRole::controller:
-        return SessionRole::Controller;
-    case SharedPlaybackRole::listener:
-        return SessionRole::Listener;
-    }
-    return SessionRole::Listener;
-}
-
-ControllerMode controllerModeOf(const shared_playback::ShareSessionContext &context) {
-    return context.localPlaybackMode == SharedPlaybackLocalMode::remoteOnly
-               ? ControllerMode::controlOnly
-               : ControllerMode::listenLoose;
-}
-
 QString sessionEventErrorText(const std::exception_ptr &error) {
     return utils::describeException(error);
 }
