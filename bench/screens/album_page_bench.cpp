@@ -19,6 +19,7 @@
 #include "app/services/network/https/apis/apis_service_di.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 #include "app/ui/theme/custom_theme.h"
+#include "bench/support/source_root.h"
 #include "cache/feature_databases.h"
 #include "tests/support/fake_services/fake_generated_catalog.h"
 #include "utils/logger_di.h"
@@ -80,7 +81,7 @@ public:
 
 // The fixture album as the catalogue answers it.
 nlohmann::ordered_json albumBenchAlbum() {
-    QFile file(QStringLiteral(LIRVA_BENCH_SOURCE_ROOT) +
+    QFile file(lirva::bench::sourceRoot() +
                QStringLiteral("/tests/support/fake_services/fixtures/catalog/artist.json"));
     if (!file.open(QIODevice::ReadOnly)) {
         return {};

@@ -20,6 +20,7 @@
 #include "app/services/network/https/apis/apis_service_di.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 #include "app/ui/theme/custom_theme.h"
+#include "bench/support/source_root.h"
 #include "cache/feature_databases.h"
 #include "tests/support/fake_services/fake_generated_catalog.h"
 #include "tests/support/fake_services/fake_playlists.h"
@@ -84,7 +85,7 @@ public:
 // The fixture playlist as it is stored once paged to its end: every track,
 // no next page.
 nlohmann::ordered_json playlistBenchStored() {
-    QFile file(QStringLiteral(LIRVA_BENCH_SOURCE_ROOT) +
+    QFile file(lirva::bench::sourceRoot() +
                QStringLiteral("/tests/support/fake_services/fixtures/catalog/playlist.json"));
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
