@@ -5,7 +5,8 @@
 // message one way by 30 ms plus jitter, all in virtual time. The host
 // plays, pauses, resumes, seeks and skips; the follower's position error
 // is sampled every 10 ms of virtual time once 2 s have passed since the
-// host's last action.
+// host's last action; the first 30 s after the follower started to play
+// are counted apart (join_*).
 
 #include "app/playback/current_play_events.h"
 #include "bench/share_link/delaying_relay.h"
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -197,22 +199,43 @@ private:
     }
 };
 
+// What the host did last.
+enum class HostAction {
+    play,
+    pause,
+    resume,
+    seek,
+    skip
+};
+constexpr std::array<const char *, 5> kActionNames{"play", "pause", "resume", "seek", "skip"};
+
 struct Samples {
     std::vector<qint64> errors;
+    // The same samples by what the host did last.
+    std::array<std::vector<qint64>, 5> byAction;
+    // The follower's first 30 s after it started to play with the host.
+    std::vector<qint64> joinErrors;
     // Samples past the settling time where B played another song or was
     // in another state than A.
     int apart = 0;
     int actions = 0;
 };
 
-// The host's script: every 20 s of play one of pause (resumed after 5 s),
-// seek 30 s ahead, skip to the next song, in turn, `rounds` times.
+// The host's script, through A's own audio service and current-play bloc
+// as its controls would: every 20 s of play one of pause (resumed after
+// 5 s), seek 30 s ahead, skip to the next song, in turn, `rounds` times.
 void hostScript(RelayedTwoBlocs &session, Samples &samples, int rounds) {
+    constexpr qint64 kJoinWindowMs = 30'000;
     qint64 sinceActionMs = 0;
     qint64 tick = 0;
-    const auto sample = [&session, &samples, &sinceActionMs, &tick]() {
+    HostAction last = HostAction::play;
+    const auto sample = [&session, &samples, &sinceActionMs, &tick, &last]() {
         ++sinceActionMs;
-        if (++tick % kSampleEveryMs != 0 || sinceActionMs < kSettleMs) {
+        if (++tick % kSampleEveryMs != 0) {
+            return;
+        }
+        const bool joining = tick <= kJoinWindowMs;
+        if (!joining && sinceActionMs < kSettleMs) {
             return;
         }
         if (!session.following()) {
@@ -221,28 +244,36 @@ void hostScript(RelayedTwoBlocs &session, Samples &samples, int rounds) {
         }
         const double gap =
             std::abs(session.hostA.player.playbackTime() - session.hostB.player.playbackTime());
-        samples.errors.push_back(std::llround(gap * 1'000.0));
+        const qint64 errorMs = std::llround(gap * 1'000.0);
+        if (joining) {
+            samples.joinErrors.push_back(errorMs);
+            return;
+        }
+        samples.errors.push_back(errorMs);
+        samples.byAction.at(std::size_t(last)).push_back(errorMs);
     };
-    const auto act = [&sinceActionMs, &samples](const std::function<void()> &action) {
-        action();
+    const auto act = [&session, &sinceActionMs, &samples, &last](HostAction action,
+                                                                 QCoro::Task<void> command) {
+        session.a->start(std::move(command));
+        last = action;
         sinceActionMs = 0;
         ++samples.actions;
     };
-    session.runFor(10'000, sample);
+    auto &audio = *session.a->audio;
+    session.runFor(kJoinWindowMs, sample);
     for (int round = 0; round < rounds; ++round) {
         session.runFor(20'000, sample);
-        act([&session]() { session.hostA.player.pause(); });
+        act(HostAction::pause, audio.pauseAsync());
         session.runFor(5'000, sample);
-        act([&session]() { session.a->start(session.hostA.player.playAsync()); });
+        act(HostAction::resume, audio.resumeAsync());
         session.runFor(20'000, sample);
-        act([&session]() {
-            session.hostA.player.setPlaybackTime(session.hostA.player.playbackTime() + 30.0);
-        });
+        act(HostAction::seek, audio.seekToAsync(session.hostA.player.playbackTime() + 30.0));
         session.runFor(20'000, sample);
-        act([&session]() {
-            session.a->currentPlay->add(
-                std::make_shared<lirva::app::playback::ForwardCurrentPlayEvent>());
-        });
+        session.a->currentPlay->add(
+            std::make_shared<lirva::app::playback::ForwardCurrentPlayEvent>());
+        last = HostAction::skip;
+        sinceActionMs = 0;
+        ++samples.actions;
     }
     session.runFor(20'000, sample);
 }
@@ -252,6 +283,14 @@ void counters(benchmark::State &state, const Samples &samples, const std::vector
     state.counters["error_p95_ms"] = double(percentileOf(samples.errors, 0.95));
     state.counters["error_max_ms"] = double(percentileOf(samples.errors, 1.0));
     state.counters["samples"] = double(samples.errors.size());
+    for (std::size_t k = 0; k < kActionNames.size(); ++k) {
+        if (!samples.byAction.at(k).empty()) {
+            state.counters[std::string("after_") + kActionNames.at(k) + "_p95_ms"] =
+                double(percentileOf(samples.byAction.at(k), 0.95));
+        }
+    }
+    state.counters["join_p50_ms"] = double(percentileOf(samples.joinErrors, 0.50));
+    state.counters["join_max_ms"] = double(percentileOf(samples.joinErrors, 1.0));
     state.counters["apart"] = double(samples.apart);
     state.counters["actions"] = double(samples.actions);
     state.counters["link_p50_ms"] = double(percentileOf(delays, 0.50));
