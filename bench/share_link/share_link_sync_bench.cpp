@@ -213,6 +213,12 @@ struct Samples {
     std::vector<qint64> errors;
     // The same samples by what the host did last.
     std::array<std::vector<qint64>, 5> byAction;
+    // How long after each action of a kind (the join counting as play) the
+    // follower was first within 50 ms of the host on the same song and
+    // state; an action it never got there for counts with the time to the
+    // next one, and in `unsettled`.
+    std::array<std::vector<qint64>, 5> settleMs;
+    int unsettled = 0;
     // The follower's first 30 s after it started to play with the host.
     std::vector<qint64> joinErrors;
     // Samples past the settling time where B played another song or was
@@ -229,10 +235,17 @@ void hostScript(RelayedTwoBlocs &session, Samples &samples, int rounds) {
     qint64 sinceActionMs = 0;
     qint64 tick = 0;
     HostAction last = HostAction::play;
-    const auto sample = [&session, &samples, &sinceActionMs, &tick, &last]() {
+    bool settled = false;
+    const auto sample = [&session, &samples, &sinceActionMs, &tick, &last, &settled]() {
         ++sinceActionMs;
         if (++tick % kSampleEveryMs != 0) {
             return;
+        }
+        if (!settled && session.following() &&
+            std::abs(session.hostA.player.playbackTime() - session.hostB.player.playbackTime()) <
+                0.05) {
+            settled = true;
+            samples.settleMs.at(std::size_t(last)).push_back(sinceActionMs);
         }
         const bool joining = tick <= kJoinWindowMs;
         if (!joining && sinceActionMs < kSettleMs) {
@@ -252,12 +265,19 @@ void hostScript(RelayedTwoBlocs &session, Samples &samples, int rounds) {
         samples.errors.push_back(errorMs);
         samples.byAction.at(std::size_t(last)).push_back(errorMs);
     };
-    const auto act = [&session, &sinceActionMs, &samples, &last](HostAction action,
-                                                                 QCoro::Task<void> command) {
-        session.a->start(std::move(command));
+    const auto acted = [&sinceActionMs, &samples, &last, &settled](HostAction action) {
+        if (!settled) {
+            samples.settleMs.at(std::size_t(last)).push_back(sinceActionMs);
+            ++samples.unsettled;
+        }
         last = action;
+        settled = false;
         sinceActionMs = 0;
         ++samples.actions;
+    };
+    const auto act = [&session, &acted](HostAction action, QCoro::Task<void> command) {
+        session.a->start(std::move(command));
+        acted(action);
     };
     auto &audio = *session.a->audio;
     session.runFor(kJoinWindowMs, sample);
@@ -271,11 +291,13 @@ void hostScript(RelayedTwoBlocs &session, Samples &samples, int rounds) {
         session.runFor(20'000, sample);
         session.a->currentPlay->add(
             std::make_shared<lirva::app::playback::ForwardCurrentPlayEvent>());
-        last = HostAction::skip;
-        sinceActionMs = 0;
-        ++samples.actions;
+        acted(HostAction::skip);
     }
     session.runFor(20'000, sample);
+    if (!settled) {
+        samples.settleMs.at(std::size_t(last)).push_back(sinceActionMs);
+        ++samples.unsettled;
+    }
 }
 
 void counters(benchmark::State &state, const Samples &samples, const std::vector<qint64> &delays) {
@@ -288,10 +310,15 @@ void counters(benchmark::State &state, const Samples &samples, const std::vector
             state.counters[std::string("after_") + kActionNames.at(k) + "_p95_ms"] =
                 double(percentileOf(samples.byAction.at(k), 0.95));
         }
+        if (!samples.settleMs.at(k).empty()) {
+            state.counters[std::string(kActionNames.at(k)) + "_settle_max_ms"] =
+                double(percentileOf(samples.settleMs.at(k), 1.0));
+        }
     }
     state.counters["join_p50_ms"] = double(percentileOf(samples.joinErrors, 0.50));
     state.counters["join_max_ms"] = double(percentileOf(samples.joinErrors, 1.0));
     state.counters["apart"] = double(samples.apart);
+    state.counters["unsettled"] = double(samples.unsettled);
     state.counters["actions"] = double(samples.actions);
     state.counters["link_p50_ms"] = double(percentileOf(delays, 0.50));
     state.counters["link_max_ms"] = double(percentileOf(delays, 1.0));
