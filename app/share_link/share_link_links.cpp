@@ -42,6 +42,14 @@ ShareLinkState failedState(const ShareLinkBloc &bloc, QString error) {
 
 // --- listing ---
 
+namespace {
+
+bool isHistoryLoadError(const ShareLinkBloc &bloc, const QString &error) {
+    return error.startsWith(LoadConnectionHistoryEvent::loadErrorMessage(bloc, QString()));
+}
+
+} // namespace
+
 QString LoadMyShareLinksEvent::loadErrorMessage(const ShareLinkBloc &bloc,
                                                 const QString &errorText) {
     return shareLinkInlineText(bloc, QStringLiteral("Failed to load links: "),
@@ -100,8 +108,13 @@ QCoro::Task<void> LoadConnectionHistoryEvent::applyAsync(ShareLinkBloc &bloc,
         emitter(failedState(bloc, loadErrorMessage(bloc, shareLinkErrorText(failure))));
         co_return;
     }
-    // Only the history changes: an error shown meanwhile stays.
-    emitter(bloc.state().copyWith({.connectionHistory = history}));
+    // Only the history changes: an error shown meanwhile stays, except the
+    // failure of an earlier load, which this load answers.
+    ShareLinkState loaded = bloc.state().copyWith({.connectionHistory = history});
+    if (loaded.error && isHistoryLoadError(bloc, *loaded.error)) {
+        loaded = loaded.copyWithoutError();
+    }
+    emitter(std::move(loaded));
     if (onDone) {
         onDone(history);
     }

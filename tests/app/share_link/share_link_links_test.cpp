@@ -2,6 +2,7 @@
 // the fake backend: listing, renaming, disabling, restoring and deleting
 // links with their failure texts in both languages, the link of a running
 // session, and failed loads that the screens can show and retry.
+#include "app/share_link/connection_history_reconnect.h"
 #include "app/share_link/share_link_links_events.h"
 #include "tests/app/share_link/share_link_two_blocs.h"
 
@@ -16,6 +17,30 @@ namespace {
 using Json = nlohmann::ordered_json;
 using rig::ShareLinkTwoBlocsTest;
 
+// Puts the bloc in a given state.
+class LinksSetStateEvent final : public ShareLinkEvent {
+public:
+    explicit LinksSetStateEvent(std::function<ShareLinkState(const ShareLinkState &)> make)
+        : make(std::move(make)) {}
+    QCoro::Task<void> applyAsync(ShareLinkBloc &bloc,
+                                 bloc::Emitter<ShareLinkState> emitter) override {
+        emitter(make(bloc.state()));
+        co_return;
+    }
+    std::function<ShareLinkState(const ShareLinkState &)> make;
+};
+
+// Runs after the events added before it have finished.
+class MarkerEvent final : public ShareLinkEvent {
+public:
+    explicit MarkerEvent(std::shared_ptr<bool> reached) : reached(std::move(reached)) {}
+    QCoro::Task<void> applyAsync(ShareLinkBloc &, bloc::Emitter<ShareLinkState>) override {
+        *reached = true;
+        co_return;
+    }
+    std::shared_ptr<bool> reached;
+};
+
 // A's events, each run until the bloc is idle again; the callbacks record
 // what they were given.
 class ShareLinkLinksTest : public ShareLinkTwoBlocsTest {
@@ -27,15 +52,14 @@ protected:
         fakes.sharedSessions().addSession(QStringLiteral("party"), QStringLiteral("Party"));
     }
 
-    // Adds `event` to A and waits until it was handled (A's bloc emits and
-    // is no longer loading, or nothing changes any more).
-    void runOnA(std::shared_ptr<ShareLinkEvent> event) {
-        const std::size_t before = a->states.size();
-        a->bloc->add(std::move(event));
-        a->run(200);
-        EXPECT_TRUE(until([this, before]() {
-            return a->states.size() >= before && !a->bloc->state().isLoading;
-        }));
+    // Adds `event` to A and waits until it was handled: events run one at a
+    // time, so a marker added after it runs once it has finished.
+    void runOnA(std::shared_ptr<ShareLinkEvent> event) { runOn(*a, std::move(event)); }
+    void runOn(rig::ShareLinkBlocRig &app, std::shared_ptr<ShareLinkEvent> event) {
+        auto reached = std::make_shared<bool>(false);
+        app.bloc->add(std::move(event));
+        app.bloc->add(std::make_shared<MarkerEvent>(reached));
+        EXPECT_TRUE(until([reached]() { return *reached; })) << app.blocLog.all().toStdString();
     }
 
     void loadLinks() {
@@ -69,8 +93,8 @@ TEST_F(ShareLinkLinksTest, LoadingTheLinksListsTheUsersOwnAndClearsAnError) {
     EXPECT_FALSE(a->bloc->state().myLinksAccountRequired);
     EXPECT_FALSE(a->bloc->state().error.has_value());
     // B's user has none of them.
-    b->bloc->add(std::make_shared<LoadMyShareLinksEvent>());
-    ASSERT_TRUE(until([this]() { return b->bloc->state().myLinks.has_value(); }));
+    runOn(*b, std::make_shared<LoadMyShareLinksEvent>());
+    ASSERT_TRUE(b->bloc->state().myLinks.has_value());
     EXPECT_TRUE(b->bloc->state().myLinks->empty());
 }
 
@@ -144,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [done](const std::vector<ConnectionHistoryItem> &) { ++*done; });
             },
             [](const ShareLinkState &state) {
-                return state.connectionHistory && state.connectionHistory->empty();
+                return state.connectionHistory && state.connectionHistory->empty() && !state.error;
             },
             "Failed to load connection history: ", "Не удалось загрузить историю подключений: "}),
     [](const ::testing::TestParamInfo<LoadFailureCase> &info) { return info.param.name; });
@@ -308,9 +332,9 @@ TEST_F(ShareLinkLinksTest, TheHistoryListsTheJoinsOfTheCallerOnly) {
     joinOnB(shortId, ShareJoinMode::listen);
 
     auto got = std::make_shared<std::size_t>(99);
-    b->bloc->add(std::make_shared<LoadConnectionHistoryEvent>(
-        [got](const std::vector<ConnectionHistoryItem> &items) { *got = items.size(); }));
-    ASSERT_TRUE(until([this]() { return b->bloc->state().connectionHistory.has_value(); }));
+    runOn(*b, std::make_shared<LoadConnectionHistoryEvent>(
+                  [got](const std::vector<ConnectionHistoryItem> &items) { *got = items.size(); }));
+    ASSERT_TRUE(b->bloc->state().connectionHistory.has_value());
     ASSERT_EQ(b->bloc->state().connectionHistory->size(), 1U);
     const ConnectionHistoryItem &item = b->bloc->state().connectionHistory->front();
     EXPECT_EQ(item.shortId, shortId);
@@ -321,6 +345,94 @@ TEST_F(ShareLinkLinksTest, TheHistoryListsTheJoinsOfTheCallerOnly) {
     runOnA(std::make_shared<LoadConnectionHistoryEvent>());
     ASSERT_TRUE(a->bloc->state().connectionHistory.has_value());
     EXPECT_TRUE(a->bloc->state().connectionHistory->empty());
+}
+
+// Disabling or deleting the invitation activated on the personal session
+// ends that activation.
+struct InvitationCase {
+    const char *name;
+    std::function<std::shared_ptr<ShareLinkEvent>(QString shortId)> make;
+};
+
+class ShareLinkActiveInvitation
+    : public ShareLinkLinksTest
+    , public ::testing::WithParamInterface<InvitationCase> {};
+
+TEST_P(ShareLinkActiveInvitation, IsClearedByDisablingOrDeletingIt) {
+    for (const char *shortId : {"party", "mix"}) {
+        a->bloc->add(std::make_shared<LinksSetStateEvent>([](const ShareLinkState &state) {
+            ShareLink invitation;
+            invitation.shortId = QStringLiteral("mix");
+            return state.copyWithoutError({.activePublicInvitation = invitation});
+        }));
+        runOnA(GetParam().make(QString::fromLatin1(shortId)));
+        const bool cleared = std::string(shortId) == "mix";
+        EXPECT_EQ(a->bloc->state().activePublicInvitation.has_value(), !cleared) << shortId;
+        EXPECT_FALSE(a->bloc->state().error.has_value());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShareLinkActiveInvitation,
+    ::testing::Values(InvitationCase{"disable",
+                                     [](QString shortId) -> std::shared_ptr<ShareLinkEvent> {
+                                         return std::make_shared<RevokeShareLinkEvent>(shortId);
+                                     }},
+                      InvitationCase{"delete",
+                                     [](QString shortId) -> std::shared_ptr<ShareLinkEvent> {
+                                         return std::make_shared<DeleteShareLinkEvent>(shortId);
+                                     }}),
+    [](const ::testing::TestParamInfo<InvitationCase> &info) { return info.param.name; });
+
+TEST_F(ShareLinkLinksTest, AHistoryFromTheBackendOffersItsQuickReconnections) {
+    auto entry = [](const char *shortId, const char *connectedAt, bool canReconnect, bool revoked,
+                    const char *role, const char *mode) {
+        return Json{{"connection", Json{{"id", std::string("c-") + shortId},
+                                        {"role", role},
+                                        {"localPlaybackMode", mode},
+                                        {"isActive", false},
+                                        {"connectedAt", connectedAt}}},
+                    {"link", Json{{"shortId", shortId},
+                                  {"name", shortId},
+                                  {"mode", "Control"},
+                                  {"isPersonal", false},
+                                  {"isRevoked", revoked}}},
+                    {"shortId", shortId},
+                    {"linkName", shortId},
+                    {"role", role},
+                    {"connectedAt", connectedAt},
+                    {"canReconnect", canReconnect}};
+    };
+    test::FakeSharedSessions &backend = fakes.sharedSessions();
+    const QString user = QStringLiteral("fake-user-1");
+    backend.addHistoryEntry(
+        user, entry("older", "2026-03-01T10:00:00.000Z", true, false, "Controller", "RemoteOnly"));
+    backend.addHistoryEntry(user, entry("gone", "2026-03-02T10:00:00.000Z", true, true, "Listener",
+                                        "PlayOnThisDevice"));
+    backend.addHistoryEntry(
+        user, entry("older", "2026-03-03T10:00:00.000Z", false, false, "Controller", "RemoteOnly"));
+    backend.addHistoryEntry(
+        user, entry("recent", "2026-03-04T10:00:00.000Z", true, false, "Owner", "RemoteOnly"));
+
+    runOnA(std::make_shared<LoadConnectionHistoryEvent>());
+    ASSERT_TRUE(a->bloc->state().connectionHistory.has_value());
+    const std::vector<ConnectionHistoryItem> &history = *a->bloc->state().connectionHistory;
+    ASSERT_EQ(history.size(), 4U);
+    const std::vector<ConnectionHistoryItem> offered = quickReconnectInvitations(history);
+    ASSERT_EQ(offered.size(), 1U);
+    EXPECT_EQ(offered[0].shortId, QStringLiteral("recent"));
+    // The owner's own session: joined again to listen, never to steer.
+    EXPECT_FALSE(supportsRemoteControl(offered[0]));
+    EXPECT_EQ(preferredJoinMode(offered[0]), ShareJoinMode::listen);
+    const std::optional<ConnectionHistoryItem> latest = latestQuickReconnect(history);
+    ASSERT_TRUE(latest.has_value());
+    EXPECT_EQ(latest->shortId, QStringLiteral("recent"));
+    // The older remote-only controller entry would steer remotely.
+    const auto older = std::find_if(history.begin(), history.end(), [](const auto &item) {
+        return item.shortId == QStringLiteral("older") && item.canReconnect == true;
+    });
+    ASSERT_NE(older, history.end());
+    EXPECT_EQ(preferredJoinMode(*older), ShareJoinMode::remoteControl);
 }
 
 } // namespace
