@@ -6,6 +6,7 @@
 #include "app/shared_playback/shared_playback_api.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
 #include "utils/logger.h"
+#include "utils/spawn.h"
 
 #include <algorithm>
 #include <exception>
@@ -21,6 +22,14 @@ std::shared_ptr<shared_playback::SharedPlaybackApi> linksApi(const ShareLinkBloc
         throw std::logic_error("No shared playback REST client");
     }
     return bloc.services().api;
+}
+
+QCoro::Task<void> ignoreFailure(QCoro::Task<void> task) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        // Logged by nobody: its bloc has gone.
+    }
 }
 
 bool hasShortId(const std::optional<ShareLink> &link, const QString &shortId) {
@@ -274,8 +283,23 @@ QCoro::Task<void> DeleteShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
             const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
                 bloc.sharedCoordinator();
             QCoro::Task<void> leave = coordinator->leave(owner);
-            co_await manager.detachSharedSession();
-            if (alive.expired() || emitter.isDone()) {
+            std::exception_ptr detachFailure;
+            try {
+                co_await manager.detachSharedSession();
+            } catch (...) {
+                detachFailure = std::current_exception();
+            }
+            if (alive.expired()) {
+                // The leave still reaches the server; nobody is left to tell.
+                utils::spawn(ignoreFailure(std::move(leave)));
+                co_return;
+            }
+            if (detachFailure || emitter.isDone()) {
+                // Every later session start waits for this leave.
+                bloc.trackPendingSessionCleanup(std::move(leave));
+                if (detachFailure) {
+                    std::rethrow_exception(detachFailure);
+                }
                 co_return;
             }
             emitter(bloc.state().clearSession().copyWithoutError({.isLoading = true}));
