@@ -161,5 +161,13 @@ TEST_F(FamilyQuickAccessTest, AfterDisposeNothingChangesAndNobodyIsTold) {
     EXPECT_EQ(fakes.relationships().requests().count(QStringLiteral("GET /api/relationships")), 1);
 }
 
+TEST_F(FamilyQuickAccessTest, AModelDestroyedDuringARefreshIsNotTouched) {
+    auto done = std::make_shared<bool>(false);
+    utils::spawn(markDone(model->refresh(), done));
+    model.reset();
+    ASSERT_TRUE(test::pumpUntil([done]() { return *done; }));
+    EXPECT_EQ(notifications, 1);
+}
+
 } // namespace
 } // namespace lirva::app::share_link
