@@ -130,6 +130,17 @@ FakeSharedSessions::connection(const QString &connectionId) const {
     return nullptr;
 }
 
+void FakeSharedSessions::addHistoryEntry(const QString &userId, Json item) {
+    m_history[userId].push_back(std::move(item));
+}
+
+std::optional<FakeSharedSessions::Json> FakeSharedSessions::link(const QString &shortId) const {
+    if (!m_links.contains(shortId)) {
+        return std::nullopt;
+    }
+    return linkJson(shortId);
+}
+
 FakeSharedSessions::Json FakeSharedSessions::connectionHistory(const QString &userId) const {
     Json list = Json::array();
     const auto found = m_history.find(userId);
@@ -382,6 +393,27 @@ std::optional<FakeHttpReply> FakeSharedSessions::handle(const FakeHttpRequest &r
 FakeHttpReply FakeSharedSessions::links(const FakeHttpRequest &request, const QStringList &parts) {
     const Json body = sharedBody(request);
     const Caller caller = callerOf(request);
+    // Scripted answers of link management go by "links/list",
+    // "links/history", "links/rename", "links/delete", "links/revoke" and
+    // "links/restore".
+    QString scriptKey;
+    if (parts.isEmpty() && request.method == "GET") {
+        scriptKey = QStringLiteral("links/list");
+    } else if (parts.size() == 1 && parts[0] == u"history") {
+        scriptKey = QStringLiteral("links/history");
+    } else if (parts.size() == 1 && request.method == "PUT") {
+        scriptKey = QStringLiteral("links/rename");
+    } else if (parts.size() == 1 && request.method == "DELETE") {
+        scriptKey = QStringLiteral("links/delete");
+    } else if (parts.size() == 2 && (parts[1] == u"revoke" || parts[1] == u"restore")) {
+        scriptKey = QStringLiteral("links/") + parts[1];
+    }
+    if (auto scripted = m_scripted.find(scriptKey);
+        !scriptKey.isEmpty() && scripted != m_scripted.end() && !scripted->second.empty()) {
+        const FakeHttpReply reply = scripted->second.front();
+        scripted->second.erase(scripted->second.begin());
+        return reply;
+    }
     if (parts.isEmpty()) {
         if (request.method == "POST") {
             // An invitation played by a device's own session names that

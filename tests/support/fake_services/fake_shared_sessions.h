@@ -97,6 +97,11 @@ public:
     [[nodiscard]] const Connection *connection(const QString &connectionId) const;
     // The connection history of a user, newest first, as the list answers it.
     [[nodiscard]] Json connectionHistory(const QString &userId) const;
+    // A past connection of a user, as the history answers it (the newest
+    // entry added last), with the fields of `ConnectionHistoryItem`.
+    void addHistoryEntry(const QString &userId, Json item);
+    // A link as its owner's list shows it, or none after it was deleted.
+    [[nodiscard]] std::optional<Json> link(const QString &shortId) const;
     [[nodiscard]] Session *session(const QString &id);
     [[nodiscard]] Session *sessionOfLink(const QString &shortId);
     // The host commits a new state: revision + 1 (and a queue revision + 1
@@ -118,8 +123,10 @@ public:
         m_snapshotHook = std::move(hook);
     }
     // The next `times` requests of `action` (the path after the session id,
-    // "queue" for any page, or "devices" and the path below it) answer this
-    // problem instead.
+    // "queue" for any page, "devices" and the path below it, or one of the
+    // link management keys "links/list", "links/history", "links/rename",
+    // "links/delete", "links/revoke", "links/restore") answer this problem
+    // instead.
     void failNext(const QString &action, int status, const char *code,
                   std::optional<Json> snapshot = std::nullopt, int times = 1);
     // The next request of `action` never gets an answer.

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/share_link/share_link_state.h"
+
+#include <optional>
+#include <vector>
+
+namespace lirva::app::share_link {
+
+// What a past connection offers for coming back to it: whether it can steer
+// playback, whether it can be joined again and in which mode, and which
+// past connections the screens offer as quick reconnections.
+
+// Not for the owner; otherwise for a remote-only connection, a control
+// link or a controller.
+[[nodiscard]] bool supportsRemoteControl(const ConnectionHistoryItem &item);
+// The item names a short id that is not blank.
+[[nodiscard]] bool hasReconnectShortId(const ConnectionHistoryItem &item);
+// The backend allows it (exactly true) and there is a short id to join.
+[[nodiscard]] bool isReconnectable(const ConnectionHistoryItem &item);
+// Remote control for a remote-only connection that may steer, else listen.
+[[nodiscard]] ShareJoinMode preferredJoinMode(const ConnectionHistoryItem &item);
+
+// Newest first, one per short id (the newest decides, even when it cannot
+// be joined again), without revoked and personal links.
+[[nodiscard]] std::vector<ConnectionHistoryItem>
+quickReconnectInvitations(const std::vector<ConnectionHistoryItem> &items);
+// The newest reconnectable item; undated ones come after all dated ones.
+[[nodiscard]] std::optional<ConnectionHistoryItem>
+latestQuickReconnect(const std::vector<ConnectionHistoryItem> &items);
+
+} // namespace lirva::app::share_link

@@ -1,0 +1,106 @@
+#include "app/share_link/family_quick_access.h"
+
+#include <QtCore/QPointer>
+
+#include <memory>
+#include <utility>
+
+namespace lirva::app::share_link {
+
+namespace {
+
+using api::models::FamilyPlaybackDeviceDto;
+using api::models::RelationshipDto;
+using api::models::RelationshipKind;
+
+// What the device loads of one refresh share: the answers in order of
+// completion and the failure that came last.
+struct DeviceLoads {
+    std::map<QString, std::vector<FamilyPlaybackDeviceDto>> devices;
+    std::exception_ptr error;
+};
+
+QCoro::Task<void> loadMemberDevices(relationships::GeneratedRelationshipsGateway gateway,
+                                    QString relationshipId, std::shared_ptr<DeviceLoads> loads) {
+    try {
+        std::vector<FamilyPlaybackDeviceDto> devices = co_await gateway.getDevices(relationshipId);
+        loads->devices[relationshipId] = std::move(devices);
+    } catch (...) {
+        loads->error = std::current_exception();
+    }
+}
+
+bool isFamilyWithId(const RelationshipDto &relationship) {
+    return relationship.kind == RelationshipKind::Family && relationship.id &&
+           !relationship.id->trimmed().isEmpty();
+}
+
+} // namespace
+
+FamilyQuickAccess::FamilyQuickAccess(relationships::GeneratedRelationshipsGateway gateway,
+                                     QObject *parent)
+    : QObject(parent), gateway_(std::move(gateway)) {}
+
+FamilyQuickAccess::~FamilyQuickAccess() = default;
+
+void FamilyQuickAccess::dispose() {
+    disposed_ = true;
+    disconnect(this, nullptr, nullptr, nullptr);
+}
+
+QCoro::Task<void> FamilyQuickAccess::refresh() {
+    QPointer<FamilyQuickAccess> self(this);
+    if (isLoading_ || disposed_) {
+        co_return;
+    }
+    isLoading_ = true;
+    emit changed();
+    // The gateway is copied: the loads may outlive this model.
+    const relationships::GeneratedRelationshipsGateway gateway = gateway_;
+    std::vector<RelationshipDto> family;
+    std::exception_ptr listFailure;
+    try {
+        std::vector<RelationshipDto> all = co_await gateway.getRelationships();
+        for (RelationshipDto &relationship : all) {
+            if (isFamilyWithId(relationship)) {
+                family.push_back(std::move(relationship));
+            }
+        }
+    } catch (...) {
+        listFailure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (listFailure) {
+        if (!disposed_) {
+            relationships_.clear();
+            devicesByRelationship_.clear();
+            error_ = listFailure;
+        }
+    } else {
+        const auto loads = std::make_shared<DeviceLoads>();
+        // Started together (tasks run at once), then awaited one by one.
+        std::vector<QCoro::Task<void>> running;
+        running.reserve(family.size());
+        for (const RelationshipDto &relationship : family) {
+            running.push_back(loadMemberDevices(gateway, *relationship.id, loads));
+        }
+        for (QCoro::Task<void> &task : running) {
+            co_await std::move(task);
+        }
+        if (!self || disposed_) {
+            co_return;
+        }
+        relationships_ = std::move(family);
+        devicesByRelationship_ = std::move(loads->devices);
+        error_ = loads->error;
+    }
+    if (disposed_) {
+        co_return;
+    }
+    isLoading_ = false;
+    emit changed();
+}
+
+} // namespace lirva::app::share_link

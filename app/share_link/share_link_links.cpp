@@ -1,0 +1,348 @@
+#include "app/playback/current_play_manager.h"
+#include "app/share_link/share_link_bloc.h"
+#include "app/share_link/share_link_links_events.h"
+#include "app/share_link/share_link_log.h"
+#include "app/share_link/share_link_session.h"
+#include "app/shared_playback/shared_playback_api.h"
+#include "app/shared_playback/shared_playback_coordinator.h"
+#include "utils/logger.h"
+#include "utils/spawn.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+namespace lirva::app::share_link {
+
+namespace {
+
+std::shared_ptr<shared_playback::SharedPlaybackApi> linksApi(const ShareLinkBloc &bloc) {
+    if (!bloc.services().api) {
+        throw std::logic_error("No shared playback REST client");
+    }
+    return bloc.services().api;
+}
+
+QCoro::Task<void> ignoreFailure(QCoro::Task<void> task) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        // Logged by nobody: its bloc has gone.
+    }
+}
+
+bool hasShortId(const std::optional<ShareLink> &link, const QString &shortId) {
+    return link.has_value() && link->shortId == shortId;
+}
+
+void logFailure(const ShareLinkBloc &bloc, const QString &message,
+                const std::exception_ptr &failure) {
+    bloc.log().e(message + shareLinkErrorText(failure), utils::LogError(failure), log_text::tag());
+}
+
+// The failure as the screens show it: not loading, the error set; what was
+// loaded before stays.
+ShareLinkState failedState(const ShareLinkBloc &bloc, QString error) {
+    return bloc.state().copyWith({.error = std::move(error), .isLoading = false});
+}
+
+} // namespace
+
+// --- listing ---
+
+namespace {
+
+bool isHistoryLoadError(const ShareLinkBloc &bloc, const QString &error) {
+    return error.startsWith(LoadConnectionHistoryEvent::loadErrorMessage(bloc, QString()));
+}
+
+} // namespace
+
+QString LoadMyShareLinksEvent::loadErrorMessage(const ShareLinkBloc &bloc,
+                                                const QString &errorText) {
+    return shareLinkInlineText(bloc, QStringLiteral("Failed to load links: "),
+                               QStringLiteral("Не удалось загрузить ссылки: ")) +
+           errorText;
+}
+
+QCoro::Task<void> LoadMyShareLinksEvent::applyAsync(ShareLinkBloc &bloc,
+                                                    bloc::Emitter<ShareLinkState> emitter) {
+    std::vector<ShareLink> links;
+    std::exception_ptr failure;
+    try {
+        const std::shared_ptr<shared_playback::SharedPlaybackApi> api = linksApi(bloc);
+        links = co_await api->getLinks();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (emitter.isDone()) {
+        co_return;
+    }
+    if (failure && !isAccountRequired(failure)) {
+        logFailure(bloc, QStringLiteral("Share links load failed: "), failure);
+        emitter(failedState(bloc, loadErrorMessage(bloc, shareLinkErrorText(failure))));
+        co_return;
+    }
+    const bool accountRequired = failure != nullptr;
+    emitter(bloc.state().copyWithoutError(
+        {.myLinks = links, .myLinksAccountRequired = accountRequired}));
+    if (onDone) {
+        onDone(links);
+    }
+}
+
+QString LoadConnectionHistoryEvent::loadErrorMessage(const ShareLinkBloc &bloc,
+                                                     const QString &errorText) {
+    return shareLinkInlineText(bloc, QStringLiteral("Failed to load connection history: "),
+                               QStringLiteral("Не удалось загрузить историю подключений: ")) +
+           errorText;
+}
+
+QCoro::Task<void> LoadConnectionHistoryEvent::applyAsync(ShareLinkBloc &bloc,
+                                                         bloc::Emitter<ShareLinkState> emitter) {
+    std::vector<ConnectionHistoryItem> history;
+    std::exception_ptr failure;
+    try {
+        const std::shared_ptr<shared_playback::SharedPlaybackApi> api = linksApi(bloc);
+        history = co_await api->getConnectionHistory();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (emitter.isDone()) {
+        co_return;
+    }
+    if (failure) {
+        logFailure(bloc, QStringLiteral("Connection history load failed: "), failure);
+        emitter(failedState(bloc, loadErrorMessage(bloc, shareLinkErrorText(failure))));
+        co_return;
+    }
+    // Only the history changes: an error shown meanwhile stays, except the
+    // failure of an earlier load, which this load answers.
+    ShareLinkState loaded = bloc.state().copyWith({.connectionHistory = history});
+    if (loaded.error && isHistoryLoadError(bloc, *loaded.error)) {
+        loaded = loaded.copyWithoutError();
+    }
+    emitter(std::move(loaded));
+    if (onDone) {
+        onDone(history);
+    }
+}
+
+// --- rename ---
+
+QString RenameShareLinkEvent::renameErrorMessage(const ShareLinkBloc &bloc,
+                                                 const QString &errorText) {
+    return shareLinkInlineText(bloc, QStringLiteral("Failed to rename link: "),
+                               QStringLiteral("Не удалось переименовать ссылку: ")) +
+           errorText;
+}
+
+QCoro::Task<void> RenameShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
+                                                   bloc::Emitter<ShareLinkState> emitter) {
+    emitter(bloc.state().copyWith({.isLoading = true}));
+    std::optional<ShareLink> renamed;
+    std::exception_ptr failure;
+    try {
+        const std::shared_ptr<shared_playback::SharedPlaybackApi> api = linksApi(bloc);
+        renamed = co_await api->renameLink(shortId, name);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (emitter.isDone()) {
+        co_return;
+    }
+    if (failure) {
+        logFailure(bloc,
+                   QStringLiteral("Share link rename failed: shortId=") + shortId +
+                       QStringLiteral(", error="),
+                   failure);
+        emitter(failedState(bloc, renameErrorMessage(bloc, shareLinkErrorText(failure))));
+        co_return;
+    }
+    const ShareLinkState &state = bloc.state();
+    std::optional<std::vector<ShareLink>> links = state.myLinks;
+    if (links) {
+        for (ShareLink &link : *links) {
+            if (link.shortId == shortId) {
+                link = *renamed;
+            }
+        }
+    }
+    ShareLinkStateChangesWithoutError changes{.isLoading = false, .myLinks = std::move(links)};
+    if (hasShortId(state.activeSession, shortId)) {
+        changes.activeSession = *renamed;
+    }
+    if (hasShortId(state.activePublicInvitation, shortId)) {
+        changes.activePublicInvitation = *renamed;
+    }
+    if (hasShortId(bloc.manager().activeShareLink(), shortId)) {
+        bloc.manager().updateActiveShareLink(*renamed);
+    }
+    emitter(state.copyWithoutError(std::move(changes)));
+    if (onDone) {
+        onDone(*renamed);
+    }
+}
+
+// --- revoke and restore ---
+
+QString RevokeShareLinkEvent::revokeErrorMessage(const ShareLinkBloc &bloc,
+                                                 const QString &errorText) {
+    return shareLinkInlineText(bloc, QStringLiteral("Failed to disable link: "),
+                               QStringLiteral("Не удалось отключить ссылку: ")) +
+           errorText;
+}
+
+QCoro::Task<void> RevokeShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
+                                                   bloc::Emitter<ShareLinkState> emitter) {
+    std::exception_ptr failure;
+    try {
+        const std::shared_ptr<shared_playback::SharedPlaybackApi> api = linksApi(bloc);
+        co_await api->revokeLink(shortId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (emitter.isDone()) {
+        co_return;
+    }
+    if (failure) {
+        logFailure(bloc,
+                   QStringLiteral("Share link revoke failed: shortId=") + shortId +
+                       QStringLiteral(", error="),
+                   failure);
+        emitter(failedState(bloc, revokeErrorMessage(bloc, shareLinkErrorText(failure))));
+        co_return;
+    }
+    if (hasShortId(bloc.state().activePublicInvitation, shortId)) {
+        emitter(bloc.state().copyWithoutError({.clearActivePublicInvitation = true}));
+    }
+    if (onDone) {
+        onDone();
+    }
+}
+
+QString RestoreShareLinkEvent::restoreErrorMessage(const ShareLinkBloc &bloc,
+                                                   const QString &errorText) {
+    return shareLinkInlineText(bloc, QStringLiteral("Failed to restore link: "),
+                               QStringLiteral("Не удалось восстановить ссылку: ")) +
+           errorText;
+}
+
+QCoro::Task<void> RestoreShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
+                                                    bloc::Emitter<ShareLinkState> emitter) {
+    std::exception_ptr failure;
+    try {
+        const std::shared_ptr<shared_playback::SharedPlaybackApi> api = linksApi(bloc);
+        co_await api->restoreLink(shortId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (emitter.isDone()) {
+        co_return;
+    }
+    if (failure) {
+        logFailure(bloc,
+                   QStringLiteral("Share link restore failed: shortId=") + shortId +
+                       QStringLiteral(", error="),
+                   failure);
+        emitter(failedState(bloc, restoreErrorMessage(bloc, shareLinkErrorText(failure))));
+        co_return;
+    }
+    if (onDone) {
+        onDone();
+    }
+}
+
+// --- delete ---
+
+QString DeleteShareLinkEvent::deleteErrorMessage(const ShareLinkBloc &bloc,
+                                                 const QString &errorText) {
+    return shareLinkInlineText(bloc, QStringLiteral("Failed to delete link: "),
+                               QStringLiteral("Не удалось удалить ссылку: ")) +
+           errorText;
+}
+
+QCoro::Task<void> DeleteShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
+                                                   bloc::Emitter<ShareLinkState> emitter) {
+    const std::weak_ptr<bool> alive = bloc.lifetime();
+    emitter(bloc.state().copyWithoutError({.isLoading = true}));
+    std::exception_ptr failure;
+    try {
+        if (hasShortId(bloc.state().activePublicInvitation, shortId)) {
+            emitter(bloc.state().copyWithoutError(
+                {.clearActivePublicInvitation = true, .isLoading = true}));
+        }
+        playback::CurrentPlayManager &manager = bloc.manager();
+        if (hasShortId(bloc.state().activeSession, shortId) ||
+            hasShortId(manager.activeShareLink(), shortId)) {
+            // A deleted link cannot carry a session: leave it first, for
+            // everyone when this user owns it.
+            const bool owner =
+                bloc.state().myRole == SessionRole::Owner || manager.role() == SessionRole::Owner;
+            const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
+                bloc.sharedCoordinator();
+            QCoro::Task<void> leave = coordinator->leave(owner);
+            std::exception_ptr detachFailure;
+            try {
+                co_await manager.detachSharedSession();
+            } catch (...) {
+                detachFailure = std::current_exception();
+            }
+            if (alive.expired()) {
+                // The leave still reaches the server; nobody is left to tell.
+                utils::spawn(ignoreFailure(std::move(leave)));
+                co_return;
+            }
+            if (detachFailure || emitter.isDone()) {
+                // Every later session start waits for this leave.
+                bloc.trackPendingSessionCleanup(std::move(leave));
+                if (detachFailure) {
+                    std::rethrow_exception(detachFailure);
+                }
+                co_return;
+            }
+            emitter(bloc.state().clearSession().copyWithoutError({.isLoading = true}));
+            std::exception_ptr leaveFailure;
+            try {
+                co_await std::move(leave);
+            } catch (...) {
+                leaveFailure = std::current_exception();
+            }
+            if (alive.expired() || emitter.isDone()) {
+                co_return;
+            }
+            if (leaveFailure) {
+                bloc.log().e(QStringLiteral("Shared playback remote leave failed while deleting "
+                                            "active link: ") +
+                                 shareLinkErrorText(leaveFailure),
+                             utils::LogError(leaveFailure), log_text::tag());
+            }
+        }
+        const std::shared_ptr<shared_playback::SharedPlaybackApi> api = linksApi(bloc);
+        co_await api->deleteLink(shortId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.expired() || emitter.isDone()) {
+        co_return;
+    }
+    if (failure) {
+        logFailure(bloc,
+                   QStringLiteral("Share link delete failed: shortId=") + shortId +
+                       QStringLiteral(", error="),
+                   failure);
+        emitter(failedState(bloc, deleteErrorMessage(bloc, shareLinkErrorText(failure))));
+        co_return;
+    }
+    std::optional<std::vector<ShareLink>> links = bloc.state().myLinks;
+    if (links) {
+        std::erase_if(*links, [this](const ShareLink &link) { return link.shortId == shortId; });
+    }
+    emitter(bloc.state().copyWithoutError({.isLoading = false, .myLinks = std::move(links)}));
+    if (onDone) {
+        onDone();
+    }
+}
+
+} // namespace lirva::app::share_link
