@@ -3,6 +3,8 @@
 // moving between playing along and steering only, and this computer
 // becoming the remote control of another of the account's devices or of a
 // family member's device.
+#include "api/rest/api_client.h"
+#include "api/rest/share_link_api.h"
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_events.h"
 #include "app/share_link/owner_playback_connection_attempt.h"
@@ -235,8 +237,6 @@ struct NoConnectionCase {
     // The owner (A) asks rather than the participant (B).
     bool onOwner;
     ControllerMode requested;
-    // Whether a state is emitted at all.
-    bool emits;
     ControllerMode expectedMode;
     std::optional<QString> expectedError;
 };
@@ -250,38 +250,34 @@ TEST_P(ShareLinkModeWithoutNewConnectionTest, ChangesOnlyTheLocalMode) {
     makeApps();
     (void)hostOnAJoinOnB(c.joinMode, c.linkMode);
     rig::ShareLinkBlocRig &app = c.onOwner ? *a : *b;
-    // A leftover error, which an accepted change of the local mode clears.
-    app.bloc->add(std::make_shared<ClearShareErrorInternalEvent>());
-    app.pump();
-    const ControllerMode modeBefore = app.bloc->state().controllerMode;
-    const std::size_t statesBefore = app.states.size();
-    const qsizetype requestsBefore = fakes.sharedSessions().requests().size();
     const int leavesBefore = int(fakes.sharedSessions().requests().filter(u"/leave").size());
+    const int joinsBefore = int(fakes.sharedSessions().requests().filter(u"/join").size());
 
     app.bloc->add(std::make_shared<ChangeControllerModeEvent>(c.requested));
     app.pump();
 
-    EXPECT_EQ(app.states.size() > statesBefore, c.emits);
-    EXPECT_EQ(app.bloc->state().controllerMode, c.emits ? c.expectedMode : modeBefore);
+    EXPECT_EQ(app.bloc->state().controllerMode, c.expectedMode);
+    EXPECT_EQ(app.manager->controllerMode(), c.expectedMode);
     EXPECT_EQ(app.bloc->state().error, c.expectedError);
     EXPECT_FALSE(app.bloc->sessionTransitionInProgress());
+    EXPECT_TRUE(app.bloc->state().activeSession.has_value());
     // No connection was replaced.
     EXPECT_EQ(int(fakes.sharedSessions().requests().filter(u"/leave").size()), leavesBefore);
-    EXPECT_GE(fakes.sharedSessions().requests().size(), requestsBefore);
+    EXPECT_EQ(int(fakes.sharedSessions().requests().filter(u"/join").size()), joinsBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShareLinkModeWithoutNewConnectionTest,
     ::testing::Values(NoConnectionCase{"OwnerAsksRemoteOnly", SessionMode::Control,
                                        ShareJoinMode::listen, true, ControllerMode::controlOnly,
-                                       true, ControllerMode::listenLoose,
+                                       ControllerMode::listenLoose,
                                        QStringLiteral("The host plays music on this device.")},
                       NoConnectionCase{"ControllerAsksTheModeItHas", SessionMode::Control,
                                        ShareJoinMode::listen, false, ControllerMode::listenLoose,
-                                       true, ControllerMode::listenLoose, std::nullopt},
+                                       ControllerMode::listenLoose, std::nullopt},
                       NoConnectionCase{"ListenerIsIgnored", SessionMode::Listen,
                                        ShareJoinMode::listen, false, ControllerMode::controlOnly,
-                                       false, ControllerMode::listenLoose, std::nullopt}),
+                                       ControllerMode::listenLoose, std::nullopt}),
     [](const ::testing::TestParamInfo<NoConnectionCase> &info) { return info.param.name; });
 
 TEST_F(ShareLinkSwitchingTest, ModeSwitch_AFailedLeaveEndsTheSwitchAndTheBlocGoesOn) {
@@ -409,6 +405,61 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_AFailedConnectionLeavesTheServerConne
     }
     ASSERT_EQ(fromA.size(), 1U);
     EXPECT_FALSE(fromA[0].active);
+}
+
+// A third computer of the account registers itself (its personal session
+// hosted there); answers its device id.
+QString registerThirdComputer(rig::ShareLinkBlocRig &app, test::FakeServices &fakes,
+                              utils::Scheduler &scheduler) {
+    const auto client = api::rest::ApiClient::create(
+        api::rest::HttpBearerAuth(QString::fromLatin1(
+            fakes.signInToken(QStringLiteral("system-c"), QStringLiteral("owner@example.com")))),
+        QStringLiteral("http://") + fakes.backendAuthority());
+    const auto api = std::make_shared<shared_playback::SharedPlaybackApi>(
+        std::make_shared<api::rest::ShareLinkApi>(client), scheduler);
+    auto id = std::make_shared<QString>();
+    auto registration = [](std::shared_ptr<shared_playback::SharedPlaybackApi> api,
+                           std::shared_ptr<QString> id) -> QCoro::Task<void> {
+        const shared_playback::SharedPlaybackDeviceSession session =
+            co_await api->registerOwnerDevice(QStringLiteral("Studio"), QStringLiteral("macOS"));
+        *id = session.device.deviceId.value_or(QString());
+    };
+    EXPECT_EQ(app.finish(registration(api, id)), std::nullopt);
+    EXPECT_TRUE(app.pumpUntil([&client]() { return client->requestsInFlight() == 0; }));
+    return *id;
+}
+
+// Steering one device, A switches to a third; the switch fails after the
+// server granted the connection (the steered device has no player of its
+// own here to pause) and before the coordinator held it.
+TEST_F(ShareLinkSwitchingTest, OwnerDevice_AFailureBeforeTheCoordinatorHoldsItLeavesTheConnection) {
+    makeApps(QStringLiteral("owner@example.com"));
+    registerOn(*b);
+    registerOn(*a);
+    const QString third = registerThirdComputer(*a, fakes, scheduler);
+    ASSERT_FALSE(third.isEmpty());
+    settle(*a, std::make_shared<SelectOwnerPlaybackDeviceEvent>(QStringLiteral("fake-device-2")));
+    ASSERT_EQ(a->bloc->state().selectedOwnerDeviceId, QStringLiteral("fake-device-2"))
+        << logs().toStdString();
+
+    settle(*a, std::make_shared<SelectOwnerPlaybackDeviceEvent>(third));
+    const ShareLinkState &undone = a->bloc->state();
+    EXPECT_EQ(undone.ownerDevicesError, QString::fromUtf8(kDevicesFailure)) << logs().toStdString();
+    EXPECT_FALSE(undone.activeSession.has_value());
+    EXPECT_EQ(a->blocLog.count(QStringLiteral("Owner playback device switch failed: ")), 1);
+    // The connection the server made for A in the third computer's session
+    // was left, though the coordinator never held it.
+    std::vector<Connection> fromA;
+    for (const Connection &connection :
+         connectionsOf(QStringLiteral("device-") + third, QStringLiteral("fake-user-1"))) {
+        if (connection.deviceId == u"fake-device-1") {
+            fromA.push_back(connection);
+        }
+    }
+    ASSERT_EQ(fromA.size(), 1U);
+    EXPECT_FALSE(fromA[0].active);
+    EXPECT_FALSE(a->bloc->sessionTransitionInProgress());
+    EXPECT_FALSE(a->manager->isDeviceSwitching());
 }
 
 TEST_F(ShareLinkSwitchingTest, OwnerDevice_AConnectRefusalRestoresThePreviousDevice) {
