@@ -546,5 +546,70 @@ TEST_F(ShareLinkSwitchingTest, FamilyDevice_AnUnknownDeviceFailsAndTellsTheScree
     EXPECT_EQ(a->blocLog.count(QStringLiteral("Family playback device switch failed: ")), 1);
 }
 
+// B plays along in A's public session: switching to any device is refused
+// with the session conflict, and the family flow tells its screen.
+TEST_F(ShareLinkSwitchingTest, DeviceSwitch_APublicSessionShowsTheConflictInstead) {
+    makeApps();
+    const QString shortId = hostOnAJoinOnB(ShareJoinMode::listen);
+    ASSERT_EQ(b->bloc->state().activeSession->shortId, shortId);
+    const qsizetype connectsBefore = fakes.sharedSessions().requests().filter(u"/connect").size();
+
+    settle(*b, std::make_shared<SelectOwnerPlaybackDeviceEvent>(QStringLiteral("fake-device-9")));
+    EXPECT_NE(b->bloc->state().sessionConflict, nullptr);
+    EXPECT_EQ(b->bloc->state().error, QStringLiteral("Disconnect from the current session first."));
+
+    auto outcome = std::make_shared<std::optional<std::exception_ptr>>();
+    settle(*b, std::make_shared<SelectFamilyPlaybackDeviceEvent>(
+                   QStringLiteral("fake-relationship-family"), QStringLiteral("fake-device-1"),
+                   [outcome](std::exception_ptr error) { *outcome = error; }));
+    EXPECT_NE(b->bloc->state().sessionConflict, nullptr);
+    ASSERT_TRUE(outcome->has_value());
+    ASSERT_NE(**outcome, nullptr);
+    try {
+        std::rethrow_exception(**outcome);
+    } catch (const std::exception &error) {
+        EXPECT_STREQ(error.what(), "Disconnect from the current session first.");
+    }
+    // Still in A's session; nothing was connected.
+    EXPECT_EQ(b->bloc->state().activeSession->shortId, shortId);
+    EXPECT_EQ(fakes.sharedSessions().requests().filter(u"/connect").size(), connectsBefore);
+    EXPECT_FALSE(b->bloc->sessionTransitionInProgress());
+}
+
+// A steers the other device remotely, then plays along with it: the
+// connection is made again with this computer playing, on its own bloc.
+TEST_F(ShareLinkSwitchingTest, ModeSwitch_OnAnotherDevicePlayingAlongUsesThisComputersBloc) {
+    makeApps(QStringLiteral("owner@example.com"));
+    registerOn(*b);
+    play(*b);
+    registerOn(*a);
+    settle(*a, std::make_shared<SelectOwnerPlaybackDeviceEvent>(QStringLiteral("fake-device-2")));
+    ASSERT_EQ(a->bloc->state().controllerMode, ControllerMode::controlOnly) << logs().toStdString();
+    ASSERT_TRUE(until([this]() {
+        return a->coordinator->status() == SharedPlaybackUiStatus::synced;
+    })) << logs().toStdString();
+    ASSERT_EQ(a->bloc->currentPlayBloc(), registryA->blocFor(QStringLiteral("fake-device-2")));
+
+    settle(*a, std::make_shared<ChangeControllerModeEvent>(ControllerMode::listenLoose));
+    const ShareLinkState &along = a->bloc->state();
+    EXPECT_FALSE(along.error.has_value()) << along.error.value_or(QString()).toStdString();
+    EXPECT_EQ(along.controllerMode, ControllerMode::listenLoose);
+    EXPECT_EQ(along.myRole, SessionRole::Controller);
+    EXPECT_EQ(along.activeSession->ownerId, QStringLiteral("fake-device-2"));
+    EXPECT_EQ(a->bloc->currentPlayBloc(), a->currentPlay);
+    const Connection *mine =
+        fakes.sharedSessions().connection(a->coordinator->context()->connectionId);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->localPlaybackMode, QStringLiteral("PlayOnThisDevice"));
+    EXPECT_TRUE(runUntil(
+        [this]() {
+            const auto entry = hostA.player.currentEntry();
+            return hostA.player.state().status == PlaybackStatus::Playing && entry &&
+                   entry->itemId() == QStringLiteral("t0");
+        },
+        20'000))
+        << logs().toStdString();
+}
+
 } // namespace
 } // namespace lirva::app::share_link
