@@ -198,8 +198,14 @@ SelectOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     std::exception_ptr failure;
     try {
         co_await leaveActivePersonalSession(bloc);
+        if (alive.expired()) {
+            co_return;
+        }
         answer = co_await switchApi(bloc)->connectOwnerDevice(deviceId,
                                                               SharedPlaybackLocalMode::remoteOnly);
+        if (alive.expired()) {
+            co_return;
+        }
         OwnerDeviceActivation activation =
             co_await beginOwnerDeviceSessionActivation(&bloc, *answer, previousBloc);
         if (alive.expired()) {
@@ -296,8 +302,14 @@ SelectFamilyPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     std::exception_ptr failure;
     try {
         co_await leaveActivePersonalSession(bloc);
+        if (alive.expired()) {
+            co_return;
+        }
         answer = co_await switchApi(bloc)->connectFamilyDevice(relationshipId, deviceId,
                                                                SharedPlaybackLocalMode::remoteOnly);
+        if (alive.expired()) {
+            co_return;
+        }
         OwnerDeviceActivation activation =
             co_await beginOwnerDeviceSessionActivation(&bloc, *answer, previousBloc);
         if (alive.expired()) {
