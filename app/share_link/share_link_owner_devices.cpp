@@ -7,6 +7,7 @@
 #include "app/share_link/share_link_bloc.h"
 #include "app/share_link/share_link_log.h"
 #include "app/share_link/share_link_owner_device_events.h"
+#include "app/share_link/share_link_owner_device_session.h"
 #include "app/share_link/share_link_session.h"
 
 #include "app/playback/current_play_bloc.h"
@@ -39,24 +40,8 @@ QDateTime ownerNow(const ShareLinkBloc &bloc) {
                                                 : QDateTime::currentDateTimeUtc();
 }
 
-QString ownerDeviceErrorMessage(const ShareLinkBloc &bloc) {
-    return shareLinkInlineText(
-        bloc, QStringLiteral("Couldn\u2019t update your devices. Please try again."),
-        QStringLiteral("Не удалось обновить устройства. Попробуйте ещё раз."));
-}
-
 QString ownerErrorLogText(const std::exception_ptr &error) {
     return utils::describeException(error);
-}
-
-// The registry's selected device, else its primary device.
-std::optional<QString> registrySelection(const ShareLinkBloc &bloc) {
-    const std::shared_ptr<playback::CurrentPlayDeviceRegistry> &registry = bloc.deviceRegistry();
-    if (!registry) {
-        return std::nullopt;
-    }
-    return registry->selectedDeviceId() ? registry->selectedDeviceId()
-                                        : registry->primaryDeviceId();
 }
 
 std::shared_ptr<shared_playback::SharedPlaybackApi> ownerApi(const ShareLinkBloc &bloc) {
@@ -90,43 +75,6 @@ ownerDeviceReadiness(ShareLinkBloc *bloc, std::weak_ptr<bool> alive,
     if (context->capabilities.isHost && coordinator->isCurrentContext(context)) {
         co_await bloc->publishCurrentState();
     }
-}
-
-struct OwnerDeviceActivation {
-    // Already running: the coordinator's connection, then for a host the
-    // first publication. Whoever awaits it gets its failure.
-    QCoro::Task<void> ready;
-    // The local player was playing and was paused for remote-only mode.
-    bool restoreLocalPlayback = false;
-};
-
-QCoro::Task<OwnerDeviceActivation>
-beginOwnerDeviceSessionActivation(ShareLinkBloc *bloc, SharedPlaybackDeviceSession session,
-                                  std::shared_ptr<playback::CurrentPlayBloc> currentPlayBloc) {
-    const std::weak_ptr<bool> alive = bloc->lifetime();
-    const shared_playback::ShareSessionContextPtr context = session.context;
-    if (!context) {
-        throw std::logic_error("Missing device session context");
-    }
-    bool restore = false;
-    if (context->localPlaybackMode == SharedPlaybackLocalMode::remoteOnly) {
-        restore = co_await pauseLocalPlaybackForRemoteMode(*bloc, currentPlayBloc);
-        if (alive.expired()) {
-            throw std::logic_error("The share-link bloc has gone");
-        }
-    }
-    QString deviceId = session.device.deviceId.value_or(QString()).trimmed();
-    if (deviceId.isEmpty()) {
-        deviceId = session.link.ownerId.value_or(QString()).trimmed();
-    }
-    if (!deviceId.isEmpty()) {
-        bloc->activateCurrentPlayDevice(deviceId, session.device.isCurrentDevice.value_or(false));
-    }
-    bloc->manager().attachSharedSession(context->connectionId, controllerModeOf(*context),
-                                        session.link, sessionRoleOf(*context));
-    OwnerDeviceActivation activation{
-        ownerDeviceReadiness(bloc, alive, bloc->sharedCoordinator(), context), restore};
-    co_return activation;
 }
 
 // Activates a device session; the restore flag. On a failure the manager is
@@ -307,6 +255,51 @@ QCoro::Task<void> registerOwnerDevice(ShareLinkBloc &bloc, bloc::Emitter<ShareLi
 }
 
 } // namespace
+
+QString ownerDeviceErrorMessage(const ShareLinkBloc &bloc) {
+    return shareLinkInlineText(
+        bloc, QStringLiteral("Couldn\u2019t update your devices. Please try again."),
+        QStringLiteral("Не удалось обновить устройства. Попробуйте ещё раз."));
+}
+
+std::optional<QString> registrySelection(const ShareLinkBloc &bloc) {
+    const std::shared_ptr<playback::CurrentPlayDeviceRegistry> &registry = bloc.deviceRegistry();
+    if (!registry) {
+        return std::nullopt;
+    }
+    return registry->selectedDeviceId() ? registry->selectedDeviceId()
+                                        : registry->primaryDeviceId();
+}
+
+QCoro::Task<OwnerDeviceActivation>
+beginOwnerDeviceSessionActivation(ShareLinkBloc *bloc,
+                                  shared_playback::SharedPlaybackDeviceSession session,
+                                  std::shared_ptr<playback::CurrentPlayBloc> currentPlayBloc) {
+    const std::weak_ptr<bool> alive = bloc->lifetime();
+    const shared_playback::ShareSessionContextPtr context = session.context;
+    if (!context) {
+        throw std::logic_error("Missing device session context");
+    }
+    bool restore = false;
+    if (context->localPlaybackMode == shared_playback::SharedPlaybackLocalMode::remoteOnly) {
+        restore = co_await pauseLocalPlaybackForRemoteMode(*bloc, currentPlayBloc);
+        if (alive.expired()) {
+            throw std::logic_error("The share-link bloc has gone");
+        }
+    }
+    QString deviceId = session.device.deviceId.value_or(QString()).trimmed();
+    if (deviceId.isEmpty()) {
+        deviceId = session.link.ownerId.value_or(QString()).trimmed();
+    }
+    if (!deviceId.isEmpty()) {
+        bloc->activateCurrentPlayDevice(deviceId, session.device.isCurrentDevice.value_or(false));
+    }
+    bloc->manager().attachSharedSession(context->connectionId, controllerModeOf(*context),
+                                        session.link, sessionRoleOf(*context));
+    OwnerDeviceActivation activation{
+        ownerDeviceReadiness(bloc, alive, bloc->sharedCoordinator(), context), restore};
+    co_return activation;
+}
 
 // --- events ---
 

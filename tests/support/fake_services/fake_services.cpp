@@ -195,6 +195,9 @@ bool FakeServices::start(quint16 firstPort) {
     m_shared = std::make_unique<FakeSharedSessions>(*m_realtime);
     m_shared->setLog([this](const QString &line) { emit requestLogged(line); });
     m_relationships = std::make_unique<FakeRelationships>();
+    m_shared->setFamilyCheck([this](const QString &userA, const QString &userB) {
+        return m_relationships->kindBetween(userA, userB) == QStringLiteral("Family");
+    });
     return true;
 }
 

@@ -347,6 +347,10 @@ std::optional<FakeHttpReply> FakeSharedSessions::handle(const FakeHttpRequest &r
     for (QString &part : parts) {
         part = QUrl::fromPercentEncoding(part.toUtf8());
     }
+    if (parts.size() == 6 && parts[0] == u"api" && parts[1] == u"relationships" &&
+        parts[3] == u"devices" && parts[5] == u"connect" && request.method == "POST") {
+        return connectFamilyDevice(request, parts[4]);
+    }
     if (parts.size() < 3 || parts[0] != u"api" || parts[1] != u"share") {
         return std::nullopt;
     }
@@ -1009,6 +1013,46 @@ FakeHttpReply FakeSharedSessions::devices(const FakeHttpRequest &request,
         }
     }
     return FakeHttpReply::text("device_not_found", 404);
+}
+
+std::optional<FakeHttpReply> FakeSharedSessions::connectFamilyDevice(const FakeHttpRequest &request,
+                                                                     const QString &deviceId) {
+    const Caller caller = callerOf(request);
+    for (auto &[userId, devices] : m_devices) {
+        if (userId == caller.userId || !devices.is_array()) {
+            continue;
+        }
+        for (const Json &device : devices) {
+            if (device.value("deviceId", std::string()) != deviceId.toStdString()) {
+                continue;
+            }
+            m_requests << QString::fromLatin1(request.method) + QLatin1Char(' ') +
+                              request.encodedPath;
+            if (!m_isFamily || !m_isFamily(caller.userId, userId)) {
+                return sharedProblem(403, "relationship_not_family",
+                                     QStringLiteral("Only family share their devices."));
+            }
+            Session &session =
+                deviceSessionOf(deviceId, QString::fromStdString(device.value("name", "")), userId);
+            if (session.closed) {
+                return sharedProblem(410, "session_closed",
+                                     QStringLiteral("The session has ended"));
+            }
+            const QString asked = request.query.queryItemValue(QStringLiteral("localPlaybackMode"));
+            const QString mode = asked.isEmpty() ? QStringLiteral("RemoteOnly") : asked;
+            // Family members steer the device; they never take its host.
+            Json context =
+                this->context(session, QStringLiteral("Controller"), false, mode, caller);
+            Json made{{"device", Json{{"deviceId", deviceId.toStdString()},
+                                      {"name", device.value("name", "")},
+                                      {"platform", device.value("platform", "")},
+                                      {"isAvailable", session.hostOnline},
+                                      {"nowPlaying", nullptr}}},
+                      {"context", std::move(context)}};
+            return sharedJson(made);
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace lirva::test

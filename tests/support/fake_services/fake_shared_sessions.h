@@ -165,6 +165,11 @@ public:
     // The owner playback devices of a user, as registered (without the
     // caller-dependent fields).
     [[nodiscard]] Json ownerDevices(const QString &userId) const;
+    // Whether two users are family, who may steer each other's devices
+    // (none: nobody is).
+    void setFamilyCheck(std::function<bool(const QString &, const QString &)> isFamily) {
+        m_isFamily = std::move(isFamily);
+    }
 
     static constexpr auto kSubscriptionToken = "fake-subscription";
 
@@ -172,6 +177,10 @@ private:
     FakeHttpReply links(const FakeHttpRequest &request, const QStringList &parts);
     FakeHttpReply sessions(const FakeHttpRequest &request, const QStringList &parts);
     FakeHttpReply devices(const FakeHttpRequest &request, const QStringList &parts);
+    // A controller connection to a family member's device session, or none
+    // when no user registered that device.
+    std::optional<FakeHttpReply> connectFamilyDevice(const FakeHttpRequest &request,
+                                                     const QString &deviceId);
     Json linkJson(const QString &shortId) const;
     // A new connection's context, or with `existingConnectionId` the same
     // connection granted again.
@@ -208,6 +217,7 @@ private:
     std::map<QString, Json> m_devices;
     std::function<void(const QString &)> m_log;
     std::function<void(Json &)> m_deviceAnswerEdit;
+    std::function<bool(const QString &, const QString &)> m_isFamily;
     int m_nextId = 1;
     qint64 m_clockOffsetMs = 0;
     std::optional<Json> m_clockAnswer;
