@@ -319,7 +319,8 @@ QCoro::Task<void> PlaybackFlows::buildTailAfterStartAsync(QStringList remaining,
     if (!m_bookkeeping.markQueueBuilding(generation)) {
         co_return;
     }
-    co_await sleepAsync(scheduler, kBeforeTailMs, cancel);
+    co_await sleepUnlessHurriedAsync(scheduler, kBeforeTailMs, cancel,
+                                     m_bookkeeping.queueBuildHurry());
     requireAlive(self);
     co_await tailBuildAsync(std::move(remaining), generation, cancel);
 }
@@ -407,7 +408,8 @@ QCoro::Task<void> PlaybackFlows::tailBuildAsync(QStringList remaining, QUuid gen
             if (const auto pauseUntil = bookkeeping.queueBuildPauseUntilMs) {
                 const qint64 wait = *pauseUntil - scheduler.monotonicMs();
                 if (wait > 0) {
-                    co_await sleepAsync(scheduler, wait, cancel);
+                    co_await sleepUnlessHurriedAsync(scheduler, wait, cancel,
+                                                     bookkeeping.queueBuildHurry());
                     alive();
                 }
                 // No check between the pause and the insertion: a song that
@@ -426,7 +428,8 @@ QCoro::Task<void> PlaybackFlows::tailBuildAsync(QStringList remaining, QUuid gen
                 alive();
             }
             if (inserted) {
-                co_await sleepAsync(scheduler, kBetweenInsertsMs, cancel);
+                co_await sleepUnlessHurriedAsync(scheduler, kBetweenInsertsMs, cancel,
+                                                 self->m_bookkeeping.queueBuildHurry());
                 alive();
             }
         }

@@ -52,6 +52,10 @@ public:
     static constexpr int kResumePollLimit = 200;
     static constexpr qint64 kResumeRecoveryMs = 300;
     static constexpr int kLibraryLimit = 1000;
+    // A skip waits for the build's next song at most 100 x 50 ms, well
+    // within the app's 10 s limit for "forward".
+    static constexpr qint64 kBuiltEntryPollMs = 50;
+    static constexpr int kBuiltEntryPollLimit = 100;
 
     PlaybackFlows(platform::MusicPlayer &player, MusicServices services,
                   QueueBookkeeping &bookkeeping, utils::Scheduler &scheduler,
@@ -107,6 +111,7 @@ private:
     QCoro::Task<void> resumeAsync(QUuid resumeToken, std::optional<QUuid> projection,
                                   AnswerFn answer);
     QCoro::Task<void> resumePlaybackAsync(QUuid resumeToken, std::optional<QUuid> projection);
+    QCoro::Task<void> waitForBuiltNextEntryAsync();
     QCoro::Task<void> forwardAsync(AnswerFn answer);
     QCoro::Task<void> previousAsync();
     QCoro::Task<void> goToAsync(qint64 steps);

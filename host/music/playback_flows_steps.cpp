@@ -91,4 +91,23 @@ QCoro::Task<void> sleepAsync(utils::Scheduler &scheduler, qint64 ms,
     co_await hop;
 }
 
+QCoro::Task<void> sleepUnlessHurriedAsync(utils::Scheduler &scheduler, qint64 ms,
+                                          utils::CancellationToken cancel,
+                                          utils::CancellationToken hurry) {
+    cancel.throwIfCancelled();
+    utils::SharedCompletion<bool> done;
+    const auto timer = scheduler.schedule(ms, nullptr, [done]() mutable { done.complete(true); });
+    hurry.onCancel(nullptr, [done, timer, &scheduler]() mutable {
+        scheduler.cancel(timer);
+        done.complete(true);
+    });
+    cancel.onCancel(nullptr, [done, timer, &scheduler]() mutable {
+        scheduler.cancel(timer);
+        done.fail(std::make_exception_ptr(utils::OperationCancelled()));
+    });
+    co_await done.waitAsync();
+    MainThreadHop hop;
+    co_await hop;
+}
+
 } // namespace lirva::host::music::flow_steps

@@ -53,6 +53,11 @@ struct FlowSuperseded {};
 // sleep after its owner is gone and notice that when it wakes.
 QCoro::Task<void> sleepAsync(utils::Scheduler &scheduler, qint64 ms,
                              utils::CancellationToken cancel);
+// The same sleep, except that it also ends, normally and at once, when
+// `hurry` fires: a pacing wait that a waiting command may cut short.
+QCoro::Task<void> sleepUnlessHurriedAsync(utils::Scheduler &scheduler, qint64 ms,
+                                          utils::CancellationToken cancel,
+                                          utils::CancellationToken hurry);
 
 // Awaits `task` until it ends or `cancel` fires, whichever comes first. On
 // cancellation the flow stops waiting at once (utils::OperationCancelled)

@@ -148,10 +148,33 @@ void PlaybackFlows::forward(AnswerFn answer) {
     utils::spawn(forwardAsync(std::move(answer)));
 }
 
+// A queue is put in one song first and the rest later, paced: a skip made
+// while the player is on the last song in so far would run off the queue's
+// end, and the queue's own songs would follow the skip. The skip waits for
+// the build's next song instead (hurrying the build), or for its end.
+QCoro::Task<void> PlaybackFlows::waitForBuiltNextEntryAsync() {
+    QPointer<PlaybackFlows> self(this);
+    auto &scheduler = m_scheduler;
+    const auto onLastBuiltEntry = [&self]() {
+        if (!self || !self->m_bookkeeping.queueBuildId) {
+            return false;
+        }
+        const auto current = self->m_player.currentEntry();
+        const auto entries = self->m_player.entries();
+        return current && !entries.isEmpty() && entries.last().id == current->id;
+    };
+    const utils::CancellationToken never;
+    for (int polls = 0; polls < kBuiltEntryPollLimit && onLastBuiltEntry(); ++polls) {
+        self->m_bookkeeping.hurryQueueBuild();
+        co_await sleepAsync(scheduler, kBuiltEntryPollMs, never);
+    }
+}
+
 QCoro::Task<void> PlaybackFlows::forwardAsync(AnswerFn answer) {
     QPointer<PlaybackFlows> self(this);
     auto &player = m_player;
     MainThreadHop hop;
+    co_await waitForBuiltNextEntryAsync();
     // The player's own statuses: one the host cannot name is neither
     // stopped nor playing, so it never restarts playback.
     const PlaybackStatus before = player.state().status;

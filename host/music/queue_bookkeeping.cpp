@@ -1,5 +1,7 @@
 #include "host/music/queue_bookkeeping.h"
 
+#include <utility>
+
 namespace lirva::host::music {
 
 QUuid QueueBookkeeping::beginQueueGeneration() {
@@ -12,6 +14,14 @@ QUuid QueueBookkeeping::beginQueueGeneration() {
     isQueueBuilding = false;
     queueBuildPauseUntilMs.reset();
     return generation;
+}
+
+void QueueBookkeeping::hurryQueueBuild() {
+    queueBuildPauseUntilMs.reset();
+    // Each hurry fires once; the waits that start afterwards take the next.
+    const std::shared_ptr<utils::CancellationSource> fired =
+        std::exchange(m_hurry, std::make_shared<utils::CancellationSource>());
+    fired->cancel();
 }
 
 bool QueueBookkeeping::isResumeCurrent(const QUuid &resumeToken,

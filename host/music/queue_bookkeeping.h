@@ -85,6 +85,13 @@ public:
     // Called when the current song changed while a build or append runs.
     void pauseBuildFor(qint64 ms) { queueBuildPauseUntilMs = m_clock->monotonicMs() + ms; }
 
+    // A command needs the entry that the running build has yet to put in:
+    // the build's pacing waits (and its pause) end at once, and it inserts
+    // its next song without them.
+    void hurryQueueBuild();
+    // Fires at the next `hurryQueueBuild`.
+    [[nodiscard]] utils::CancellationToken queueBuildHurry() const { return m_hurry->token(); }
+
     // A matching cancellation: every token goes, the pause stays.
     std::shared_ptr<PlaybackTaskHandle> cancelOperation();
 
@@ -93,6 +100,8 @@ private:
 
     const utils::Clock *m_clock;
     std::function<void()> m_appendReleased;
+    std::shared_ptr<utils::CancellationSource> m_hurry =
+        std::make_shared<utils::CancellationSource>();
 };
 
 } // namespace lirva::host::music

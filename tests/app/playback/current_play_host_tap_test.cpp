@@ -127,5 +127,79 @@ TEST_F(CurrentPlayHostTap, ATapTakesThreeRoundTripsAndTheStateComesFromThePlayer
         << host.musicMethods().join(QLatin1Char(' ')).toStdString();
 }
 
+// Transport pressed the moment each new song shows, starting right after a
+// play: every press applies to the queue that play asked for.
+struct HostTapEarlyTransportCase {
+    const char *name;
+    // "next" or "previous", each pressed once the song before shows.
+    std::vector<const char *> presses;
+    QString landsOn;
+};
+
+class CurrentPlayHostTapEarlyTransport
+    : public CurrentPlayHostTap
+    , public ::testing::WithParamInterface<HostTapEarlyTransportCase> {
+protected:
+    [[nodiscard]] std::optional<QString> shownSongId() const {
+        const auto &data = bloc->state().data();
+        if (!data || !data->currentPlayModel || !data->currentPlayModel->currentSong()) {
+            return std::nullopt;
+        }
+        return data->currentPlayModel->currentSong()->id;
+    }
+    // Moves the virtual clock on 1 ms at a time until `id` shows.
+    bool runUntilShown(const QString &id, qint64 limitMs) {
+        for (qint64 waited = 0; waited <= limitMs; ++waited) {
+            pump();
+            if (shownSongId() == id) {
+                return true;
+            }
+            scheduler.advance(1);
+        }
+        return false;
+    }
+};
+
+TEST_P(CurrentPlayHostTapEarlyTransport, LandsWhereThePressesLead) {
+    const HostTapEarlyTransportCase &c = GetParam();
+    CurrentPlaySongPlayPort port({.bloc = [this]() -> std::shared_ptr<CurrentPlayBloc> {
+                                      return {bloc.get(), [](CurrentPlayBloc *) {}};
+                                  },
+                                  .openNowPlaying = {},
+                                  .scheduler = scheduler});
+    port.playSongs(CurrentPlayModel(QStringLiteral("Album"), {.current = 0, .songs = songs}),
+                   songs[0]);
+    // The new queue shows its first song before the host has started it.
+    ASSERT_TRUE(runUntilShown(QStringLiteral("t0"), 100));
+    int index = 0;
+    for (const char *press : c.presses) {
+        const bool next = QLatin1String(press) == QLatin1String("next");
+        if (next) {
+            bloc->add(std::make_shared<ForwardCurrentPlayEvent>());
+        } else {
+            bloc->add(std::make_shared<PreviousCurrentPlayEvent>());
+        }
+        index = next ? index + 1 : std::max(0, index - 1);
+        ASSERT_TRUE(runUntilShown(QStringLiteral("t") + QString::number(index), 5'000))
+            << press << " to t" << index;
+    }
+    // Once the host's queue is complete the player stays where the presses
+    // led, and the play's own queue never took it back.
+    run(12'000);
+    ASSERT_TRUE(host.player.currentEntry().has_value());
+    EXPECT_EQ(host.player.currentEntry()->itemId(), c.landsOn);
+    EXPECT_EQ(shownSongId(), c.landsOn);
+    EXPECT_EQ(host.player.entries().size(), 5);
+    EXPECT_EQ(host.player.callLog().count(QStringLiteral("setQueue")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, CurrentPlayHostTapEarlyTransport,
+    ::testing::Values(
+        HostTapEarlyTransportCase{"next", {"next"}, QStringLiteral("t1")},
+        HostTapEarlyTransportCase{"nextTwice", {"next", "next"}, QStringLiteral("t2")},
+        HostTapEarlyTransportCase{"nextThenPrevious", {"next", "previous"}, QStringLiteral("t0")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace lirva::app::playback::harness

@@ -516,6 +516,92 @@ INSTANTIATE_TEST_SUITE_P(
                             QStringLiteral("b"), PlaybackStatus::Paused, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// ---- skips while the queue is still being put in ---------------------------
+
+struct QueueEngineEarlySkipCase {
+    const char *name;
+    // The ids played; those in `missing` are not in the catalogue.
+    QStringList ids;
+    QStringList missing;
+    // How many "forward"s are sent, each as soon as the one before it
+    // was answered.
+    int forwards;
+    QString expectedCurrent;
+    // When the last forward was answered, in ms after the play's answer.
+    qint64 answeredWithinMs;
+    // The player's queue once the build has ended.
+    QStringList expectedQueue;
+};
+
+class QueueEngineEarlySkips : public ::testing::TestWithParam<QueueEngineEarlySkipCase> {};
+
+// A skip sent the moment the first song plays applies to the queue the play
+// asked for: the engine puts the next song in at once instead of running off
+// the one-song queue's end, and the rest follows in order, each song once.
+TEST_P(QueueEngineEarlySkips, LandOnTheQueuesNextSong) {
+    const QueueEngineEarlySkipCase &c = GetParam();
+    MusicHarness harness;
+    for (const QString &id : c.ids) {
+        if (!c.missing.contains(id)) {
+            harness.catalog.addSong(MusicHarness::song(id, kQueueEngineLongSong));
+        }
+    }
+    const auto played = harness.send(QStringLiteral("play"),
+                                     Value{{"ids", queueEngineValue(c.ids)}, {"play", true}});
+    harness.scheduler.runPending();
+    harness.advance(800);
+    ASSERT_EQ(played->answers, 1);
+    qint64 waited = 0;
+    for (int k = 0; k < c.forwards; ++k) {
+        const auto forward = harness.send(QStringLiteral("forward"));
+        harness.scheduler.runPending();
+        while (forward->answers == 0 && waited < 10'000) {
+            harness.advance(10);
+            waited += 10;
+        }
+        ASSERT_EQ(forward->answers, 1) << k;
+    }
+    EXPECT_LE(waited, c.answeredWithinMs);
+    EXPECT_EQ(queueEngineCurrent(harness.player), c.expectedCurrent);
+    EXPECT_EQ(harness.player.state().status, PlaybackStatus::Playing);
+    harness.advance(30'000);
+    EXPECT_FALSE(harness.handler->bookkeeping().queueBuildId.has_value());
+    EXPECT_EQ(queueEngineQueued(harness.player), c.expectedQueue);
+    EXPECT_EQ(queueEngineCurrent(harness.player), c.expectedCurrent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhileBuilding, QueueEngineEarlySkips,
+    ::testing::Values(QueueEngineEarlySkipCase{"oneForward",
+                                               {QStringLiteral("s1"), QStringLiteral("s2"),
+                                                QStringLiteral("s3"), QStringLiteral("s4")},
+                                               {},
+                                               1,
+                                               QStringLiteral("s2"),
+                                               100,
+                                               {QStringLiteral("s1"), QStringLiteral("s2"),
+                                                QStringLiteral("s3"), QStringLiteral("s4")}},
+                      QueueEngineEarlySkipCase{
+                          "threeForwardsInARow",
+                          {QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3"),
+                           QStringLiteral("s4"), QStringLiteral("s5")},
+                          {},
+                          3,
+                          QStringLiteral("s4"),
+                          300,
+                          {QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3"),
+                           QStringLiteral("s4"), QStringLiteral("s5")}},
+                      // Nothing after the first song can be played: the skip waits for
+                      // the build to end, then runs off the end and starts the song again.
+                      QueueEngineEarlySkipCase{"nothingLeftToPutIn",
+                                               {QStringLiteral("s1"), QStringLiteral("s2")},
+                                               {QStringLiteral("s2")},
+                                               1,
+                                               QStringLiteral("s1"),
+                                               100,
+                                               {QStringLiteral("s1")}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // ---- goTo ----------------------------------------------------------------
 
 struct QueueEngineGoToCase {
