@@ -120,6 +120,7 @@ void MusicChannelHandler::dispatch(MusicChannelMethod method, const toolkit::Val
     case MusicChannelMethod::seekTo:
         if (const auto seek = music::SeekToArgs::fromMap(map)) {
             player.setPlaybackTime(seek->seconds);
+            m_playerEvents->positionMoved();
         }
         answer(nullValue());
         return;

@@ -160,6 +160,12 @@ void PlayerChannelEventHandler::appendReleased() {
     }
 }
 
+void PlayerChannelEventHandler::positionMoved() {
+    if (isObserving()) {
+        handleStateChange();
+    }
+}
+
 void PlayerChannelEventHandler::handleQueueChange() {
     // Every queue or item change starts a new generation, sent or not: an
     // event of an older one describes a queue that is gone.

@@ -67,6 +67,10 @@ public:
     // An append let go of its slot: the latest state goes out if a change
     // was held back while it ran.
     void appendReleased();
+    // The player's position was set ("seekTo"): the app hears the new
+    // position at once, as it hears a change of state, and not only with
+    // the next change of song or state.
+    void positionMoved();
 
     [[nodiscard]] const std::optional<QString> &lastKnownSongId() const {
         return m_lastKnownSongId;

@@ -90,6 +90,31 @@ TEST_F(PlayerEventStream, EachEventCarriesTheItemItsTimesAndTheQueueGeneration) 
               harness.handler->playerEventHandler()->generation());
 }
 
+// A seek moves the position without a change of state or song: the app
+// still hears it at once, with the new position, on the same generation.
+TEST_F(PlayerEventStream, ASeekSendsTheNewPositionAtOnce) {
+    harness.listen();
+    playNow();
+    const long long generation = harness.pushed().back().generation;
+    harness.clearEvents();
+    harness.scheduler.advance(2'000);
+    harness.call(QStringLiteral("seekTo"), Value{{"seconds", 7.25}});
+    ASSERT_EQ(harness.pushed().size(), 1U);
+    EXPECT_EQ(harness.pushed().back().state, kPlaying);
+    EXPECT_EQ(harness.pushed().back().itemId, QStringLiteral("a"));
+    EXPECT_EQ(harness.pushed().back().position, 7.25);
+    EXPECT_EQ(harness.pushed().back().generation, generation);
+}
+
+// Not listened to, a seek sends nothing and still answers.
+TEST_F(PlayerEventStream, ASeekWithoutAListenerSendsNothing) {
+    playNow();
+    EXPECT_EQ(valueOf(harness.call(QStringLiteral("seekTo"), Value{{"seconds", 3.0}}).result),
+              Value(nullptr));
+    EXPECT_TRUE(harness.pushed().empty());
+    EXPECT_EQ(harness.player.playbackTime(), 3.0);
+}
+
 TEST_F(PlayerEventStream, AnEmptyQueueSendsNoItem) {
     harness.listen();
     harness.player.setQueue({});
