@@ -353,6 +353,12 @@ public:
     std::optional<QString> origin;
     std::optional<int> commandGeneration;
     std::function<bool()> guard;
+    // A session's pause or resume: where the session's player stood, in
+    // seconds, at `sessionPositionAtMs` (the scheduler's clock). A paused
+    // follower is put there; a resuming one starts where the session's
+    // player is by then.
+    std::optional<double> sessionPosition;
+    std::optional<qint64> sessionPositionAtMs;
 
     // Logs name it without "Play", as the handler's own tag does.
     [[nodiscard]] QString toString() const override {

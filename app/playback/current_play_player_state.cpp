@@ -150,6 +150,20 @@ NativeSongLoadedCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         bloc, song, songs.value_or(std::vector<apple::SongPtr>{}), vm.nowPlayingItem);
 }
 
+namespace {
+
+// The time since `atMs`, in seconds: none for a time in the future or a
+// minute and more ago (a clock that cannot be trusted).
+double sessionElapsedSeconds(const CurrentPlayBloc &bloc, std::optional<qint64> atMs) {
+    if (!atMs) {
+        return 0.0;
+    }
+    const qint64 elapsed = bloc.scheduler().nowMs() - *atMs;
+    return elapsed > 0 && elapsed < 60'000 ? static_cast<double>(elapsed) / 1000.0 : 0.0;
+}
+
+} // namespace
+
 QCoro::Task<void>
 SetPlayerStateTypeCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
                                                 bloc::Emitter<CurrentPlayState> emitter) {
@@ -179,9 +193,20 @@ SetPlayerStateTypeCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
     AudioService *audio = bloc.deps().audio;
     if (fromSession && !remote && audio != nullptr) {
         if (playerState == PlayerStateType::play) {
+            if (sessionPosition) {
+                // The session's player has run on since: the follower starts
+                // where it is now, not where it was when the resume came.
+                co_await audio->seekToAsync(*sessionPosition +
+                                            sessionElapsedSeconds(bloc, sessionPositionAtMs));
+            }
             co_await audio->resumeAsync();
         } else if (playerState == PlayerStateType::pause) {
             co_await audio->pauseAsync();
+            if (sessionPosition && (!guard || guard())) {
+                // Paused, the follower's player keeps the host's very
+                // position, not the one it had reached when the pause came.
+                co_await audio->seekToAsync(*sessionPosition);
+            }
         }
         state = emitter.state();
         if (!state || !state->data()) {

@@ -418,7 +418,22 @@ QCoro::Task<void> SyncWsPlayEvent::applyPlayerChangesAsync(CurrentPlayBloc &bloc
             *target.playerStateType, std::nullopt);
         stateEvent->origin = QStringLiteral("ws");
         stateEvent->guard = isCurrent;
+        // Between pause and play the session's position goes with the
+        // change of state: the player stops or starts right there.
+        const auto isPlayOrPause = [](const std::optional<PlayerStateType> &state) {
+            return state == PlayerStateType::play || state == PlayerStateType::pause;
+        };
+        const bool positioned = sharedSessionHasLink(bloc) && target.playbackPosition &&
+                                isPlayOrPause(target.playerStateType) &&
+                                isPlayOrPause(previous.playerStateType);
+        if (positioned) {
+            stateEvent->sessionPosition = *target.playbackPosition;
+            stateEvent->sessionPositionAtMs = target.timestamp;
+        }
         add(bloc, std::move(stateEvent));
+        if (positioned) {
+            co_return;
+        }
     }
     AudioService *audio = bloc.deps().audio;
     if (!target.playbackPosition || audio == nullptr) {

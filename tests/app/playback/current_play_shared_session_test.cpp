@@ -754,3 +754,132 @@ TEST_F(SharedSessionFixture, TheTopUpStopsAtASongOfAnotherStorefront) {
 
 } // namespace
 } // namespace lirva::app::playback::harness
+
+namespace lirva::app::playback::harness {
+namespace {
+
+// ---- pause and resume carry the session's position --------------------------
+
+struct SharedSessionStateChangeCase {
+    const char *name;
+    const char *from;
+    const char *to;
+    bool link;
+    // The position the player-state event carries; none without a link.
+    std::optional<double> sessionPosition;
+};
+
+class SharedSessionStateChanges
+    : public SharedSessionFixture
+    , public ::testing::WithParamInterface<SharedSessionStateChangeCase> {};
+
+// The follower plays at 10 s; the session pauses or resumes at 20.2 s. With
+// a link the change of state takes the session's position along (the
+// state event puts the player there) instead of leaving a gap below the
+// drift threshold for as long as the pause, or the play, lasts.
+TEST_P(SharedSessionStateChanges, TakeTheSessionsPositionAlong) {
+    const SharedSessionStateChangeCase &c = GetParam();
+    const auto songs = harnessSongs(3);
+    seed(songs, 1, 1, QString::fromLatin1(c.from), 20.0);
+    if (c.link) {
+        attachLink();
+    }
+    peer->duration = 200.0;
+    const qint64 built = scheduler.nowMs();
+    apply(wsMap(songs, 1, QString::fromLatin1(c.to), 20.2, built));
+    std::shared_ptr<SetPlayerStateTypeCurrentPlayEvent> stateEvent;
+    for (const auto &entry : raised) {
+        if (auto found =
+                std::dynamic_pointer_cast<SetPlayerStateTypeCurrentPlayEvent>(entry.event)) {
+            stateEvent = found;
+        }
+    }
+    ASSERT_NE(stateEvent, nullptr);
+    EXPECT_EQ(stateEvent->playerState,
+              c.to == std::string("play") ? PlayerStateType::play : PlayerStateType::pause);
+    EXPECT_EQ(stateEvent->sessionPosition, c.sessionPosition);
+    if (c.sessionPosition) {
+        EXPECT_EQ(stateEvent->sessionPositionAtMs, built);
+        // The state event does the positioning: no seek of its own.
+        EXPECT_TRUE(seeks().empty());
+    } else {
+        EXPECT_FALSE(stateEvent->sessionPositionAtMs.has_value());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StateChanges, SharedSessionStateChanges,
+    ::testing::Values(SharedSessionStateChangeCase{"pauseWithALink", "play", "pause", true, 20.2},
+                      SharedSessionStateChangeCase{"resumeWithALink", "pause", "play", true, 20.2},
+                      SharedSessionStateChangeCase{"pauseWithoutALink", "play", "pause", false,
+                                                   std::nullopt}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct SharedSessionPositionedStateCase {
+    const char *name;
+    PlayerStateType state;
+    double position;
+    // How long before the event runs the session's player stood there.
+    qint64 ageMs;
+    QStringList calls;
+    double seek;
+};
+
+class SharedSessionPositionedStates
+    : public SharedSessionFixture
+    , public ::testing::WithParamInterface<SharedSessionPositionedStateCase> {};
+
+// A session's pause holds the player at the session's very position; a
+// resume starts it where the session's player has got to by now.
+TEST_P(SharedSessionPositionedStates, PutThePlayerWhereTheSessionIs) {
+    const SharedSessionPositionedStateCase &c = GetParam();
+    const auto songs = harnessSongs(3);
+    seed(songs, 1, 1,
+         c.state == PlayerStateType::pause ? QStringLiteral("play") : QStringLiteral("pause"),
+         10.0);
+    attachLink();
+    auto event = std::make_shared<SetPlayerStateTypeCurrentPlayEvent>(c.state, std::nullopt);
+    event->origin = QStringLiteral("ws");
+    event->sessionPosition = c.position;
+    event->sessionPositionAtMs = scheduler.nowMs() - c.ageMs;
+    bloc->add(std::move(event));
+    pump(100);
+    QStringList calls;
+    for (const QString &method : peer->methods()) {
+        if (method == QLatin1String("pause") || method == QLatin1String("resume") ||
+            method == QLatin1String("seekTo")) {
+            calls << method;
+        }
+    }
+    EXPECT_EQ(calls, c.calls);
+    ASSERT_EQ(seeks().size(), 1U);
+    EXPECT_NEAR(seeks()[0], c.seek, 0.0005);
+    EXPECT_EQ(data().playerStateType, c.state);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positioned, SharedSessionPositionedStates,
+    ::testing::Values(
+        SharedSessionPositionedStateCase{"pauseHoldsTheSessionsPosition",
+                                         PlayerStateType::pause,
+                                         12.345,
+                                         300,
+                                         {QStringLiteral("pause"), QStringLiteral("seekTo")},
+                                         12.345},
+        SharedSessionPositionedStateCase{"resumeStartsWhereTheSessionIsNow",
+                                         PlayerStateType::play,
+                                         12.345,
+                                         300,
+                                         {QStringLiteral("seekTo"), QStringLiteral("resume")},
+                                         12.645},
+        // A clock a minute or more off is not trusted: no time is added.
+        SharedSessionPositionedStateCase{"resumeOnAStaleClock",
+                                         PlayerStateType::play,
+                                         12.0,
+                                         61'000,
+                                         {QStringLiteral("seekTo"), QStringLiteral("resume")},
+                                         12.0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace lirva::app::playback::harness
