@@ -162,6 +162,25 @@ double sessionElapsedSeconds(const CurrentPlayBloc &bloc, std::optional<qint64> 
     return elapsed > 0 && elapsed < 60'000 ? static_cast<double>(elapsed) / 1000.0 : 0.0;
 }
 
+// Where a session's pause or resume puts the player: none without a
+// position, and none within 2 s of the current song's end, where a seek
+// would start the next song.
+std::optional<double> sessionSeekTarget(const CurrentPlayState &state,
+                                        std::optional<double> position, double elapsed) {
+    if (!position) {
+        return std::nullopt;
+    }
+    const double at = *position + elapsed;
+    const auto &data = state.data();
+    const auto song =
+        data && data->currentPlayModel ? data->currentPlayModel->currentSong() : apple::SongPtr{};
+    if (song && song->attributes && song->attributes->durationInMillis &&
+        at > static_cast<double>(*song->attributes->durationInMillis) / 1000.0 - 2.0) {
+        return std::nullopt;
+    }
+    return at;
+}
+
 } // namespace
 
 QCoro::Task<void>
@@ -193,19 +212,22 @@ SetPlayerStateTypeCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
     AudioService *audio = bloc.deps().audio;
     if (fromSession && !remote && audio != nullptr) {
         if (playerState == PlayerStateType::play) {
-            if (sessionPosition) {
+            if (const auto at = sessionSeekTarget(
+                    *state, sessionPosition,
+                    sessionPosition ? sessionElapsedSeconds(bloc, sessionPositionAtMs) : 0.0);
+                at && (!guard || guard())) {
                 // The session's player has run on since: the follower starts
                 // where it is now, not where it was when the resume came.
-                co_await audio->seekToAsync(*sessionPosition +
-                                            sessionElapsedSeconds(bloc, sessionPositionAtMs));
+                co_await audio->seekToAsync(*at);
             }
             co_await audio->resumeAsync();
         } else if (playerState == PlayerStateType::pause) {
             co_await audio->pauseAsync();
-            if (sessionPosition && (!guard || guard())) {
+            if (const auto at = sessionSeekTarget(*state, sessionPosition, 0.0);
+                at && (!guard || guard())) {
                 // Paused, the follower's player keeps the host's very
                 // position, not the one it had reached when the pause came.
-                co_await audio->seekToAsync(*sessionPosition);
+                co_await audio->seekToAsync(*at);
             }
         }
         state = emitter.state();

@@ -822,7 +822,7 @@ struct SharedSessionPositionedStateCase {
     // How long before the event runs the session's player stood there.
     qint64 ageMs;
     QStringList calls;
-    double seek;
+    std::optional<double> seek;
 };
 
 class SharedSessionPositionedStates
@@ -852,8 +852,10 @@ TEST_P(SharedSessionPositionedStates, PutThePlayerWhereTheSessionIs) {
         }
     }
     EXPECT_EQ(calls, c.calls);
-    ASSERT_EQ(seeks().size(), 1U);
-    EXPECT_NEAR(seeks()[0], c.seek, 0.0005);
+    ASSERT_EQ(seeks().size(), c.seek ? 1U : 0U);
+    if (c.seek) {
+        EXPECT_NEAR(seeks()[0], *c.seek, 0.0005);
+    }
     EXPECT_EQ(data().playerStateType, c.state);
 }
 
@@ -878,7 +880,21 @@ INSTANTIATE_TEST_SUITE_P(
                                          12.0,
                                          61'000,
                                          {QStringLiteral("seekTo"), QStringLiteral("resume")},
-                                         12.0}),
+                                         12.0},
+        // Within 2 s of the 180 s song's end a seek would start the next
+        // song: the state changes without one.
+        SharedSessionPositionedStateCase{"resumeNearTheEnd",
+                                         PlayerStateType::play,
+                                         177.9,
+                                         200,
+                                         {QStringLiteral("resume")},
+                                         std::nullopt},
+        SharedSessionPositionedStateCase{"pauseNearTheEnd",
+                                         PlayerStateType::pause,
+                                         178.5,
+                                         0,
+                                         {QStringLiteral("pause")},
+                                         std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
