@@ -104,6 +104,25 @@ TEST_F(ShareLinkFollowerTest, AFollowerThatDriftedIsPulledBackToTheHostsPosition
     EXPECT_EQ(hostB.player.state().status, PlaybackStatus::Playing);
 }
 
+// A seek on the host's computer moves no song and no state, yet reaches the
+// follower at once, not only with the host's next anchor (its lease renewal
+// every 10 s).
+TEST_F(ShareLinkFollowerTest, AHostsSeekReachesTheFollowerAtOnce) {
+    hostAndJoin(ShareJoinMode::listen);
+    ASSERT_TRUE(bFollowsA()) << logs().toStdString();
+    ASSERT_TRUE(runUntil([this]() { return positionGap() < 0.75; }, 12'000));
+    const double target = hostA.player.playbackTime() + 30.0;
+    a->start(a->audio->seekToAsync(target));
+    EXPECT_TRUE(runUntil(
+        [this, target]() {
+            return hostB.player.playbackTime() > target - 1.0 && positionGap() < 0.1;
+        },
+        2'000))
+        << hostA.player.playbackTime() << " vs " << hostB.player.playbackTime() << "\n"
+        << logs().toStdString();
+    EXPECT_EQ(hostB.player.state().status, PlaybackStatus::Playing);
+}
+
 TEST_F(ShareLinkFollowerTest, ARemoteControlsNextMovesTheHostToTheNextSong) {
     hostAndJoin(ShareJoinMode::remoteControl);
     ASSERT_EQ(b->bloc->state().controllerMode, ControllerMode::controlOnly);
