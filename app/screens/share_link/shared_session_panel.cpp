@@ -3,10 +3,11 @@
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/glyph.h"
 #include "app/components/linear_progress.h"
-#include "app/components/lirva_icon.h"
 #include "app/components/segmented_control.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/share_link/share_inline_text.h"
+#include "app/screens/share_link/share_text_button.h"
+#include "app/screens/share_link/share_view_text.h"
 #include "app/screens/share_link/shared_session_panel_style.h"
 #include "app/share_link/share_link_state.h"
 #include "app/ui/accessible_announcement.h"
@@ -31,25 +32,11 @@ using app::shared_playback::SharedPlaybackUiStatus;
 using components::AppleInteractiveSurface;
 using components::Glyph;
 using components::LinearProgress;
-using components::LirvaIcon;
 using components::LirvaSegment;
 using components::LirvaSegmentedControl;
 
-QString text(const QLocale &locale, const char *english, const char *russian) {
+QString panelText(const QLocale &locale, const char *english, const char *russian) {
     return shareInlineText(locale, QString::fromUtf8(english), QString::fromUtf8(russian));
-}
-
-// A text of the leading edge: an English or Russian text is left to right
-// itself, so in a right-to-left layout it is put at the right edge by hand.
-void alignLeading(QLabel *label, Qt::LayoutDirection direction) {
-    label->setAlignment((direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
-                        Qt::AlignVCenter);
-}
-
-void paintText(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
 }
 
 bool ownsSession(const ShareLinkState &state) {
@@ -64,110 +51,54 @@ bool controlsControlLink(const ShareLinkState &state) {
 
 QString hostLine(const QLocale &locale, const ShareLinkState &state) {
     if (!state.presence) {
-        return text(locale, "Playback device: checking availability",
-                    "Основное устройство: статус уточняется");
+        return panelText(locale, "Playback device: checking availability",
+                         "Основное устройство: статус уточняется");
     }
     if (state.presence->hostOnline == true) {
-        return text(locale, "Playback device online", "Основное устройство в сети");
+        return panelText(locale, "Playback device online", "Основное устройство в сети");
     }
-    return text(locale, "Playback device offline", "Основное устройство не в сети");
+    return panelText(locale, "Playback device offline", "Основное устройство не в сети");
 }
 
 QString modeLine(const QLocale &locale, const ShareLinkState &state) {
     if (ownsSession(state)) {
-        return text(locale, "Playback device · playing here",
-                    "Основное устройство · воспроизведение здесь");
+        return panelText(locale, "Playback device · playing here",
+                         "Основное устройство · воспроизведение здесь");
     }
     if (state.controllerMode == ControllerMode::controlOnly) {
-        return text(locale, "Remote · audio on the playback device",
-                    "Пульт · звук на основном устройстве");
+        return panelText(locale, "Remote · audio on the playback device",
+                         "Пульт · звук на основном устройстве");
     }
     if (controlsControlLink(state)) {
-        return text(locale, "Listen and control · audio here", "Слушать и управлять · звук здесь");
+        return panelText(locale, "Listen and control · audio here",
+                         "Слушать и управлять · звук здесь");
     }
-    return text(locale, "Listen · the owner controls playback",
-                "Прослушивание · управление у владельца");
+    return panelText(locale, "Listen · the owner controls playback",
+                     "Прослушивание · управление у владельца");
 }
 
 QString visibilityNote(const QLocale &locale, const ShareSessionPresenceDto &presence) {
     // The backend's word, compared exactly: anything else is an invitation.
     if (presence.visibility == QStringLiteral("session")) {
-        return text(
+        return panelText(
             locale,
             "All connections to this player. The playback device is not counted as a client.",
             "Все подключения к этому плееру. Основное устройство не входит в число клиентов.");
     }
     if (presence.visibility == QStringLiteral("family")) {
-        return text(locale, "Connections through your family access, including this device.",
-                    "Подключения по вашему семейному доступу, включая это устройство.");
+        return panelText(locale, "Connections through your family access, including this device.",
+                         "Подключения по вашему семейному доступу, включая это устройство.");
     }
-    return text(locale,
-                "Participants of this invitation, including this device. Private and family "
-                "connections are hidden.",
-                "Участники этой ссылки, включая это устройство. Личные и семейные подключения "
-                "скрыты.");
+    return panelText(locale,
+                     "Participants of this invitation, including this device. Private and family "
+                     "connections are hidden.",
+                     "Участники этой ссылки, включая это устройство. Личные и семейные подключения "
+                     "скрыты.");
 }
 
 QString counted(const QString &label, const std::optional<qint64> &count) {
     return label + QStringLiteral(": ") + QString::number(count.value_or(0));
 }
-
-// One of the two actions under the card: a glyph and a label in the accent
-// tone on no fill, fainter when it cannot be used.
-class PanelTextButton final : public AppleInteractiveSurface {
-public:
-    PanelTextButton(ui::UiContext ui, Glyph glyph, QWidget *parent)
-        : AppleInteractiveSurface(ui, parent) {
-        auto *row = new QWidget(this);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(kSharedSessionPanel.actionGap);
-        icon_ = new LirvaIcon(glyph, kSharedSessionPanel.actionGlyph, {}, row);
-        label_ = new QLabel(row);
-        line->addWidget(icon_);
-        line->addWidget(label_);
-        layout()->addWidget(row);
-        setInset(
-            QMargins(kSharedSessionPanel.actionPaddingX, 0, kSharedSessionPanel.actionPaddingX, 0));
-        setCornerRadius(kSharedSessionPanel.actionRadius);
-        setMinimumExtent(QSize(0, kSharedSessionPanel.actionMinHeight));
-        setMinimumHeight(kSharedSessionPanel.actionMinHeight);
-        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
-        applyTheme();
-    }
-
-    void setLabel(const QString &label) {
-        label_->setText(label);
-        setSemanticLabel(label);
-    }
-    [[nodiscard]] QString label() const { return label_->text(); }
-
-protected:
-    void changeEvent(QEvent *event) override {
-        AppleInteractiveSurface::changeEvent(event);
-        if (event->type() == QEvent::EnabledChange) {
-            applyTheme();
-        }
-    }
-
-private:
-    void applyTheme() {
-        const auto &t = ui().theme.theme();
-        const QColor ink =
-            isEnabled()
-                ? ui::theme::AppTheme::accentOn(t.colors.primary, t.colors.surfaceContainer, true)
-                : t.disabledLabel;
-        icon_->setColor(ink);
-        ui::theme::TextStyle style = t.text.labelLarge;
-        style.weight = QFont::DemiBold;
-        label_->setFont(t.font(style));
-        paintText(label_, ink);
-    }
-
-    LirvaIcon *icon_ = nullptr;
-    QLabel *label_ = nullptr;
-};
 
 } // namespace
 
@@ -175,42 +106,44 @@ QString sharedSessionStatusLabel(const QLocale &locale, const ShareLinkState &st
     const SharedPlaybackUiStatus s = state.sharedPlaybackStatus;
     const std::optional<ShareSessionPresenceDto> &p = state.presence;
     if (s == SharedPlaybackUiStatus::hostUnavailable || (p && p->hostOnline == false)) {
-        return text(locale, "Waiting for the playback device", "Ожидание основного устройства");
+        return panelText(locale, "Waiting for the playback device",
+                         "Ожидание основного устройства");
     }
     if (state.localPlaybackLoading && s == SharedPlaybackUiStatus::synced) {
-        return text(locale, "Preparing playback on this device…",
-                    "Подготовка воспроизведения на этом устройстве…");
+        return panelText(locale, "Preparing playback on this device…",
+                         "Подготовка воспроизведения на этом устройстве…");
     }
     if (state.isLoading) {
-        return text(locale, "Switching connection…", "Переключение подключения…");
+        return panelText(locale, "Switching connection…", "Переключение подключения…");
     }
     if (s == SharedPlaybackUiStatus::synced && p && p->requiresHostObservation == true) {
-        return text(locale, "Waiting for playback state…", "Ожидание состояния плеера…");
+        return panelText(locale, "Waiting for playback state…", "Ожидание состояния плеера…");
     }
     switch (s) {
     case SharedPlaybackUiStatus::connecting:
-        return text(locale, "Connecting and loading playback…",
-                    "Подключение и загрузка состояния…");
+        return panelText(locale, "Connecting and loading playback…",
+                         "Подключение и загрузка состояния…");
     case SharedPlaybackUiStatus::recovering:
-        return text(locale, "Restoring synchronization…", "Восстановление синхронизации…");
+        return panelText(locale, "Restoring synchronization…", "Восстановление синхронизации…");
     case SharedPlaybackUiStatus::commandPending:
-        return text(locale, "Waiting for the command to finish…", "Ожидание выполнения команды…");
+        return panelText(locale, "Waiting for the command to finish…",
+                         "Ожидание выполнения команды…");
     case SharedPlaybackUiStatus::applying:
-        return text(locale, "Applying playback state…", "Применение состояния плеера…");
+        return panelText(locale, "Applying playback state…", "Применение состояния плеера…");
     case SharedPlaybackUiStatus::synced:
-        return text(locale, "Synchronized", "Синхронизировано");
+        return panelText(locale, "Synchronized", "Синхронизировано");
     case SharedPlaybackUiStatus::unavailableOnDevice:
-        return text(locale, "Track unavailable on this device",
-                    "Трек недоступен на этом устройстве");
+        return panelText(locale, "Track unavailable on this device",
+                         "Трек недоступен на этом устройстве");
     case SharedPlaybackUiStatus::rejected:
-        return text(locale, "Command rejected", "Команда отклонена");
+        return panelText(locale, "Command rejected", "Команда отклонена");
     case SharedPlaybackUiStatus::syncError:
-        return text(locale, "Could not synchronize", "Не удалось синхронизировать");
+        return panelText(locale, "Could not synchronize", "Не удалось синхронизировать");
     case SharedPlaybackUiStatus::idle:
     case SharedPlaybackUiStatus::hostUnavailable:
         break;
     }
-    return text(locale, "Not synchronized", "Нет синхронизации");
+    return panelText(locale, "Not synchronized", "Нет синхронизации");
 }
 
 QString sharedSessionStatusLabel(const QWidget &context, const ShareLinkState &state) {
@@ -256,8 +189,8 @@ struct SharedSessionPanel::Parts {
     QString modeSwitchBuiltFor;
     QWidget *actionRow = nullptr;
     QBoxLayout *actionLayout = nullptr;
-    PanelTextButton *sync = nullptr;
-    PanelTextButton *disconnect = nullptr;
+    ShareTextButton *sync = nullptr;
+    ShareTextButton *disconnect = nullptr;
     // The status screen readers last heard; a new one is announced.
     QString announcedStatus;
 };
@@ -367,9 +300,15 @@ void SharedSessionPanel::setupActions() {
     d_->actionLayout = new QBoxLayout(QBoxLayout::LeftToRight, d_->actionRow);
     d_->actionLayout->setContentsMargins(0, 0, 0, 0);
     d_->actionLayout->setSpacing(kSharedSessionPanel.gap);
-    d_->sync = new PanelTextButton(ui_, Glyph::rotate, d_->actionRow);
+    ShareTextButton::Metrics metrics;
+    metrics.glyph = kSharedSessionPanel.actionGlyph;
+    metrics.gap = kSharedSessionPanel.actionGap;
+    metrics.paddingX = kSharedSessionPanel.actionPaddingX;
+    metrics.minHeight = kSharedSessionPanel.actionMinHeight;
+    metrics.radius = kSharedSessionPanel.actionRadius;
+    d_->sync = new ShareTextButton(ui_, Glyph::rotate, metrics, d_->actionRow);
     d_->sync->setObjectName(QStringLiteral("shared_session_sync"));
-    d_->disconnect = new PanelTextButton(ui_, Glyph::logout, d_->actionRow);
+    d_->disconnect = new ShareTextButton(ui_, Glyph::logout, metrics, d_->actionRow);
     d_->disconnect->setObjectName(QStringLiteral("shared_session_disconnect"));
     // The handlers read the state at the press: a press that reaches a
     // control the state has just disabled does nothing.
@@ -445,16 +384,16 @@ void SharedSessionPanel::applyState() {
 
     d_->presenceUnknown->setVisible(!state.presence.has_value());
     d_->participants->setVisible(state.presence.has_value());
-    d_->presenceUnknown->setText(text(here, "Participant information is not available yet",
-                                      "Данные об участниках пока недоступны"));
+    d_->presenceUnknown->setText(panelText(here, "Participant information is not available yet",
+                                           "Данные об участниках пока недоступны"));
     if (state.presence) {
         const ShareSessionPresenceDto &p = *state.presence;
-        d_->clientCount->setText(text(here, "Connected clients: ", "Подключённые клиенты: ") +
+        d_->clientCount->setText(panelText(here, "Connected clients: ", "Подключённые клиенты: ") +
                                  QString::number(p.connectedClients.value_or(0)));
-        d_->remotes->setText(counted(text(here, "Remotes", "Пульты"), p.remoteControllers));
+        d_->remotes->setText(counted(panelText(here, "Remotes", "Пульты"), p.remoteControllers));
         d_->listeningControllers->setText(counted(
-            text(here, "Listen and control", "Слушают и управляют"), p.listeningControllers));
-        d_->listeners->setText(counted(text(here, "Listeners", "Слушатели"), p.listeners));
+            panelText(here, "Listen and control", "Слушают и управляют"), p.listeningControllers));
+        d_->listeners->setText(counted(panelText(here, "Listeners", "Слушатели"), p.listeners));
         d_->visibility->setText(visibilityNote(here, p));
     }
     applyModeSwitch();
@@ -468,7 +407,7 @@ void SharedSessionPanel::applyState() {
     for (QLabel *label :
          {d_->title, d_->status, d_->host, d_->mode, d_->presenceUnknown, d_->clientCount,
           d_->remotes, d_->listeningControllers, d_->listeners, d_->visibility}) {
-        alignLeading(label, direction);
+        alignToLeadingEdge(label, direction);
     }
     // The status colour depends on the state.
     applyTheme();
@@ -504,13 +443,13 @@ void SharedSessionPanel::applyModeSwitch() {
     };
     LirvaSegment remote;
     remote.value = valueOf(ControllerMode::controlOnly);
-    remote.label = text(here, "Remote", "Пульт");
+    remote.label = panelText(here, "Remote", "Пульт");
     remote.icon = Glyph::remoteControl;
     remote.key = QStringLiteral("share_sheet_controller_mode_control_only");
     remote.enabled = enabled;
     LirvaSegment listen;
     listen.value = valueOf(ControllerMode::listenLoose);
-    listen.label = text(here, "Listen and control", "Слушать и управлять");
+    listen.label = panelText(here, "Listen and control", "Слушать и управлять");
     listen.icon = Glyph::headphones;
     listen.key = QStringLiteral("share_sheet_controller_mode_listen_loose");
     listen.enabled = enabled;
@@ -565,25 +504,25 @@ void SharedSessionPanel::applyTheme() {
     ui::theme::TextStyle titleStyle = t.text.titleMedium;
     titleStyle.weight = QFont::Bold;
     d_->title->setFont(t.font(titleStyle));
-    paintText(d_->title, t.colors.onSurface);
+    setTextColor(d_->title, t.colors.onSurface);
     ui::theme::TextStyle statusStyle = t.text.bodyMedium;
     statusStyle.weight = QFont::Bold;
     d_->status->setFont(t.font(statusStyle));
     const SharedSessionFlags flags = sharedSessionFlags(d_->state);
     const QColor statusColor =
         flags.problem || flags.hostOffline ? t.colors.error : t.colors.primary;
-    paintText(d_->status, ui::theme::AppTheme::accentOn(statusColor, ground, true));
+    setTextColor(d_->status, ui::theme::AppTheme::accentOn(statusColor, ground, true));
     for (QLabel *line : {d_->host, d_->mode, d_->clientCount}) {
         line->setFont(t.font(t.text.bodyMedium));
-        paintText(line, t.colors.onSurface);
+        setTextColor(line, t.colors.onSurface);
     }
     for (QLabel *counter : {d_->remotes, d_->listeningControllers, d_->listeners}) {
         counter->setFont(t.font(t.text.bodySmall));
-        paintText(counter, t.colors.onSurface);
+        setTextColor(counter, t.colors.onSurface);
     }
     for (QLabel *muted : {d_->presenceUnknown, d_->visibility}) {
         muted->setFont(t.font(t.text.bodySmall));
-        paintText(muted, t.colors.onSurfaceVariant);
+        setTextColor(muted, t.colors.onSurfaceVariant);
     }
 }
 
