@@ -107,6 +107,9 @@ constexpr GlyphRow glyphRows[] = {
     {Glyph::openInFull, "openInFull"},
     {Glyph::personCheck, "personCheck"},
     {Glyph::personCancel, "personCancel"},
+    {Glyph::remoteControl, "remoteControl"},
+    {Glyph::phoneIphone, "phoneIphone"},
+    {Glyph::phoneAndroid, "phoneAndroid"},
 };
 
 } // namespace

@@ -106,6 +106,11 @@ enum class Glyph {
     // A playlist owner's artists: the user's like and dislike of each.
     personCheck,
     personCancel,
+    // Shared listening: what kind of device a session runs on, and steering
+    // playback elsewhere.
+    remoteControl,
+    phoneIphone,
+    phoneAndroid,
 };
 
 // The glyph's name in the glyph table and its resource.
