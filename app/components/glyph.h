@@ -95,6 +95,9 @@ enum class Glyph {
     headphones,
     cloud,
     touchApp,
+    // Shared listening: a remote control, a broadcast.
+    settingsRemote,
+    sensors,
     // Painted: a person badge with a star (follow) or an x mark (unfollow).
     followArtist,
     unfollowArtist,
