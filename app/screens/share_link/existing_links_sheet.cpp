@@ -77,6 +77,7 @@ ExistingLinksSheet::ExistingLinksSheet(ui::UiContext ui, std::vector<ShareLink> 
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(list);
+    // The sheet's own surface shows through (setWidget turns filling on).
     scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
     ui::OverlayScrollBar::install(ui_.theme, scroll);

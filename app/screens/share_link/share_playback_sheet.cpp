@@ -142,6 +142,8 @@ SharePlaybackSheet::SharePlaybackSheet(ui::UiContext ui,
     scroll->viewport()->setAutoFillBackground(false);
     setupSections(content);
     scroll->setWidget(content);
+    // The sheet's own surface shows through (setWidget turns filling on).
+    content->setAutoFillBackground(false);
     ui::OverlayScrollBar::install(ui_.theme, scroll);
     outer->addWidget(scroll, 1);
     connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });

@@ -81,6 +81,13 @@ void ShareSheetSection::addChild(QWidget *child) {
     column_->addWidget(child);
 }
 
+void ShareSheetSection::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        title_->setAlignment(shareLeadingAlignment(this));
+    }
+}
+
 QString ShareSheetSection::title() const {
     return title_->text();
 }
@@ -93,6 +100,7 @@ void ShareSheetSection::applyTheme() {
     font.setLetterSpacing(QFont::PercentageSpacing, 106);
     title_->setFont(font);
     paintShareLabel(title_, t.sectionLabel);
+    title_->setAlignment(shareLeadingAlignment(this));
     group_->setIdleFill(t.colors.surfaceContainer);
     group_->setIdleBorder(t.colors.outlineVariant);
 }

@@ -26,6 +26,9 @@ public:
     void addChild(QWidget *child);
     [[nodiscard]] QString title() const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void applyTheme();
 
