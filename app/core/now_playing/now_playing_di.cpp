@@ -2,6 +2,7 @@
 
 #include "app/core/now_playing/local_volume_controller.h"
 #include "app/core/now_playing/now_playing_rating_hints.h"
+#include "app/core/now_playing/share_playback_placement.h"
 #include "app/core/pages/page_theme.h"
 #include "app/core/playback_adapters/song_card_hosts.h"
 #include "app/screens/now_playing/current_output_volume.h"
@@ -362,6 +363,7 @@ void registerPlayControl(ServiceContainer &container) {
                 (void)base::navigation::NavigationDi::homeI(*c)->pop();
             }
         };
+        deps.makeSharePlayback = sharePlaybackFactory(*c);
         const ui::UiContext ui = pages::pageUi(*c);
         auto *bar = new screens_np::PlayControl(ui, std::move(deps));
         // The song access goes with the bar.
@@ -390,6 +392,7 @@ void registerNowPlayingPage(ServiceContainer &container) {
             deps.songs = access.get();
             deps.songStore = c->get<catalogue::SongStore>().get();
             deps.ratingFeedback = nowPlayingRatingFeedback(c);
+            deps.makeSharePlayback = sharePlaybackFactory(*c);
             deps.library.store = deps.songStore;
             if (provider) {
                 // The page owns a reference to the provider through these hooks.
