@@ -99,7 +99,6 @@ constexpr GlyphRow glyphRows[] = {
     {Glyph::headphones, "headphones"},
     {Glyph::cloud, "cloud"},
     {Glyph::touchApp, "touchApp"},
-    {Glyph::settingsRemote, "settingsRemote"},
     {Glyph::sensors, "sensors"},
     {Glyph::followArtist, "followArtist"},
     {Glyph::unfollowArtist, "unfollowArtist"},
@@ -109,6 +108,9 @@ constexpr GlyphRow glyphRows[] = {
     {Glyph::openInFull, "openInFull"},
     {Glyph::personCheck, "personCheck"},
     {Glyph::personCancel, "personCancel"},
+    {Glyph::remoteControl, "remoteControl"},
+    {Glyph::phoneIphone, "phoneIphone"},
+    {Glyph::phoneAndroid, "phoneAndroid"},
 };
 
 } // namespace

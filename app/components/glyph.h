@@ -95,8 +95,7 @@ enum class Glyph {
     headphones,
     cloud,
     touchApp,
-    // Shared listening: a remote control, a broadcast.
-    settingsRemote,
+    // Shared listening: a broadcast (this computer shares its playback).
     sensors,
     // Painted: a person badge with a star (follow) or an x mark (unfollow).
     followArtist,
@@ -109,6 +108,11 @@ enum class Glyph {
     // A playlist owner's artists: the user's like and dislike of each.
     personCheck,
     personCancel,
+    // Shared listening: what kind of device a session runs on, and steering
+    // playback elsewhere.
+    remoteControl,
+    phoneIphone,
+    phoneAndroid,
 };
 
 // The glyph's name in the glyph table and its resource.

@@ -5,6 +5,7 @@
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 
@@ -21,6 +22,9 @@ struct ActionButtonStyle {
     int glyph = 20;
     int glyphGap = 8;
     double hoverTint = 0.08; // the label's colour over the fill
+    // Disabled: a faint veil of the text colour, the label in the
+    // theme's disabled tone.
+    double disabledFill = 0.12;
 };
 constexpr ActionButtonStyle kActionButton{};
 
@@ -63,12 +67,22 @@ QSize ModernActionButton::sizeHint() const {
     return {2 * kActionButton.sidePadding + glyphWidth + text + 1, kit::iconButton.box};
 }
 
+void ModernActionButton::changeEvent(QEvent *event) {
+    AppleInteractiveSurface::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        applyTheme();
+    }
+}
+
 void ModernActionButton::applyTheme() {
     const auto &colors = ui().theme.colors();
     // The tonal pair of the primary colour: its label keeps well above 4.5:1
-    // in both themes, where white on the brand pink would not.
-    const QColor fill = colors.primaryContainer;
-    const QColor ink = colors.onPrimaryContainer;
+    // in both themes, where white on the brand pink would not. A button that
+    // cannot be pressed does not look as if it could.
+    const bool enabled = isEnabled();
+    const QColor fill = enabled ? colors.primaryContainer
+                                : ui::theme::faded(colors.onSurface, kActionButton.disabledFill);
+    const QColor ink = enabled ? colors.onPrimaryContainer : ui().theme.theme().disabledLabel;
     setIdleFill(fill);
     // Hovered, the fill leans a little towards the label's colour.
     const double k = kActionButton.hoverTint;

@@ -26,6 +26,9 @@ public:
     [[nodiscard]] QString label() const;
     [[nodiscard]] QSize sizeHint() const override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void applyTheme();
 

@@ -83,7 +83,7 @@ void JoinByLinkCard::setupButtons() {
                               ShareActionButton::Kind::filled, kShareSheet.actionMinHeight, row);
     listen_->setObjectName(QStringLiteral("share_join_listen"));
     remote_ =
-        new ShareActionButton(ui_, Glyph::settingsRemote, remoteControlLabel(locale()),
+        new ShareActionButton(ui_, Glyph::remoteControl, remoteControlLabel(locale()),
                               ShareActionButton::Kind::tinted, kShareSheet.actionMinHeight, row);
     remote_->setObjectName(QStringLiteral("share_join_remote"));
     line->addWidget(listen_, 1);

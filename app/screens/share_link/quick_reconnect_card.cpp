@@ -204,7 +204,7 @@ void QuickReconnectCard::render() {
         return;
     }
     texts_ = quickReconnectTexts(locale(), *item_);
-    tile_->setGlyph(texts_.supportsRemoteControl ? Glyph::settingsRemote : Glyph::headphones);
+    tile_->setGlyph(texts_.supportsRemoteControl ? Glyph::remoteControl : Glyph::headphones);
     name_->setText(texts_.name);
     connectedAt_->setText(texts_.connectedAt);
     name_->setAlignment(shareLeadingAlignment(this));
@@ -212,7 +212,7 @@ void QuickReconnectCard::render() {
     static_cast<QuickReconnectPill *>(modePill_)->set(
         texts_.supportsRemoteControl ? Glyph::touchApp : Glyph::headphones, texts_.modePill);
     static_cast<QuickReconnectPill *>(quickPill_)
-        ->set(texts_.preferred == ShareJoinMode::remoteControl ? Glyph::settingsRemote
+        ->set(texts_.preferred == ShareJoinMode::remoteControl ? Glyph::remoteControl
                                                                : Glyph::headphones,
               texts_.quickPill);
     primary_->setLabel(texts_.primaryLabel);

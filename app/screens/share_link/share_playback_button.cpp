@@ -7,6 +7,7 @@
 #include "app/screens/share_link/present_share_link_error.h"
 #include "app/screens/share_link/share_sheet_parts.h"
 #include "app/screens/share_link/share_sheet_style.h"
+#include "app/screens/share_link/shared_session_panel.h"
 #include "app/share_link/share_link_bloc.h"
 #include "app/share_link/share_link_links_events.h"
 #include "app/ui/motion_settings.h"
@@ -229,7 +230,7 @@ void SharePlaybackButton::render(const ShareLinkState &state) {
     }
     Glyph glyph = Glyph::sensors;
     if (state.myRole == SessionRole::Controller) {
-        glyph = Glyph::settingsRemote;
+        glyph = Glyph::remoteControl;
     } else if (state.myRole == SessionRole::Listener) {
         glyph = Glyph::headphones;
     }
@@ -239,8 +240,9 @@ void SharePlaybackButton::render(const ShareLinkState &state) {
     if (name.isEmpty()) {
         name = texts.shareActiveSession();
     }
-    description_ = inSession_ ? name + QStringLiteral(" · ") + shareSessionStatusText(texts, state)
-                              : texts.sharePlaybackTooltip();
+    description_ = inSession_
+                       ? name + QStringLiteral(" · ") + sharedSessionStatusLabel(*this, state)
+                       : texts.sharePlaybackTooltip();
     surface_->setSemanticLabel(description_);
     if (label_ != nullptr) {
         label_->setText(inSession_ ? name : texts.sharePlaybackTooltip());

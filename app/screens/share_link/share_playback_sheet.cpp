@@ -12,6 +12,7 @@
 #include "app/screens/share_link/share_inline_text.h"
 #include "app/screens/share_link/share_sheet_parts.h"
 #include "app/screens/share_link/share_sheet_style.h"
+#include "app/screens/share_link/shared_session_panel.h"
 #include "app/share_link/connection_history_reconnect.h"
 #include "app/share_link/share_link_bloc.h"
 #include "app/share_link/share_link_recovery_events.h"
@@ -31,7 +32,6 @@ namespace lirva::app::screens::share_link {
 using api::models::SessionMode;
 using api::models::ShareLink;
 using app::share_link::ConnectionHistoryItem;
-using app::share_link::ShareConnectionStatus;
 using app::share_link::SharedPlaybackUiStatus;
 using app::share_link::ShareJoinMode;
 using app::share_link::ShareLinkState;
@@ -98,23 +98,6 @@ QString sharedPlaybackStatusText(const l10n::CustomLocalization &texts,
         break;
     }
     return {};
-}
-
-QString shareSessionStatusText(const l10n::CustomLocalization &texts, const ShareLinkState &state) {
-    switch (app::share_link::effectiveShareConnectionStatus(state.connectionStatus,
-                                                            state.sharedPlaybackStatus)) {
-    case ShareConnectionStatus::connected:
-        return texts.shareStatusConnected();
-    case ShareConnectionStatus::connecting:
-        return texts.shareStatusConnecting();
-    case ShareConnectionStatus::reconnecting:
-        return texts.shareStatusReconnecting();
-    case ShareConnectionStatus::error:
-        return texts.shareStatusError();
-    case ShareConnectionStatus::disconnected:
-        break;
-    }
-    return texts.shareStatusDisconnected();
 }
 
 SharePlaybackSheet::SharePlaybackSheet(ui::UiContext ui,
@@ -209,16 +192,26 @@ void SharePlaybackSheet::setupSections(QWidget *content) {
     activeCard_ = new ActiveSessionCard(ui_, actions_.webHost, content);
     column->addWidget(activeCard_);
 
-    // The running session: its name and how its connection is.
-    auto *panel = new ShareSheetSection(ui_, texts.shareActiveSession(), content);
-    panel->setObjectName(QStringLiteral("share_sheet_session_panel"));
-    panelName_ = new ShareElidedLabel;
-    panelName_->setObjectName(QStringLiteral("share_sheet_session_name"));
-    panelStatus_ = new ShareElidedLabel;
-    panelStatus_->setObjectName(QStringLiteral("share_sheet_session_status"));
-    panel->addChild(panelName_);
-    panel->addChild(panelStatus_);
-    panel_ = panel;
+    // The running session, managed through the bloc.
+    SharedSessionPanelActions panelActions;
+    const std::weak_ptr<app::share_link::ShareLinkBloc> weak = bloc_;
+    panelActions.onModeChanged = [weak](app::playback::ControllerMode mode) {
+        if (const auto bloc = weak.lock()) {
+            bloc->add(std::make_shared<app::share_link::ChangeControllerModeEvent>(mode));
+        }
+    };
+    panelActions.onSync = [weak]() {
+        if (const auto bloc = weak.lock()) {
+            bloc->add(std::make_shared<app::share_link::ForceSyncEvent>());
+        }
+    };
+    panelActions.onDisconnect = [weak]() {
+        if (const auto bloc = weak.lock()) {
+            bloc->add(std::make_shared<app::share_link::CloseShareSessionEvent>(
+                std::function<void()>{}, true));
+        }
+    };
+    panel_ = new SharedSessionPanel(ui_, bloc_->state(), std::move(panelActions), content);
     column->addWidget(panel_);
 
     reconnect_ = new QuickReconnectCard(
@@ -294,9 +287,7 @@ void SharePlaybackSheet::render(const ShareLinkState &state) {
     }
     panel_->setVisible(inSession);
     if (inSession) {
-        const QString name = model_.session->name.value_or(QString()).trimmed();
-        panelName_->setText(name.isEmpty() ? texts.shareActiveSession() : name);
-        panelStatus_->setText(shareSessionStatusText(texts, state));
+        panel_->render(state);
     }
 
     const bool offersJoin = !model_.publicLink.has_value();
@@ -411,12 +402,6 @@ void SharePlaybackSheet::applyTheme() {
     statusText_->setFont(t.font(t.text.bodySmall));
     paintShareLabel(statusText_, t.hint);
     static_cast<components::LirvaIcon *>(statusInfo_)->setColor(t.hint);
-    ui::theme::TextStyle nameStyle = t.text.titleSmall;
-    nameStyle.weight = QFont::Bold;
-    panelName_->setFont(t.font(nameStyle));
-    paintShareLabel(panelName_, t.colors.onSurface);
-    panelStatus_->setFont(t.font(t.text.bodySmall));
-    paintShareLabel(panelStatus_, t.hint);
     for (auto *hairline : findChildren<QWidget *>(QStringLiteral("share_sheet_divider"))) {
         QPalette palette = hairline->palette();
         palette.setColor(QPalette::Window, t.divider);

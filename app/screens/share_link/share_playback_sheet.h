@@ -29,6 +29,7 @@ class JoinByLinkCard;
 class ModeButton;
 class QuickReconnectCard;
 class ShareActionButton;
+class SharedSessionPanel;
 
 // What the player's share button and its sheet may do beyond adding events:
 // the two actions the placing code supplies, the way to the share-links
@@ -68,11 +69,6 @@ shareLinksForMode(const std::optional<std::vector<api::models::ShareLink>> &link
 // The status line's text; empty while idle or synced.
 [[nodiscard]] QString sharedPlaybackStatusText(const l10n::CustomLocalization &texts,
                                                app::share_link::SharedPlaybackUiStatus status);
-
-// How the running session's connection is, in a word ("Connected",
-// "Reconnecting..."): the effective status of the state.
-[[nodiscard]] QString shareSessionStatusText(const l10n::CustomLocalization &texts,
-                                             const app::share_link::ShareLinkState &state);
 
 // The sheet the player's share button opens: join by link, reconnect to the
 // last session, create an invitation, reach an existing one, or manage the
@@ -114,9 +110,7 @@ private:
     QLabel *statusText_ = nullptr;
     QWidget *statusInfo_ = nullptr;
     ActiveSessionCard *activeCard_ = nullptr;
-    QWidget *panel_ = nullptr;
-    QLabel *panelName_ = nullptr;
-    QLabel *panelStatus_ = nullptr;
+    SharedSessionPanel *panel_ = nullptr;
     QuickReconnectCard *reconnect_ = nullptr;
     JoinByLinkCard *join_ = nullptr;
     QWidget *create_ = nullptr;

@@ -321,7 +321,7 @@ TEST_F(SharePlaybackButtonTest, TheSheetShowsWhatEachSessionAllowsAndDisablesWhi
         c.edit(state);
         sheet()->render(state);
         EXPECT_EQ(inSheet("share_active_session_card")->isVisibleTo(sheet()), c.activeCard);
-        EXPECT_EQ(inSheet("share_sheet_session_panel")->isVisibleTo(sheet()), c.panel);
+        EXPECT_EQ(inSheet("shared_session_panel")->isVisibleTo(sheet()), c.panel);
         EXPECT_EQ(inSheet("share_join_by_link_card")->isVisibleTo(sheet()), c.join);
         EXPECT_EQ(inSheet("share_sheet_create_section")->isVisibleTo(sheet()), c.join);
         EXPECT_EQ(
@@ -340,6 +340,38 @@ TEST_F(SharePlaybackButtonTest, TheSheetShowsWhatEachSessionAllowsAndDisablesWhi
     settle();
     EXPECT_NE(sheet(), nullptr);
     EXPECT_TRUE(created.empty());
+}
+
+TEST_F(SharePlaybackButtonTest, TheSessionPanelsActionsBecomeBlocEvents) {
+    makeButton();
+    openSheet();
+    ShareLinkState state = rig.bloc->state();
+    state.activeSession =
+        linkOf(QStringLiteral("ctl"), SessionMode::Control, QStringLiteral("Den"));
+    state.myRole = SessionRole::Controller;
+    state.connectionStatus = ShareConnectionStatus::connected;
+    state.sharedPlaybackStatus = SharedPlaybackUiStatus::synced;
+    sheet()->render(state);
+    ASSERT_TRUE(inSheet("shared_session_panel")->isVisibleTo(sheet()));
+    struct Case {
+        const char *control;
+        QString event;
+    };
+    const Case cases[] = {
+        {"share_sheet_controller_mode_control_only", QStringLiteral("ChangeControllerModeEvent")},
+        {"shared_session_sync", QStringLiteral("ForceSyncEvent")},
+        {"shared_session_disconnect", QStringLiteral("CloseShareSessionEvent")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        observer->events.clear();
+        QWidget *control = inSheet(c.control);
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->isEnabled());
+        press(control);
+        EXPECT_EQ(observer->events.value(0), c.event);
+        sheet()->render(state);
+    }
 }
 
 TEST_F(SharePlaybackButtonTest, TheSheetSpeaksRussianWhereTheCatalogueDoes) {
@@ -366,7 +398,7 @@ TEST_F(SharePlaybackButtonTest, TheIconFollowsTheRoleAndTheDotTheConnection) {
         QColor dot;
     };
     const Case cases[] = {
-        {SessionRole::Controller, ShareConnectionStatus::connected, Glyph::settingsRemote,
+        {SessionRole::Controller, ShareConnectionStatus::connected, Glyph::remoteControl,
          colors.tertiary},
         {SessionRole::Listener, ShareConnectionStatus::connecting, Glyph::headphones,
          colors.primary},

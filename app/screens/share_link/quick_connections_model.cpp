@@ -1,0 +1,240 @@
+#include "app/screens/share_link/quick_connections_model.h"
+
+#include "app/l10n/custom_localization.h"
+#include "app/share_link/connection_history_reconnect.h"
+
+namespace lirva::app::screens::share_link {
+
+namespace {
+
+using api::models::ConnectionHistoryItem;
+using api::models::OwnerPlaybackNowPlayingDto;
+using api::models::RelationshipKind;
+using app::share_link::ShareJoinMode;
+using app::share_link::ShareLinkState;
+using components::Glyph;
+using Target = QuickConnectionTileModel::Target;
+
+// At most this many tiles a group shows; more invitations lead to history.
+constexpr std::size_t kTilesPerGroup = 3;
+
+// The trimmed text when anything is left of it.
+std::optional<QString> quickNonEmpty(const std::optional<QString> &text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    QString trimmed = text->trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    return trimmed;
+}
+
+QString quickTrimmed(const std::optional<QString> &text) {
+    return text ? text->trimmed() : QString();
+}
+
+// "Song — Artist", the song alone, or none when nothing named plays.
+std::optional<QString> quickTrackText(const std::optional<OwnerPlaybackNowPlayingDto> &nowPlaying) {
+    if (!nowPlaying) {
+        return std::nullopt;
+    }
+    const std::optional<QString> name = quickNonEmpty(nowPlaying->name);
+    if (!name) {
+        return std::nullopt;
+    }
+    const std::optional<QString> artist = quickNonEmpty(nowPlaying->artistName);
+    return artist ? *name + QStringLiteral(" — ") + *artist : *name;
+}
+
+std::vector<QuickConnectionTileModel> quickFamilyTiles(const QuickConnectionsInputs &inputs,
+                                                       const l10n::CustomLocalization &texts) {
+    const ShareLinkState &state = inputs.state;
+    std::vector<QuickConnectionTileModel> tiles;
+    for (const auto &relationship : inputs.familyRelationships) {
+        const QString relationshipId = quickTrimmed(relationship.id);
+        if (relationship.kind != RelationshipKind::Family || relationshipId.isEmpty()) {
+            continue;
+        }
+        // The family quick access files the devices under the id as it came.
+        auto devices = inputs.familyDevices.find(relationshipId);
+        if (devices == inputs.familyDevices.end()) {
+            devices = inputs.familyDevices.find(relationship.id.value_or(QString()));
+        }
+        if (devices == inputs.familyDevices.end()) {
+            continue;
+        }
+        const std::optional<QString> member =
+            relationship.person ? quickNonEmpty(relationship.person->displayName) : std::nullopt;
+        for (const auto &device : devices->second) {
+            const QString deviceId = quickTrimmed(device.deviceId);
+            if (device.isAvailable != true || deviceId.isEmpty()) {
+                continue;
+            }
+            QuickConnectionTileModel tile;
+            tile.target = Target::familyDevice;
+            tile.relationshipId = relationshipId;
+            tile.deviceId = deviceId;
+            tile.selected = state.activeFamilyRelationshipId == relationshipId &&
+                            state.activeFamilyDeviceId == deviceId;
+            tile.key =
+                QStringLiteral("quick_family_") + relationshipId + QLatin1Char('_') + deviceId;
+            tile.icon = quickConnectionDeviceGlyph(device.platform);
+            tile.title = quickNonEmpty(device.name).value_or(texts.shareQuickDevice());
+            tile.subtitle = member.value_or(texts.shareQuickFamilyMember()) +
+                            QStringLiteral(" · ") +
+                            quickTrackText(device.nowPlaying).value_or(texts.shareQuickOnline());
+            tile.connecting = state.isLoading && tile.selected;
+            tile.actionLabel = texts.shareControl();
+            tile.actionable = !state.isLoading && !tile.selected;
+            tiles.push_back(std::move(tile));
+        }
+    }
+    return tiles;
+}
+
+std::vector<QuickConnectionTileModel> quickOwnerDeviceTiles(const ShareLinkState &state,
+                                                            const l10n::CustomLocalization &texts) {
+    std::vector<QuickConnectionTileModel> tiles;
+    // A failed load lists nothing, not even devices an earlier load found.
+    if (state.ownerDevicesError || !state.ownerDevices) {
+        return tiles;
+    }
+    for (const auto &device : *state.ownerDevices) {
+        const QString deviceId = quickTrimmed(device.deviceId);
+        // This computer itself is never offered.
+        if (device.isAvailable != true || device.isCurrentDevice == true || deviceId.isEmpty()) {
+            continue;
+        }
+        QuickConnectionTileModel tile;
+        tile.target = Target::ownerDevice;
+        tile.deviceId = deviceId;
+        // A family device connection is the current one when there is one.
+        tile.selected =
+            !state.activeFamilyRelationshipId && state.selectedOwnerDeviceId == deviceId;
+        tile.key = QStringLiteral("quick_device_") + deviceId;
+        tile.icon = quickConnectionDeviceGlyph(device.platform);
+        tile.title = quickNonEmpty(device.name).value_or(texts.shareQuickDevice());
+        tile.subtitle = quickTrackText(device.nowPlaying).value_or(texts.shareQuickOnline());
+        tile.connecting = state.isLoading && tile.selected;
+        tile.actionLabel = texts.shareControl();
+        tile.actionable = !state.isLoading && !tile.selected;
+        tiles.push_back(std::move(tile));
+    }
+    return tiles;
+}
+
+std::vector<QuickConnectionTileModel>
+quickInvitationTiles(const ShareLinkState &state,
+                     const std::vector<ConnectionHistoryItem> &invitations,
+                     const l10n::CustomLocalization &texts) {
+    const std::optional<api::models::ShareLink> &sessionLink =
+        state.activePublicInvitation ? state.activePublicInvitation : state.activeSession;
+    std::vector<QuickConnectionTileModel> tiles;
+    for (const ConnectionHistoryItem &item : invitations) {
+        if (tiles.size() == kTilesPerGroup) {
+            break;
+        }
+        const QString shortId = quickTrimmed(item.shortId);
+        QuickConnectionTileModel tile;
+        tile.target = Target::invitation;
+        tile.shortId = shortId;
+        tile.selected = sessionLink.has_value() && sessionLink->shortId == shortId;
+        tile.joinMode = app::share_link::preferredJoinMode(item);
+        const bool remote = tile.joinMode == ShareJoinMode::remoteControl;
+        tile.key = QStringLiteral("quick_invitation_") + shortId;
+        tile.icon = remote ? Glyph::remoteControl : Glyph::headphones;
+        tile.title =
+            quickNonEmpty(item.linkName)
+                .value_or(
+                    quickNonEmpty(item.link ? item.link->name : std::nullopt).value_or(shortId));
+        tile.subtitle = remote ? texts.shareControlMode() : texts.shareListenMode();
+        tile.connecting = state.isLoading && tile.selected;
+        tile.actionLabel = remote ? texts.shareControl() : texts.shareListen();
+        // Joining another invitation waits until this session is left.
+        tile.actionable = !state.isLoading && !sessionLink.has_value();
+        tiles.push_back(std::move(tile));
+    }
+    return tiles;
+}
+
+} // namespace
+
+Glyph quickConnectionDeviceGlyph(const std::optional<QString> &platform) {
+    const QString name = platform.value_or(QString()).toLower();
+    if (name == QStringLiteral("macos") || name == QStringLiteral("windows") ||
+        name == QStringLiteral("linux")) {
+        return Glyph::desktop;
+    }
+    if (name == QStringLiteral("ios")) {
+        return Glyph::phoneIphone;
+    }
+    if (name == QStringLiteral("android")) {
+        return Glyph::phoneAndroid;
+    }
+    return Glyph::devices;
+}
+
+QuickConnectionsModel quickConnectionsModel(const QuickConnectionsInputs &inputs) {
+    const l10n::CustomLocalization texts;
+    const ShareLinkState &state = inputs.state;
+    QuickConnectionsModel model;
+    model.refreshing = inputs.familyLoading || state.ownerDevicesLoading;
+
+    QuickConnectionGroupModel &family = model.family;
+    family.key = QStringLiteral("quick_family_block");
+    family.title = texts.shareQuickFamily();
+    family.icon = Glyph::family;
+    family.viewAll = true;
+    family.tiles = quickFamilyTiles(inputs, texts);
+    if (family.tiles.size() > kTilesPerGroup) {
+        family.tiles.resize(kTilesPerGroup);
+    }
+    if (family.tiles.empty() && !inputs.familyError && !inputs.familyLoading) {
+        family.note = texts.shareQuickNoFamilyDevices();
+    }
+    if (inputs.familyError) {
+        family.retry = true;
+        family.retryEnabled = !inputs.familyLoading;
+        family.retryKey = QStringLiteral("quick_family_retry");
+    }
+
+    std::vector<QuickConnectionTileModel> own = quickOwnerDeviceTiles(state, texts);
+    if (!own.empty() || state.ownerDevicesError) {
+        QuickConnectionGroupModel devices;
+        devices.key = QStringLiteral("quick_devices_block");
+        devices.title = texts.shareQuickDevices();
+        devices.icon = Glyph::devices;
+        devices.viewAll = true;
+        if (own.size() > kTilesPerGroup) {
+            own.resize(kTilesPerGroup);
+        }
+        devices.tiles = std::move(own);
+        if (state.ownerDevicesError) {
+            devices.retry = true;
+            devices.retryEnabled = !state.ownerDevicesLoading;
+        }
+        model.devices = std::move(devices);
+    }
+
+    const std::vector<ConnectionHistoryItem> invitations =
+        app::share_link::quickReconnectInvitations(
+            state.connectionHistory.value_or(std::vector<ConnectionHistoryItem>{}));
+    std::vector<QuickConnectionTileModel> invitationEntries =
+        quickInvitationTiles(state, invitations, texts);
+    if (!invitationEntries.empty()) {
+        QuickConnectionGroupModel recent;
+        recent.key = QStringLiteral("quick_invitations_block");
+        recent.title = texts.shareQuickInvitations();
+        recent.icon = Glyph::history;
+        recent.tiles = std::move(invitationEntries);
+        if (state.activePublicInvitation || state.activeSession) {
+            recent.note = texts.shareQuickDisconnectFirst();
+        }
+        recent.viewAll = invitations.size() > kTilesPerGroup;
+        model.invitations = std::move(recent);
+    }
+    return model;
+}
+
+} // namespace lirva::app::screens::share_link
