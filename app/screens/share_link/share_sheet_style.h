@@ -10,7 +10,7 @@ struct ShareSheetStyle {
     int sheetSide = 20;
     int sheetBottom = 16;
     int sheetGap = 16;
-    int headerHeight = 28;
+    int headerHeight = 44;
     int closeGlyph = 20;
     // A section: the title above a rounded group.
     int sectionTitleGap = 6;
