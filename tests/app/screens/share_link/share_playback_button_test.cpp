@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace lirva::app::screens::share_link {
 // Named, not anonymous: the test files of this folder build as one unit.
 namespace playback_button_test {
@@ -467,6 +469,25 @@ TEST_F(SharePlaybackButtonTest, TheButtonPresentsTheBlocsErrorOnce) {
     rig.pump();
     settle();
     EXPECT_EQ(message(), QStringLiteral("This is not an invitation link or code."));
+    EXPECT_FALSE(rig.bloc->state().error.has_value());
+}
+
+TEST_F(SharePlaybackButtonTest, AnErrorPendingWhenTheButtonFirstShowsIsPresentedOnce) {
+    rig.bloc->add(std::make_shared<app::share_link::JoinShareLinkEvent>(
+        QStringLiteral("not a link!"), ShareJoinMode::listen));
+    rig.pump();
+    ASSERT_TRUE(rig.bloc->state().error.has_value());
+    std::set<QWidget *> bars;
+    makeButton();
+    if (messenger->current() != nullptr) {
+        bars.insert(messenger->current());
+    }
+    EXPECT_EQ(message(), QStringLiteral("This is not an invitation link or code."));
+    settle();
+    if (messenger->current() != nullptr) {
+        bars.insert(messenger->current());
+    }
+    EXPECT_EQ(bars.size(), 1U);
     EXPECT_FALSE(rig.bloc->state().error.has_value());
 }
 

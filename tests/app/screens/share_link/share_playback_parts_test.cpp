@@ -23,6 +23,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -298,6 +300,43 @@ TEST_F(SharePartsTest, JoinCardHandsOnTheTextAsTypedOnlyFromItsButtons) {
     EXPECT_EQ(submitted[1], std::make_pair(QStringLiteral("   abc123 "), ShareJoinMode::listen));
     EXPECT_EQ(JoinByLinkCard::remoteControlLabel(QLocale(QStringLiteral("ru_RU"))),
               QStringLiteral("Пульт"));
+}
+
+TEST_F(SharePartsTest, AFocusedLinkFieldScrollsToAThirdOfItsScrollArea) {
+    auto *scroll = add(new QScrollArea);
+    scroll->setFixedHeight(400);
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *rows = new QVBoxLayout(content);
+    auto *above = new QWidget;
+    above->setFixedHeight(900);
+    rows->addWidget(above);
+    auto *card = new JoinByLinkCard(ui, QStringLiteral("lirva.app"), {});
+    rows->addWidget(card);
+    auto *below = new QWidget;
+    below->setFixedHeight(900);
+    rows->addWidget(below);
+    scroll->setWidget(content);
+    scheduler.advance(100);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+    auto *field = card->findChild<QLineEdit *>(QStringLiteral("share_join_link_field"));
+    field->setFocus();
+    QCoreApplication::processEvents();
+    // Nothing before the frame and the keyboard's 220 ms.
+    scheduler.advance(200);
+    EXPECT_EQ(bar->value(), 0);
+    // Then 220 ms of scrolling, to the field at 35 % of the viewport.
+    scheduler.advance(20 + 220 + 50);
+    const int fieldTop = field->mapTo(content, QPoint(0, 0)).y();
+    const int viewport = scroll->viewport()->height();
+    EXPECT_NEAR(fieldTop - bar->value(), viewport * 0.35, 2);
+    // Without the focus a later change of the window does nothing.
+    field->clearFocus();
+    bar->setValue(0);
+    window.resize(window.width(), window.height() + 10);
+    scheduler.advance(1000);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(SharePartsTest, JoinCardWhileLoadingIsDisabledAndBusy) {
