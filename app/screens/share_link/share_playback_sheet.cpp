@@ -22,6 +22,7 @@
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -239,8 +240,8 @@ void SharePlaybackSheet::setupSections(QWidget *content) {
     listenMode_->setAction([this]() { onModeSelected(SessionMode::Listen); });
     auto *divider = new QWidget;
     auto *dividerLine = new QHBoxLayout(divider);
-    dividerLine->setContentsMargins(kShareSheet.dividerIndent - kShareSheet.sectionPadding, 0, 0,
-                                    0);
+    dividerLine_ = dividerLine;
+    indentDivider();
     auto *hairline = new QWidget(divider);
     hairline->setObjectName(QStringLiteral("share_sheet_divider"));
     hairline->setFixedHeight(kShareSheet.hairline);
@@ -262,6 +263,23 @@ void SharePlaybackSheet::setupSections(QWidget *content) {
     }
     column->addWidget(allInvites_);
     column->addStretch(1);
+}
+
+void SharePlaybackSheet::indentDivider() {
+    // Past the mode buttons' icons, at the leading edge.
+    const int indent = kShareSheet.dividerIndent - kShareSheet.sectionPadding;
+    if (layoutDirection() == Qt::RightToLeft) {
+        dividerLine_->setContentsMargins(0, 0, indent, 0);
+    } else {
+        dividerLine_->setContentsMargins(indent, 0, 0, 0);
+    }
+}
+
+void SharePlaybackSheet::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        indentDivider();
+    }
 }
 
 void SharePlaybackSheet::render(const ShareLinkState &state) {

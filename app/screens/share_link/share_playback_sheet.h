@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QLocale;
 
@@ -86,7 +87,11 @@ public:
 
     void render(const app::share_link::ShareLinkState &state);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void indentDivider();
     void setupHeader(QWidget *content);
     void setupSections(QWidget *content);
     void joinByLink(const QString &input, app::share_link::ShareJoinMode mode);
@@ -114,6 +119,7 @@ private:
     QuickReconnectCard *reconnect_ = nullptr;
     JoinByLinkCard *join_ = nullptr;
     QWidget *create_ = nullptr;
+    QHBoxLayout *dividerLine_ = nullptr;
     ModeButton *remoteMode_ = nullptr;
     ModeButton *listenMode_ = nullptr;
     ShareActionButton *allInvites_ = nullptr;
