@@ -35,8 +35,10 @@ withTheme(void (*build)(QWidget *, const ui::theme::CustomTheme &)) {
 
 } // namespace
 
-const std::vector<GalleryPage> &galleryPages() {
-    static const std::vector<GalleryPage> pages = {
+namespace {
+
+std::vector<GalleryPage> &pageList() {
+    static std::vector<GalleryPage> pages = {
         {QStringLiteral("surfaces"), addSurfacesGalleryPage},
         {QStringLiteral("inputs"), addInputsGalleryPage},
         {QStringLiteral("tabs"), addTabsGalleryPage},
@@ -62,6 +64,18 @@ const std::vector<GalleryPage> &galleryPages() {
         {QStringLiteral("bottom_sheet"), gallery_pages::addBottomSheetGalleryPage},
     };
     return pages;
+}
+
+} // namespace
+
+const std::vector<GalleryPage> &galleryPages() {
+    return pageList();
+}
+
+void addGalleryPages(std::vector<GalleryPage> pages) {
+    for (GalleryPage &page : pages) {
+        pageList().push_back(std::move(page));
+    }
 }
 
 QWidget *addGallerySection(QWidget *host, ui::UiContext ui, const QString &title) {

@@ -18,8 +18,19 @@ struct GalleryPage {
     std::function<void(QWidget *host, ui::UiContext ui)> build;
 };
 
-// Every page, in menu order; gallery_pages.cpp is the one list to extend.
+// Every page, in menu order; gallery_pages.cpp is the one list of the kit's
+// pages, followed by those added below.
 [[nodiscard]] const std::vector<GalleryPage> &galleryPages();
+
+// Appends pages of views above the kit (the screens' own cards and panels),
+// which the kit cannot name. The gallery program adds them before it builds
+// its window.
+void addGalleryPages(std::vector<GalleryPage> pages);
+
+// Adds the pages of the screens' views. Defined by the screens' gallery
+// module (app/screens/gallery), which the gallery program links; the kit
+// itself never calls it.
+void addScreenGalleryPages();
 
 // Helpers of the page files: a titled row of samples on the page.
 QWidget *addGallerySection(QWidget *host, ui::UiContext ui, const QString &title);

@@ -21,6 +21,7 @@ int main(int argc, char **argv) {
     ui::theme::CustomTheme theme;
     lirva::utils::QtScheduler scheduler;
     const ui::UiContext ui{theme, scheduler};
+    components::gallery::addScreenGalleryPages();
     QWidget window;
     window.setWindowTitle(QStringLiteral("Lirva gallery"));
     window.setFont(theme.theme().font(theme.text().bodyMedium));

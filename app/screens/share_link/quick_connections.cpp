@@ -3,6 +3,7 @@
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/cards/card_text_line.h"
+#include "app/components/cards/resource_lines.h"
 #include "app/components/linear_progress.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/modern_action_button.h"
@@ -111,14 +112,12 @@ public:
         title->setObjectName(model.key + QStringLiteral("_title"));
         head->addWidget(icon);
         head->addWidget(title, 1);
-        auto *subtitle = new QLabel(model.subtitle, info);
+        // Small and muted, at most two lines, the second cut with an ellipsis.
+        auto *subtitle = new components::cards::ShadowedText(
+            model.subtitle, ui::DecoratedTextStyle{t.text.bodySmall, t.colors.onSurfaceVariant, {}},
+            2, false, info);
         subtitle->setObjectName(model.key + QStringLiteral("_subtitle"));
-        subtitle->setWordWrap(true);
         subtitle->setFont(t.font(t.text.bodySmall));
-        setTextColor(subtitle, t.colors.onSurfaceVariant);
-        // At most two lines.
-        subtitle->setMaximumHeight(2 * subtitle->fontMetrics().lineSpacing());
-        alignToLeadingEdge(subtitle, parent->layoutDirection());
         lines->addLayout(head);
         lines->addWidget(subtitle);
 

@@ -1,4 +1,6 @@
 #include "api/models/share_local_playback_mode.h"
+#include "app/components/cards/card_text_line.h"
+#include "app/components/cards/resource_lines.h"
 #include "app/components/modern_action_button.h"
 #include "app/screens/share_link/quick_connections.h"
 #include "app/screens/share_link/quick_connections_model.h"
@@ -564,6 +566,53 @@ TEST_F(QuickConnectionsTest, ButtonGoesUnderTheTextsWhenTheTileIsNarrow) {
     auto [narrow, stacked] = arrangement();
     EXPECT_LT(narrow, 300);
     EXPECT_TRUE(stacked);
+}
+
+TEST_F(QuickConnectionsTest, ALongSubtitleTakesAtMostTwoLines) {
+    QuickConnectionsInputs inputs;
+    QString longName;
+    for (int i = 0; i < 30; ++i) {
+        longName += QStringLiteral("Very long song title ");
+    }
+    inputs.state.ownerDevices = std::vector<OwnerPlaybackDeviceDto>{ownDevice(
+        QStringLiteral("o1"), longName, true, false, playing(longName, QStringLiteral("Artist")))};
+    viewOf(inputs);
+    window.resize(360, 1200);
+    settle();
+    settle();
+    auto *subtitle = window.findChild<components::cards::ShadowedText *>(
+        QStringLiteral("quick_device_o1_subtitle"));
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_EQ(subtitle->lineCount(subtitle->width()), 2);
+    EXPECT_EQ(subtitle->accessibleName(), longName.trimmed() + QStringLiteral(" — Artist"));
+    auto *title = window.findChild<components::cards::CardTextLine *>(
+        QStringLiteral("quick_device_o1_title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->isElided());
+}
+
+TEST_F(QuickConnectionsTest, AnOwnerThatRendersDuringThePressIsSafe) {
+    // The owner hands over the busy state from inside the press: the tile
+    // that was pressed is replaced while its press is still running.
+    QuickConnectionsInputs inputs = everyGroup();
+    QuickConnections *view = viewOf(inputs);
+    QuickConnectionsActions actions = recordingActions();
+    actions.onSelectOwnerDevice = [this, view, &inputs](const QString &device) {
+        calls.push_back(QStringLiteral("device:") + device);
+        inputs.state.isLoading = true;
+        inputs.state.selectedOwnerDeviceId = device;
+        view->render(inputs);
+    };
+    view->setActions(actions);
+    settle();
+    press(find(QStringLiteral("quick_device_o1_action")));
+    settle();
+    EXPECT_EQ(calls, std::vector<QString>{QStringLiteral("device:o1")});
+    EXPECT_EQ(find(QStringLiteral("quick_device_o1_action")), nullptr);
+    QAccessibleInterface *node =
+        QAccessible::queryAccessibleInterface(find(QStringLiteral("quick_device_o1_trailing")));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Connecting..."));
 }
 
 // ---------- screenshots ----------

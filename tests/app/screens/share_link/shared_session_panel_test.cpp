@@ -494,6 +494,44 @@ TEST_F(SharedSessionPanelTest, MissingActionsLeaveTheirControlsDisabled) {
     EXPECT_EQ(disconnects, 1);
 }
 
+TEST_F(SharedSessionPanelTest, AnOwnerThatRendersDuringThePressIsSafe) {
+    // The owner hands over the next state from inside the press: the mode
+    // switch that was pressed is replaced while its press still runs.
+    ShareLinkState state = controllerState();
+    SharedSessionPanel *panel = panelOf(state);
+    SharedSessionPanelActions actions = recordingActions();
+    actions.onModeChanged = [this, panel, &state](ControllerMode mode) {
+        modes.push_back(mode);
+        state.controllerMode = mode;
+        state.sharedPlaybackStatus = Status::applying;
+        panel->render(state);
+    };
+    actions.onSync = [this, panel, &state] {
+        ++syncs;
+        state.sharedPlaybackStatus = Status::recovering;
+        panel->render(state);
+    };
+    panel->setActions(actions);
+    settle();
+    auto *control = part<components::LirvaSegmentedControl>(panel, "share_sheet_controller_mode");
+    ASSERT_NE(control, nullptr);
+    press(control->buttons()[0]);
+    settle();
+    EXPECT_EQ(modes, std::vector<ControllerMode>{ControllerMode::controlOnly});
+    control = part<components::LirvaSegmentedControl>(panel, "share_sheet_controller_mode");
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->buttons()[0]->isSelected());
+    EXPECT_FALSE(control->buttons()[1]->segment().enabled);
+    state.sharedPlaybackStatus = Status::synced;
+    panel->render(state);
+    press(part(panel, "shared_session_sync"));
+    settle();
+    EXPECT_EQ(syncs, 1);
+    EXPECT_FALSE(part(panel, "shared_session_sync")->isEnabled());
+    EXPECT_EQ(textOf(panel, "shared_session_sync_status"),
+              QStringLiteral("Restoring synchronization…"));
+}
+
 // The name changes announced to assistive technology while it lives.
 class AccessibleEvents {
 public:

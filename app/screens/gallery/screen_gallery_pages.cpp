@@ -1,0 +1,12 @@
+#include "app/screens/gallery/screen_gallery_pages.h"
+
+#include "app/components/gallery/gallery_pages.h"
+
+namespace lirva::app::components::gallery {
+
+void addScreenGalleryPages() {
+    addGalleryPages(
+        {{QStringLiteral("shared_listening"), screens::gallery::addShareListeningGalleryPage}});
+}
+
+} // namespace lirva::app::components::gallery

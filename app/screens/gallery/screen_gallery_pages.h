@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/ui/ui_context.h"
+
+class QWidget;
+
+namespace lirva::app::screens::gallery {
+
+// The shared-listening cards in their states: the session panel of a host,
+// a listener, a controller with its mode switch, a remote, a connection
+// being made and an away playback device; the quick connections empty,
+// failed, with every group and with the current connection marked.
+void addShareListeningGalleryPage(QWidget *host, ui::UiContext ui);
+
+} // namespace lirva::app::screens::gallery

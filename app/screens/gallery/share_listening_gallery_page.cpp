@@ -1,0 +1,200 @@
+#include "api/models/share_local_playback_mode.h"
+#include "app/components/gallery/gallery_pages.h"
+#include "app/screens/gallery/screen_gallery_pages.h"
+#include "app/screens/share_link/quick_connections.h"
+#include "app/screens/share_link/quick_connections_model.h"
+#include "app/screens/share_link/shared_session_panel.h"
+#include "app/share_link/share_link_state.h"
+
+#include <QtWidgets/QBoxLayout>
+
+#include <functional>
+#include <vector>
+
+namespace lirva::app::screens::gallery {
+
+namespace {
+
+using api::models::ConnectionHistoryItem;
+using api::models::FamilyPlaybackDeviceDto;
+using api::models::OwnerPlaybackDeviceDto;
+using api::models::OwnerPlaybackNowPlayingDto;
+using api::models::RelationshipDto;
+using api::models::RelationshipKind;
+using api::models::SessionMode;
+using api::models::SessionRole;
+using api::models::ShareLink;
+using api::models::ShareSessionPresenceDto;
+using app::playback::ControllerMode;
+using app::share_link::ShareLinkState;
+using share_link::QuickConnections;
+using share_link::QuickConnectionsInputs;
+using share_link::SharedSessionPanel;
+using Status = app::shared_playback::SharedPlaybackUiStatus;
+
+ShareLink sampleLink(SessionMode mode, std::optional<QString> name = QStringLiteral("Friday mix")) {
+    ShareLink link;
+    link.shortId = QStringLiteral("abc123");
+    link.name = std::move(name);
+    link.mode = mode;
+    return link;
+}
+
+ShareSessionPresenceDto samplePresence(std::optional<bool> hostOnline,
+                                       std::optional<QString> visibility) {
+    ShareSessionPresenceDto presence;
+    presence.hostOnline = hostOnline;
+    presence.connectedClients = 3;
+    presence.remoteControllers = 1;
+    presence.listeningControllers = 1;
+    presence.listeners = 1;
+    presence.visibility = std::move(visibility);
+    return presence;
+}
+
+ShareLinkState sessionState(SessionRole role, SessionMode mode, Status status,
+                            ControllerMode controllerMode = ControllerMode::listenLoose) {
+    ShareLinkState state;
+    state.activeSession = sampleLink(mode);
+    state.myRole = role;
+    state.controllerMode = controllerMode;
+    state.sharedPlaybackStatus = status;
+    state.presence = samplePresence(true, QStringLiteral("session"));
+    return state;
+}
+
+std::optional<OwnerPlaybackNowPlayingDto> nowPlaying(const QString &name, const QString &artist) {
+    OwnerPlaybackNowPlayingDto now;
+    now.name = name;
+    now.artistName = artist;
+    return now;
+}
+
+ConnectionHistoryItem pastInvitation(const QString &shortId, const QString &name, int minutesAgo,
+                                     bool remoteOnly) {
+    ConnectionHistoryItem item;
+    item.shortId = shortId;
+    item.linkName = name;
+    item.canReconnect = true;
+    item.role = SessionRole::Controller;
+    ShareLink link = sampleLink(SessionMode::Control, name);
+    link.shortId = shortId;
+    item.link = link;
+    api::models::SharedConnection connection;
+    connection.role = SessionRole::Controller;
+    connection.localPlaybackMode = remoteOnly
+                                       ? api::models::ShareLocalPlaybackMode::RemoteOnly
+                                       : api::models::ShareLocalPlaybackMode::PlayOnThisDevice;
+    item.connection = connection;
+    item.connectedAt =
+        api::models::Timestamp::fromEpochMilliseconds(1'780'000'000'000 - minutesAgo * 60'000);
+    return item;
+}
+
+QuickConnectionsInputs everyGroup() {
+    QuickConnectionsInputs inputs;
+    RelationshipDto family;
+    family.id = QStringLiteral("rel1");
+    family.kind = RelationshipKind::Family;
+    api::models::RelationshipPersonDto person;
+    person.displayName = QStringLiteral("Mila");
+    family.person = person;
+    inputs.familyRelationships = {family};
+    FamilyPlaybackDeviceDto mac;
+    mac.deviceId = QStringLiteral("d1");
+    mac.name = QStringLiteral("Mila's Mac");
+    mac.platform = QStringLiteral("macos");
+    mac.isAvailable = true;
+    mac.nowPlaying = nowPlaying(QStringLiteral("Night Drive"), QStringLiteral("Kavinsky"));
+    FamilyPlaybackDeviceDto phone;
+    phone.deviceId = QStringLiteral("d2");
+    phone.platform = QStringLiteral("ios");
+    phone.isAvailable = true;
+    inputs.familyDevices[QStringLiteral("rel1")] = {mac, phone};
+    OwnerPlaybackDeviceDto studio;
+    studio.deviceId = QStringLiteral("o1");
+    studio.name = QStringLiteral("Studio");
+    studio.platform = QStringLiteral("linux");
+    studio.isAvailable = true;
+    inputs.state.ownerDevices = std::vector<OwnerPlaybackDeviceDto>{studio};
+    inputs.state.connectionHistory = std::vector<ConnectionHistoryItem>{
+        pastInvitation(QStringLiteral("abc"), QStringLiteral("Friday mix"), 1, false),
+        pastInvitation(QStringLiteral("rmt"), QStringLiteral("Office radio"), 2, true)};
+    return inputs;
+}
+
+using ViewMaker = std::function<QWidget *(QWidget *parent)>;
+
+// One titled row of the page with the views side by side, each as wide as
+// the others.
+void addRow(QWidget *host, ui::UiContext ui, const QString &title,
+            const std::vector<ViewMaker> &views) {
+    QWidget *row = components::gallery::addGallerySection(host, ui, title);
+    for (const ViewMaker &make : views) {
+        static_cast<QBoxLayout *>(row->layout())->addWidget(make(row), 1, Qt::AlignTop);
+    }
+}
+
+} // namespace
+
+void addShareListeningGalleryPage(QWidget *host, ui::UiContext ui) {
+    const auto panel = [ui](const ShareLinkState &state) -> ViewMaker {
+        return [ui, state](QWidget *parent) {
+            // Pressable in the gallery; nothing to change.
+            share_link::SharedSessionPanelActions actions;
+            actions.onSync = [] {};
+            actions.onDisconnect = [] {};
+            actions.onModeChanged = [](ControllerMode) {};
+            return new SharedSessionPanel(ui, state, actions, parent);
+        };
+    };
+    ShareLinkState listener =
+        sessionState(SessionRole::Listener, SessionMode::Listen, Status::synced);
+    listener.presence->visibility.reset();
+    addRow(host, ui, QStringLiteral("Session panel: host, listener"),
+           {panel(sessionState(SessionRole::Owner, SessionMode::Control, Status::synced)),
+            panel(listener)});
+    ShareLinkState remote = sessionState(SessionRole::Controller, SessionMode::Control,
+                                         Status::synced, ControllerMode::controlOnly);
+    remote.presence->visibility = QStringLiteral("family");
+    addRow(
+        host, ui, QStringLiteral("Session panel: controller, remote"),
+        {panel(sessionState(SessionRole::Controller, SessionMode::Control, Status::commandPending)),
+         panel(remote)});
+    ShareLinkState connecting =
+        sessionState(SessionRole::Controller, SessionMode::Control, Status::connecting);
+    connecting.activeSession->name.reset();
+    connecting.presence.reset();
+    connecting.isLoading = true;
+    ShareLinkState away =
+        sessionState(SessionRole::Listener, SessionMode::Listen, Status::hostUnavailable);
+    away.presence = samplePresence(false, std::nullopt);
+    addRow(host, ui, QStringLiteral("Session panel: connecting, playback device away"),
+           {panel(connecting), panel(away)});
+
+    const auto quick = [ui](const QuickConnectionsInputs &inputs) -> ViewMaker {
+        return [ui, inputs](QWidget *parent) {
+            share_link::QuickConnectionsActions actions;
+            actions.onSelectFamilyDevice = [](const QString &, const QString &) {};
+            actions.onSelectOwnerDevice = [](const QString &) {};
+            actions.onJoin = [](const QString &, app::share_link::ShareJoinMode) {};
+            actions.onOpenFamily = [] {};
+            actions.onOpenDevices = [] {};
+            actions.onShowHistory = [] {};
+            actions.onRefresh = [] {};
+            return new QuickConnections(ui, inputs, actions, parent);
+        };
+    };
+    QuickConnectionsInputs failed;
+    failed.familyError = true;
+    failed.state.ownerDevicesError = QStringLiteral("offline");
+    addRow(host, ui, QStringLiteral("Quick connections: nothing online, failed loads"),
+           {quick(QuickConnectionsInputs{}), quick(failed)});
+    QuickConnectionsInputs current = everyGroup();
+    current.state.activeFamilyRelationshipId = QStringLiteral("rel1");
+    current.state.activeFamilyDeviceId = QStringLiteral("d1");
+    addRow(host, ui, QStringLiteral("Quick connections: every group, current connection marked"),
+           {quick(everyGroup()), quick(current)});
+}
+
+} // namespace lirva::app::screens::gallery
