@@ -43,7 +43,7 @@ ModeButton::ModeButton(ui::UiContext ui, Glyph icon, QWidget *parent)
                                      kShareSheet.badgePaddingX, kShareSheet.badgePaddingY));
     badgeSurface_->setCornerRadius(kShareSheet.badgeRadius);
     badgeSurface_->hide();
-    line->addWidget(badgeSurface_);
+    line->addWidget(badgeSurface_, 0, Qt::AlignVCenter);
     chevron_ = new components::LirvaIcon(Glyph::forward, kShareSheet.modeChevron, {}, row);
     line->addWidget(chevron_);
     spinner_ = new components::onboarding::BusyIndicator(ui, row);
