@@ -15,6 +15,7 @@
 #include "tests/app/share_link/share_link_bloc_rig.h"
 
 #include <QtCore/QLocale>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -378,6 +379,9 @@ TEST_F(SharePlaybackButtonTest, TheSessionPanelsActionsBecomeBlocEvents) {
 
 TEST_F(SharePlaybackButtonTest, TheSheetSpeaksRussianWhereTheCatalogueDoes) {
     l10n::CustomLocalization::load(l10n::LocaleId(QStringLiteral("ru")));
+    // English again for the tests after this one, also when this one fails.
+    const auto english =
+        qScopeGuard([]() { l10n::CustomLocalization::load(l10n::LocaleId(QStringLiteral("en"))); });
     makeButton();
     EXPECT_EQ(button->description(), QStringLiteral("Пригласить кого-нибудь послушать"));
     window.setLocale(QLocale(QStringLiteral("ru_RU")));
@@ -387,7 +391,14 @@ TEST_F(SharePlaybackButtonTest, TheSheetSpeaksRussianWhereTheCatalogueDoes) {
     EXPECT_EQ(inSheet<QLabel>("share_playback_sheet_subtitle")->text(),
               QStringLiteral("Присоединитесь по приглашению или создайте своё."));
     EXPECT_EQ(inSheet<ShareActionButton>("share_join_remote")->label(), QStringLiteral("Пульт"));
-    l10n::CustomLocalization::load(l10n::LocaleId(QStringLiteral("en")));
+    ShareLinkState withLinks = rig.bloc->state();
+    withLinks.myLinks = std::vector<ShareLink>{linkOf(QStringLiteral("c1"), SessionMode::Control),
+                                               linkOf(QStringLiteral("c2"), SessionMode::Control)};
+    sheet()->render(withLinks);
+    EXPECT_EQ(inSheet<ModeButton>("share_mode_remote")->subtitle(),
+              QStringLiteral("Существующие ссылки: 2. Выберите одну или создайте новую."));
+    EXPECT_EQ(inSheet<ModeButton>("share_mode_listen")->subtitle(),
+              QStringLiteral("Другие услышат ту же музыку, что и вы"));
 }
 
 TEST_F(SharePlaybackButtonTest, TheIconFollowsTheRoleAndTheDotTheConnection) {
