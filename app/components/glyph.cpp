@@ -99,6 +99,7 @@ constexpr GlyphRow glyphRows[] = {
     {Glyph::headphones, "headphones"},
     {Glyph::cloud, "cloud"},
     {Glyph::touchApp, "touchApp"},
+    {Glyph::sensors, "sensors"},
     {Glyph::followArtist, "followArtist"},
     {Glyph::unfollowArtist, "unfollowArtist"},
     {Glyph::volumeUp, "volumeUp"},

@@ -95,6 +95,8 @@ enum class Glyph {
     headphones,
     cloud,
     touchApp,
+    // Shared listening: a broadcast (this computer shares its playback).
+    sensors,
     // Painted: a person badge with a star (follow) or an x mark (unfollow).
     followArtist,
     unfollowArtist,

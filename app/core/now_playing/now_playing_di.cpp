@@ -1,7 +1,9 @@
 #include "app/core/now_playing/now_playing_di.h"
 
+#include "app/components/custom_snack_bar.h"
 #include "app/core/now_playing/local_volume_controller.h"
 #include "app/core/now_playing/now_playing_rating_hints.h"
+#include "app/core/now_playing/share_playback_placement.h"
 #include "app/core/pages/page_theme.h"
 #include "app/core/playback_adapters/song_card_hosts.h"
 #include "app/screens/now_playing/current_output_volume.h"
@@ -38,6 +40,7 @@
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/review_service.h"
 #include "app/services/settings/settings_store.h"
+#include "app/services/sharing.h"
 #include "app/services/toast_lirva_service.h"
 #include "app/services/url_opener.h"
 #include "app/ui/theme/custom_theme.h"
@@ -265,9 +268,27 @@ void nowPlayingFollowHints(const ServiceContainer &container, QWidget *view) {
     }
 }
 
+// The services' short confirmations ("Copied to clipboard": a copied
+// invitation, support details) go to the message bar of the window on
+// screen; without it `Sharing` could not be made and every copy failed.
+class WindowSnackBar final : public services::SnackBarPresenter {
+public:
+    void showMessage(const QString &text, int secondsDuration) override {
+        components::CustomSnackBar::showMessage(text, secondsDuration);
+    }
+};
+
+void registerSnackBar(ServiceContainer &container) {
+    if (!container.isRegistered<services::SnackBarPresenter>()) {
+        container.registerSingleton<services::SnackBarPresenter>(
+            std::make_shared<WindowSnackBar>());
+    }
+}
+
 } // namespace
 
 void NowPlayingDi::registerScreenBaseScope(ServiceContainer &container) {
+    registerSnackBar(container);
     registerRatingHints(container);
     registerNowPlayingPage(container);
     container.registerSingleton(std::make_shared<playback::PlayStore>());
@@ -362,6 +383,7 @@ void registerPlayControl(ServiceContainer &container) {
                 (void)base::navigation::NavigationDi::homeI(*c)->pop();
             }
         };
+        deps.makeSharePlayback = sharePlaybackFactory(*c);
         const ui::UiContext ui = pages::pageUi(*c);
         auto *bar = new screens_np::PlayControl(ui, std::move(deps));
         // The song access goes with the bar.
@@ -390,6 +412,7 @@ void registerNowPlayingPage(ServiceContainer &container) {
             deps.songs = access.get();
             deps.songStore = c->get<catalogue::SongStore>().get();
             deps.ratingFeedback = nowPlayingRatingFeedback(c);
+            deps.makeSharePlayback = sharePlaybackFactory(*c);
             deps.library.store = deps.songStore;
             if (provider) {
                 // The page owns a reference to the provider through these hooks.

@@ -6,7 +6,8 @@ namespace lirva::app::components::gallery {
 
 void addScreenGalleryPages() {
     addGalleryPages(
-        {{QStringLiteral("shared_listening"), screens::gallery::addShareListeningGalleryPage}});
+        {{QStringLiteral("share_sheet"), screens::gallery::addShareSheetGalleryPage},
+         {QStringLiteral("shared_listening"), screens::gallery::addShareListeningGalleryPage}});
 }
 
 } // namespace lirva::app::components::gallery

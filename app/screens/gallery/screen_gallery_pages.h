@@ -12,4 +12,9 @@ namespace lirva::app::screens::gallery {
 // failed, with every group and with the current connection marked.
 void addShareListeningGalleryPage(QWidget *host, ui::UiContext ui);
 
+// The share sheet's cards: the join card, the last connection, the mode
+// buttons, the active session card, link items, the link chooser and the
+// share button's icon, each in its states.
+void addShareSheetGalleryPage(QWidget *host, ui::UiContext ui);
+
 } // namespace lirva::app::screens::gallery

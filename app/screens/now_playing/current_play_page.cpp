@@ -395,10 +395,11 @@ void CurrentPlayPage::buildToolbar() {
     toolbar_ = new QWidget(this);
     toolbar_->setObjectName(wide ? QStringLiteral("current_play_wide_toolbar")
                                  : QStringLiteral("current_play_compact_toolbar"));
-    // The share-playback button needs the shared-listening screens: until
-    // they exist it says why it does nothing.
-    auto *sharePlayback =
-        makeSharePlaybackButton(ui_, false, QStringLiteral("share_playback_button"), toolbar_);
+    // Both toolbars: the plain form, whose dot pulses while the connection
+    // is busy.
+    auto *sharePlayback = placeSharePlaybackButton(
+        ui_, deps_.makeSharePlayback,
+        {.pulseWhileBusy = true, .key = QStringLiteral("share_playback_button")}, toolbar_);
     QWidget *airPlay = nullptr;
     if (deps_.testEnvironment) {
         components::IconButtonOptions options;

@@ -4,6 +4,7 @@
 #include "app/screens/now_playing/apple_music_storefront_error.h"
 #include "app/screens/now_playing/library_song.h"
 #include "app/screens/now_playing/now_playing_rules.h"
+#include "app/screens/now_playing/share_playback_button.h"
 #include "app/screens/now_playing/transport_buttons.h"
 #include "app/ui/ui_context.h"
 
@@ -97,6 +98,8 @@ struct CurrentPlayPageDeps {
     // antenna that closes the page.
     bool testEnvironment = false;
     std::function<void()> closeRoute;
+    // The toolbars' shared-listening button; a disabled stand-in without it.
+    SharePlaybackFactory makeSharePlayback;
     // The window's setting "isRotated".
     std::function<bool()> isRotated;
     // The position slider follows a newly bound bloc.

@@ -222,8 +222,10 @@ void PlayControl::setupNarrow() {
          .faceColor = theme.colors.primary,
          .key = QStringLiteral("play_control_play_button")},
         narrowRow_);
-    row->addWidget(makeSharePlaybackButton(ui_, true, QStringLiteral("play_control_share_playback"),
-                                           narrowRow_));
+    // The narrow and loading rows: the small form, no pulse in the bar.
+    row->addWidget(placeSharePlaybackButton(
+        ui_, deps_.makeSharePlayback,
+        {.dense = true, .key = QStringLiteral("persistent_share_playback")}, narrowRow_));
     row->addWidget(narrowPlay_);
     auto *next = new components::play_buttons::ForwardButton(
         ui_,
@@ -407,8 +409,17 @@ void PlayControl::setupWide() {
     queueRow->addWidget(queueGlyph_);
     queueRow->addWidget(queueLabel);
     queue->addWidget(queueText_);
-    queue->addWidget(makeSharePlaybackButton(
-        ui_, false, QStringLiteral("play_control_wide_share_playback"), queueRegion));
+    // The full row names the session beside the icon; the compact row
+    // shows the icon alone.
+    wideShareLabelled_ = placeSharePlaybackButton(
+        ui_, deps_.makeSharePlayback,
+        {.showSessionLabel = true, .key = QStringLiteral("persistent_share_playback")},
+        queueRegion);
+    wideSharePlain_ =
+        placeSharePlaybackButton(ui_, deps_.makeSharePlayback,
+                                 {.key = QStringLiteral("persistent_share_playback")}, queueRegion);
+    queue->addWidget(wideShareLabelled_);
+    queue->addWidget(wideSharePlain_);
     if (deps_.testEnvironment) {
         components::IconButtonOptions options;
         options.key = QStringLiteral("play_control_air_play");
@@ -550,6 +561,10 @@ void PlayControl::render() {
         queueIcon_->setGlyphColor(theme.colors.onSurface);
         fullScreen_->setGlyphColor(theme.colors.onSurface);
         queueText_->setVisible(full);
+        // Only the factory's button has a labelled form to switch to.
+        const bool labelled = full && deps_.makeSharePlayback;
+        wideShareLabelled_->setVisible(labelled);
+        wideSharePlain_->setVisible(!labelled);
         // The platform's picker draws nothing on this desktop: it takes no
         // room (nor the row's spacing) either.
         airPlay_->setVisible(full && deps_.testEnvironment);

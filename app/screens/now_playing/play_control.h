@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/playback/apple_music_storefront_recovery.h"
+#include "app/screens/now_playing/share_playback_button.h"
 #include "app/ui/ui_context.h"
 #include "utils/scheduler.h"
 
@@ -76,6 +77,9 @@ struct PlayControlDeps {
     // elsewhere the platform's route picker.
     bool testEnvironment = false;
     std::function<void()> closeRoute;
+    // The shared-listening button of each layout; a disabled stand-in
+    // without it.
+    SharePlaybackFactory makeSharePlayback;
 };
 
 // The strip at the bottom of every page: the song the active playback
@@ -168,6 +172,8 @@ private:
     QWidget *compactNext_ = nullptr;
     components::play_buttons::PlayButton *widePlay_ = nullptr;
     components::play_buttons::PlayButton *compactPlay_ = nullptr;
+    QWidget *wideShareLabelled_ = nullptr;
+    QWidget *wideSharePlain_ = nullptr;
     QWidget *queueText_ = nullptr;
     components::LirvaIcon *queueGlyph_ = nullptr;
     components::BaseIconButton *queueIcon_ = nullptr;

@@ -25,4 +25,14 @@ components::BaseIconButton *makeSharePlaybackButton(ui::UiContext ui, bool dense
     return button;
 }
 
+QWidget *placeSharePlaybackButton(ui::UiContext ui, const SharePlaybackFactory &factory,
+                                  const SharePlaybackPlacement &placement, QWidget *parent) {
+    if (factory) {
+        if (QWidget *button = factory(placement, parent)) {
+            return button;
+        }
+    }
+    return makeSharePlaybackButton(ui, placement.dense, placement.key, parent);
+}
+
 } // namespace lirva::app::screens::now_playing

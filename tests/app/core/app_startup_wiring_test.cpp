@@ -54,6 +54,7 @@
 #include "app/services/push/shared_playback_wake.h"
 #include "app/services/settings/settings_service.h"
 #include "app/services/settings/settings_store.h"
+#include "app/services/sharing.h"
 #include "app/services/toast_lirva_service.h"
 #include "app/services/vibration_service.h"
 #include "app/share_link/owner_playback_connection_attempt.h"
@@ -463,6 +464,11 @@ const std::vector<RootConnection> &rootConnections() {
                     bloc->volume() == shared_playback::SharedPlaybackDi::volume(c) &&
                     bloc->currentPlayBloc() == playback::CurrentPlayDi::bloc(c) &&
                     &bloc->manager() == playback::CurrentPlayDi::manager(c).get();
+         }},
+        {"services: a copy's confirmation on the window's message bar, so sharing can be made",
+         [](base::di::ServiceContainer &c) {
+             return c.isRegistered<services::SnackBarPresenter>() &&
+                    c.isRegistered<services::Sharing>() && c.get<services::Sharing>() != nullptr;
          }},
         {"share link: this computer's name from the system, for its owner-device registration",
          [](base::di::ServiceContainer &c) {

@@ -20,7 +20,9 @@ namespace {
 TEST(ScreenGalleryPagesTest, SharedListeningCardsFollowTheKitPages) {
     const std::size_t kitPages = galleryPages().size();
     addScreenGalleryPages();
-    ASSERT_EQ(galleryPages().size(), kitPages + 1);
+    // The share sheet's page, then the shared-listening cards.
+    ASSERT_EQ(galleryPages().size(), kitPages + 2);
+    EXPECT_EQ(galleryPages()[kitPages].name, QStringLiteral("share_sheet"));
     const GalleryPage &page = galleryPages().back();
     EXPECT_EQ(page.name, QStringLiteral("shared_listening"));
     const int index = static_cast<int>(galleryPages().size() - 1);

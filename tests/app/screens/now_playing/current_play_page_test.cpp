@@ -360,6 +360,35 @@ INSTANTIATE_TEST_SUITE_P(
                     ToolbarLibraryCase{"wideToolbar", 600, "current_play_wide_toolbar"}),
     [](const testing::TestParamInfo<ToolbarLibraryCase> &info) { return info.param.name; });
 
+TEST(CurrentPlayPageTest, BothToolbarsPlaceTheSharedListeningButtonThatPulses) {
+    for (const int width : {599, 600}) {
+        SCOPED_TRACE(width);
+        PageFixture f;
+        auto bloc = f.makeBloc();
+        std::vector<SharePlaybackPlacement> placements;
+        auto deps = f.deps(bloc);
+        deps.makeSharePlayback = [&placements](const SharePlaybackPlacement &placement,
+                                               QWidget *parent) -> QWidget * {
+            placements.push_back(placement);
+            auto *button = new QWidget(parent);
+            button->setObjectName(placement.key);
+            return button;
+        };
+        CurrentPlayPage page({f.theme, f.scheduler}, std::move(deps));
+        page.resize(width, 800);
+        page.show();
+        f.play(*bloc, 3, std::nullopt);
+        ASSERT_FALSE(placements.empty());
+        const SharePlaybackPlacement &last = placements.back();
+        EXPECT_TRUE(last.pulseWhileBusy);
+        EXPECT_FALSE(last.dense);
+        EXPECT_FALSE(last.showSessionLabel);
+        auto *placed = page.findChild<QWidget *>(QStringLiteral("share_playback_button"));
+        ASSERT_NE(placed, nullptr);
+        EXPECT_TRUE(placed->isVisibleTo(&page));
+    }
+}
+
 TEST(CurrentPlayPageTest, TheSharedIndicatorShowsDuringAPublicSession) {
     PageFixture f;
     auto bloc = f.makeBloc();

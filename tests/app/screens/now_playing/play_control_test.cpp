@@ -37,6 +37,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace lirva::app::screens::now_playing {
 namespace {
 
@@ -263,6 +265,58 @@ TEST(PlayControlTest, TheFullRowsOutputRouteItemClosesTheRouteInTheTestEnvironme
     QApplication::processEvents();
     EXPECT_EQ(bar->look(), PlayControl::Look::wideCompact);
     EXPECT_FALSE(route->isVisible());
+}
+
+TEST(PlayControlTest, EachLayoutPlacesTheSharedListeningButtonInItsOwnForm) {
+    BarFixture f;
+    auto bloc = f.makeBloc();
+    // What the composition root's factory was asked for, by widget.
+    std::map<QWidget *, SharePlaybackPlacement> placed;
+    auto deps = f.deps(bloc);
+    deps.makeSharePlayback = [&placed](const SharePlaybackPlacement &placement,
+                                       QWidget *parent) -> QWidget * {
+        auto *button = new QWidget(parent);
+        button->setObjectName(placement.key);
+        placed[button] = placement;
+        return button;
+    };
+    QWidget window;
+    window.resize(1280, 400);
+    auto *bar = new PlayControl({f.theme, f.scheduler}, std::move(deps), &window);
+    bar->setGeometry(0, 0, 1280, 120);
+    window.show();
+    f.play(*bloc, 3);
+    QApplication::processEvents();
+    const auto shown = [&placed]() {
+        std::vector<SharePlaybackPlacement> result;
+        for (const auto &[widget, placement] : placed) {
+            if (widget->isVisible()) {
+                result.push_back(placement);
+            }
+        }
+        return result;
+    };
+    ASSERT_EQ(placed.size(), 3U);
+    ASSERT_EQ(bar->look(), PlayControl::Look::wideFull);
+    auto visible = shown();
+    ASSERT_EQ(visible.size(), 1U);
+    EXPECT_TRUE(visible.front().showSessionLabel);
+    EXPECT_FALSE(visible.front().pulseWhileBusy);
+    EXPECT_EQ(visible.front().key, QStringLiteral("persistent_share_playback"));
+    bar->setGeometry(0, 0, 1099, 120);
+    QApplication::processEvents();
+    visible = shown();
+    ASSERT_EQ(visible.size(), 1U);
+    EXPECT_FALSE(visible.front().showSessionLabel);
+    EXPECT_FALSE(visible.front().dense);
+    window.resize(599, 400);
+    bar->setGeometry(0, 0, 599, 120);
+    QApplication::processEvents();
+    ASSERT_EQ(bar->look(), PlayControl::Look::narrow);
+    visible = shown();
+    ASSERT_EQ(visible.size(), 1U);
+    EXPECT_TRUE(visible.front().dense);
+    EXPECT_FALSE(visible.front().pulseWhileBusy);
 }
 
 // The song's artwork in each bar, as the loopback artwork server gives it.

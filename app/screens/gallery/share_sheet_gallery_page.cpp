@@ -1,0 +1,184 @@
+#include "app/components/gallery/gallery_pages.h"
+#include "app/screens/gallery/screen_gallery_pages.h"
+#include "app/screens/share_link/active_session_card.h"
+#include "app/screens/share_link/existing_links_sheet.h"
+#include "app/screens/share_link/join_by_link_card.h"
+#include "app/screens/share_link/link_item.h"
+#include "app/screens/share_link/mode_button.h"
+#include "app/screens/share_link/quick_reconnect_card.h"
+#include "app/screens/share_link/share_playback_button.h"
+#include "app/ui/theme/custom_theme.h"
+
+#include <QtWidgets/QBoxLayout>
+
+#include <functional>
+#include <vector>
+
+namespace lirva::app::screens::gallery {
+
+// Named, not anonymous: the files of this module build as one unit.
+namespace share_sheet_page {
+
+using api::models::ConnectionHistoryItem;
+using api::models::SessionMode;
+using api::models::SessionRole;
+using api::models::SharedConnection;
+using api::models::ShareLink;
+using api::models::ShareLocalPlaybackMode;
+using api::models::Timestamp;
+using app::share_link::ShareJoinMode;
+using components::Glyph;
+
+constexpr auto kHost = "lirva.app";
+
+ShareLink sheetLink(const QString &shortId, SessionMode mode, std::optional<QString> name) {
+    ShareLink link;
+    link.shortId = shortId;
+    link.mode = mode;
+    link.name = std::move(name);
+    return link;
+}
+
+ConnectionHistoryItem lastConnection(SessionRole role, bool remoteOnly, bool active) {
+    ConnectionHistoryItem item;
+    item.shortId = QStringLiteral("eve123");
+    item.linkName = QStringLiteral("Evening with Anna");
+    item.role = role;
+    item.canReconnect = true;
+    item.link = sheetLink(QStringLiteral("eve123"), SessionMode::Control, std::nullopt);
+    SharedConnection connection;
+    connection.isActive = active;
+    connection.role = role;
+    if (remoteOnly) {
+        connection.localPlaybackMode = ShareLocalPlaybackMode::RemoteOnly;
+    }
+    item.connection = connection;
+    item.connectedAt = Timestamp::parseIso(QStringLiteral("2026-03-05T09:07:00Z"));
+    return item;
+}
+
+using SheetViewMaker = std::function<QWidget *(QWidget *parent)>;
+
+// One titled row of the page with the views side by side.
+void addSheetRow(QWidget *host, ui::UiContext ui, const QString &title,
+                 const std::vector<SheetViewMaker> &views) {
+    QWidget *row = components::gallery::addGallerySection(host, ui, title);
+    for (const SheetViewMaker &make : views) {
+        static_cast<QBoxLayout *>(row->layout())->addWidget(make(row), 1, Qt::AlignTop);
+    }
+}
+
+} // namespace share_sheet_page
+
+using namespace share_sheet_page;
+
+void addShareSheetGalleryPage(QWidget *host, ui::UiContext ui) {
+    const auto join = [ui](bool loading) -> SheetViewMaker {
+        return [ui, loading](QWidget *parent) {
+            auto *card = new share_link::JoinByLinkCard(
+                ui, QString::fromLatin1(kHost), [](const QString &, ShareJoinMode) {}, parent);
+            card->setLoading(loading);
+            return card;
+        };
+    };
+    addSheetRow(host, ui, QStringLiteral("Join by link: ready, loading"),
+                {join(false), join(true)});
+
+    const auto reconnect = [ui](ConnectionHistoryItem item, bool loading) -> SheetViewMaker {
+        return [ui, item, loading](QWidget *parent) {
+            auto *card = new share_link::QuickReconnectCard(
+                ui, [](ShareJoinMode) {}, parent);
+            card->setItem(item);
+            card->setLoading(loading);
+            return card;
+        };
+    };
+    addSheetRow(host, ui,
+                QStringLiteral("Last connection: remote only, listened (active), loading"),
+                {reconnect(lastConnection(SessionRole::Controller, true, false), false),
+                 reconnect(lastConnection(SessionRole::Owner, false, true), false),
+                 reconnect(lastConnection(SessionRole::Controller, false, false), true)});
+
+    const auto mode = [ui](Glyph glyph, const QString &title, const QString &subtitle,
+                           std::optional<int> count, bool loading) -> SheetViewMaker {
+        return [=](QWidget *parent) {
+            auto *button = new share_link::ModeButton(ui, glyph, parent);
+            button->setTexts(title, subtitle);
+            button->setCount(count);
+            button->setAction([] {});
+            button->setLoading(loading);
+            return button;
+        };
+    };
+    addSheetRow(
+        host, ui, QStringLiteral("Mode buttons: no links, existing links, loading"),
+        {mode(Glyph::touchApp, QStringLiteral("Remote control"),
+              QStringLiteral("Control music playing on another device"), std::nullopt, false),
+         mode(Glyph::headphones, QStringLiteral("Listen together"),
+              QStringLiteral("Existing links: 2. Choose one or create a new one."), 2, false),
+         mode(Glyph::headphones, QStringLiteral("Listen together"),
+              QStringLiteral("Others will hear the same music as you"), std::nullopt, true)});
+
+    const auto active = [ui](ShareLink link) -> SheetViewMaker {
+        return [ui, link](QWidget *parent) {
+            auto *card = new share_link::ActiveSessionCard(ui, QString::fromLatin1(kHost), parent);
+            card->setLink(link);
+            return card;
+        };
+    };
+    const auto item = [ui](ShareLink link) -> SheetViewMaker {
+        return [ui, link](QWidget *parent) {
+            return new share_link::LinkItem(
+                ui, link, QString::fromLatin1(kHost), [] {}, parent);
+        };
+    };
+    addSheetRow(host, ui, QStringLiteral("Active session: control link, unnamed listen link"),
+                {active(sheetLink(QStringLiteral("ctl7aa"), SessionMode::Control,
+                                  QStringLiteral("Kitchen speaker"))),
+                 active(sheetLink(QStringLiteral("lst9x2"), SessionMode::Listen, std::nullopt))});
+    addSheetRow(
+        host, ui, QStringLiteral("Link items: named control link, untitled listen link"),
+        {item(sheetLink(QStringLiteral("c1"), SessionMode::Control, QStringLiteral("Living room"))),
+         item(sheetLink(QStringLiteral("l1"), SessionMode::Listen, std::nullopt))});
+    addSheetRow(
+        host, ui, QStringLiteral("Link chooser"), {[ui](QWidget *parent) {
+            auto *chooser = new share_link::ExistingLinksSheet(
+                ui,
+                {sheetLink(QStringLiteral("c1"), SessionMode::Control,
+                           QStringLiteral("Living room")),
+                 sheetLink(QStringLiteral("c2"), SessionMode::Control, QStringLiteral("Party"))},
+                SessionMode::Control, QString::fromLatin1(kHost),
+                [](const QString &, ShareJoinMode) {}, [] {}, [] {}, parent);
+            chooser->setMinimumHeight(420);
+            return chooser;
+        }});
+
+    // The share button's icon: each role and connection colour, idle.
+    const auto &colors = ui.theme.theme().colors;
+    struct IconSample {
+        Glyph glyph;
+        bool active;
+        std::optional<QColor> dot;
+    };
+    const std::vector<IconSample> icons = {
+        {Glyph::sensors, false, std::nullopt},
+        {Glyph::sensors, true, colors.tertiary},
+        {Glyph::headphones, true, colors.primary},
+        {Glyph::remoteControl, true, colors.error},
+        {Glyph::headphones, true, ui.theme.theme().hint},
+    };
+    std::vector<SheetViewMaker> iconViews;
+    for (const IconSample &sample : icons) {
+        iconViews.push_back([ui, sample](QWidget *parent) {
+            auto *icon = new share_link::ShareStatusIcon(ui, 24, parent);
+            icon->set(sample.glyph, sample.active, sample.dot);
+            return icon;
+        });
+    }
+    addSheetRow(host, ui,
+                QStringLiteral("Share button icon: idle; host connected, listener connecting, "
+                               "controller failed, disconnected"),
+                iconViews);
+}
+
+} // namespace lirva::app::screens::gallery
