@@ -9,6 +9,7 @@
 #include "tests/support/fake_services/fake_ratings_recents.h"
 #include "tests/support/fake_services/fake_relationships.h"
 #include "tests/support/fake_services/fake_share_links.h"
+#include "tests/support/fake_services/fake_shared_host_control.h"
 #include "tests/support/fake_services/fake_shared_sessions.h"
 #include "tests/support/fake_services/fake_streaming_account.h"
 
@@ -194,6 +195,8 @@ bool FakeServices::start(quint16 firstPort) {
     }
     m_shared = std::make_unique<FakeSharedSessions>(*m_realtime);
     m_shared->setLog([this](const QString &line) { emit requestLogged(line); });
+    m_sharedHostControl = std::make_unique<FakeSharedHostControl>(
+        *m_shared, [this](const QString &id) { return catalogSong(id); });
     m_relationships = std::make_unique<FakeRelationships>();
     m_shared->setFamilyCheck([this](const QString &userA, const QString &userB) {
         return m_relationships->kindBetween(userA, userB) == QStringLiteral("Family");
@@ -284,7 +287,26 @@ QByteArray FakeServices::signInToken(const QString &systemId, const QString &ema
     return fakeToken(std::move(claims));
 }
 
+std::optional<Json> FakeServices::catalogSong(const QString &id) const {
+    const auto songs = m_catalog.find("songs");
+    if (songs == m_catalog.end()) {
+        return std::nullopt;
+    }
+    const Json *found = fakeCatalogItem(fakeFind(*songs, id), QStringLiteral("us"));
+    if (found == nullptr) {
+        return std::nullopt;
+    }
+    QByteArray text =
+        QByteArray::fromStdString(fakeCatalogAnswer(*found, QStringLiteral("us")).dump());
+    text.replace("{artwork}", "http://" + musicAuthority().toUtf8() + "/artwork");
+    return Json::parse(text.toStdString());
+}
+
 FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
+    if (std::optional<FakeHttpReply> control =
+            m_sharedHostControl ? m_sharedHostControl->handle(request) : std::nullopt) {
+        return *control;
+    }
     if (std::optional<FakeHttpReply> shared = m_shared ? m_shared->handle(request) : std::nullopt) {
         return *shared;
     }

@@ -20,6 +20,7 @@ class FakeRealtimeServer;
 class FakeSharedSessions;
 class FakeRelationships;
 class FakeLibrary;
+class FakeSharedHostControl;
 
 // The app's outside world on this machine: the product backend, the music
 // service's API (with the artwork of its fixtures), the streaming service's
@@ -61,6 +62,9 @@ public:
     [[nodiscard]] FakeRealtimeServer &realtime() { return *m_realtime; }
     // The shared listening sessions of the backend (after start()).
     [[nodiscard]] FakeSharedSessions &sharedSessions() { return *m_shared; }
+    // A song of the catalogue as the music service answers it (storefront
+    // "us", artwork on these fakes), or none.
+    [[nodiscard]] std::optional<nlohmann::ordered_json> catalogSong(const QString &id) const;
     // The relationships and relationship invitations (after start()).
     [[nodiscard]] FakeRelationships &relationships() { return *m_relationships; }
 
@@ -119,6 +123,7 @@ private:
     std::unique_ptr<FakeRealtimeServer> m_realtime;
     std::unique_ptr<FakeSharedSessions> m_shared;
     std::unique_ptr<FakeRelationships> m_relationships;
+    std::unique_ptr<FakeSharedHostControl> m_sharedHostControl;
     std::unique_ptr<FakeLibrary> m_library;
     nlohmann::ordered_json m_catalog;
     nlohmann::ordered_json m_streamingData;
