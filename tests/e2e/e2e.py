@@ -38,8 +38,17 @@ INTERACTIVE_ROLES = {
 }
 
 # The X displays the journeys use, far above those of desktops and of
-# other programs that pick the first free one.
-DISPLAY_NUMBERS = range(200, 1200)
+# other programs that pick the first free one; LIRVA_E2E_DISPLAYS ("161-164")
+# confines them to a range of one's own on a shared machine.
+def _display_numbers():
+    wanted = os.environ.get("LIRVA_E2E_DISPLAYS", "")
+    first, _, last = wanted.partition("-")
+    if first.isdigit() and (last or first).isdigit():
+        return range(int(first), int(last or first) + 1)
+    return range(200, 1200)
+
+
+DISPLAY_NUMBERS = _display_numbers()
 
 # The exit status ctest reads as "skipped".
 SKIPPED = 77
@@ -107,6 +116,8 @@ class Desktop:
         self.app_runs = 0
         self.env = {}
         self.display_lock = None
+        # The session each link the fakes host runs, by the link's short id.
+        self.hosted_sessions = {}
 
     # -- start-up -------------------------------------------------------------
 
@@ -296,6 +307,28 @@ class Desktop:
         with urllib.request.urlopen(request, timeout=5) as reply:
             if reply.status != 200:
                 raise JourneyFailed(f"the fakes refused the fault: {reply.status}")
+
+    def fake_host(self, link, name, user, songs=(), online=True):
+        """Has the fakes play `user`'s computer hosting the shared session of
+        the link `link` (named `name`): online, playing the catalogue songs
+        `songs` from the first; or, with `online` False, not there at all."""
+        import urllib.parse
+        import urllib.request
+
+        config = json.loads((self.scratch / "fake.json").read_text())
+        fields = {"link": link, "name": name, "user": user}
+        if online:
+            fields["songs"] = ",".join(songs)
+        else:
+            fields["online"] = "false"
+        request = urllib.request.Request(
+            f"http://{config['lirvaApi']['domain']}/__shared/host?"
+            f"{urllib.parse.urlencode(fields, quote_via=urllib.parse.quote)}", method="POST")
+        with urllib.request.urlopen(request, timeout=5) as reply:
+            answer = json.loads(reply.read())
+        if online:
+            self.hosted_sessions[link] = answer["sessionId"]
+        return answer
 
     def fakes_log(self):
         return (self.scratch / "logs" / "fakes.log").read_text(errors="replace")

@@ -516,6 +516,7 @@ def explore(desktop, ui):
 from playback_journey import playback_controls  # noqa: E402
 from sound_journey import hear_a_preview  # noqa: E402
 from navigation_journey import play_from_artist_top_songs, walk_back_and_home  # noqa: E402
+from share_journey import join_shared_session  # noqa: E402
 
 JOURNEYS = {
     "explore": Journey(explore, sound=True),
@@ -532,4 +533,5 @@ JOURNEYS = {
     "playlist_from_tiles": Journey(playlist_from_tiles),
     "walk_back_and_home": Journey(walk_back_and_home),
     "play_from_artist_top_songs": Journey(play_from_artist_top_songs),
+    "join_shared_session": Journey(join_shared_session),
 }

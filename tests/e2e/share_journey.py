@@ -1,0 +1,100 @@
+"""A listener joins shared sessions that other people's computers host (the
+fakes play those computers): a link opened from outside asks how to join and
+"Play here" plays the host's song on this computer; another person's link
+while joined asks to switch sessions, and "Disconnect and retry" leaves the
+first session and joins the second; a link whose host is offline says why and
+opens nothing.
+"""
+
+import re
+
+from e2e import JourneyFailed, wait_until
+
+# Each host: the link's short id, its name, the fake user whose computer
+# hosts it, and the catalogue song it plays with that song's title.
+FIRST = ("evening1", "Evening set", "fake-user-8", "700000004", "Morning Paper")
+SECOND = ("late1", "Late set", "fake-user-9", "700000007", "Morning Afterglow")
+OFFLINE = ("quiet1", "Quiet set", "fake-user-8")
+# What the user reads when the host of a link is not there.
+OFFLINE_ERROR = "Connection failed: No session is running"
+
+
+def _open_share_link(desktop, short_id):
+    """The link handed to a second start of the program, as the desktop does:
+    the running one takes it over the single-instance socket."""
+    from journeys import open_link
+
+    open_link(desktop, f"lirvaapp://share/{short_id}")
+
+
+def _answer_play_here(ui, link_name):
+    """The join prompt names the link; the user chooses to play here."""
+    ui.find("label", link_name)
+    ui.shot(f"prompt-{link_name}")
+    ui.press("push button", "Play here")
+    ui.gone("push button", "Play here")
+
+
+def _join_logged(desktop, short_id):
+    return re.search(rf"POST /api/share/links/{short_id}/join -> 200", desktop.fakes_log())
+
+
+def _session_of(desktop, short_id):
+    """The session id the fakes answered the control request with."""
+    return desktop.hosted_sessions[short_id]
+
+
+def join_shared_session(desktop, ui):
+    from journeys import on_mini_player, on_now_playing_page, reach_home
+
+    desktop.start_app()
+    reach_home(ui)
+    # A link whose host is offline: the reason, and no now-playing page.
+    offline_id, offline_name, offline_user = OFFLINE
+    desktop.fake_host(offline_id, offline_name, offline_user, online=False)
+    _open_share_link(desktop, offline_id)
+    _answer_play_here(ui, offline_name)
+    ui.find("label", OFFLINE_ERROR)
+    ui.shot("offline-host")
+    wait_until("the refused join on the backend",
+               lambda: re.search(rf"POST /api/share/links/{offline_id}/join -> 409",
+                                 desktop.fakes_log()))
+    # The refused join left the listener where they were.
+    ui.find("label", "Home")
+    if ui.find_all("label", "Now Playing"):
+        raise JourneyFailed("the now-playing page opened although the join failed")
+
+    short_id, name, user, song, title = FIRST
+    desktop.fake_host(short_id, name, user, songs=[song])
+
+    # A link from outside: the prompt, then the host's song here.
+    _open_share_link(desktop, short_id)
+    _answer_play_here(ui, name)
+    wait_until("the join on the backend", lambda: _join_logged(desktop, short_id))
+    on_now_playing_page(ui, title)
+    ui.shot("following-first-host")
+    ui.press("push button", "Back")
+    on_mini_player(ui, title)
+    ui.shot("mini-player-first-host")
+
+    # Another person's link while joined: switch sessions.
+    second_id, second_name, second_user, second_song, second_title = SECOND
+    desktop.fake_host(second_id, second_name, second_user, songs=[second_song])
+    _open_share_link(desktop, second_id)
+    _answer_play_here(ui, second_name)
+    ui.find("dialog", "Switch sessions?")
+    ui.find("label", contains=f"You are connected to \u201c{name}\u201d.")
+    ui.shot("switch-sessions")
+    if _join_logged(desktop, second_id):
+        raise JourneyFailed("the second link was joined before the user chose to switch")
+    ui.press("push button", "Disconnect and retry")
+    ui.gone("dialog", "Switch sessions?")
+    first_session = _session_of(desktop, short_id)
+    wait_until("the first session left on the backend",
+               lambda: re.search(rf"POST /api/share/sessions/{first_session}/leave -> 204",
+                                 desktop.fakes_log()))
+    wait_until("the second link joined on the backend", lambda: _join_logged(desktop, second_id))
+    on_now_playing_page(ui, second_title)
+    ui.press("push button", "Back")
+    on_mini_player(ui, second_title)
+    ui.shot("mini-player-second-host")
