@@ -98,3 +98,41 @@ def join_shared_session(desktop, ui):
     ui.press("push button", "Back")
     on_mini_player(ui, second_title)
     ui.shot("mini-player-second-host")
+
+
+# Two people on one machine, each with their own copy of the program.
+FIRST_USER = "fake-user-5"
+SECOND_USER = "fake-user-6"
+
+
+def _registrations(desktop):
+    """(user, device) of every owner-device registration the fakes logged."""
+    return re.findall(r"owner device registered: user=([^,]+), device=([^,]+),",
+                      desktop.fakes_log())
+
+
+def two_apps_two_users(desktop, ui):
+    from journeys import reach_home
+
+    first = desktop.start_app()
+    ui.follow(first)
+    reach_home(ui)
+    ui.shot("first-app-home")
+    second = desktop.start_other_app(SECOND_USER)
+    ui.follow(second)
+    reach_home(ui)
+    ui.shot("second-app-home")
+    # The first copy is still at home beside the second.
+    ui.follow(first)
+    ui.find("label", "Home")
+
+    # Each computer offered itself as a playback device of its own user.
+    for user in (FIRST_USER, SECOND_USER):
+        wait_until(f"the owner device of {user} registered",
+                   lambda user=user: any(found == user for found, _ in _registrations(desktop)))
+    users = {user: device for user, device in _registrations(desktop)}
+    if set(users) != {FIRST_USER, SECOND_USER}:
+        raise JourneyFailed(f"owner devices registered for {sorted(users)}, "
+                            f"not only {FIRST_USER} and {SECOND_USER}")
+    if users[FIRST_USER] == users[SECOND_USER]:
+        raise JourneyFailed(f"both users registered the same device {users[FIRST_USER]}")

@@ -94,6 +94,27 @@ TEST_F(FakeSharedServicesTest, EachInstallationSignsInAsADeviceOfItsOwnAccount) 
     EXPECT_FALSE(none.contains("DeviceId"));
 }
 
+// A test chooses who an installation is: bound to an account, its sign-ins
+// name that account and the installation as the device, and the token the
+// binding answers is the one those sign-ins give.
+TEST_F(FakeSharedServicesTest, AnInstallationBoundToAnAccountSignsInAsThatAccount) {
+    const SharedAnswer bound =
+        call("POST", "/__accounts?system=device-of-fake-user-6&user=fake-user-6", {});
+    ASSERT_EQ(bound.status, 200) << bound.body.dump();
+    const Json claims = claimsOf(QByteArray::fromStdString(bound.body.value("token", "")));
+    EXPECT_EQ(claims.value("UserId", ""), "fake-user-6");
+    EXPECT_EQ(claims.value("DeviceId", ""), "device-of-fake-user-6");
+    const Json again = claimsOf(signIn(Json{{"systemId", "device-of-fake-user-6"}}));
+    EXPECT_EQ(again.value("UserId", ""), "fake-user-6");
+    EXPECT_EQ(again.value("DeviceId", ""), "device-of-fake-user-6");
+    // Other installations still make accounts of their own, from the first.
+    EXPECT_EQ(claimsOf(signIn(Json{{"systemId", "install-a"}})).value("UserId", ""), "fake-user-1");
+    // A binding names both.
+    EXPECT_EQ(call("POST", "/__accounts?system=install-b", {}).status, 400);
+    EXPECT_EQ(call("POST", "/__accounts?user=fake-user-6", {}).status, 400);
+    EXPECT_EQ(call("GET", "/__accounts?system=install-b&user=fake-user-6", {}).status, 400);
+}
+
 TEST_F(FakeSharedServicesTest, LinksAreOwnedByAndBoundToTheCallersDeviceAndListedToTheirOwner) {
     const QByteArray a = services.signInToken(QStringLiteral("install-a"));
     const QByteArray b = services.signInToken(QStringLiteral("install-b"));
