@@ -138,7 +138,7 @@ QCoro::Task<void> AppDeepLinkHandlers::openShareLinkAsync(QString shortId) {
     }
     const std::shared_ptr<app::share_link::ShareLinkBloc> bloc =
         core::share_link::ShareLinkDi::bloc(*container);
-    if (container->isRegistered<services::common::PlayControlService>()) {
+    if (window && container->isRegistered<services::common::PlayControlService>()) {
         // Watching from before the event: its first state may come at once.
         openNowPlayingOnceJoined(*bloc, shortId,
                                  container->get<services::common::PlayControlService>(), *scheduler,

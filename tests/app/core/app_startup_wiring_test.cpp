@@ -25,7 +25,9 @@
 #include "app/base/navigation/play_control_factory.h"
 #include "app/catalogue/resource_recent_blocs.h"
 #include "app/catalogue/search_bloc.h"
+#include "app/catalogue/song_di.h"
 #include "app/catalogue/song_provider.h"
+#include "app/catalogue/song_repository.h"
 #include "app/catalogue/song_store.h"
 #include "app/components/custom_snack_bar.h"
 #include "app/components/play_buttons/add_resource_button.h"
@@ -915,6 +917,15 @@ protected:
         showPages();
     }
     void TearDown() override {
+        // What the follower started (current play's loads, the looked-up
+        // songs' cache writes on later turns) ends before the services go.
+        const auto currentPlay = playback::CurrentPlayDi::bloc(container);
+        const auto repository = catalogue::SongDi::repository(container);
+        EXPECT_TRUE(test::pumpAdvancingUntil(
+            [&currentPlay, &repository]() {
+                return currentPlay->runningHandlers() == 0 && repository->pendingWrites() == 0;
+            },
+            scheduler));
         components::CustomSnackBar::install(nullptr);
         messenger.reset();
         AppStartupWiringTest::TearDown();
@@ -1005,6 +1016,24 @@ TEST_F(AppShareJoinWiringTest, PlayHereFollowsTheHostsSongAndOpensNowPlaying) {
     EXPECT_TRUE(test::pumpAdvancingUntil([this]() { return onNowPlaying(); }, scheduler));
     EXPECT_EQ(backendCount(QStringLiteral("/party3/join")), 1);
     EXPECT_FALSE(showsMessage(QStringLiteral("Connection failed: No session is running")));
+
+    // The host moves on: its commit reaches the follower over the session's
+    // channel, and this computer plays the new song.
+    const int snapshotsBefore = backendCount(QStringLiteral("/snapshot"));
+    host(QStringLiteral("party3"), QStringLiteral("Evening set"), QStringLiteral("fake-user-8"),
+         QStringLiteral("700000005"));
+    ASSERT_TRUE(test::pumpAdvancingUntil(
+        [this]() {
+            return currentSongName() == QStringLiteral("Drift Paper") &&
+                   peer->queueIds().contains(QStringLiteral("700000005"));
+        },
+        scheduler))
+        << currentSongName().toStdString() << " / " << peer->queueIds().join(u',').toStdString()
+        << " / " << peer->timeline().join(u' ').toStdString() << "\n"
+        << fakes.requestLog().join(u'\n').toStdString();
+    // (A follower may read the snapshot again for the new queue; the commit
+    // itself came on the channel.)
+    EXPECT_LE(backendCount(QStringLiteral("/snapshot")) - snapshotsBefore, 1);
 
     // Another user's link while joined: the switch-sessions question, whose
     // confirm leaves this session and joins that one.

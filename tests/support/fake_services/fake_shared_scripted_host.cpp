@@ -21,19 +21,24 @@ QString FakeSharedSessions::hostScriptedSession(const QString &shortId, const QS
     const QString id = addSession(shortId, name);
     Session &hosted = m_sessions[id];
     hosted.ownerUserId = userId;
+    const bool wasOnline = hosted.hostOnline;
     // The host has no connection here: its lease is the fakes' own, renewed
     // for as long as the script says the host is there.
     hosted.hostConnectionId.clear();
     hosted.hostLeaseId.clear();
     hosted.lapsedHostLeaseId.clear();
     std::string currentTrack;
+    // Every queue the host plays holds new instances: a follower tells a
+    // song change by its instance, even of the same song.
+    const std::string instancePrefix =
+        "track-" + id.toStdString() + "-" + std::to_string(hosted.queueRevision + 1) + "-";
     for (std::size_t k = 0; k < queue.size(); ++k) {
         Json &item = queue[k];
         if (!item.is_object()) {
             continue;
         }
         if (!item.contains("trackInstanceId")) {
-            item["trackInstanceId"] = "track-" + id.toStdString() + "-" + std::to_string(k);
+            item["trackInstanceId"] = instancePrefix + std::to_string(k);
         }
         if (k == current) {
             currentTrack = item.value("trackInstanceId", std::string());
@@ -49,11 +54,14 @@ QString FakeSharedSessions::hostScriptedSession(const QString &shortId, const QS
     if (!currentTrack.empty()) {
         snapshot["currentTrackInstanceId"] = currentTrack;
     }
-    // What a host does when it starts playing: one commit with the queue,
-    // heard on the channel by everyone already there.
+    // What a host does when it plays something new: one commit with the
+    // queue, heard on the channel by everyone already there.
     commit(id, std::move(snapshot), std::move(queue));
-    publish(id, QStringLiteral("sessionStatus"),
-            Json{{"status", "active"}, {"snapshot", snapshotJson(hosted, false)}});
+    if (!wasOnline) {
+        // A session that waited for its host hears that it is back; a host
+        // that only moves on says nothing more than its commit.
+        publish(id, QStringLiteral("sessionStatus"), Json{{"status", "active"}});
+    }
     return id;
 }
 

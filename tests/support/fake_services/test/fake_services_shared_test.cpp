@@ -480,10 +480,12 @@ TEST_F(FakeSharedServicesTest, AScriptedHostPlaysCatalogueSongsThatAFollowerJoin
     const Json moved = Json::parse(published.front().toStdString());
     EXPECT_EQ(moved.value("type", ""), "snapshotCommitted");
     EXPECT_EQ(moved["payload"].value("queueRevision", 0), 2);
-    EXPECT_EQ(call("GET", sessionPath + "/snapshot", follower)
-                  .body["snapshot"]["queue"][0]
-                  .value("name", ""),
-              "Morning Afterglow");
+    const Json movedOn = call("GET", sessionPath + "/snapshot", follower).body["snapshot"];
+    EXPECT_EQ(movedOn["queue"][0].value("name", ""), "Morning Afterglow");
+    // A new instance, so that a follower sees the song change.
+    EXPECT_NE(movedOn.value("currentTrackInstanceId", ""), first.value("trackInstanceId", ""));
+    EXPECT_EQ(movedOn.value("currentTrackInstanceId", ""),
+              movedOn["queue"][0].value("trackInstanceId", "?"));
 
     // The host goes offline: the followers hear the end, a new join is
     // refused.
