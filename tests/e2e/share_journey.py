@@ -1,12 +1,16 @@
 """A listener joins shared sessions that other people's computers host (the
-fakes play those computers): a link opened from outside asks how to join and
-"Play here" plays the host's song on this computer; another person's link
-while joined asks to switch sessions, and "Disconnect and retry" leaves the
-first session and joins the second; a link whose host is offline says why and
-opens nothing.
+fakes play those computers): a link whose host is offline says why and opens
+nothing; a link opened from outside asks how to join, and "Play here" plays
+the host's song on this computer, and its next song when the host moves on;
+another person's link while joined asks to switch sessions, and "Disconnect
+and retry" leaves the first session and joins the second. And two people on
+one machine, each with their own copy of the program, signed in as
+themselves.
 """
 
 import re
+import shutil
+import subprocess
 
 from e2e import JourneyFailed, wait_until
 
@@ -15,6 +19,8 @@ from e2e import JourneyFailed, wait_until
 FIRST = ("evening1", "Evening set", "fake-user-8", "700000004", "Morning Paper")
 SECOND = ("late1", "Late set", "fake-user-9", "700000007", "Morning Afterglow")
 OFFLINE = ("quiet1", "Quiet set", "fake-user-8")
+# The song the first host moves on to.
+NEXT_SONG, NEXT_TITLE = "700000005", "Drift Paper"
 # What the user reads when the host of a link is not there.
 OFFLINE_ERROR = "Connection failed: No session is running"
 
@@ -35,6 +41,12 @@ def _answer_play_here(ui, link_name):
     ui.gone("push button", "Play here")
 
 
+def _playerctl_title(desktop):
+    """The title the desktop's media controls show for the program's player."""
+    return subprocess.run(["playerctl", "--player=lirva", "metadata", "title"], env=desktop.env,
+                          capture_output=True, text=True, timeout=10).stdout.strip()
+
+
 def _join_logged(desktop, short_id):
     return re.search(rf"POST /api/share/links/{short_id}/join -> 200", desktop.fakes_log())
 
@@ -47,6 +59,8 @@ def _session_of(desktop, short_id):
 def join_shared_session(desktop, ui):
     from journeys import on_mini_player, on_now_playing_page, reach_home
 
+    if shutil.which("playerctl") is None:
+        raise JourneyFailed("playerctl is missing: run scripts/bootstrap")
     desktop.start_app()
     reach_home(ui)
     # A link whose host is offline: the reason, and no now-playing page.
@@ -76,6 +90,12 @@ def join_shared_session(desktop, ui):
     ui.press("push button", "Back")
     on_mini_player(ui, title)
     ui.shot("mini-player-first-host")
+    # The host moves on to its next song: this computer follows.
+    desktop.fake_host(short_id, name, user, songs=[NEXT_SONG])
+    on_mini_player(ui, NEXT_TITLE)
+    wait_until("the player of this computer on the host's next song",
+               lambda: _playerctl_title(desktop) == NEXT_TITLE)
+    ui.shot("mini-player-host-moved-on")
 
     # Another person's link while joined: switch sessions.
     second_id, second_name, second_user, second_song, second_title = SECOND
