@@ -15,14 +15,15 @@
 #include "app/services/reporting/analytic_service.h"
 #include "app/share_link/share_link_bloc.h"
 #include "app/share_link/share_link_session_events.h"
+#include "app/share_link/share_link_state.h"
 #include "app/shared_playback/shared_playback_api.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
 #include "app/shared_playback/shared_playback_di.h"
+#include "app/ui/app_window.h"
 #include "utils/logger.h"
 #include "utils/scheduler.h"
 
 #include <QtCore/QPointer>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 #include <stdexcept>
@@ -33,19 +34,40 @@ namespace {
 
 const QString kAppDeepLinkTag = QStringLiteral("DeepLink");
 
-// The app's window on screen: the active one, else the first shown
-// top-level window (a link that arrives while another program has the
-// focus).
-QWidget *appWindowOnScreen() {
-    if (QWidget *active = QApplication::activeWindow(); active != nullptr) {
-        return active;
-    }
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && widget->windowType() == Qt::Window) {
-            return widget;
+// How long a joined link may take to answer: the REST client's bounds, and
+// the user's time to answer a switch-sessions question.
+constexpr qint64 kJoinOutcomeBoundMs = 180'000;
+
+// Opens the now-playing page once the bloc has joined the link `shortId`.
+// A join that fails opens nothing (its error shows over the window); one
+// that meets another session waits for the user's answer to the
+// switch-sessions question, whose retry may join it after all.
+void openNowPlayingOnceJoined(app::share_link::ShareLinkBloc &bloc, const QString &shortId,
+                              std::shared_ptr<services::common::PlayControlService> playControl,
+                              utils::Scheduler &scheduler, QObject *parent) {
+    auto *watch = new QObject(parent);
+    auto settled = std::make_shared<bool>(false);
+    const auto finish = [watch, settled]() {
+        *settled = true;
+        watch->deleteLater();
+    };
+    bloc.listen(watch, [shortId, playControl, settled,
+                        finish](const app::share_link::ShareLinkState &state) {
+        if (*settled || state.isLoading) {
+            return;
         }
-    }
-    return nullptr;
+        // (One of this computer's own links is activated on its own session.)
+        const bool joined =
+            (state.activeSession && state.activeSession->shortId == shortId) ||
+            (state.activePublicInvitation && state.activePublicInvitation->shortId == shortId);
+        if (joined) {
+            finish();
+            playControl->open();
+        } else if (state.error && !state.sessionConflict) {
+            finish();
+        }
+    });
+    scheduler.schedule(kJoinOutcomeBoundMs, watch, finish);
 }
 
 } // namespace
@@ -57,7 +79,7 @@ AppDeepLinkHandlers::AppDeepLinkHandlers(base::di::ServiceContainer &container,
     , scheduler_(scheduler)
     , logger_(logger)
     , lookup_(std::move(lookup))
-    , promptHost_(promptHost ? std::move(promptHost) : PromptHost(&appWindowOnScreen)) {}
+    , promptHost_(promptHost ? std::move(promptHost) : PromptHost(&ui::appWindowOnScreen)) {}
 
 AppDeepLinkHandlers::~AppDeepLinkHandlers() = default;
 
@@ -114,14 +136,15 @@ QCoro::Task<void> AppDeepLinkHandlers::openShareLinkAsync(QString shortId) {
     if (!mode || !container->isRegistered<app::share_link::ShareLinkBloc>()) {
         co_return;
     }
-    core::share_link::ShareLinkDi::bloc(*container)
-        ->add(std::make_shared<app::share_link::JoinShareLinkEvent>(shortId, *mode));
-    if (container->isRegistered<services::common::PlayControlService>()) {
-        // On the next turn, once the bloc has taken the event.
-        const std::shared_ptr<services::common::PlayControlService> playControl =
-            container->get<services::common::PlayControlService>();
-        scheduler->schedule(0, window.data(), [playControl]() { playControl->open(); });
+    const std::shared_ptr<app::share_link::ShareLinkBloc> bloc =
+        core::share_link::ShareLinkDi::bloc(*container);
+    if (window && container->isRegistered<services::common::PlayControlService>()) {
+        // Watching from before the event: its first state may come at once.
+        openNowPlayingOnceJoined(*bloc, shortId,
+                                 container->get<services::common::PlayControlService>(), *scheduler,
+                                 window.data());
     }
+    bloc->add(std::make_shared<app::share_link::JoinShareLinkEvent>(shortId, *mode));
 }
 
 AppDeepLinkHandlers::SongLookup AppDeepLinkHandlers::songLookup() {

@@ -38,8 +38,17 @@ INTERACTIVE_ROLES = {
 }
 
 # The X displays the journeys use, far above those of desktops and of
-# other programs that pick the first free one.
-DISPLAY_NUMBERS = range(200, 1200)
+# other programs that pick the first free one; LIRVA_E2E_DISPLAYS ("161-164")
+# confines them to a range of one's own on a shared machine.
+def _display_numbers():
+    wanted = os.environ.get("LIRVA_E2E_DISPLAYS", "")
+    first, _, last = wanted.partition("-")
+    if first.isdigit() and (last or first).isdigit():
+        return range(int(first), int(last or first) + 1)
+    return range(200, 1200)
+
+
+DISPLAY_NUMBERS = _display_numbers()
 
 # The exit status ctest reads as "skipped".
 SKIPPED = 77
@@ -96,8 +105,11 @@ class Desktop:
     """The daemons of one journey, all ended by `close`, in reverse order."""
 
     def __init__(self, build_dir: Path, scratch: Path, *, signed_in: bool, program=None,
-                 sound=False):
+                 sound=False, account=None):
         self.build_dir = build_dir
+        # The fake user the program is signed in as (None: the account its
+        # first sign-in makes).
+        self.account = account
         self.sound = sound
         self.program = program or build_dir / "bin" / "lirva"
         self.scratch = scratch
@@ -105,8 +117,12 @@ class Desktop:
         self.processes = []
         self.app = None
         self.app_runs = 0
+        # Further copies of the program, each in a session of its own.
+        self.other_apps = []
         self.env = {}
         self.display_lock = None
+        # The session each link the fakes host runs, by the link's short id.
+        self.hosted_sessions = {}
 
     # -- start-up -------------------------------------------------------------
 
@@ -134,11 +150,11 @@ class Desktop:
         self._start_fakes()
         return self
 
-    def _spawn(self, name, argv, **kwargs):
+    def _spawn(self, name, argv, env=None, **kwargs):
         log = open(self.scratch / "logs" / f"{name}.log", "wb")
         kwargs.setdefault("stdout", log)
         process = subprocess.Popen(
-            argv, env=self.env or os.environ, stderr=log, start_new_session=True, **kwargs
+            argv, env=env or self.env or os.environ, stderr=log, start_new_session=True, **kwargs
         )
         self.processes.append((name, process))
         return process
@@ -198,28 +214,29 @@ class Desktop:
             raise JourneyFailed("the session bus did not start")
         return address
 
-    def bus_name_owned(self, name):
+    def bus_name_owned(self, name, env=None):
         reply = subprocess.run(
             [
                 "dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
                 "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", f"string:{name}",
             ],
-            env=self.env, capture_output=True, text=True,
+            env=env or self.env, capture_output=True, text=True,
         )
         return "boolean true" in reply.stdout
 
-    def _start_keyring(self):
+    def _start_keyring(self, env=None, name="keyring"):
         keyring = self._spawn(
-            "keyring",
+            name,
             ["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+            env=env,
             stdin=subprocess.PIPE,
         )
         # An empty login keyring unlocked with a throw-away password: the
         # Secret Service then answers without a prompt nobody could see.
         keyring.stdin.write(b"e2e")
         keyring.stdin.close()
-        wait_until("the keyring on the bus", lambda: self.bus_name_owned("org.freedesktop.secrets"),
-                   START_BOUND_S)
+        wait_until("the keyring on the bus",
+                   lambda: self.bus_name_owned("org.freedesktop.secrets", env), START_BOUND_S)
 
     def _start_sound(self):
         self._spawn(
@@ -243,6 +260,8 @@ class Desktop:
                 "--config", str(config)]
         if self.signed_in:
             argv += ["--user-token-config", str(self.scratch / "config")]
+            if self.account:
+                argv += ["--account", self.account]
         self._spawn("fakes", argv)
         wait_until("the fake services", config.exists, START_BOUND_S)
         self.env["LIRVA_CONFIG_FILE"] = str(config)
@@ -266,6 +285,73 @@ class Desktop:
             start_new_session=True,
         )
         return self.app
+
+    def start_other_app(self, account, name="second"):
+        """Another copy of the program on the same display, sound server and
+        fakes, as a second person's computer: its own home and XDG folders,
+        runtime folder (so it does not hand its start to the first copy),
+        session bus and unlocked keyring, signed in as the fake user
+        `account`. Its controls show on the first session's accessibility
+        bus, beside the first copy's. Returns the process."""
+        root = self.scratch / name
+        if root.exists():
+            shutil.rmtree(root)
+        for folder in ("home", "config", "data", "cache", "runtime"):
+            (root / folder).mkdir(parents=True)
+        (root / "runtime").chmod(0o700)
+        env = dict(self.env)
+        env.update({
+            "HOME": str(root / "home"),
+            "XDG_CONFIG_HOME": str(root / "config"),
+            "XDG_DATA_HOME": str(root / "data"),
+            "XDG_CACHE_HOME": str(root / "cache"),
+            "XDG_RUNTIME_DIR": str(root / "runtime"),
+            # The one sound server, found by its socket rather than the
+            # runtime folder.
+            "PULSE_SERVER": f"unix:{self.scratch / 'runtime' / 'pulse' / 'native'}",
+        })
+        env["DBUS_SESSION_BUS_ADDRESS"] = self._start_bus(env)
+        self._start_keyring(env, name=f"keyring-{name}")
+        # Its session's accessibility bus is the first session's: the copy's
+        # controls show beside the first copy's, where the journey looks.
+        self._spawn(f"a11y-alias-{name}",
+                    ["/usr/bin/python3", str(Path(__file__).resolve().parent / "a11y_bus_alias.py"),
+                     self.accessibility_address()], env=env)
+        wait_until("the accessibility bus of the second session",
+                   lambda: self.bus_name_owned("org.a11y.Bus", env), START_BOUND_S)
+        # As the fakes seed the first session: the ready user token, the
+        # host's settings and the chosen account, in this session.
+        seeded = subprocess.run(
+            [str(self.build_dir / "bin" / "lirva-fake-services"),
+             "--seed-session", str(self.scratch / "fake.json"),
+             "--user-token-config", env["XDG_CONFIG_HOME"], "--account", account],
+            env=env, capture_output=True, text=True, timeout=START_BOUND_S)
+        (self.scratch / "logs" / f"seed-{name}.log").write_text(seeded.stdout + seeded.stderr)
+        if seeded.returncode != 0:
+            raise JourneyFailed(f"the fakes could not seed the {name} session: {seeded.stderr}")
+        env.update({
+            "QT_QPA_PLATFORM": "xcb",
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "QT_ACCESSIBILITY": "1",
+        })
+        if not self.sound:
+            env["LIRVA_PLAYER"] = "simulated"
+        log = open(self.scratch / "logs" / f"lirva-{name}.log", "wb")
+        process = subprocess.Popen([str(self.program)], env=env, stdout=log, stderr=log,
+                                   start_new_session=True)
+        self.other_apps.append(process)
+        return process
+
+    def accessibility_address(self):
+        """The address of the first session's accessibility bus."""
+        reply = subprocess.run(
+            ["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
+             "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+            env=self.env, capture_output=True, text=True, timeout=10)
+        address = reply.stdout.strip()
+        if not address:
+            raise JourneyFailed(f"no accessibility bus address: {reply.stderr.strip()}")
+        return address
 
     def stop_app(self):
         """Ends the program as the desktop does at log-out, and waits for it."""
@@ -297,13 +383,36 @@ class Desktop:
             if reply.status != 200:
                 raise JourneyFailed(f"the fakes refused the fault: {reply.status}")
 
+    def fake_host(self, link, name, user, songs=(), online=True):
+        """Has the fakes play `user`'s computer hosting the shared session of
+        the link `link` (named `name`): online, playing the catalogue songs
+        `songs` from the first; or, with `online` False, not there at all."""
+        import urllib.parse
+        import urllib.request
+
+        config = json.loads((self.scratch / "fake.json").read_text())
+        fields = {"link": link, "name": name, "user": user}
+        if online:
+            fields["songs"] = ",".join(songs)
+        else:
+            fields["online"] = "false"
+        request = urllib.request.Request(
+            f"http://{config['lirvaApi']['domain']}/__shared/host?"
+            f"{urllib.parse.urlencode(fields, quote_via=urllib.parse.quote)}", method="POST")
+        with urllib.request.urlopen(request, timeout=5) as reply:
+            answer = json.loads(reply.read())
+        if online:
+            self.hosted_sessions[link] = answer["sessionId"]
+        return answer
+
     def fakes_log(self):
         return (self.scratch / "logs" / "fakes.log").read_text(errors="replace")
 
     def close(self):
-        if self.app is not None:
-            self.app.kill()
-            self.app.wait()
+        for process in [self.app] + self.other_apps:
+            if process is not None and process.poll() is None:
+                process.kill()
+                process.wait()
         for _, process in reversed(self.processes):
             if process.poll() is None:
                 try:
@@ -340,6 +449,8 @@ class Ui:
 
     def __init__(self, desktop: Desktop):
         self.desktop = desktop
+        # The copy of the program looked at (None: the only one).
+        self.process_id = None
         self.step = 0
         # The step whose screenshot is still to take: an action's result shows
         # only once the program has answered it, which the journey waits for
@@ -393,10 +504,18 @@ class Ui:
     def application(self):
         for i in range(self.root.get_child_count()):
             child = self.root.get_child_at_index(i)
-            if child is not None and child.get_name() == "Lirva":
-                child.set_cache_mask(self.Atspi.Cache.NONE)
-                return child
+            if child is None or child.get_name() != "Lirva":
+                continue
+            if self.process_id is not None and child.get_process_id() != self.process_id:
+                continue
+            child.set_cache_mask(self.Atspi.Cache.NONE)
+            return child
         return None
+
+    def follow(self, process):
+        """Looks at the copy of the program that `process` runs from now on
+        (None: whichever copy is there), as a user turns to another window."""
+        self.process_id = process.pid if process is not None else None
 
     def wait_for_app(self):
         return wait_until("the program on the accessibility bus", self.application, START_BOUND_S)

@@ -9,7 +9,7 @@ import re
 import subprocess
 import urllib.parse
 from dataclasses import dataclass
-from typing import Callable
+from typing import Callable, Optional
 
 from e2e import START_BOUND_S, JourneyFailed, wait_until
 
@@ -31,6 +31,9 @@ class Journey:
     # whose songs last their whole length: their steps on the slider, the
     # position and the next song rely on it.
     sound: bool = False
+    # The fake user the program is signed in as (None: the account its
+    # first sign-in makes).
+    account: Optional[str] = None
 
 
 def dismiss_tour(ui):
@@ -516,7 +519,8 @@ def explore(desktop, ui):
 from playback_journey import playback_controls  # noqa: E402
 from sound_journey import hear_a_preview  # noqa: E402
 from navigation_journey import play_from_artist_top_songs, walk_back_and_home  # noqa: E402
-from share_journey import share_playback  # noqa: E402
+from share_playback_journey import share_playback  # noqa: E402
+from share_journey import FIRST_USER, join_shared_session, two_apps_two_users  # noqa: E402
 
 JOURNEYS = {
     "explore": Journey(explore, sound=True),
@@ -534,4 +538,6 @@ JOURNEYS = {
     "walk_back_and_home": Journey(walk_back_and_home),
     "play_from_artist_top_songs": Journey(play_from_artist_top_songs),
     "share_playback": Journey(share_playback),
+    "join_shared_session": Journey(join_shared_session),
+    "two_apps_two_users": Journey(two_apps_two_users, account=FIRST_USER),
 }

@@ -38,7 +38,7 @@ def main():
     scratch = (args.output / args.journey).resolve()
     desktop = e2e.Desktop(args.build_dir.resolve(), scratch, signed_in=journey.signed_in,
                           program=args.program.resolve() if args.program else None,
-                          sound=journey.sound)
+                          sound=journey.sound, account=journey.account)
     ui = None
     try:
         desktop.start()

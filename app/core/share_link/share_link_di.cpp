@@ -4,7 +4,9 @@
 #include "app/base/device/linux_device_information.h"
 #include "app/base/di/service_container.h"
 #include "app/catalogue/song_provider.h"
+#include "app/core/pages/page_theme.h"
 #include "app/core/share_link/share_invitation_clipboard.h"
+#include "app/core/share_link/share_link_error_host.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_di.h"
@@ -17,6 +19,7 @@
 #include "app/shared_playback/shared_playback_coordinator.h"
 #include "app/shared_playback/shared_playback_di.h"
 #include "app/shared_playback/shared_volume_controller.h"
+#include "app/ui/app_window.h"
 #include "toolkit/binary_messenger.h"
 #include "utils/logger.h"
 #include "utils/logger_di.h"
@@ -119,7 +122,19 @@ void ShareLinkDi::registerScreenUserScope(base::di::ServiceContainer &container,
     // computer offers itself as a playback device without waiting for a
     // screen to ask for the bloc.
     if (!isTestEnvironment(environment)) {
-        (void)container.get<ShareLinkBloc>();
+        const std::shared_ptr<ShareLinkBloc> bloc = container.get<ShareLinkBloc>();
+        // Its errors show over the app's window from the start: a link opened
+        // from outside can fail before any shared-listening screen is made.
+        container.registerSingleton(std::make_shared<ShareLinkErrorHost>(
+            bloc,
+            [c]() {
+                return ui::UiContext{
+                    pages::pageTheme(*c),
+                    c->isRegistered<utils::Scheduler>()
+                        ? *c->get<utils::Scheduler>()
+                        : static_cast<utils::Scheduler &>(utils::QtScheduler::instance())};
+            },
+            &ui::appWindowOnScreen));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "app/apple/playlist/playlist.h"
+#include "app/apple/song/song.h"
 #include "app/auth/apple/auth_apple_di.h"
 #include "app/auth/apple/token_lirva_https_service.h"
 #include "app/auth/common/auth_store_reader.h"
@@ -24,8 +25,11 @@
 #include "app/base/navigation/play_control_factory.h"
 #include "app/catalogue/resource_recent_blocs.h"
 #include "app/catalogue/search_bloc.h"
+#include "app/catalogue/song_di.h"
 #include "app/catalogue/song_provider.h"
+#include "app/catalogue/song_repository.h"
 #include "app/catalogue/song_store.h"
+#include "app/components/custom_snack_bar.h"
 #include "app/components/play_buttons/add_resource_button.h"
 #include "app/components/play_buttons/random_icon_button.h"
 #include "app/components/settings_list.h"
@@ -35,6 +39,7 @@
 #include "app/core/main.h"
 #include "app/core/now_playing/now_playing_di.h"
 #include "app/core/now_playing/now_playing_rating_hints.h"
+#include "app/core/pages/page_theme.h"
 #include "app/core/settings/di/settings_page_di.h"
 #include "app/core/share_link/share_link_di.h"
 #include "app/core/sign_in/auth_di.h"
@@ -66,6 +71,7 @@
 #include "app/ui/relative_size.h"
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_services.h"
+#include "tests/support/fake_services/fake_shared_host_control.h"
 #include "tests/support/fake_services/fake_shared_sessions.h"
 #include "tests/support/fake_services/fake_streaming_account.h"
 #include "tests/support/music_channel_peer.h"
@@ -901,6 +907,177 @@ TEST_F(AppStartupWiringTest, ADismissedShareLinkPromptJoinsNothing) {
     EXPECT_EQ(window.findChild<QWidget *>(QStringLiteral("share_join_mode_prompt")), nullptr);
     scheduler.advance(5000);
     EXPECT_EQ(backendCount(QStringLiteral("/party2/join")), 0);
+}
+
+// The join of a link opened from outside, against a session the fakes host
+// as another user's computer: what the user sees of its outcome.
+class AppShareJoinWiringTest : public AppStartupWiringTest {
+protected:
+    void SetUp() override {
+        AppStartupWiringTest::SetUp();
+        window.resize(1024, 720);
+        window.show();
+        messenger = std::make_unique<components::SnackBarMessenger>(
+            ui::UiContext{pages::pageTheme(container), scheduler}, &window);
+        components::CustomSnackBar::install(messenger.get());
+        showPages();
+    }
+    void TearDown() override {
+        // What the follower started (current play's loads, the looked-up
+        // songs' cache writes on later turns) ends before the services go.
+        const auto currentPlay = playback::CurrentPlayDi::bloc(container);
+        const auto repository = catalogue::SongDi::repository(container);
+        EXPECT_TRUE(test::pumpAdvancingUntil(
+            [&currentPlay, &repository]() {
+                return currentPlay->runningHandlers() == 0 && repository->pendingWrites() == 0;
+            },
+            scheduler));
+        components::CustomSnackBar::install(nullptr);
+        messenger.reset();
+        AppStartupWiringTest::TearDown();
+    }
+
+    // A session of `userId`'s computer playing the catalogue song `songId`.
+    void host(const QString &shortId, const QString &name, const QString &userId,
+              const QString &songId) {
+        const std::optional<nlohmann::ordered_json> song = fakes.catalogSong(songId);
+        ASSERT_TRUE(song.has_value()) << songId.toStdString();
+        fakes.sharedSessions().hostScriptedSession(
+            shortId, name, userId,
+            nlohmann::ordered_json::array({test::FakeSharedHostControl::queueItem(*song)}));
+    }
+
+    // The control `name` of the window, once it shows (an earlier sheet's
+    // may still wait for its deletion).
+    QWidget *shown(const char *name) {
+        QWidget *found = nullptr;
+        const bool ok = test::pumpUntil(
+            [this, name, &found]() {
+                for (QWidget *control : window.findChildren<QWidget *>(QString::fromLatin1(name))) {
+                    if (control->isVisible()) {
+                        found = control;
+                    }
+                }
+                return found != nullptr;
+            },
+            scheduler);
+        return ok ? found : nullptr;
+    }
+
+    // Opens the link from outside and answers the prompt with "Play here".
+    void openAndPlayHere(const QString &shortId) {
+        base::deep_link::IncomingLinks::instance().deliver(
+            QUrl(QStringLiteral("lirvaapp://share/") + shortId));
+        QWidget *listen = shown("share_deep_link_listen");
+        ASSERT_NE(listen, nullptr);
+        // The sheet's entrance has run its course.
+        scheduler.advance(1000);
+        QTest::mouseClick(listen, Qt::LeftButton, Qt::NoModifier, listen->rect().center());
+    }
+
+    [[nodiscard]] bool onNowPlaying() {
+        const std::optional<QUrl> uri =
+            base::navigation::NavigationDi::homeI(container)->currentConfiguration().uri;
+        return uri && uri->path().contains(QStringLiteral("currentPlay"));
+    }
+
+    [[nodiscard]] QString currentSongName() {
+        const auto &state = playback::CurrentPlayDi::bloc(container)->state();
+        if (!state.data() || !state.data()->currentPlayModel) {
+            return {};
+        }
+        const apple::SongPtr song = state.data()->currentPlayModel->currentSong();
+        return song && song->attributes ? song->attributes->name.value_or(QString()) : QString();
+    }
+
+    // A message at the bottom of the window with exactly this text.
+    [[nodiscard]] bool showsMessage(const QString &text) const {
+        for (const QLabel *label : window.findChildren<QLabel *>()) {
+            if (label->text() == text && label->isVisible()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    QWidget window;
+    std::unique_ptr<components::SnackBarMessenger> messenger;
+};
+
+TEST_F(AppShareJoinWiringTest, PlayHereFollowsTheHostsSongAndOpensNowPlaying) {
+    host(QStringLiteral("party3"), QStringLiteral("Evening set"), QStringLiteral("fake-user-8"),
+         QStringLiteral("700000004"));
+    ASSERT_NO_FATAL_FAILURE(openAndPlayHere(QStringLiteral("party3")));
+    // The follower takes the host's committed song into current play, plays
+    // it on this computer's player, and the now-playing page comes up.
+    ASSERT_TRUE(test::pumpAdvancingUntil(
+        [this]() {
+            return currentSongName() == QStringLiteral("Morning Paper") &&
+                   peer->queueIds().contains(QStringLiteral("700000004"));
+        },
+        scheduler))
+        << currentSongName().toStdString() << " / " << peer->queueIds().join(u',').toStdString()
+        << "\n"
+        << fakes.requestLog().join(u'\n').toStdString();
+    EXPECT_TRUE(test::pumpAdvancingUntil([this]() { return onNowPlaying(); }, scheduler));
+    EXPECT_EQ(backendCount(QStringLiteral("/party3/join")), 1);
+    EXPECT_FALSE(showsMessage(QStringLiteral("Connection failed: No session is running")));
+
+    // The host moves on: its commit reaches the follower over the session's
+    // channel, and this computer plays the new song.
+    const int snapshotsBefore = backendCount(QStringLiteral("/snapshot"));
+    host(QStringLiteral("party3"), QStringLiteral("Evening set"), QStringLiteral("fake-user-8"),
+         QStringLiteral("700000005"));
+    ASSERT_TRUE(test::pumpAdvancingUntil(
+        [this]() {
+            return currentSongName() == QStringLiteral("Drift Paper") &&
+                   peer->queueIds().contains(QStringLiteral("700000005"));
+        },
+        scheduler))
+        << currentSongName().toStdString() << " / " << peer->queueIds().join(u',').toStdString()
+        << " / " << peer->timeline().join(u' ').toStdString() << "\n"
+        << fakes.requestLog().join(u'\n').toStdString();
+    // (A follower may read the snapshot again for the new queue; the commit
+    // itself came on the channel.)
+    EXPECT_LE(backendCount(QStringLiteral("/snapshot")) - snapshotsBefore, 1);
+
+    // Another user's link while joined: the switch-sessions question, whose
+    // confirm leaves this session and joins that one.
+    host(QStringLiteral("party5"), QStringLiteral("Late set"), QStringLiteral("fake-user-9"),
+         QStringLiteral("700000007"));
+    ASSERT_NO_FATAL_FAILURE(openAndPlayHere(QStringLiteral("party5")));
+    QWidget *confirm = shown("share_session_conflict_confirm");
+    ASSERT_NE(confirm, nullptr) << fakes.requestLog().join(u'\n').toStdString();
+    auto *dialog = window.findChild<QWidget *>(QStringLiteral("share_session_conflict_dialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(backendCount(QStringLiteral("/party5/join")), 0);
+    QTest::mouseClick(confirm, Qt::LeftButton, Qt::NoModifier, confirm->rect().center());
+    ASSERT_TRUE(test::pumpAdvancingUntil(
+        [this]() { return currentSongName() == QStringLiteral("Morning Afterglow"); }, scheduler))
+        << currentSongName().toStdString() << "\n"
+        << fakes.requestLog().join(u'\n').toStdString();
+    EXPECT_EQ(backendCount(QStringLiteral("/party5/join")), 1);
+    const QString firstSession = fakes.sharedSessions().sessionOfLink(QStringLiteral("party3"))->id;
+    EXPECT_EQ(backendCount(QStringLiteral("/sessions/") + firstSession + QStringLiteral("/leave")),
+              1);
+}
+
+TEST_F(AppShareJoinWiringTest, AnOfflineHostIsShownAsTheJoinsErrorAndNowPlayingStaysShut) {
+    fakes.sharedSessions().takeScriptedHostOffline(
+        QStringLiteral("party4"), QStringLiteral("Quiet set"), QStringLiteral("fake-user-8"));
+    ASSERT_NO_FATAL_FAILURE(openAndPlayHere(QStringLiteral("party4")));
+    const QString error = QStringLiteral("Connection failed: No session is running");
+    ASSERT_TRUE(
+        test::pumpAdvancingUntil([this, &error]() { return showsMessage(error); }, scheduler))
+        << fakes.requestLog().join(u'\n').toStdString();
+    EXPECT_EQ(backendCount(QStringLiteral("/party4/join")), 1);
+    // Well past the page's next turn, nothing opened it; the error was
+    // presented once and cleared in the bloc.
+    scheduler.advance(5'000);
+    EXPECT_FALSE(onNowPlaying());
+    EXPECT_FALSE(share_link::ShareLinkDi::bloc(container)->state().error.has_value());
+    EXPECT_EQ(window.findChild<QWidget *>(QStringLiteral("share_session_conflict_dialog")),
+              nullptr);
 }
 
 class StartupSessionHost final : public services::push::SharedSessionHost {

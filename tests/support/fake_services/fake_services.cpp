@@ -9,6 +9,7 @@
 #include "tests/support/fake_services/fake_ratings_recents.h"
 #include "tests/support/fake_services/fake_relationships.h"
 #include "tests/support/fake_services/fake_share_links.h"
+#include "tests/support/fake_services/fake_shared_host_control.h"
 #include "tests/support/fake_services/fake_shared_sessions.h"
 #include "tests/support/fake_services/fake_streaming_account.h"
 
@@ -194,6 +195,8 @@ bool FakeServices::start(quint16 firstPort) {
     }
     m_shared = std::make_unique<FakeSharedSessions>(*m_realtime);
     m_shared->setLog([this](const QString &line) { emit requestLogged(line); });
+    m_sharedHostControl = std::make_unique<FakeSharedHostControl>(
+        *m_shared, [this](const QString &id) { return catalogSong(id); });
     m_relationships = std::make_unique<FakeRelationships>();
     m_shared->setFamilyCheck([this](const QString &userA, const QString &userB) {
         return m_relationships->kindBetween(userA, userB) == QStringLiteral("Family");
@@ -264,7 +267,18 @@ bool FakeServices::writeConfiguration(const QString &path) const {
     return file.write(text) == text.size();
 }
 
+QByteArray FakeServices::accountToken(const QString &userId, const QString &deviceId) {
+    return fakeToken(Json{{"UserId", userId.toStdString()}, {"DeviceId", deviceId.toStdString()}});
+}
+
+void FakeServices::bindInstallation(const QString &systemId, const QString &userId) {
+    m_boundAccounts.insert(systemId, userId);
+}
+
 QByteArray FakeServices::signInToken(const QString &systemId, const QString &email) {
+    if (email.isEmpty() && m_boundAccounts.contains(systemId)) {
+        return accountToken(m_boundAccounts.value(systemId), systemId);
+    }
     const QString account = !email.isEmpty()      ? QStringLiteral("email:") + email.toLower()
                             : !systemId.isEmpty() ? QStringLiteral("system:") + systemId
                                                   : QString();
@@ -284,7 +298,36 @@ QByteArray FakeServices::signInToken(const QString &systemId, const QString &ema
     return fakeToken(std::move(claims));
 }
 
+std::optional<Json> FakeServices::catalogSong(const QString &id) const {
+    const auto songs = m_catalog.find("songs");
+    if (songs == m_catalog.end()) {
+        return std::nullopt;
+    }
+    const Json *found = fakeCatalogItem(fakeFind(*songs, id), QStringLiteral("us"));
+    if (found == nullptr) {
+        return std::nullopt;
+    }
+    QByteArray text =
+        QByteArray::fromStdString(fakeCatalogAnswer(*found, QStringLiteral("us")).dump());
+    text.replace("{artwork}", "http://" + musicAuthority().toUtf8() + "/artwork");
+    return Json::parse(text.toStdString());
+}
+
 FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
+    if (std::optional<FakeHttpReply> control =
+            m_sharedHostControl ? m_sharedHostControl->handle(request) : std::nullopt) {
+        return *control;
+    }
+    if (request.path == QStringLiteral("/__accounts")) {
+        const QString system = request.query.queryItemValue(QStringLiteral("system")).trimmed();
+        const QString user = request.query.queryItemValue(QStringLiteral("user")).trimmed();
+        if (request.method != "POST" || system.isEmpty() || user.isEmpty()) {
+            return FakeHttpReply::json(R"({"error": "POST system=<id>&user=<user id>"})", 400);
+        }
+        bindInstallation(system, user);
+        return FakeHttpReply::json(
+            QByteArray::fromStdString(Json{{"token", signInToken(system).toStdString()}}.dump()));
+    }
     if (std::optional<FakeHttpReply> shared = m_shared ? m_shared->handle(request) : std::nullopt) {
         return *shared;
     }
@@ -445,13 +488,18 @@ bool FakeServices::writeUserSettingsFile(const QString &configFolder) {
 }
 
 bool FakeServices::writeHostMusicSettings(const QString &configFolder) const {
+    return writeHostMusicSettings(configFolder, musicAuthority());
+}
+
+bool FakeServices::writeHostMusicSettings(const QString &configFolder,
+                                          const QString &musicAuthority) {
     const QString folder = QDir(configFolder).filePath(QStringLiteral("Lirva"));
     if (!QDir().mkpath(folder)) {
         return false;
     }
     QSettings settings(QDir(folder).filePath(QStringLiteral("Lirva.conf")), QSettings::IniFormat);
     settings.setValue(QStringLiteral("music/webApiBase"),
-                      QStringLiteral("http://") + musicAuthority() + QStringLiteral("/"));
+                      QStringLiteral("http://") + musicAuthority + QStringLiteral("/"));
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

@@ -20,6 +20,7 @@ class FakeRealtimeServer;
 class FakeSharedSessions;
 class FakeRelationships;
 class FakeLibrary;
+class FakeSharedHostControl;
 
 // The app's outside world on this machine: the product backend, the music
 // service's API (with the artwork of its fixtures), the streaming service's
@@ -61,6 +62,9 @@ public:
     [[nodiscard]] FakeRealtimeServer &realtime() { return *m_realtime; }
     // The shared listening sessions of the backend (after start()).
     [[nodiscard]] FakeSharedSessions &sharedSessions() { return *m_shared; }
+    // A song of the catalogue as the music service answers it (storefront
+    // "us", artwork on these fakes), or none.
+    [[nodiscard]] std::optional<nlohmann::ordered_json> catalogSong(const QString &id) const;
     // The relationships and relationship invitations (after start()).
     [[nodiscard]] FakeRelationships &relationships() { return *m_relationships; }
 
@@ -75,6 +79,19 @@ public:
     // "DeviceId"); a sign-in without a system id gets the first account and
     // no device. The same answer as POST "/api/auth/signIn".
     [[nodiscard]] QByteArray signInToken(const QString &systemId, const QString &email = {});
+    // The installation `systemId` belongs to the account `userId` from now
+    // on: its sign-ins without an e-mail name that account and the
+    // installation itself as the device. What POST
+    // "/__accounts?system=<id>&user=<user id>" does; it answers the token.
+    void bindInstallation(const QString &systemId, const QString &userId);
+    // A token of these fakes for the account `userId` and its device
+    // `deviceId`, as if that device had signed in: what an app's identity
+    // holds when a test chooses who it is signed in as.
+    [[nodiscard]] static QByteArray accountToken(const QString &userId, const QString &deviceId);
+    // The device an installation bound to `userId` is seeded with.
+    [[nodiscard]] static QString seededDeviceOf(const QString &userId) {
+        return QStringLiteral("device-of-") + userId;
+    }
 
     // Every request answered so far, one line each.
     [[nodiscard]] const QStringList &requestLog() const { return m_log; }
@@ -90,6 +107,9 @@ public:
     // "<config folder>/Lirva/Lirva.conf") at these fakes, so that the host's
     // catalogue and player answer from them too; other settings stay.
     [[nodiscard]] bool writeHostMusicSettings(const QString &configFolder) const;
+    // The same for fakes whose music API answers at `musicAuthority`.
+    [[nodiscard]] static bool writeHostMusicSettings(const QString &configFolder,
+                                                     const QString &musicAuthority);
     // The music service refuses this user token from now on (403), as it
     // does a revoked one.
     void refuseUserToken(const QString &token) { m_refusedTokens.insert(token); }
@@ -119,6 +139,7 @@ private:
     std::unique_ptr<FakeRealtimeServer> m_realtime;
     std::unique_ptr<FakeSharedSessions> m_shared;
     std::unique_ptr<FakeRelationships> m_relationships;
+    std::unique_ptr<FakeSharedHostControl> m_sharedHostControl;
     std::unique_ptr<FakeLibrary> m_library;
     nlohmann::ordered_json m_catalog;
     nlohmann::ordered_json m_streamingData;
@@ -134,6 +155,8 @@ private:
     QSet<QString> m_refusedTokens;
     QHash<QString, int> m_deviceNumbers;
     QHash<QString, int> m_accountNumbers;
+    // Installations bound to a chosen account.
+    QHash<QString, QString> m_boundAccounts;
     QHash<QString, int> m_songRatings;
     FakePreviews m_previews;
 };

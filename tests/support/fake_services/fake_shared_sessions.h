@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -91,6 +92,20 @@ public:
     // A link with a running session; returns the session id. The link
     // belongs to the older caller (kLegacyUserId) unless it exists already.
     QString addSession(const QString &shortId, const QString &name);
+    // --- scripted hosts (another user's computer, played by the fakes) ---
+    // The link `shortId` of user `userId` with a session whose host is
+    // online and plays `queue` (items of the shared queue, each with the
+    // song's catalogue map as "metadata") from the item at `current`: the
+    // snapshot is committed on the session's channel as a host commits it.
+    // Again on the same link, the host moves on to the new queue in the same
+    // session. Returns the session id.
+    QString hostScriptedSession(const QString &shortId, const QString &name, const QString &userId,
+                                Json queue, std::size_t current = 0,
+                                const QString &mode = QStringLiteral("Listen"));
+    // The link `shortId` of user `userId` whose host is offline: no session
+    // runs (a running one ends), so a join answers "host_unavailable".
+    void takeScriptedHostOffline(const QString &shortId, const QString &name, const QString &userId,
+                                 const QString &mode = QStringLiteral("Listen"));
     // The caller a request's bearer token names.
     [[nodiscard]] static Caller callerOf(const FakeHttpRequest &request);
     // A connection of any session by its id, or none.

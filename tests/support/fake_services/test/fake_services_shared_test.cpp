@@ -94,6 +94,27 @@ TEST_F(FakeSharedServicesTest, EachInstallationSignsInAsADeviceOfItsOwnAccount) 
     EXPECT_FALSE(none.contains("DeviceId"));
 }
 
+// A test chooses who an installation is: bound to an account, its sign-ins
+// name that account and the installation as the device, and the token the
+// binding answers is the one those sign-ins give.
+TEST_F(FakeSharedServicesTest, AnInstallationBoundToAnAccountSignsInAsThatAccount) {
+    const SharedAnswer bound =
+        call("POST", "/__accounts?system=device-of-fake-user-6&user=fake-user-6", {});
+    ASSERT_EQ(bound.status, 200) << bound.body.dump();
+    const Json claims = claimsOf(QByteArray::fromStdString(bound.body.value("token", "")));
+    EXPECT_EQ(claims.value("UserId", ""), "fake-user-6");
+    EXPECT_EQ(claims.value("DeviceId", ""), "device-of-fake-user-6");
+    const Json again = claimsOf(signIn(Json{{"systemId", "device-of-fake-user-6"}}));
+    EXPECT_EQ(again.value("UserId", ""), "fake-user-6");
+    EXPECT_EQ(again.value("DeviceId", ""), "device-of-fake-user-6");
+    // Other installations still make accounts of their own, from the first.
+    EXPECT_EQ(claimsOf(signIn(Json{{"systemId", "install-a"}})).value("UserId", ""), "fake-user-1");
+    // A binding names both.
+    EXPECT_EQ(call("POST", "/__accounts?system=install-b", {}).status, 400);
+    EXPECT_EQ(call("POST", "/__accounts?user=fake-user-6", {}).status, 400);
+    EXPECT_EQ(call("GET", "/__accounts?system=install-b&user=fake-user-6", {}).status, 400);
+}
+
 TEST_F(FakeSharedServicesTest, LinksAreOwnedByAndBoundToTheCallersDeviceAndListedToTheirOwner) {
     const QByteArray a = services.signInToken(QStringLiteral("install-a"));
     const QByteArray b = services.signInToken(QStringLiteral("install-b"));
@@ -379,6 +400,138 @@ TEST_F(FakeSharedServicesTest, OwnerDevicesArePerUserAndEachCallerIsItsOwnCurren
 
     EXPECT_EQ(call("DELETE", "/api/share/devices/fake-device-2", a).status, 204);
     EXPECT_EQ(call("GET", "/api/share/devices", b).body.size(), 1U);
+}
+
+// Another user's computer played by the fakes: told through the control
+// route, its host is online, plays catalogue songs and commits them on the
+// session's channel; a follower joins, reads the same snapshot and hears the
+// host move on; an offline host refuses the join.
+TEST_F(FakeSharedServicesTest, AScriptedHostPlaysCatalogueSongsThatAFollowerJoins) {
+    QStringList published;
+    QObject::connect(&services.realtime(), &FakeRealtimeServer::published, &services.realtime(),
+                     [&published](const QString &, const QByteArray &data, quint64) {
+                         published << QString::fromUtf8(data);
+                     });
+    const SharedAnswer hosted = call(
+        "POST",
+        "/__shared/host?link=eve1&name=Evening%20set&user=fake-user-8&songs=700000004,700000005",
+        {});
+    ASSERT_EQ(hosted.status, 200) << hosted.body.dump();
+    const QString sessionId = QString::fromStdString(hosted.body.value("sessionId", ""));
+    ASSERT_FALSE(sessionId.isEmpty());
+    const QString sessionPath = QStringLiteral("/api/share/sessions/") + sessionId;
+
+    // The host's commit on the channel: the first song playing, no queue.
+    ASSERT_FALSE(published.isEmpty());
+    Json committed;
+    for (const QString &line : published) {
+        const Json message = Json::parse(line.toStdString());
+        if (message.value("type", "") == "snapshotCommitted") {
+            committed = message;
+        }
+    }
+    ASSERT_TRUE(committed.is_object());
+    EXPECT_EQ(committed["payload"].value("playerState", ""), "play");
+    EXPECT_EQ(committed["payload"].value("queueRevision", 0), 1);
+    EXPECT_FALSE(committed["payload"].contains("queue"));
+
+    // A follower of another account joins a host that is there.
+    const QByteArray follower = services.signInToken(QStringLiteral("install-a"));
+    const SharedAnswer joined = call("POST", "/api/share/links/eve1/join", follower,
+                                     Json{{"localPlaybackMode", "PlayOnThisDevice"}});
+    ASSERT_EQ(joined.status, 200) << joined.body.dump();
+    EXPECT_EQ(joined.body.value("role", ""), "Listener");
+    EXPECT_EQ(joined.body.value("status", ""), "Active");
+    EXPECT_EQ(joined.body["capabilities"].value("isHost", true), false);
+    EXPECT_EQ(call("GET", "/api/share/links/eve1", follower).body["link"].value("ownerUserId", ""),
+              "fake-user-8");
+
+    // Its snapshot: the queue with each song's catalogue map, the first one
+    // current and playing.
+    const Json answer = call("GET", sessionPath + "/snapshot", follower).body;
+    EXPECT_EQ(answer.value("status", ""), "Active");
+    const Json &snapshot = answer["snapshot"];
+    ASSERT_EQ(snapshot["queue"].size(), 2U);
+    const Json &first = snapshot["queue"][0];
+    EXPECT_EQ(snapshot.value("currentTrackInstanceId", ""), first.value("trackInstanceId", "?"));
+    EXPECT_EQ(snapshot.value("playerState", ""), "play");
+    EXPECT_EQ(first.value("catalogId", ""), "700000004");
+    EXPECT_EQ(first.value("name", ""), "Morning Paper");
+    EXPECT_EQ(first.value("durationMs", 0), 195000);
+    EXPECT_EQ(first["metadata"].value("id", ""), "700000004");
+    EXPECT_EQ(first["metadata"]["attributes"].value("name", ""), "Morning Paper");
+    EXPECT_FALSE(first["metadata"].contains("type"));
+    EXPECT_FALSE(first["metadata"].contains("href"));
+    EXPECT_EQ(first["metadata"]["attributes"]["artwork"].value("url", "").find("{artwork}"),
+              std::string::npos);
+    EXPECT_EQ(snapshot["queue"][1].value("catalogId", ""), "700000005");
+    EXPECT_EQ(call("PUT", sessionPath + "/heartbeat", follower,
+                   Json{{"connectionId", joined.body.value("connectionId", "")}})
+                  .body.value("hostOnline", false),
+              true);
+
+    // The host moves on: the same session, a new queue revision, heard on
+    // the channel.
+    published.clear();
+    const SharedAnswer next = call(
+        "POST", "/__shared/host?link=eve1&name=Evening%20set&user=fake-user-8&songs=700000007", {});
+    EXPECT_EQ(QString::fromStdString(next.body.value("sessionId", "")), sessionId);
+    ASSERT_FALSE(published.isEmpty());
+    const Json moved = Json::parse(published.front().toStdString());
+    EXPECT_EQ(moved.value("type", ""), "snapshotCommitted");
+    EXPECT_EQ(moved["payload"].value("queueRevision", 0), 2);
+    const Json movedOn = call("GET", sessionPath + "/snapshot", follower).body["snapshot"];
+    EXPECT_EQ(movedOn["queue"][0].value("name", ""), "Morning Afterglow");
+    // A new instance, so that a follower sees the song change.
+    EXPECT_NE(movedOn.value("currentTrackInstanceId", ""), first.value("trackInstanceId", ""));
+    EXPECT_EQ(movedOn.value("currentTrackInstanceId", ""),
+              movedOn["queue"][0].value("trackInstanceId", "?"));
+
+    // The host goes offline: the followers hear the end, a new join is
+    // refused.
+    published.clear();
+    EXPECT_EQ(call("POST",
+                   "/__shared/host?link=eve1&name=Evening%20set&user=fake-user-8&online=false", {})
+                  .status,
+              200);
+    ASSERT_FALSE(published.isEmpty());
+    EXPECT_EQ(Json::parse(published.last().toStdString())["payload"].value("status", ""), "closed");
+    const SharedAnswer refused = call("POST", "/api/share/links/eve1/join", follower,
+                                      Json{{"localPlaybackMode", "PlayOnThisDevice"}});
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_EQ(refused.body["extensions"].value("code", ""), "host_unavailable");
+    // And back online: a new session plays again.
+    const SharedAnswer back = call(
+        "POST", "/__shared/host?link=eve1&name=Evening%20set&user=fake-user-8&songs=700000001", {});
+    EXPECT_NE(QString::fromStdString(back.body.value("sessionId", "")), sessionId);
+    EXPECT_EQ(call("POST", "/api/share/links/eve1/join", follower,
+                   Json{{"localPlaybackMode", "PlayOnThisDevice"}})
+                  .status,
+              200);
+}
+
+struct HostControlCase {
+    const char *name;
+    QByteArray method;
+    const char *query;
+};
+
+TEST_F(FakeSharedServicesTest, AHostControlRequestThatNamesTooLittleIsRefused) {
+    const std::vector<HostControlCase> cases{
+        {"no link", "POST", "user=fake-user-8&songs=700000001"},
+        {"no user", "POST", "link=eve2&songs=700000001"},
+        {"no songs", "POST", "link=eve2&user=fake-user-8"},
+        {"a song not in the catalogue", "POST", "link=eve2&user=fake-user-8&songs=799999999"},
+        {"an unknown link mode", "POST", "link=eve2&user=fake-user-8&songs=700000001&mode=Party"},
+        {"not a POST", "GET", "link=eve2&user=fake-user-8&songs=700000001"},
+    };
+    for (const HostControlCase &c : cases) {
+        const SharedAnswer answer =
+            call(c.method, QStringLiteral("/__shared/host?") + QString::fromLatin1(c.query), {});
+        EXPECT_EQ(answer.status, 400) << c.name;
+    }
+    // Nothing was made: the link does not exist.
+    EXPECT_FALSE(shared().link(QStringLiteral("eve2")).has_value());
 }
 
 } // namespace
