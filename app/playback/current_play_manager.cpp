@@ -32,6 +32,7 @@ QCoro::Task<void> CurrentPlayManager::detachSharedSession() {
     controllerMode_ = ControllerMode::listenLoose;
     hasSharedSession_ = false;
     driftPending_ = false;
+    hostsSharedSession_ = false;
     setConnectionStatus(ShareConnectionStatus::disconnected);
     co_return;
 }

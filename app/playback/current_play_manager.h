@@ -65,6 +65,9 @@ public:
     [[nodiscard]] ShareConnectionStatus connectionStatus() const { return connectionStatus_; }
     [[nodiscard]] const std::optional<QString> &connectionError() const { return connectionError_; }
     [[nodiscard]] double driftThreshold() const { return driftThreshold_; }
+    // This device's player is the session's authority: what it plays is
+    // what the session publishes, so nothing of the session is forced on it.
+    [[nodiscard]] bool hostsSharedSession() const { return hostsSharedSession_; }
     [[nodiscard]] bool driftPending() const { return driftPending_; }
 
     void attachSharedSession(std::optional<QString> connectionId, ControllerMode mode,
@@ -75,6 +78,7 @@ public:
     void beginDeviceSwitch() { isDeviceSwitching_ = true; }
     void endDeviceSwitch() { isDeviceSwitching_ = false; }
     void updateSharedClockUncertainty(qint64 uncertaintyMs);
+    void setHostsSharedSession(bool hosts) { hostsSharedSession_ = hosts; }
     // Two samples over the threshold in a row, or one over 2 s.
     [[nodiscard]] bool shouldCorrectSharedDrift(double difference);
 
@@ -104,6 +108,7 @@ private:
     std::optional<QString> connectionError_;
     double driftThreshold_ = kMinDriftThreshold;
     bool driftPending_ = false;
+    bool hostsSharedSession_ = false;
 };
 
 } // namespace lirva::app::playback

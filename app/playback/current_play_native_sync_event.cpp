@@ -474,7 +474,12 @@ QCoro::Task<void> nativeSyncQueueSongAsync(CurrentPlayBloc *bloc,
     const bool confirmed = latest->loadingSongCatalogId == item.id;
     const auto pendingSeek = latest->pendingSeekPosition;
     std::optional<PlayerStateType> wanted;
-    if (confirmed && native_sync::hasShareLink(*bloc)) {
+    // A follower's player is brought to the session's state. The host's is
+    // the session's state: a pause its user made while the song loaded
+    // stands, or the song would start again under their hands.
+    const auto *manager = bloc->deps().manager;
+    if (confirmed && native_sync::hasShareLink(*bloc) &&
+        !(manager != nullptr && manager->hostsSharedSession())) {
         wanted = latest->playerStateType;
     }
     CurrentPlayViewModel::Changes changes;

@@ -145,6 +145,7 @@ void ShareLinkBloc::onSharedPlaybackState(const shared_playback::SharedPlaybackV
                   QStringLiteral(", reason=") + log_text::orNull(view.error),
               log_text::tag());
     manager_->updateSharedClockUncertainty(coordinator_->clock().uncertaintyMs());
+    manager_->setHostsSharedSession(context && context->capabilities.isHost);
 
     // 4 and 5.1: the controller queue (pruning, acknowledgement, replay);
     // it also forgets the accepted snapshot of an old connection.

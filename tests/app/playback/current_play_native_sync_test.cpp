@@ -272,6 +272,37 @@ TEST(CurrentPlayNativeSync, APendingSeekIsMadeFromFiveSeconds) {
     }
 }
 
+// The confirming report of a song started in a session: a follower's
+// player is brought to the session's state, while a pause the user made on
+// the host's own player stands.
+TEST(CurrentPlayNativeSync, APauseMadeWhileTheSongLoadsStandsOnlyOnTheSessionsHost) {
+    struct Case {
+        const char *name;
+        bool hosts;
+        int resumes;
+        PlayerStateType shown;
+    };
+    for (const auto &c : {Case{"follower", false, 1, PlayerStateType::play},
+                          Case{"host", true, 0, PlayerStateType::pause}}) {
+        ContinuityRig rig;
+        ShareLink link;
+        link.isPersonal = true;
+        rig.manager.attachSharedSession(QStringLiteral("c1"), ControllerMode::listenLoose, link,
+                                        SessionRole::Owner);
+        rig.manager.setHostsSharedSession(c.hosts);
+        auto model = rig.queueModel(rigSongs(3));
+        model.loadingSongCatalogId = QStringLiteral("s0");
+        model.loadingSongStartedAt = rig.scheduler.nowMs();
+        rig.seed(model, true);
+        rig.peer->setPlaying(false);
+        rig.sync(rigItem(QStringLiteral("s0")));
+        rig.run(300);
+        EXPECT_EQ(rig.peer->count(QStringLiteral("resume")), c.resumes) << c.name;
+        EXPECT_FALSE(rig.vm().loadingSongCatalogId.has_value()) << c.name;
+        EXPECT_EQ(rig.vm().playerStateType, c.shown) << c.name;
+    }
+}
+
 TEST(CurrentPlayNativeSync, ReplenishmentIsAskedFromIndex81WithTheCountUnset) {
     for (const int index : {80, 81}) {
         ContinuityRig rig;

@@ -45,6 +45,9 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_AHostsAndBJoinsAsController) {
     EXPECT_TRUE(session->hostOnline);
     EXPECT_TRUE(a->coordinator->context()->capabilities.isHost);
     EXPECT_FALSE(b->coordinator->context()->capabilities.isHost);
+    // Only the host's playback keeps its own state against the session's.
+    EXPECT_TRUE(a->manager->hostsSharedSession());
+    EXPECT_FALSE(b->manager->hostsSharedSession());
 
     // The join is in B's history, not in A's; A's link list is A's alone.
     const Json historyOfB = fakes.sharedSessions().connectionHistory(QStringLiteral("fake-user-2"));
