@@ -192,7 +192,7 @@ void CurrentPlayDi::registerScreenUserScope(ServiceContainer &container,
         actions.openRoute = [c]() {
             if (c->isRegistered<base::navigation::NavlvRouterDelegate>(
                     QString::fromLatin1(base::navigation::NavigationDi::kHomeName))) {
-                base::navigation::CurrentPlayNavigate::open(
+                base::navigation::CurrentPlayNavigate::show(
                     *base::navigation::NavigationDi::homeI(*c));
             }
         };

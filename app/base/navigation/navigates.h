@@ -2,6 +2,7 @@
 
 #include "app/base/navigation/route_id.h"
 #include "router/base_router_delegate.h"
+#include "router/route_state.h"
 
 #include <QtCore/QUrl>
 
@@ -37,6 +38,16 @@ public:
     static void open(router::BaseRouterDelegate &home) {
         tapFeedback(home);
         home.push(getUri());
+    }
+    // Opens the page unless it is the one on top already: an open that
+    // follows something else (a join, a play from a link) would otherwise
+    // stack a second copy that Back then shows again.
+    static void show(router::BaseRouterDelegate &home) {
+        if (home.pages() &&
+            home.currentConfiguration().segments() == router::RouteState::segmentsOf(getUri())) {
+            return;
+        }
+        open(home);
     }
 };
 

@@ -362,7 +362,7 @@ void registerPlayControl(ServiceContainer &container) {
         deps.openWide = [c]() {
             if (c->isRegistered<base::navigation::NavlvRouterDelegate>(
                     QString::fromLatin1(base::navigation::NavigationDi::kHomeName))) {
-                base::navigation::CurrentPlayNavigate::open(
+                base::navigation::CurrentPlayNavigate::show(
                     *base::navigation::NavigationDi::homeI(*c));
             }
         };

@@ -42,6 +42,21 @@ TEST_F(DelegateTest, PushThenPopReturnsToTheEarlierState) {
     EXPECT_EQ(names(), (QStringList{QStringLiteral("HomePage")}));
 }
 
+// The player page opened again over itself (a join, the mini player) is
+// not stacked twice, so one Back leaves it.
+TEST_F(DelegateTest, ShowingThePageOnTopAgainStacksNoSecondCopy) {
+    home->replace(QUrl(QStringLiteral("home")));
+    CurrentPlayNavigate::show(*home);
+    CurrentPlayNavigate::show(*home);
+    EXPECT_EQ(names(),
+              (QStringList{QStringLiteral("HomePage"), QStringLiteral("CurrentPlayPage")}));
+    home->push(QUrl(QStringLiteral("settings")));
+    CurrentPlayNavigate::show(*home);
+    EXPECT_EQ(names(),
+              (QStringList{QStringLiteral("HomePage"), QStringLiteral("CurrentPlayPage"),
+                           QStringLiteral("SettingsPage"), QStringLiteral("CurrentPlayPage")}));
+}
+
 TEST_F(DelegateTest, UnmatchedUriOpensTheUnknownPage) {
     home->push(QUrl(QStringLiteral("nothing")));
     EXPECT_EQ(names(), (QStringList{QStringLiteral("UnknownPage")}));
