@@ -9,6 +9,8 @@ struct ShareLinkNameSheetStyle {
     int bottom = 8;
     int gap = 12;
     int fieldGap = 4;
+    // The name field keeps one height whether or not its clear button shows.
+    int fieldHeight = 52;
     // The longest name the field takes, in UTF-16 code units.
     int maxNameLength = 64;
     // An access mode tile: padding, corner, icon and the gap between tiles.

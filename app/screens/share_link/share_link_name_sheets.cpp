@@ -18,6 +18,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -52,11 +53,21 @@ BottomSheet *openNameSheet(QWidget *context, ui::UiContext ui, const QString &ti
     }
     return new BottomSheet(context, ui, options, [&make](BottomSheet &sheet) -> QWidget * {
         QPointer<BottomSheet> owner(&sheet);
-        return make([owner] {
+        // A window lower than the content scrolls the column.
+        auto *scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->viewport()->setAutoFillBackground(false);
+        QWidget *content = make([owner] {
             if (owner) {
                 owner->dismiss();
             }
         });
+        scroll->setWidget(content);
+        // The column lies on the sheet's own surface.
+        content->setAutoFillBackground(false);
+        return scroll;
     });
 }
 
@@ -180,6 +191,8 @@ void ShareLinkNameSheet::setupField(const QString &initialName) {
     options.initialText = initialName;
     options.fieldName = QStringLiteral("share_link_name_field");
     options.autofocus = true;
+    options.height = nameSheetStyle.fieldHeight;
+    options.lineLimit = 1;
     field_ = new components::InputBase(ui_, std::move(options), block);
     field_->field()->setMaxLength(nameSheetStyle.maxNameLength);
     field_->field()->setAccessibleName(texts.shareNameLabel());
