@@ -9,7 +9,8 @@ namespace lirva::app::screens::gallery {
 // The shared-listening cards in their states: the session panel of a host,
 // a listener, a controller with its mode switch, a remote, a connection
 // being made and an away playback device; the quick connections empty,
-// failed, with every group and with the current connection marked.
+// failed, with every group and with the current connection marked; the
+// invitation's create and rename sheets and its playback history.
 void addShareListeningGalleryPage(QWidget *host, ui::UiContext ui);
 
 // The share sheet's cards: the join card, the last connection, the mode

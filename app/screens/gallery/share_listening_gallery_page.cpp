@@ -1,6 +1,7 @@
 #include "api/models/share_local_playback_mode.h"
 #include "app/components/gallery/gallery_pages.h"
 #include "app/screens/gallery/screen_gallery_pages.h"
+#include "app/screens/gallery/share_link_sheets_gallery_rows.h"
 #include "app/screens/share_link/quick_connections.h"
 #include "app/screens/share_link/quick_connections_model.h"
 #include "app/screens/share_link/shared_session_panel.h"
@@ -195,6 +196,7 @@ void addShareListeningGalleryPage(QWidget *host, ui::UiContext ui) {
     current.state.activeFamilyDeviceId = QStringLiteral("d1");
     addRow(host, ui, QStringLiteral("Quick connections: every group, current connection marked"),
            {quick(everyGroup()), quick(current)});
+    addShareLinkSheetRows(host, ui);
 }
 
 } // namespace lirva::app::screens::gallery

@@ -11,6 +11,41 @@ namespace lirva::test {
 
 namespace {
 
+// A played track as the public view of an invitation shows it: what the
+// author's host shared of the song (its ISRC, artist and artwork from the
+// catalogue map), the author's own rating when the queue item carries one,
+// and whether it is the one playing now.
+nlohmann::ordered_json publicHistoryItem(const nlohmann::ordered_json &item,
+                                         const std::string &currentTrack) {
+    using Json = nlohmann::ordered_json;
+    const std::string id = item.value("trackInstanceId", "");
+    Json entry{{"id", id},
+               {"catalogId", item.value("catalogId", "")},
+               {"name", item.value("name", "")},
+               {"isCurrent", !currentTrack.empty() && id == currentTrack}};
+    const Json metadata = item.value("metadata", Json::object());
+    const Json attributes =
+        metadata.is_object() ? metadata.value("attributes", Json::object()) : Json::object();
+    if (item.contains("isrc") && item["isrc"].is_string()) {
+        entry["isrc"] = item["isrc"];
+    } else if (attributes.contains("isrc") && attributes["isrc"].is_string()) {
+        entry["isrc"] = attributes["isrc"];
+    }
+    if (item.contains("artistName") && item["artistName"].is_string()) {
+        entry["artistName"] = item["artistName"];
+    } else if (attributes.contains("artistName") && attributes["artistName"].is_string()) {
+        entry["artistName"] = attributes["artistName"];
+    }
+    if (attributes.contains("artwork") && attributes["artwork"].is_object() &&
+        attributes["artwork"].value("url", Json()).is_string()) {
+        entry["artworkUrl"] = attributes["artwork"]["url"];
+    }
+    if (item.contains("authorRating") && item["authorRating"].is_number_integer()) {
+        entry["authorRating"] = item["authorRating"];
+    }
+    return entry;
+}
+
 using Json = nlohmann::ordered_json;
 
 FakeHttpReply sharedJson(const Json &json, int status = 200) {
@@ -375,16 +410,20 @@ std::optional<FakeHttpReply> FakeSharedSessions::handle(const FakeHttpRequest &r
         return devices(request, rest);
     }
     if (area == u"public" && rest.size() == 1) {
+        if (auto scripted = m_scripted.find(QStringLiteral("public"));
+            scripted != m_scripted.end() && !scripted->second.empty()) {
+            const FakeHttpReply reply = scripted->second.front();
+            scripted->second.erase(scripted->second.begin());
+            return reply;
+        }
         if (!m_links.contains(rest[0])) {
             return FakeHttpReply::text("link_not_found", 404);
         }
         Json history = Json::array();
         if (const Session *found = sessionOfLink(rest[0])) {
+            const std::string current = found->snapshot.value("currentTrackInstanceId", "");
             for (const Json &item : found->queue) {
-                history.push_back(Json{{"id", item.value("trackInstanceId", "")},
-                                       {"catalogId", item.value("catalogId", "")},
-                                       {"name", item.value("name", "")},
-                                       {"isCurrent", false}});
+                history.push_back(publicHistoryItem(item, current));
             }
         }
         return sharedJson(Json{{"shortId", rest[0].toStdString()},

@@ -140,8 +140,8 @@ public:
     // The next `times` requests of `action` (the path after the session id,
     // "queue" for any page, "devices" and the path below it, or one of the
     // link management keys "links/list", "links/history", "links/rename",
-    // "links/delete", "links/revoke", "links/restore") answer this problem
-    // instead.
+    // "links/delete", "links/revoke", "links/restore", or "public" for the
+    // public view of any invitation) answer this problem instead.
     void failNext(const QString &action, int status, const char *code,
                   std::optional<Json> snapshot = std::nullopt, int times = 1);
     // The next request of `action` never gets an answer.
