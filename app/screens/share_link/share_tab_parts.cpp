@@ -81,6 +81,7 @@ ShareSoftButton::ShareSoftButton(ui::UiContext ui, Glyph glyph, const QString &l
     setCornerRadius(kShareTabs.actionRadius);
     setMinimumExtent(QSize(0, kShareTabs.actionHeight));
     setMinimumHeight(kShareTabs.actionHeight);
+    setInset(QMargins(kShareTabs.actionPaddingX, 0, kShareTabs.actionPaddingX, 0));
     auto *row = new QWidget(this);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);

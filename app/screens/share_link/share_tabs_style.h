@@ -52,6 +52,7 @@ struct ShareTabsStyle {
     int actionHeight = 42;
     int actionGlyph = 18;
     int actionGap = 8;
+    int actionPaddingX = 16;
     double actionRadius = 10;
     // Tints, as opacities of their base colour.
     double activityTint = 0.11;
