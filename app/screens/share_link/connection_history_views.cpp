@@ -391,6 +391,9 @@ HistoryTab::HistoryTab(ui::UiContext ui, HistoryTabActions actions, QWidget *par
 }
 
 void HistoryTab::render(const HistoryTabInputs &inputs) {
+    if (content_ != nullptr && !retrying_ && last_ == inputs) {
+        return;
+    }
     if (inputs.items) {
         failure_.reset();
     } else if (inputs.loadError) {

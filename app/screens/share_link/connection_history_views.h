@@ -96,6 +96,8 @@ struct HistoryTabInputs {
     // Whether a past connection may be joined now; without it no card
     // offers to reconnect.
     bool canReconnect = true;
+
+    friend bool operator==(const HistoryTabInputs &, const HistoryTabInputs &) = default;
 };
 
 struct HistoryTabActions {
@@ -114,6 +116,7 @@ class HistoryTab final : public QWidget {
 public:
     HistoryTab(ui::UiContext ui, HistoryTabActions actions, QWidget *parent = nullptr);
 
+    // Shows `inputs`; the same inputs again keep the cards.
     void render(const HistoryTabInputs &inputs);
     [[nodiscard]] std::vector<HistoryCard *> cards() const;
 

@@ -114,6 +114,11 @@ MyLinksTab::MyLinksTab(ui::UiContext ui, MyLinksTabActions actions, QWidget *par
 }
 
 void MyLinksTab::render(const MyLinksTabInputs &inputs) {
+    // The bloc emits for every playback change; a list that did not change
+    // keeps its cards, so that keyboard focus stays where the user left it.
+    if (content_ != nullptr && !retrying_ && last_ == inputs) {
+        return;
+    }
     if (inputs.links) {
         failure_.reset();
     } else if (inputs.loadError) {

@@ -34,6 +34,8 @@ struct MyLinksTabInputs {
     bool canJoin = true;
     // The host of share addresses.
     QString webHost{};
+
+    friend bool operator==(const MyLinksTabInputs &, const MyLinksTabInputs &) = default;
 };
 
 // What the section's controls do; each is given by the screen. A missing
@@ -86,7 +88,8 @@ class MyLinksTab final : public QWidget {
 public:
     MyLinksTab(ui::UiContext ui, MyLinksTabActions actions, QWidget *parent = nullptr);
 
-    // Shows `inputs`; the cards are made anew for each list.
+    // Shows `inputs`; the cards are made anew when they change (the same
+    // inputs again keep the cards, their focus and hover).
     void render(const MyLinksTabInputs &inputs);
     [[nodiscard]] std::vector<LinkCard *> cards() const;
 

@@ -257,6 +257,35 @@ TEST_F(ShareTabsViewTest, WhileBusyTheCardsOnlyLetTheUserReadAndShare) {
     EXPECT_NE(shown(tab, "share_links_loading"), nullptr);
 }
 
+TEST_F(ShareTabsViewTest, TheSameInputsAgainKeepTheCards) {
+    QStringList calls;
+    auto *links = add(new MyLinksTab(ui, everyAction(calls)));
+    MyLinksTabInputs inputs;
+    inputs.links =
+        std::vector<ShareLink>{invitation(QStringLiteral("abc"), SessionMode::Listen, {})};
+    links->render(inputs);
+    settle();
+    const std::vector<LinkCard *> first = links->cards();
+    links->render(inputs);
+    settle();
+    EXPECT_EQ(links->cards(), first);
+    inputs.isLoading = true;
+    links->render(inputs);
+    settle();
+    ASSERT_EQ(links->cards().size(), 1U);
+    EXPECT_NE(links->cards(), first);
+
+    auto *history = add(new HistoryTab(ui, HistoryTabActions{}));
+    HistoryTabInputs past;
+    past.items = std::vector<ConnectionHistoryItem>{ConnectionHistoryItem{}};
+    history->render(past);
+    settle();
+    const std::vector<HistoryCard *> before = history->cards();
+    history->render(past);
+    settle();
+    EXPECT_EQ(history->cards(), before);
+}
+
 TEST_F(ShareTabsViewTest, TheActionRowStacksBelow480) {
     QStringList calls;
     for (const auto &[width, compact] : {std::pair{479, true}, std::pair{480, false}}) {
