@@ -111,6 +111,16 @@ constexpr GlyphRow glyphRows[] = {
     {Glyph::remoteControl, "remoteControl"},
     {Glyph::phoneIphone, "phoneIphone"},
     {Glyph::phoneAndroid, "phoneAndroid"},
+    {Glyph::edit, "edit"},
+    {Glyph::trash, "trash"},
+    {Glyph::block, "block"},
+    {Glyph::linkOff, "linkOff"},
+    {Glyph::historyOff, "historyOff"},
+    {Glyph::lockPerson, "lockPerson"},
+    {Glyph::accountCircle, "accountCircle"},
+    {Glyph::addLink, "addLink"},
+    {Glyph::tag, "tag"},
+    {Glyph::login, "login"},
 };
 
 } // namespace

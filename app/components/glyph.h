@@ -113,6 +113,17 @@ enum class Glyph {
     remoteControl,
     phoneIphone,
     phoneAndroid,
+    // Shared listening: managing invitations and the connection history.
+    edit,
+    trash,
+    block,
+    linkOff,
+    historyOff,
+    lockPerson,
+    accountCircle,
+    addLink,
+    tag,
+    login,
 };
 
 // The glyph's name in the glyph table and its resource.

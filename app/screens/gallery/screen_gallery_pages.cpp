@@ -7,7 +7,8 @@ namespace lirva::app::components::gallery {
 void addScreenGalleryPages() {
     addGalleryPages(
         {{QStringLiteral("share_sheet"), screens::gallery::addShareSheetGalleryPage},
-         {QStringLiteral("shared_listening"), screens::gallery::addShareListeningGalleryPage}});
+         {QStringLiteral("shared_listening"), screens::gallery::addShareListeningGalleryPage},
+         {QStringLiteral("share_tabs"), screens::gallery::addShareTabsGalleryPage}});
 }
 
 } // namespace lirva::app::components::gallery

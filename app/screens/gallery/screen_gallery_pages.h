@@ -18,4 +18,9 @@ void addShareListeningGalleryPage(QWidget *host, ui::UiContext ui);
 // share button's icon, each in its states.
 void addShareSheetGalleryPage(QWidget *host, ui::UiContext ui);
 
+// The share-links tabs: invitation cards (idle, active, disabled, busy),
+// the invitations section's loading, failed, sign-in and empty states, past
+// connections in each of their offers, and the session tab's parts.
+void addShareTabsGalleryPage(QWidget *host, ui::UiContext ui);
+
 } // namespace lirva::app::screens::gallery

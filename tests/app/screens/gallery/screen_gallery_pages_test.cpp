@@ -1,5 +1,7 @@
 #include "app/components/gallery/gallery_pages.h"
 #include "app/components/gallery/gallery_window.h"
+#include "app/screens/share_link/connection_history_views.h"
+#include "app/screens/share_link/my_links_tab.h"
 #include "app/screens/share_link/quick_connections.h"
 #include "app/screens/share_link/shared_session_panel.h"
 #include "app/ui/theme/custom_theme.h"
@@ -20,12 +22,13 @@ namespace {
 TEST(ScreenGalleryPagesTest, SharedListeningCardsFollowTheKitPages) {
     const std::size_t kitPages = galleryPages().size();
     addScreenGalleryPages();
-    // The share sheet's page, then the shared-listening cards.
-    ASSERT_EQ(galleryPages().size(), kitPages + 2);
+    // The share sheet's page, the shared-listening cards, the share-links
+    // tabs.
+    ASSERT_EQ(galleryPages().size(), kitPages + 3);
     EXPECT_EQ(galleryPages()[kitPages].name, QStringLiteral("share_sheet"));
-    const GalleryPage &page = galleryPages().back();
-    EXPECT_EQ(page.name, QStringLiteral("shared_listening"));
-    const int index = static_cast<int>(galleryPages().size() - 1);
+    EXPECT_EQ(galleryPages()[kitPages + 1].name, QStringLiteral("shared_listening"));
+    EXPECT_EQ(galleryPages()[kitPages + 2].name, QStringLiteral("share_tabs"));
+    const int index = static_cast<int>(kitPages + 1);
 
     int saved = 0;
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
@@ -59,6 +62,41 @@ TEST(ScreenGalleryPagesTest, SharedListeningCardsFollowTheKitPages) {
     }
     if (test::appTypefaceInstalled()) {
         EXPECT_EQ(saved, 8);
+    }
+}
+
+// The share-links tabs' page: every view in its states, in both themes.
+TEST(ScreenGalleryPagesTest, TheShareTabsPageShowsEveryTabState) {
+    if (galleryPages().empty() || galleryPages().back().name != QStringLiteral("share_tabs")) {
+        addScreenGalleryPages();
+    }
+    const auto found =
+        std::find_if(galleryPages().begin(), galleryPages().end(), [](const GalleryPage &page) {
+            return page.name == QStringLiteral("share_tabs");
+        });
+    ASSERT_NE(found, galleryPages().end());
+    const int index = static_cast<int>(found - galleryPages().begin());
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
+        ui::theme::CustomTheme theme(brightness);
+        utils::VirtualScheduler scheduler;
+        const ui::UiContext ui{theme, scheduler};
+        GalleryPageView view(ui, index, Qt::LeftToRight);
+        // Seven invitation sections and five history lists.
+        EXPECT_EQ(view.findChildren<screens::share_link::MyLinksTab *>().size(), 7);
+        EXPECT_EQ(view.findChildren<screens::share_link::HistoryTab *>().size(), 5);
+        view.resize(1024, 800);
+        view.resize(1024, std::max(800, view.sizeHint().height()));
+        view.show();
+        scheduler.advance(1000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (test::appTypefaceInstalled()) {
+            ASSERT_FALSE(
+                test::saveScreenshot(view, QStringLiteral("gallery/share_tabs_%1")
+                                               .arg(brightness == ui::theme::Brightness::dark
+                                                        ? QStringLiteral("dark")
+                                                        : QStringLiteral("light")))
+                    .isEmpty());
+        }
     }
 }
 

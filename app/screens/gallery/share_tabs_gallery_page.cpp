@@ -1,0 +1,211 @@
+#include "api/models/share_local_playback_mode.h"
+#include "app/components/gallery/gallery_pages.h"
+#include "app/playback/current_play_manager.h"
+#include "app/screens/gallery/screen_gallery_pages.h"
+#include "app/screens/share_link/connection_history_views.h"
+#include "app/screens/share_link/my_links_tab.h"
+#include "app/screens/share_link/session_tab_components.h"
+#include "app/screens/share_link/share_tab_parts.h"
+
+#include <QtWidgets/QBoxLayout>
+
+#include <functional>
+#include <vector>
+
+namespace lirva::app::screens::gallery {
+
+namespace {
+
+using api::models::ConnectionHistoryItem;
+using api::models::SessionMode;
+using api::models::SessionRole;
+using api::models::ShareLink;
+using api::models::Timestamp;
+using app::playback::ControllerMode;
+using app::share_link::ShareJoinMode;
+using share_link::HistoryTab;
+using share_link::HistoryTabActions;
+using share_link::HistoryTabInputs;
+using share_link::MyLinksTab;
+using share_link::MyLinksTabActions;
+using share_link::MyLinksTabInputs;
+
+ShareLink galleryInvitation(const QString &shortId, SessionMode mode, const QString &name,
+                            bool revoked = false) {
+    ShareLink link;
+    link.shortId = shortId;
+    link.mode = mode;
+    link.name = name;
+    link.isRevoked = revoked;
+    link.createdAt = Timestamp::parseIso(QStringLiteral("2026-03-05T10:00:00Z"));
+    return link;
+}
+
+ConnectionHistoryItem galleryPast(const QString &shortId, const QString &name, SessionRole role,
+                                  SessionMode mode, bool canReconnect, bool active) {
+    ConnectionHistoryItem item;
+    item.shortId = shortId;
+    item.linkName = name;
+    item.role = role;
+    item.canReconnect = canReconnect;
+    ShareLink link;
+    link.shortId = shortId;
+    link.mode = mode;
+    item.link = link;
+    api::models::SharedConnection connection;
+    connection.role = role;
+    connection.isActive = active;
+    connection.localPlaybackMode = api::models::ShareLocalPlaybackMode::PlayOnThisDevice;
+    item.connection = connection;
+    item.connectedAt = Timestamp::parseIso(QStringLiteral("2026-03-05T21:15:00Z"));
+    return item;
+}
+
+// Pressable in the gallery; nothing changes.
+MyLinksTabActions galleryLinkActions() {
+    MyLinksTabActions actions;
+    actions.onRevoke = [](const QString &) {};
+    actions.onRestore = [](const QString &) {};
+    actions.onDelete = [](const QString &) {};
+    actions.onRename = [](const QString &, const QString &) {};
+    actions.onShowPlaybackHistory = [](const QString &) {};
+    actions.onJoin = [](const QString &, ShareJoinMode) {};
+    actions.onDisconnect = [] {};
+    actions.onRetry = [] {};
+    actions.openRenameSheet = [](QWidget *, const QString &, std::function<void(const QString &)>) {
+    };
+    return actions;
+}
+
+using ViewMaker = std::function<QWidget *(QWidget *parent)>;
+
+void addTabsRow(QWidget *host, ui::UiContext ui, const QString &title,
+                const std::vector<ViewMaker> &views) {
+    QWidget *row = components::gallery::addGallerySection(host, ui, title);
+    for (const ViewMaker &make : views) {
+        static_cast<QBoxLayout *>(row->layout())->addWidget(make(row), 1, Qt::AlignTop);
+    }
+}
+
+ViewMaker linksView(ui::UiContext ui, MyLinksTabInputs inputs) {
+    return [ui, inputs](QWidget *parent) {
+        auto *tab = new MyLinksTab(ui, galleryLinkActions(), parent);
+        tab->render(inputs);
+        return tab;
+    };
+}
+
+ViewMaker historyView(ui::UiContext ui, HistoryTabInputs inputs) {
+    return [ui, inputs](QWidget *parent) {
+        HistoryTabActions actions;
+        actions.reconnect = [](const QString &, ShareJoinMode) {};
+        actions.onRetry = [] {};
+        auto *tab = new HistoryTab(ui, actions, parent);
+        tab->render(inputs);
+        return tab;
+    };
+}
+
+} // namespace
+
+void addShareTabsGalleryPage(QWidget *host, ui::UiContext ui) {
+    MyLinksTabInputs list;
+    list.webHost = QStringLiteral("lirva.app");
+    list.links =
+        std::vector<ShareLink>{galleryInvitation(QStringLiteral("fri9x2"), SessionMode::Control,
+                                                 QStringLiteral("Friday mix")),
+                               galleryInvitation(QStringLiteral("road11"), SessionMode::Listen,
+                                                 QStringLiteral("Road trip")),
+                               galleryInvitation(QStringLiteral("old777"), SessionMode::Listen,
+                                                 QStringLiteral("Old party"), true)};
+    MyLinksTabInputs active = list;
+    active.activeShortId = QStringLiteral("fri9x2");
+    active.canJoin = false;
+    addTabsRow(host, ui, QStringLiteral("Invitations: idle, one active"),
+               {linksView(ui, list), linksView(ui, active)});
+    MyLinksTabInputs busy = active;
+    busy.isLoading = true;
+    MyLinksTabInputs failed;
+    failed.loadError = QStringLiteral("Failed to load links: The server is unavailable.");
+    addTabsRow(host, ui, QStringLiteral("Invitations: busy, failed load"),
+               {linksView(ui, busy), linksView(ui, failed)});
+    MyLinksTabInputs empty;
+    empty.links = std::vector<ShareLink>{};
+    MyLinksTabInputs signIn = empty;
+    signIn.accountRequired = true;
+    MyLinksTabInputs loading;
+    addTabsRow(host, ui, QStringLiteral("Invitations: empty, sign-in needed, first load"),
+               {linksView(ui, empty), linksView(ui, signIn), linksView(ui, loading)});
+
+    HistoryTabInputs history;
+    history.items = std::vector<ConnectionHistoryItem>{
+        galleryPast(QStringLiteral("ctl7aa"), QStringLiteral("Kitchen speaker"),
+                    SessionRole::Controller, SessionMode::Control, true, true),
+        galleryPast(QStringLiteral("eve123"), QStringLiteral("Evening with Anna"),
+                    SessionRole::Listener, SessionMode::Listen, true, false),
+        galleryPast(QStringLiteral("gone00"), QStringLiteral("Closed party"), SessionRole::Listener,
+                    SessionMode::Listen, false, false)};
+    HistoryTabInputs blocked = history;
+    blocked.hasActiveSession = true;
+    blocked.canReconnect = false;
+    addTabsRow(host, ui, QStringLiteral("History: offers, during a session"),
+               {historyView(ui, history), historyView(ui, blocked)});
+    HistoryTabInputs none;
+    none.items = std::vector<ConnectionHistoryItem>{};
+    HistoryTabInputs historyFailed;
+    historyFailed.loadError =
+        QStringLiteral("Failed to load connection history: The server is unavailable.");
+    addTabsRow(host, ui, QStringLiteral("History: empty, failed load, first load"),
+               {historyView(ui, none), historyView(ui, historyFailed),
+                historyView(ui, HistoryTabInputs{})});
+
+    addTabsRow(host, ui, QStringLiteral("Session tab: this device, sign in, create"),
+               {[ui](QWidget *parent) -> QWidget * {
+                    return new share_link::ControllerModeSection(
+                        ui, ControllerMode::controlOnly, true, [](ControllerMode) {}, parent);
+                },
+                [ui](QWidget *parent) -> QWidget * {
+                    return new share_link::ShareInvitationsSignInCard(
+                        ui, true, QStringLiteral("Couldn’t sign in with Apple. Please try again."),
+                        [] {}, parent);
+                },
+                [ui](QWidget *parent) -> QWidget * {
+                    return new share_link::CreateInvitationCard(
+                        ui, [] {}, parent);
+                }});
+    addTabsRow(host, ui, QStringLiteral("Session tab: info tiles and actions"),
+               {[ui](QWidget *parent) -> QWidget * {
+                    auto *box = new QWidget(parent);
+                    auto *column = new QVBoxLayout(box);
+                    for (const auto &info : {share_link::sessionRoleInfo(SessionRole::Controller),
+                                             share_link::sessionModeInfo(SessionMode::Control)}) {
+                        column->addWidget(new share_link::SessionInfoTile(
+                            ui, info.glyph, info.label, info.value, box));
+                    }
+                    return box;
+                },
+                [ui](QWidget *parent) -> QWidget * {
+                    auto *box = new QWidget(parent);
+                    auto *column = new QVBoxLayout(box);
+                    using Look = share_link::ShareSoftButton::Look;
+                    const std::vector<std::tuple<components::Glyph, QString, Look, bool>> rows{
+                        {components::Glyph::headphones, QStringLiteral("Listen"),
+                         Look{.filled = true, .disabledContent = 0.32}, true},
+                        {components::Glyph::remoteControl, QStringLiteral("Remote"),
+                         Look{.disabledContent = 0.32}, true},
+                        {components::Glyph::rotate, QStringLiteral("Sync"),
+                         Look{.disabledContent = 0.32}, false},
+                        {components::Glyph::logout, QStringLiteral("Disconnect"),
+                         Look{.destructive = true, .disabledContent = 0.32}, true}};
+                    for (const auto &[glyph, label, look, enabled] : rows) {
+                        auto *button = new share_link::ShareSoftButton(ui, glyph, label, look, box);
+                        if (enabled) {
+                            button->setAction([] {});
+                        }
+                        column->addWidget(button);
+                    }
+                    return box;
+                }});
+}
+
+} // namespace lirva::app::screens::gallery

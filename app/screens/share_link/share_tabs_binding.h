@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/screens/share_link/connection_history_views.h"
+#include "app/screens/share_link/my_links_tab.h"
+
+namespace lirva::app::share_link {
+class ShareLinkBloc;
+}
+
+namespace lirva::app::screens::share_link {
+
+// The tabs on the share-link bloc: their inputs from its state, their
+// actions as its events. The bloc must outlive the tabs the actions go to.
+
+[[nodiscard]] MyLinksTabInputs myLinksTabInputs(const app::share_link::ShareLinkBloc &bloc,
+                                                const app::share_link::ShareLinkState &state);
+[[nodiscard]] HistoryTabInputs historyTabInputs(const app::share_link::ShareLinkBloc &bloc,
+                                                const app::share_link::ShareLinkState &state,
+                                                bool embedded);
+
+// Renaming, disabling, restoring and deleting add the bloc's link events and
+// list the links again once each is done; joining adds a join, disconnecting
+// closes the session, retrying loads the links. The rename sheet and the
+// playback history are the screen's to give.
+[[nodiscard]] MyLinksTabActions myLinksTabActions(app::share_link::ShareLinkBloc &bloc);
+// Reconnecting joins the past connection's invitation; retrying loads the
+// history.
+[[nodiscard]] HistoryTabActions historyTabActions(app::share_link::ShareLinkBloc &bloc);
+
+} // namespace lirva::app::screens::share_link
