@@ -119,6 +119,9 @@ class Desktop:
         self.app_runs = 0
         # Further copies of the program, each in a session of its own.
         self.other_apps = []
+        # The environment of each further copy's session, by its process id:
+        # its own session bus, where its media controls are.
+        self.other_envs = {}
         self.env = {}
         self.display_lock = None
         # The session each link the fakes host runs, by the link's short id.
@@ -340,7 +343,13 @@ class Desktop:
         process = subprocess.Popen([str(self.program)], env=env, stdout=log, stderr=log,
                                    start_new_session=True)
         self.other_apps.append(process)
+        self.other_envs[process.pid] = env
         return process
+
+    def session_env(self, process):
+        """The environment of the session `process` runs in (the first
+        copy's, or a further copy's own)."""
+        return self.other_envs.get(process.pid, self.env)
 
     def accessibility_address(self):
         """The address of the first session's accessibility bus."""
@@ -661,8 +670,10 @@ class Ui:
         """Gives the program's main window the keyboard, as a window manager
         does on a click; the bare display has none, and its keys would go to
         whatever lies under the pointer."""
+        # With two copies on the display, the window of the one looked at.
+        mine = ["--pid", str(self.process_id)] if self.process_id is not None else []
         windows = subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--name", "^Lirva$"],
+            ["xdotool", "search", "--onlyvisible", *mine, "--name", "^Lirva$"],
             env=self.desktop.env, capture_output=True, text=True).stdout.split()
         if not windows:
             raise JourneyFailed("the program has no visible window to type into")
