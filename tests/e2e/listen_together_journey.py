@@ -114,9 +114,19 @@ def _report_errors(desktop, errors, skipped):
         raise JourneyFailed(f"only {len(errors)} of {SAMPLE_SECONDS} samples had both players "
                             f"on the same song, playing")
     load = open("/proc/loadavg").read().split()[:3]
+
+    def figures(values):
+        return (f"p50 {statistics.median(values):.0f} ms, "
+                f"p95 {_percentile(values, 0.95):.0f} ms, max {max(values):.0f} ms")
+
+    # After the host's skip the follower lags until a later host snapshot
+    # pulls it in: the figures once it is in (from its first sample within
+    # 100 ms) say how closely it then follows.
+    pulled_in = next((k for k, error in enumerate(errors) if error < 100), None)
+    after = (f"; from the {pulled_in + 1}th sample on, {figures(errors[pulled_in:])}"
+             if pulled_in is not None else "; never within 100 ms")
     line = (f"follower position error over {len(errors)} samples ({skipped} skipped): "
-            f"p50 {statistics.median(errors):.0f} ms, p95 {_percentile(errors, 0.95):.0f} ms, "
-            f"max {max(errors):.0f} ms; {datetime.now(timezone.utc):%Y-%m-%d %H:%M} UTC, "
+            f"{figures(errors)}{after}; {datetime.now(timezone.utc):%Y-%m-%d %H:%M} UTC, "
             f"load {' '.join(load)}")
     print(line, flush=True)
     (desktop.scratch / "position-error.txt").write_text(
