@@ -670,10 +670,8 @@ class Ui:
         """Gives the program's main window the keyboard, as a window manager
         does on a click; the bare display has none, and its keys would go to
         whatever lies under the pointer."""
-        # With two copies on the display, the window of the one looked at.
-        mine = ["--pid", str(self.process_id)] if self.process_id is not None else []
         windows = subprocess.run(
-            ["xdotool", "search", "--onlyvisible", *mine, "--name", "^Lirva$"],
+            ["xdotool", "search", "--onlyvisible", "--name", "^Lirva$"],
             env=self.desktop.env, capture_output=True, text=True).stdout.split()
         if not windows:
             raise JourneyFailed("the program has no visible window to type into")
