@@ -119,6 +119,9 @@ class Desktop:
         self.app_runs = 0
         # Further copies of the program, each in a session of its own.
         self.other_apps = []
+        # The environment of each further copy's session, by its process id:
+        # its own session bus, where its media controls are.
+        self.other_envs = {}
         self.env = {}
         self.display_lock = None
         # The session each link the fakes host runs, by the link's short id.
@@ -340,7 +343,13 @@ class Desktop:
         process = subprocess.Popen([str(self.program)], env=env, stdout=log, stderr=log,
                                    start_new_session=True)
         self.other_apps.append(process)
+        self.other_envs[process.pid] = env
         return process
+
+    def session_env(self, process):
+        """The environment of the session `process` runs in (the first
+        copy's, or a further copy's own)."""
+        return self.other_envs.get(process.pid, self.env)
 
     def accessibility_address(self):
         """The address of the first session's accessibility bus."""

@@ -521,6 +521,7 @@ from sound_journey import hear_a_preview  # noqa: E402
 from navigation_journey import play_from_artist_top_songs, walk_back_and_home  # noqa: E402
 from share_playback_journey import share_playback  # noqa: E402
 from share_journey import FIRST_USER, join_shared_session, two_apps_two_users  # noqa: E402
+from listen_together_journey import HOST_USER, listen_together  # noqa: E402
 
 JOURNEYS = {
     "explore": Journey(explore, sound=True),
@@ -540,4 +541,5 @@ JOURNEYS = {
     "share_playback": Journey(share_playback),
     "join_shared_session": Journey(join_shared_session),
     "two_apps_two_users": Journey(two_apps_two_users, account=FIRST_USER),
+    "listen_together": Journey(listen_together, account=HOST_USER),
 }
