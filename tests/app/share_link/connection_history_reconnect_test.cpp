@@ -18,7 +18,7 @@ using api::models::SharedConnection;
 using api::models::ShareLocalPlaybackMode;
 using api::models::Timestamp;
 
-struct ItemSpec {
+struct ItemFields {
     std::optional<QString> shortId = QStringLiteral("abc");
     std::optional<bool> canReconnect = true;
     std::optional<SessionRole> role{};
@@ -32,35 +32,35 @@ struct ItemSpec {
     bool withLink = true;
 };
 
-ConnectionHistoryItem item(const ItemSpec &spec) {
+ConnectionHistoryItem item(const ItemFields &fields) {
     ConnectionHistoryItem made;
-    made.shortId = spec.shortId;
-    made.canReconnect = spec.canReconnect;
-    made.role = spec.role;
-    if (spec.connectionRole || spec.mode) {
+    made.shortId = fields.shortId;
+    made.canReconnect = fields.canReconnect;
+    made.role = fields.role;
+    if (fields.connectionRole || fields.mode) {
         SharedConnection connection;
-        connection.role = spec.connectionRole;
-        connection.localPlaybackMode = spec.mode;
+        connection.role = fields.connectionRole;
+        connection.localPlaybackMode = fields.mode;
         made.connection = connection;
     }
-    if (spec.withLink) {
+    if (fields.withLink) {
         ShareLink link;
-        link.shortId = spec.shortId;
-        link.mode = spec.linkMode;
-        link.isRevoked = spec.revoked;
-        link.isPersonal = spec.personal;
+        link.shortId = fields.shortId;
+        link.mode = fields.linkMode;
+        link.isRevoked = fields.revoked;
+        link.isPersonal = fields.personal;
         made.link = link;
     }
-    if (spec.minute) {
+    if (fields.minute) {
         made.connectedAt =
-            Timestamp::fromEpochMilliseconds(1'767'225'600'000LL + qint64(*spec.minute) * 60'000);
+            Timestamp::fromEpochMilliseconds(1'767'225'600'000LL + qint64(*fields.minute) * 60'000);
     }
     return made;
 }
 
 struct ItemCase {
     const char *name;
-    ItemSpec spec;
+    ItemFields fields;
     bool remoteControl;
     bool hasShortId;
     bool reconnectable;
@@ -71,7 +71,7 @@ class ConnectionHistoryItemRules : public ::testing::TestWithParam<ItemCase> {};
 
 TEST_P(ConnectionHistoryItemRules, DecideControlReconnectAndJoinMode) {
     const ItemCase &param = GetParam();
-    const ConnectionHistoryItem made = item(param.spec);
+    const ConnectionHistoryItem made = item(param.fields);
     EXPECT_EQ(supportsRemoteControl(made), param.remoteControl);
     EXPECT_EQ(hasReconnectShortId(made), param.hasShortId);
     EXPECT_EQ(isReconnectable(made), param.reconnectable);
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ListCase {
     const char *name;
-    std::vector<ItemSpec> items;
+    std::vector<ItemFields> items;
     // Short ids of the quick-reconnect invitations, in order.
     QStringList invitations;
     // Short id of the latest quick reconnect, or none.
@@ -168,8 +168,8 @@ QStringList shortIds(const std::vector<ConnectionHistoryItem> &items) {
 TEST_P(QuickReconnectRules, OfferTheNewestUsableInvitations) {
     const ListCase &param = GetParam();
     std::vector<ConnectionHistoryItem> items;
-    for (const ItemSpec &spec : param.items) {
-        items.push_back(item(spec));
+    for (const ItemFields &fields : param.items) {
+        items.push_back(item(fields));
     }
     EXPECT_EQ(shortIds(quickReconnectInvitations(items)), param.invitations);
     const std::optional<ConnectionHistoryItem> latest = latestQuickReconnect(items);
