@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -36,15 +37,39 @@ bool hasShortId(const std::optional<ShareLink> &link, const QString &shortId) {
     return link.has_value() && link->shortId == shortId;
 }
 
-void logFailure(const ShareLinkBloc &bloc, const QString &message,
-                const std::exception_ptr &failure) {
-    bloc.log().e(message + shareLinkErrorText(failure), utils::LogError(failure), log_text::tag());
+using ErrorMessage = QString (*)(const ShareLinkBloc &, const QString &);
+
+// Logs a failed call and shows it as the screens do: not loading, the
+// error set; what was loaded before stays.
+void showFailure(const ShareLinkBloc &bloc, bloc::Emitter<ShareLinkState> &emitter,
+                 const QString &logMessage, const std::exception_ptr &failure,
+                 ErrorMessage message) {
+    const QString text = shareLinkErrorText(failure);
+    bloc.log().e(logMessage + text, utils::LogError(failure), log_text::tag());
+    emitter(bloc.state().copyWith({.error = message(bloc, text), .isLoading = false}));
 }
 
-// The failure as the screens show it: not loading, the error set; what was
-// loaded before stays.
-ShareLinkState failedState(const ShareLinkBloc &bloc, QString error) {
-    return bloc.state().copyWith({.error = std::move(error), .isLoading = false});
+// Runs a links call that answers nothing. True when it succeeded and the
+// event goes on; a failure is shown, and a closed event stops quietly.
+QCoro::Task<bool>
+runLinkCall(ShareLinkBloc &bloc, bloc::Emitter<ShareLinkState> &emitter,
+            std::function<QCoro::Task<void>(shared_playback::SharedPlaybackApi &)> call,
+            QString logMessage, ErrorMessage message) {
+    std::exception_ptr failure;
+    try {
+        const std::shared_ptr<shared_playback::SharedPlaybackApi> api = linksApi(bloc);
+        co_await call(*api);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (emitter.isDone()) {
+        co_return false;
+    }
+    if (failure) {
+        showFailure(bloc, emitter, logMessage, failure, message);
+        co_return false;
+    }
+    co_return true;
 }
 
 } // namespace
@@ -80,8 +105,8 @@ QCoro::Task<void> LoadMyShareLinksEvent::applyAsync(ShareLinkBloc &bloc,
         co_return;
     }
     if (failure && !isAccountRequired(failure)) {
-        logFailure(bloc, QStringLiteral("Share links load failed: "), failure);
-        emitter(failedState(bloc, loadErrorMessage(bloc, shareLinkErrorText(failure))));
+        showFailure(bloc, emitter, QStringLiteral("Share links load failed: "), failure,
+                    &loadErrorMessage);
         co_return;
     }
     const bool accountRequired = failure != nullptr;
@@ -113,8 +138,8 @@ QCoro::Task<void> LoadConnectionHistoryEvent::applyAsync(ShareLinkBloc &bloc,
         co_return;
     }
     if (failure) {
-        logFailure(bloc, QStringLiteral("Connection history load failed: "), failure);
-        emitter(failedState(bloc, loadErrorMessage(bloc, shareLinkErrorText(failure))));
+        showFailure(bloc, emitter, QStringLiteral("Connection history load failed: "), failure,
+                    &loadErrorMessage);
         co_return;
     }
     // Only the history changes: an error shown meanwhile stays, except the
@@ -153,11 +178,10 @@ QCoro::Task<void> RenameShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
         co_return;
     }
     if (failure) {
-        logFailure(bloc,
-                   QStringLiteral("Share link rename failed: shortId=") + shortId +
-                       QStringLiteral(", error="),
-                   failure);
-        emitter(failedState(bloc, renameErrorMessage(bloc, shareLinkErrorText(failure))));
+        showFailure(bloc, emitter,
+                    QStringLiteral("Share link rename failed: shortId=") + shortId +
+                        QStringLiteral(", error="),
+                    failure, &renameErrorMessage);
         co_return;
     }
     const ShareLinkState &state = bloc.state();
@@ -196,22 +220,13 @@ QString RevokeShareLinkEvent::revokeErrorMessage(const ShareLinkBloc &bloc,
 
 QCoro::Task<void> RevokeShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
                                                    bloc::Emitter<ShareLinkState> emitter) {
-    std::exception_ptr failure;
-    try {
-        const std::shared_ptr<shared_playback::SharedPlaybackApi> api = linksApi(bloc);
-        co_await api->revokeLink(shortId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (emitter.isDone()) {
-        co_return;
-    }
-    if (failure) {
-        logFailure(bloc,
-                   QStringLiteral("Share link revoke failed: shortId=") + shortId +
-                       QStringLiteral(", error="),
-                   failure);
-        emitter(failedState(bloc, revokeErrorMessage(bloc, shareLinkErrorText(failure))));
+    const QString id = shortId;
+    // Started first, awaited apart: its temporaries end before the wait.
+    QCoro::Task<bool> call = runLinkCall(
+        bloc, emitter, [id](shared_playback::SharedPlaybackApi &api) { return api.revokeLink(id); },
+        QStringLiteral("Share link revoke failed: shortId=") + shortId + QStringLiteral(", error="),
+        &revokeErrorMessage);
+    if (!co_await std::move(call)) {
         co_return;
     }
     if (hasShortId(bloc.state().activePublicInvitation, shortId)) {
@@ -231,22 +246,15 @@ QString RestoreShareLinkEvent::restoreErrorMessage(const ShareLinkBloc &bloc,
 
 QCoro::Task<void> RestoreShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
                                                     bloc::Emitter<ShareLinkState> emitter) {
-    std::exception_ptr failure;
-    try {
-        const std::shared_ptr<shared_playback::SharedPlaybackApi> api = linksApi(bloc);
-        co_await api->restoreLink(shortId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (emitter.isDone()) {
-        co_return;
-    }
-    if (failure) {
-        logFailure(bloc,
-                   QStringLiteral("Share link restore failed: shortId=") + shortId +
-                       QStringLiteral(", error="),
-                   failure);
-        emitter(failedState(bloc, restoreErrorMessage(bloc, shareLinkErrorText(failure))));
+    const QString id = shortId;
+    // Started first, awaited apart: its temporaries end before the wait.
+    QCoro::Task<bool> call = runLinkCall(
+        bloc, emitter,
+        [id](shared_playback::SharedPlaybackApi &api) { return api.restoreLink(id); },
+        QStringLiteral("Share link restore failed: shortId=") + shortId +
+            QStringLiteral(", error="),
+        &restoreErrorMessage);
+    if (!co_await std::move(call)) {
         co_return;
     }
     if (onDone) {
@@ -328,11 +336,10 @@ QCoro::Task<void> DeleteShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
         co_return;
     }
     if (failure) {
-        logFailure(bloc,
-                   QStringLiteral("Share link delete failed: shortId=") + shortId +
-                       QStringLiteral(", error="),
-                   failure);
-        emitter(failedState(bloc, deleteErrorMessage(bloc, shareLinkErrorText(failure))));
+        showFailure(bloc, emitter,
+                    QStringLiteral("Share link delete failed: shortId=") + shortId +
+                        QStringLiteral(", error="),
+                    failure, &deleteErrorMessage);
         co_return;
     }
     std::optional<std::vector<ShareLink>> links = bloc.state().myLinks;
