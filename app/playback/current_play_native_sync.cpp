@@ -11,6 +11,8 @@
 #include "utils/base_exception.h"
 #include "utils/logger.h"
 
+#include <cmath>
+
 namespace lirva::app::playback {
 
 namespace {
@@ -211,6 +213,32 @@ std::optional<CurrentPlayState> searchingStationSong(CurrentPlayBloc &bloc,
     changes.clearPendingSeekPosition = true;
     changes.clearResolvingNativeSong = true;
     return state.copyWithoutError(native_sync::nextViewModel(bloc, state, changes), true);
+}
+
+std::optional<double> followerStartPosition(std::optional<double> pending,
+                                            std::optional<qint64> pendingAtMs, bool playing,
+                                            qint64 nowMs) {
+    constexpr qint64 kMaxAgeMs = 60'000;
+    if (!pending || !std::isfinite(*pending) || *pending < 0.0) {
+        return std::nullopt;
+    }
+    if (!playing) {
+        return pending;
+    }
+    if (!pendingAtMs) {
+        return std::nullopt;
+    }
+    const qint64 age = nowMs - *pendingAtMs;
+    if (age < 0 || age >= kMaxAgeMs) {
+        return std::nullopt;
+    }
+    return *pending + static_cast<double>(age) / 1000.0;
+}
+
+bool followerShouldCatchUp(double sessionPosition, std::optional<double> playerPosition) {
+    constexpr double kToleranceSeconds = 0.040;
+    return !playerPosition || !std::isfinite(*playerPosition) ||
+           std::abs(sessionPosition - *playerPosition) > kToleranceSeconds;
 }
 
 bool showControlPanelSetting(const CurrentPlayBloc &bloc) {

@@ -75,6 +75,19 @@ void scheduleForwardIfCurrentSongCannotPlay(
 searchingStationSong(CurrentPlayBloc &bloc, const CurrentPlayState &state,
                      const services::common::NowPlayingItem &item);
 
+// Where a follower's freshly loaded song should be: the session's pending
+// position, plus the time since the session stood there while it plays
+// (nothing when the position, its time or a plausible age is missing:
+// under a minute, not in the future).
+[[nodiscard]] std::optional<double> followerStartPosition(std::optional<double> pending,
+                                                          std::optional<qint64> pendingAtMs,
+                                                          bool playing, qint64 nowMs);
+// A follower seeks to the session's position when its player is more than
+// 40 ms away from it (or its position is unknown): closer than that, a seek
+// costs more than it mends.
+[[nodiscard]] bool followerShouldCatchUp(double sessionPosition,
+                                         std::optional<double> playerPosition);
+
 // The "showControlPanel" setting (true when unset).
 [[nodiscard]] bool showControlPanelSetting(const CurrentPlayBloc &bloc);
 

@@ -553,6 +553,53 @@ void nativeSyncUnknownSong(CurrentPlayBloc &bloc, bloc::Emitter<CurrentPlayState
     emitter(state.copyWithoutError(native_sync::nextViewModel(bloc, state, changes), true));
 }
 
+// A follower starts the song it loaded where the session is now, not where
+// it was when the load began: the load takes the best part of a second, and
+// drift correction would take many seconds more to notice. Made once, when
+// the player confirms the awaited song; the pending seek is then spent.
+QCoro::Task<void> nativeSyncFollowerCatchUpAsync(CurrentPlayBloc *bloc,
+                                                 bloc::Emitter<CurrentPlayState> emitter,
+                                                 NowPlayingItem item, NativeSyncReading reading) {
+    const auto *manager = bloc->deps().manager;
+    AudioService *audio = bloc->deps().audio;
+    const auto state = emitter.state();
+    if (!state || !state->data() || audio == nullptr || !native_sync::hasShareLink(*bloc) ||
+        (manager != nullptr && manager->hostsSharedSession())) {
+        co_return;
+    }
+    const CurrentPlayViewModel &vm = *state->data();
+    if (!vm.loadingSongCatalogId || !item.id || *item.id != *vm.loadingSongCatalogId) {
+        co_return;
+    }
+    const bool playing = vm.playerStateType == PlayerStateType::play;
+    if (!playing && vm.playerStateType != PlayerStateType::pause) {
+        co_return;
+    }
+    const qint64 now = bloc->scheduler().nowMs();
+    const std::optional<double> sessionNow = native_sync::followerStartPosition(
+        vm.pendingSeekPosition, vm.pendingSeekAtMs, playing, now);
+    if (!sessionNow) {
+        co_return;
+    }
+    std::optional<double> playerNow = reading.position;
+    if (playerNow && reading.timestamp && reading.playerState == PlayerStateType::play) {
+        *playerNow += static_cast<double>(now - *reading.timestamp) / 1000.0;
+    }
+    if (native_sync::followerShouldCatchUp(*sessionNow, playerNow)) {
+        bloc->logger().i(QStringLiteral("Follower starts at the session position ") +
+                             QString::number(*sessionNow, 'f', 3),
+                         kSyncTag);
+        co_await audio->seekToAsync(*sessionNow);
+    }
+    const auto latest = emitter.state();
+    if (emitter.isDone() || !latest || !latest->data()) {
+        co_return;
+    }
+    CurrentPlayViewModel::Changes spent;
+    spent.clearPendingSeekPosition = true;
+    emitter(latest->copy({.data = native_sync::nextViewModel(*bloc, *latest, spent)}));
+}
+
 // The gates before a report is synced: a failed queue, a remote device, a
 // listener waiting for the session, a song still loading. The state to sync
 // against, or none when the report ends here.
@@ -608,6 +655,7 @@ QCoro::Task<void> SyncNativeCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         co_return;
     }
     const NativeSyncReading reading = co_await nativeSyncPositionAsync(&bloc, playerState, report);
+    co_await nativeSyncFollowerCatchUpAsync(&bloc, emitter, item, reading);
     state = emitter.state();
     if (!state) {
         co_return;

@@ -279,9 +279,14 @@ QCoro::Task<void> playSongsApplySessionAsync(PlaySongsRun *run, std::vector<appl
     } else {
         changes.loadingSongCatalogId = playSongsLoadingId(songs);
     }
+    // A session's position is kept however near the start: with its time a
+    // follower can start where the session is by then, not where it was.
+    const bool sessionPosition =
+        event.sourceOfEvent == FromPlayState::ws && event.initialTimestamp.has_value();
     if (!run->remote && event.initialPlaybackPosition &&
-        *event.initialPlaybackPosition > kPlaySongsMinPendingSeek) {
+        (sessionPosition || *event.initialPlaybackPosition > kPlaySongsMinPendingSeek)) {
         changes.pendingSeekPosition = event.initialPlaybackPosition;
+        changes.pendingSeekAtMs = event.initialTimestamp;
     } else {
         changes.clearPendingSeekPosition = true;
     }

@@ -192,7 +192,9 @@ RetryNativePlaybackCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         replay->initialPlayerStateType = data->playerStateType;
         replay->initialPlaybackPosition =
             data->pendingSeekPosition ? data->pendingSeekPosition : data->playbackPosition;
-        replay->initialTimestamp = data->timestamp;
+        replay->initialTimestamp = data->pendingSeekPosition && data->pendingSeekAtMs
+                                       ? data->pendingSeekAtMs
+                                       : data->timestamp;
     } else {
         replay->sourceOfEvent = FromPlayState::current;
         replay->initialPlayerStateType = PlayerStateType::play;

@@ -334,6 +334,7 @@ QCoro::Task<void> SyncWsPlayEvent::handleAsync(CurrentPlayBloc &bloc,
                 changes.loadingSongCatalogId =
                     sharedSessionCatalogId(sharedSessionCurrentSong(target));
                 changes.pendingSeekPosition = target.playbackPosition;
+                changes.pendingSeekAtMs = target.timestamp;
                 changes.playerStateType = target.playerStateType;
                 changes.playbackPosition = target.playbackPosition;
                 changes.timestamp = target.timestamp;
@@ -400,6 +401,7 @@ QCoro::Task<void> SyncWsPlayEvent::handleAsync(CurrentPlayBloc &bloc,
     changes.loadedSongsCount = previous.loadedSongsCount;
     changes.pendingSeekPosition =
         target.playbackPosition ? target.playbackPosition : previous.pendingSeekPosition;
+    changes.pendingSeekAtMs = target.playbackPosition ? target.timestamp : previous.pendingSeekAtMs;
     QvStateChangesOf kept;
     kept.data = target.copyWith(changes, bloc.scheduler());
     emitter(state->copy(std::move(kept)));

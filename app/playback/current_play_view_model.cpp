@@ -55,8 +55,10 @@ CurrentPlayViewModel CurrentPlayViewModel::copyWith(const Changes &c,
     }
     if (c.clearPendingSeekPosition) {
         next.pendingSeekPosition.reset();
+        next.pendingSeekAtMs.reset();
     } else {
         viewModelTake(next.pendingSeekPosition, c.pendingSeekPosition);
+        viewModelTake(next.pendingSeekAtMs, c.pendingSeekAtMs);
     }
     if (c.clearStationPlayback) {
         next.stationId.reset();
@@ -133,9 +135,10 @@ bool CurrentPlayViewModel::operator==(const CurrentPlayViewModel &o) const {
            loadingSongCatalogId == o.loadingSongCatalogId &&
            loadingSongStartedAt == o.loadingSongStartedAt &&
            resolvingNativeSongId == o.resolvingNativeSongId &&
-           pendingSeekPosition == o.pendingSeekPosition && loadedSongsCount == o.loadedSongsCount &&
-           isReplenishing == o.isReplenishing && infinitePlayback == o.infinitePlayback &&
-           stationId == o.stationId && stationTitle == o.stationTitle &&
+           pendingSeekPosition == o.pendingSeekPosition && pendingSeekAtMs == o.pendingSeekAtMs &&
+           loadedSongsCount == o.loadedSongsCount && isReplenishing == o.isReplenishing &&
+           infinitePlayback == o.infinitePlayback && stationId == o.stationId &&
+           stationTitle == o.stationTitle &&
            stationSearchSkippedCount == o.stationSearchSkippedCount;
 }
 

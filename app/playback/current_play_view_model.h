@@ -50,6 +50,9 @@ struct CurrentPlayViewModel {
     std::optional<qint64> loadingSongStartedAt;
     std::optional<QString> resolvingNativeSongId;
     std::optional<double> pendingSeekPosition;
+    // When (on the bloc's clock) a shared session stood at the pending
+    // position: a follower adds the time its load took.
+    std::optional<qint64> pendingSeekAtMs;
     std::optional<int> loadedSongsCount;
     bool isReplenishing = false;
     bool infinitePlayback = false;
@@ -74,6 +77,7 @@ struct CurrentPlayViewModel {
         std::optional<qint64> loadingSongStartedAt;
         std::optional<QString> resolvingNativeSongId;
         std::optional<double> pendingSeekPosition;
+        std::optional<qint64> pendingSeekAtMs;
         std::optional<int> loadedSongsCount;
         std::optional<bool> isReplenishing;
         std::optional<bool> infinitePlayback;

@@ -303,6 +303,90 @@ TEST(CurrentPlayNativeSync, APauseMadeWhileTheSongLoadsStandsOnlyOnTheSessionsHo
     }
 }
 
+// A follower's song that took 850 ms to load starts where the session is by
+// then, not 850 ms behind it; a host's own player is left where its user is.
+TEST(CurrentPlayNativeSync, AFollowersLoadedSongStartsWhereTheSessionIsNow) {
+    struct Case {
+        const char *name;
+        bool hosts;
+        PlayerStateType session;
+        double pending;
+        double playerAt;
+        std::optional<double> seekTo;
+    };
+    const std::vector<Case> cases{
+        {"follower, playing, 0.2 s 850 ms ago", false, PlayerStateType::play, 0.2, 0.0, 1.05},
+        {"follower, paused at 3 s", false, PlayerStateType::pause, 3.0, 0.0, 3.0},
+        {"follower already within 40 ms", false, PlayerStateType::play, 0.2, 1.02, std::nullopt},
+        {"host", true, PlayerStateType::play, 0.2, 0.0, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        ContinuityRig rig;
+        ShareLink link;
+        rig.manager.attachSharedSession(QStringLiteral("c1"), ControllerMode::listenLoose, link,
+                                        c.hosts ? SessionRole::Owner : SessionRole::Listener);
+        rig.manager.setHostsSharedSession(c.hosts);
+        auto model = rig.queueModel(rigSongs(3));
+        model.loadingSongCatalogId = QStringLiteral("s0");
+        model.loadingSongStartedAt = rig.scheduler.nowMs();
+        model.playerStateType = c.session;
+        model.pendingSeekPosition = c.pending;
+        model.pendingSeekAtMs = rig.scheduler.nowMs() - 850;
+        rig.seed(model, true);
+        rig.peer->position = c.playerAt;
+        rig.peer->playing = c.session == PlayerStateType::play;
+        rig.sync(rigItem(QStringLiteral("s0")));
+        rig.run(0);
+        std::vector<double> seeks;
+        for (const auto &call : rig.peer->calls()) {
+            if (call.method == QLatin1String("seekTo")) {
+                seeks.push_back(call.arguments.value("seconds", -1.0));
+            }
+        }
+        if (c.seekTo) {
+            ASSERT_EQ(seeks.size(), 1U) << c.name;
+            EXPECT_NEAR(seeks.front(), *c.seekTo, 0.0005) << c.name;
+        } else {
+            EXPECT_TRUE(seeks.empty()) << c.name;
+        }
+        EXPECT_FALSE(rig.vm().pendingSeekPosition.has_value()) << c.name;
+    }
+}
+
+TEST(CurrentPlayNativeSyncRules, AFollowersStartPosition) {
+    struct Case {
+        const char *name;
+        std::optional<double> pending;
+        std::optional<qint64> at;
+        bool playing;
+        qint64 now;
+        std::optional<double> expected;
+    };
+    const std::vector<Case> cases{
+        {"playing adds the age", 12.0, 1'000, true, 1'850, 12.85},
+        {"paused keeps the position", 12.0, 1'000, false, 1'850, 12.0},
+        {"paused needs no time", 12.0, std::nullopt, false, 1'850, 12.0},
+        {"playing without a time", 12.0, std::nullopt, true, 1'850, std::nullopt},
+        {"no position", std::nullopt, 1'000, true, 1'850, std::nullopt},
+        {"a time in the future", 12.0, 2'000, true, 1'850, std::nullopt},
+        {"a minute old", 12.0, 1'000, true, 61'000, std::nullopt},
+        {"just under a minute", 0.0, 1'000, true, 60'999, 59.999},
+        {"a negative position", -1.0, 1'000, true, 1'850, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const auto got = native_sync::followerStartPosition(c.pending, c.at, c.playing, c.now);
+        ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.name;
+        if (got) {
+            EXPECT_NEAR(*got, *c.expected, 1e-9) << c.name;
+        }
+    }
+    EXPECT_TRUE(native_sync::followerShouldCatchUp(1.0, 0.95));
+    EXPECT_FALSE(native_sync::followerShouldCatchUp(1.0, 0.961));
+    EXPECT_FALSE(native_sync::followerShouldCatchUp(1.0, 1.039));
+    EXPECT_TRUE(native_sync::followerShouldCatchUp(1.0, 1.05));
+    EXPECT_TRUE(native_sync::followerShouldCatchUp(1.0, std::nullopt));
+}
+
 TEST(CurrentPlayNativeSync, ReplenishmentIsAskedFromIndex81WithTheCountUnset) {
     for (const int index : {80, 81}) {
         ContinuityRig rig;

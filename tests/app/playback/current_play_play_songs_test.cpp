@@ -271,17 +271,20 @@ TEST(CurrentPlayPlaySongs, AListeningControllerSendsTheQueueToTheSessionAndEmits
     EXPECT_EQ(f.recents, QStringList{QStringLiteral("pl.9")});
 }
 
-TEST(CurrentPlayPlaySongs, ASessionStateSetsAPendingSeekOnlyAboveHalfASecond) {
+// A session state keeps its position with the time it held, however near
+// the start (a follower starts from it, see the native sync); outside a
+// session's follower the seek is still made only from five seconds.
+TEST(CurrentPlayPlaySongs, ASessionStateKeepsItsPositionAndItsTime) {
     struct Case {
         double position;
-        std::optional<double> pendingSeek;
+        bool seeks;
         const char *trace;
     };
     for (const Case c :
-         {Case{0.4, std::nullopt,
+         {Case{0.4, false,
                "getRepeatMode; play s0,s1,s2; nowPlayingInfo; currentPlaybackPosition; "
                "currentPlaybackPosition"},
-          Case{12.0, 12.0,
+          Case{12.0, true,
                "getRepeatMode; play s0,s1,s2; nowPlayingInfo; currentPlaybackPosition; seekTo; "
                "currentPlaybackPosition"}}) {
         CurrentPlayPlaybackFixture f;
@@ -293,20 +296,35 @@ TEST(CurrentPlayPlaySongs, ASessionStateSetsAPendingSeekOnlyAboveHalfASecond) {
         f.add(event);
         f.run(1'500);
         const auto played = f.lastDataOf(QStringLiteral("PlaySongsCurrentPlayEvent"));
-        EXPECT_EQ(played.pendingSeekPosition, c.pendingSeek) << c.position;
+        EXPECT_EQ(played.pendingSeekPosition, c.position);
+        EXPECT_EQ(played.pendingSeekAtMs, 1'000);
         EXPECT_EQ(played.playbackPosition, c.position);
         EXPECT_EQ(f.data().playerStateType, PlayerStateType::pause);
         // A session state never pauses first; it starts paused. Once the
         // player confirms the song, the pending seek is made and cleared.
         EXPECT_EQ(f.traceText(), QString::fromLatin1(c.trace));
         EXPECT_FALSE(f.data().pendingSeekPosition.has_value());
+        EXPECT_FALSE(f.data().pendingSeekAtMs.has_value());
         const auto seeks = f.callsOf(QStringLiteral("seekTo"));
-        ASSERT_EQ(seeks.size(), c.pendingSeek ? 1 : 0);
-        if (c.pendingSeek) {
+        ASSERT_EQ(seeks.size(), c.seeks ? 1 : 0);
+        if (c.seeks) {
             EXPECT_EQ(seeks.front().arguments.at("seconds").get<double>(), 12.0);
         }
         EXPECT_FALSE(f.peer.playing);
     }
+}
+
+// Outside a session the old rule stands: a position of half a second or
+// less is no pending seek.
+TEST(CurrentPlayPlaySongs, AnOwnPlayFromNearTheStartSetsNoPendingSeek) {
+    CurrentPlayPlaybackFixture f;
+    auto event = f.playEvent(harnessSongs(3));
+    event->initialPlaybackPosition = 0.4;
+    f.add(event);
+    f.run(1'500);
+    const auto played = f.lastDataOf(QStringLiteral("PlaySongsCurrentPlayEvent"));
+    EXPECT_FALSE(played.pendingSeekPosition.has_value());
+    EXPECT_TRUE(f.callsOf(QStringLiteral("seekTo")).empty());
 }
 
 TEST(CurrentPlayPlaySongs, OnlyTheFirst25SongsAreSwappedForCachedCopies) {

@@ -32,6 +32,7 @@
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QThreadPool>
 
 #include <memory>
 #include <optional>
@@ -127,6 +128,13 @@ public:
             start(bloc->closeAsync());
             pump();
         }
+        // The coordinator lives as long as the app in the program; here it
+        // leaves its session, so that nothing of it is still under way (a
+        // snapshot, a realtime frame) when this rig's scheduler is gone.
+        if (coordinator) {
+            start(coordinator->leave());
+            pump();
+        }
         audio->dispose();
         if (!currentPlay->isClosing()) {
             start(currentPlay->closeAsync());
@@ -138,6 +146,10 @@ public:
         // Requests still on their way land while this scheduler lives.
         test::fakeDropHungRequests();
         test::pumpUntil([this]() { return apiClient->requestsInFlight() == 0; }, scheduler);
+        // An answer still being decoded on a worker resumes its coroutine
+        // here, not in the next test, whose scheduler is another.
+        QThreadPool::globalInstance()->waitForDone();
+        pump();
     }
     ShareLinkBlocRig(const ShareLinkBlocRig &) = delete;
     ShareLinkBlocRig &operator=(const ShareLinkBlocRig &) = delete;

@@ -673,6 +673,19 @@ protected:
 
     test::FakeSharedSessions &backend() { return rig.fakes.sharedSessions(); }
 
+    // The views' own waits are on the virtual clock; the loopback backend
+    // answers in real time. The clock stands still while a request is out,
+    // or a slow machine would let the client's timeouts run out under it.
+    void settle() {
+        for (int i = 0; i < 5; ++i) {
+            if (rig.apiClient->requestsInFlight() == 0) {
+                scheduler.advance(100);
+            }
+            rig.pump();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
     MyLinksTab *linksTab() {
         MyLinksTabActions actions = myLinksTabActions(*rig.bloc);
         actions.openRenameSheet = [](QWidget *, const QString &,
