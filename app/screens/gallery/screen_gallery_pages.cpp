@@ -8,7 +8,9 @@ void addScreenGalleryPages() {
     addGalleryPages(
         {{QStringLiteral("share_sheet"), screens::gallery::addShareSheetGalleryPage},
          {QStringLiteral("shared_listening"), screens::gallery::addShareListeningGalleryPage},
-         {QStringLiteral("share_tabs"), screens::gallery::addShareTabsGalleryPage}});
+         {QStringLiteral("share_tabs"), screens::gallery::addShareTabsGalleryPage},
+         {QStringLiteral("shared_listening_pages"),
+          screens::gallery::addSharedListeningPagesGalleryPage}});
 }
 
 } // namespace lirva::app::components::gallery

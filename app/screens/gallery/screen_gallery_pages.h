@@ -23,4 +23,9 @@ void addShareSheetGalleryPage(QWidget *host, ui::UiContext ui);
 // connections in each of their offers, and the session tab's parts.
 void addShareTabsGalleryPage(QWidget *host, ui::UiContext ui);
 
+// The section bar between the shared-listening pages, compact and wide, and
+// the invitation screen waiting for input, with an invitation to accept and
+// with one that can no longer be accepted.
+void addSharedListeningPagesGalleryPage(QWidget *host, ui::UiContext ui);
+
 } // namespace lirva::app::screens::gallery
