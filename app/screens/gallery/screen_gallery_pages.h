@@ -23,4 +23,9 @@ void addShareSheetGalleryPage(QWidget *host, ui::UiContext ui);
 // connections in each of their offers, and the session tab's parts.
 void addShareTabsGalleryPage(QWidget *host, ui::UiContext ui);
 
+// The relationships pages' parts: the intro, the sign-in and empty panels,
+// family cards (connecting, controlling, no devices), friend cards with
+// their library in its states, invitation cards and the invitation dialogs.
+void addRelationshipsGalleryPage(QWidget *host, ui::UiContext ui);
+
 } // namespace lirva::app::screens::gallery
