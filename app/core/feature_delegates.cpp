@@ -26,6 +26,7 @@
 #include "app/core/rating/rating_di.h"
 #include "app/core/recent/recent_di.h"
 #include "app/core/relationships_invite/relationship_invite_di.h"
+#include "app/core/relationships/relationships_pages.h"
 #include "app/core/search/search_di.h"
 #include "app/core/settings/di/settings_page_di.h"
 #include "app/core/share_link/share_link_di.h"
@@ -120,6 +121,7 @@ std::shared_ptr<base::di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<recent::SongRecentDi>();
     registry->add<recent::AlbumRecentDi>();
     registry->add<recent::PlaylistRecentDi>();
+    registry->add<relationships::RelationshipsDi>();
     registry->add<discovery::RecommendationDi>();
     registry->add<discovery::FeedDi>();
     registry->add<discovery::NotificationsDi>();

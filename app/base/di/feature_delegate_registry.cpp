@@ -78,6 +78,8 @@ const QStringList &FeatureDelegateRegistry::screenBaseOrder() {
         // The now-playing page, on the route current play registers.
         QStringLiteral("NowPlayingDi"),
         QStringLiteral("ShareLinkDi"),
+        // The family, friends and invitations pages.
+        QStringLiteral("RelationshipsDi"),
         // The invitation page, inside the shared-listening page.
         QStringLiteral("RelationshipInviteDi"),
         QStringLiteral("SongRecentDi"),

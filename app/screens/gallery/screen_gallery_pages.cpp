@@ -10,7 +10,8 @@ void addScreenGalleryPages() {
          {QStringLiteral("shared_listening"), screens::gallery::addShareListeningGalleryPage},
          {QStringLiteral("share_tabs"), screens::gallery::addShareTabsGalleryPage},
          {QStringLiteral("shared_listening_pages"),
-          screens::gallery::addSharedListeningPagesGalleryPage}});
+          screens::gallery::addSharedListeningPagesGalleryPage},
+         {QStringLiteral("relationships"), screens::gallery::addRelationshipsGalleryPage}});
 }
 
 } // namespace lirva::app::components::gallery

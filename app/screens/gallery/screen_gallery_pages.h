@@ -27,5 +27,9 @@ void addShareTabsGalleryPage(QWidget *host, ui::UiContext ui);
 // the invitation screen waiting for input, with an invitation to accept and
 // with one that can no longer be accepted.
 void addSharedListeningPagesGalleryPage(QWidget *host, ui::UiContext ui);
+// The relationships pages' parts: the intro, the sign-in and empty panels,
+// family cards (connecting, controlling, no devices), friend cards with
+// their library in its states, invitation cards and the invitation dialogs.
+void addRelationshipsGalleryPage(QWidget *host, ui::UiContext ui);
 
 } // namespace lirva::app::screens::gallery

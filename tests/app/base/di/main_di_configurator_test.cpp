@@ -318,9 +318,10 @@ TEST(FeatureDelegateRegistry, ListsFollowTheFixedOrderWithFreshObjects) {
     // The settings page's registration beside the settings store's, the
     // update screen's right after the error one, the now-playing page's
     // after current play, and the playback adapters' user scope after current
-    // play's (its group playback is made of current play's); the invitation
-    // page's after the share-link registration.
-    EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 35);
+    // play's (its group playback is made of current play's); the
+    // relationships pages' and then the invitation page's after the
+    // share-link registration.
+    EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 36);
     EXPECT_EQ(FeatureDelegateRegistry::screenUserOrder().size(), 40);
     const QStringList &users = FeatureDelegateRegistry::screenUserOrder();
     EXPECT_EQ(users.indexOf(QStringLiteral("PlaybackAdaptersDi")),
@@ -332,8 +333,10 @@ TEST(FeatureDelegateRegistry, ListsFollowTheFixedOrderWithFreshObjects) {
               screens.indexOf(QStringLiteral("ErrorDi")) + 1);
     EXPECT_EQ(screens.indexOf(QStringLiteral("NowPlayingDi")),
               screens.indexOf(QStringLiteral("CurrentPlayDi")) + 1);
-    EXPECT_EQ(screens.indexOf(QStringLiteral("RelationshipInviteDi")),
+    EXPECT_EQ(screens.indexOf(QStringLiteral("RelationshipsDi")),
               screens.indexOf(QStringLiteral("ShareLinkDi")) + 1);
+    EXPECT_EQ(screens.indexOf(QStringLiteral("RelationshipInviteDi")),
+              screens.indexOf(QStringLiteral("RelationshipsDi")) + 1);
 }
 
 TEST(FeatureDelegateRegistry, RefusesUnknownNamesAndMissingHooks) {

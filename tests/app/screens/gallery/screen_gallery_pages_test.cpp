@@ -1,5 +1,6 @@
 #include "app/components/gallery/gallery_pages.h"
 #include "app/components/gallery/gallery_window.h"
+#include "app/screens/relationships/relationship_cards.h"
 #include "app/screens/share_link/connection_history_views.h"
 #include "app/screens/share_link/my_links_tab.h"
 #include "app/screens/share_link/quick_connections.h"
@@ -23,11 +24,14 @@ TEST(ScreenGalleryPagesTest, SharedListeningCardsFollowTheKitPages) {
     const std::size_t kitPages = galleryPages().size();
     addScreenGalleryPages();
     // The share sheet's page, the shared-listening cards, the share-links
-    // tabs.
-    ASSERT_EQ(galleryPages().size(), kitPages + 3);
+    // tabs, the shared-listening pages' bar and invitation screen, the
+    // relationships pages' parts.
+    ASSERT_EQ(galleryPages().size(), kitPages + 5);
     EXPECT_EQ(galleryPages()[kitPages].name, QStringLiteral("share_sheet"));
     EXPECT_EQ(galleryPages()[kitPages + 1].name, QStringLiteral("shared_listening"));
     EXPECT_EQ(galleryPages()[kitPages + 2].name, QStringLiteral("share_tabs"));
+    EXPECT_EQ(galleryPages()[kitPages + 3].name, QStringLiteral("shared_listening_pages"));
+    EXPECT_EQ(galleryPages()[kitPages + 4].name, QStringLiteral("relationships"));
     const int index = static_cast<int>(kitPages + 1);
 
     int saved = 0;
@@ -65,17 +69,21 @@ TEST(ScreenGalleryPagesTest, SharedListeningCardsFollowTheKitPages) {
     }
 }
 
-// The share-links tabs' page: every view in its states, in both themes.
-TEST(ScreenGalleryPagesTest, TheShareTabsPageShowsEveryTabState) {
-    if (galleryPages().empty() || galleryPages().back().name != QStringLiteral("share_tabs")) {
+// The index of the screens' page of that name, the screens' pages added
+// once.
+int screenGalleryPageIndex(const QString &name) {
+    const auto named = [&name](const GalleryPage &page) { return page.name == name; };
+    if (std::none_of(galleryPages().begin(), galleryPages().end(), named)) {
         addScreenGalleryPages();
     }
-    const auto found =
-        std::find_if(galleryPages().begin(), galleryPages().end(), [](const GalleryPage &page) {
-            return page.name == QStringLiteral("share_tabs");
-        });
-    ASSERT_NE(found, galleryPages().end());
-    const int index = static_cast<int>(found - galleryPages().begin());
+    const auto found = std::find_if(galleryPages().begin(), galleryPages().end(), named);
+    return found == galleryPages().end() ? -1 : static_cast<int>(found - galleryPages().begin());
+}
+
+// The share-links tabs' page: every view in its states, in both themes.
+TEST(ScreenGalleryPagesTest, TheShareTabsPageShowsEveryTabState) {
+    const int index = screenGalleryPageIndex(QStringLiteral("share_tabs"));
+    ASSERT_GE(index, 0);
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         ui::theme::CustomTheme theme(brightness);
         utils::VirtualScheduler scheduler;
@@ -92,6 +100,35 @@ TEST(ScreenGalleryPagesTest, TheShareTabsPageShowsEveryTabState) {
         if (test::appTypefaceInstalled()) {
             ASSERT_FALSE(
                 test::saveScreenshot(view, QStringLiteral("gallery/share_tabs_%1")
+                                               .arg(brightness == ui::theme::Brightness::dark
+                                                        ? QStringLiteral("dark")
+                                                        : QStringLiteral("light")))
+                    .isEmpty());
+        }
+    }
+}
+
+// The relationships pages' parts: three family cards, four friend cards and
+// four invitation cards, in both themes.
+TEST(ScreenGalleryPagesTest, TheRelationshipsPageShowsEveryCardState) {
+    const int index = screenGalleryPageIndex(QStringLiteral("relationships"));
+    ASSERT_GE(index, 0);
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
+        ui::theme::CustomTheme theme(brightness);
+        utils::VirtualScheduler scheduler;
+        const ui::UiContext ui{theme, scheduler};
+        GalleryPageView view(ui, index, Qt::LeftToRight);
+        EXPECT_EQ(view.findChildren<screens::relationships::FamilyCard *>().size(), 3);
+        EXPECT_EQ(view.findChildren<screens::relationships::FriendCard *>().size(), 4);
+        EXPECT_EQ(view.findChildren<screens::relationships::InviteCard *>().size(), 4);
+        view.resize(1024, 800);
+        view.resize(1024, std::max(800, view.sizeHint().height()));
+        view.show();
+        scheduler.advance(1000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (test::appTypefaceInstalled()) {
+            ASSERT_FALSE(
+                test::saveScreenshot(view, QStringLiteral("gallery/relationships_%1")
                                                .arg(brightness == ui::theme::Brightness::dark
                                                         ? QStringLiteral("dark")
                                                         : QStringLiteral("light")))
