@@ -11,7 +11,8 @@ void addScreenGalleryPages() {
          {QStringLiteral("share_tabs"), screens::gallery::addShareTabsGalleryPage},
          {QStringLiteral("shared_listening_pages"),
           screens::gallery::addSharedListeningPagesGalleryPage},
-         {QStringLiteral("relationships"), screens::gallery::addRelationshipsGalleryPage}});
+         {QStringLiteral("relationships"), screens::gallery::addRelationshipsGalleryPage},
+         {QStringLiteral("share_links"), screens::gallery::addShareLinksGalleryPage}});
 }
 
 } // namespace lirva::app::components::gallery

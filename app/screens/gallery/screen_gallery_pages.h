@@ -31,5 +31,9 @@ void addSharedListeningPagesGalleryPage(QWidget *host, ui::UiContext ui);
 // family cards (connecting, controlling, no devices), friend cards with
 // their library in its states, invitation cards and the invitation dialogs.
 void addRelationshipsGalleryPage(QWidget *host, ui::UiContext ui);
+// The share-links overview: its section headers, the session section
+// before and in a session, busy and signing in, and the whole overview with
+// invitations and on its first load.
+void addShareLinksGalleryPage(QWidget *host, ui::UiContext ui);
 
 } // namespace lirva::app::screens::gallery

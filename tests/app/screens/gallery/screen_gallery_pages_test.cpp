@@ -4,6 +4,8 @@
 #include "app/screens/share_link/connection_history_views.h"
 #include "app/screens/share_link/my_links_tab.h"
 #include "app/screens/share_link/quick_connections.h"
+#include "app/screens/share_link/share_links_screen.h"
+#include "app/screens/share_link/share_links_session_tab.h"
 #include "app/screens/share_link/shared_session_panel.h"
 #include "app/ui/theme/custom_theme.h"
 #include "tests/support/screenshot.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace lirva::app::components::gallery {
 namespace {
@@ -25,13 +28,14 @@ TEST(ScreenGalleryPagesTest, SharedListeningCardsFollowTheKitPages) {
     addScreenGalleryPages();
     // The share sheet's page, the shared-listening cards, the share-links
     // tabs, the shared-listening pages' bar and invitation screen, the
-    // relationships pages' parts.
-    ASSERT_EQ(galleryPages().size(), kitPages + 5);
+    // relationships pages' parts, the share-links overview.
+    ASSERT_EQ(galleryPages().size(), kitPages + 6);
     EXPECT_EQ(galleryPages()[kitPages].name, QStringLiteral("share_sheet"));
     EXPECT_EQ(galleryPages()[kitPages + 1].name, QStringLiteral("shared_listening"));
     EXPECT_EQ(galleryPages()[kitPages + 2].name, QStringLiteral("share_tabs"));
     EXPECT_EQ(galleryPages()[kitPages + 3].name, QStringLiteral("shared_listening_pages"));
     EXPECT_EQ(galleryPages()[kitPages + 4].name, QStringLiteral("relationships"));
+    EXPECT_EQ(galleryPages()[kitPages + 5].name, QStringLiteral("share_links"));
     const int index = static_cast<int>(kitPages + 1);
 
     int saved = 0;
@@ -80,61 +84,61 @@ int screenGalleryPageIndex(const QString &name) {
     return found == galleryPages().end() ? -1 : static_cast<int>(found - galleryPages().begin());
 }
 
-// The share-links tabs' page: every view in its states, in both themes.
-TEST(ScreenGalleryPagesTest, TheShareTabsPageShowsEveryTabState) {
-    const int index = screenGalleryPageIndex(QStringLiteral("share_tabs"));
-    ASSERT_GE(index, 0);
+// Builds the page of that name in both themes, checks what it holds and
+// saves its shot as gallery/<name>_light and _dark.
+void checkScreenGalleryPage(const QString &name,
+                            const std::function<void(const GalleryPageView &)> &holds) {
+    const int index = screenGalleryPageIndex(name);
+    ASSERT_GE(index, 0) << name.toStdString();
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         ui::theme::CustomTheme theme(brightness);
         utils::VirtualScheduler scheduler;
         const ui::UiContext ui{theme, scheduler};
         GalleryPageView view(ui, index, Qt::LeftToRight);
-        // Seven invitation sections and five history lists.
-        EXPECT_EQ(view.findChildren<screens::share_link::MyLinksTab *>().size(), 7);
-        EXPECT_EQ(view.findChildren<screens::share_link::HistoryTab *>().size(), 5);
+        holds(view);
         view.resize(1024, 800);
         view.resize(1024, std::max(800, view.sizeHint().height()));
         view.show();
         scheduler.advance(1000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (test::appTypefaceInstalled()) {
-            ASSERT_FALSE(
-                test::saveScreenshot(view, QStringLiteral("gallery/share_tabs_%1")
-                                               .arg(brightness == ui::theme::Brightness::dark
-                                                        ? QStringLiteral("dark")
-                                                        : QStringLiteral("light")))
-                    .isEmpty());
+            ASSERT_FALSE(test::saveScreenshot(
+                             view, QStringLiteral("gallery/%1_%2")
+                                       .arg(name, brightness == ui::theme::Brightness::dark
+                                                      ? QStringLiteral("dark")
+                                                      : QStringLiteral("light")))
+                             .isEmpty());
         }
     }
+}
+
+// The share-links tabs' page: every view in its states, in both themes.
+TEST(ScreenGalleryPagesTest, TheShareTabsPageShowsEveryTabState) {
+    checkScreenGalleryPage(QStringLiteral("share_tabs"), [](const GalleryPageView &view) {
+        // Seven invitation sections and five history lists.
+        EXPECT_EQ(view.findChildren<screens::share_link::MyLinksTab *>().size(), 7);
+        EXPECT_EQ(view.findChildren<screens::share_link::HistoryTab *>().size(), 5);
+    });
 }
 
 // The relationships pages' parts: three family cards, four friend cards and
 // four invitation cards, in both themes.
 TEST(ScreenGalleryPagesTest, TheRelationshipsPageShowsEveryCardState) {
-    const int index = screenGalleryPageIndex(QStringLiteral("relationships"));
-    ASSERT_GE(index, 0);
-    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
-        ui::theme::CustomTheme theme(brightness);
-        utils::VirtualScheduler scheduler;
-        const ui::UiContext ui{theme, scheduler};
-        GalleryPageView view(ui, index, Qt::LeftToRight);
+    checkScreenGalleryPage(QStringLiteral("relationships"), [](const GalleryPageView &view) {
         EXPECT_EQ(view.findChildren<screens::relationships::FamilyCard *>().size(), 3);
         EXPECT_EQ(view.findChildren<screens::relationships::FriendCard *>().size(), 4);
         EXPECT_EQ(view.findChildren<screens::relationships::InviteCard *>().size(), 4);
-        view.resize(1024, 800);
-        view.resize(1024, std::max(800, view.sizeHint().height()));
-        view.show();
-        scheduler.advance(1000);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (test::appTypefaceInstalled()) {
-            ASSERT_FALSE(
-                test::saveScreenshot(view, QStringLiteral("gallery/relationships_%1")
-                                               .arg(brightness == ui::theme::Brightness::dark
-                                                        ? QStringLiteral("dark")
-                                                        : QStringLiteral("light")))
-                    .isEmpty());
-        }
-    }
+    });
+}
+
+// The share-links overview's page: its headers, session sections and two
+// whole overviews, in both themes.
+TEST(ScreenGalleryPagesTest, TheShareLinksPageShowsTheOverviewAndItsParts) {
+    checkScreenGalleryPage(QStringLiteral("share_links"), [](const GalleryPageView &view) {
+        EXPECT_EQ(view.findChildren<screens::share_link::ShareLinksScreen *>().size(), 2);
+        // Five on their own and one in each overview.
+        EXPECT_EQ(view.findChildren<screens::share_link::ShareLinksSessionTab *>().size(), 7);
+    });
 }
 
 } // namespace
