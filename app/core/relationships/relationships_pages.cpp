@@ -8,6 +8,7 @@
 #include "app/base/navigation/page_registry.h"
 #include "app/core/pages/page_theme.h"
 #include "app/screens/relationships/relationships_screen.h"
+#include "app/screens/share_link/shared_listening_page.h"
 #include "app/services/di/share_link_api_di.h"
 #include "app/share_link/relationships/generated_relationships_gateway.h"
 #include "app/share_link/share_link_bloc.h"
@@ -36,6 +37,20 @@ bool relationshipsSignInCancelled(const std::exception_ptr &error) {
     }
 }
 
+// The section bar's choice for a relationships section: its requests are
+// the bar's invitations.
+screens::share_link::SharedListeningSection relationshipsBarSection(RelationshipsSection section) {
+    switch (section) {
+    case RelationshipsSection::family:
+        return screens::share_link::SharedListeningSection::family;
+    case RelationshipsSection::friends:
+        return screens::share_link::SharedListeningSection::friends;
+    case RelationshipsSection::requests:
+        break;
+    }
+    return screens::share_link::SharedListeningSection::invitations;
+}
+
 } // namespace
 
 std::unique_ptr<QWidget> makeRelationshipsPageContent(ServiceContainer &container,
@@ -62,8 +77,11 @@ std::unique_ptr<QWidget> makeRelationshipsPageContent(ServiceContainer &containe
         base::navigation::RelationshipInviteNavigate::open(
             *base::navigation::NavigationDi::homeI(*c), std::nullopt);
     };
-    return std::make_unique<screens::relationships::RelationshipsScreen>(pages::pageUi(container),
-                                                                         std::move(deps));
+    const ui::UiContext ui = pages::pageUi(container);
+    return screens::share_link::sharedListeningPage(
+        ui, relationshipsBarSection(section),
+        std::make_unique<screens::relationships::RelationshipsScreen>(ui, std::move(deps)),
+        *base::navigation::NavigationDi::homeI(*c));
 }
 
 void RelationshipsDi::registerScreenBaseScope(ServiceContainer &container) {

@@ -24,7 +24,7 @@ public:
 // The content of the relationships page of `section`: the screen over the
 // backend's relationship endpoints, the signed-in user's share-link bloc
 // when there is one, Sign in with Apple, the invitation screen and the
-// now-playing page. The page that holds it places the section bar.
+// now-playing page, in the shared-listening page with its section bar.
 [[nodiscard]] std::unique_ptr<QWidget>
 makeRelationshipsPageContent(base::di::ServiceContainer &container,
                              app::share_link::relationships::RelationshipsSection section);

@@ -102,12 +102,12 @@ void checkScreenGalleryPage(const QString &name,
         scheduler.advance(1000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (test::appTypefaceInstalled()) {
-            ASSERT_FALSE(test::saveScreenshot(
-                             view, QStringLiteral("gallery/%1_%2")
-                                       .arg(name, brightness == ui::theme::Brightness::dark
-                                                      ? QStringLiteral("dark")
-                                                      : QStringLiteral("light")))
-                             .isEmpty());
+            ASSERT_FALSE(
+                test::saveScreenshot(view, QStringLiteral("gallery/%1_%2")
+                                               .arg(name, brightness == ui::theme::Brightness::dark
+                                                              ? QStringLiteral("dark")
+                                                              : QStringLiteral("light")))
+                    .isEmpty());
         }
     }
 }
