@@ -23,4 +23,8 @@ void addShareSheetGalleryPage(QWidget *host, ui::UiContext ui);
 // connections in each of their offers, and the session tab's parts.
 void addShareTabsGalleryPage(QWidget *host, ui::UiContext ui);
 
+// The owner devices screen's content in each of its states: loading, empty,
+// failed, the list, this computer connecting or unconnected, the sign-in.
+void addOwnerDevicesGalleryPage(QWidget *host, ui::UiContext ui);
+
 } // namespace lirva::app::screens::gallery

@@ -1,5 +1,6 @@
 #include "app/components/gallery/gallery_pages.h"
 #include "app/components/gallery/gallery_window.h"
+#include "app/screens/owner_devices/owner_devices_content.h"
 #include "app/screens/share_link/connection_history_views.h"
 #include "app/screens/share_link/my_links_tab.h"
 #include "app/screens/share_link/quick_connections.h"
@@ -23,11 +24,12 @@ TEST(ScreenGalleryPagesTest, SharedListeningCardsFollowTheKitPages) {
     const std::size_t kitPages = galleryPages().size();
     addScreenGalleryPages();
     // The share sheet's page, the shared-listening cards, the share-links
-    // tabs.
-    ASSERT_EQ(galleryPages().size(), kitPages + 3);
+    // tabs, the owner devices screen.
+    ASSERT_EQ(galleryPages().size(), kitPages + 4);
     EXPECT_EQ(galleryPages()[kitPages].name, QStringLiteral("share_sheet"));
     EXPECT_EQ(galleryPages()[kitPages + 1].name, QStringLiteral("shared_listening"));
     EXPECT_EQ(galleryPages()[kitPages + 2].name, QStringLiteral("share_tabs"));
+    EXPECT_EQ(galleryPages()[kitPages + 3].name, QStringLiteral("owner_devices"));
     const int index = static_cast<int>(kitPages + 1);
 
     int saved = 0;
@@ -65,17 +67,24 @@ TEST(ScreenGalleryPagesTest, SharedListeningCardsFollowTheKitPages) {
     }
 }
 
-// The share-links tabs' page: every view in its states, in both themes.
-TEST(ScreenGalleryPagesTest, TheShareTabsPageShowsEveryTabState) {
-    if (galleryPages().empty() || galleryPages().back().name != QStringLiteral("share_tabs")) {
+// The index of the screens' page `name`, the screens' pages added first
+// when this test runs alone.
+int screenGalleryPage(const QString &name) {
+    const auto find = [&name]() {
+        return std::find_if(galleryPages().begin(), galleryPages().end(),
+                            [&name](const GalleryPage &page) { return page.name == name; });
+    };
+    if (find() == galleryPages().end()) {
         addScreenGalleryPages();
     }
-    const auto found =
-        std::find_if(galleryPages().begin(), galleryPages().end(), [](const GalleryPage &page) {
-            return page.name == QStringLiteral("share_tabs");
-        });
-    ASSERT_NE(found, galleryPages().end());
-    const int index = static_cast<int>(found - galleryPages().begin());
+    const auto found = find();
+    return found == galleryPages().end() ? -1 : static_cast<int>(found - galleryPages().begin());
+}
+
+// The share-links tabs' page: every view in its states, in both themes.
+TEST(ScreenGalleryPagesTest, TheShareTabsPageShowsEveryTabState) {
+    const int index = screenGalleryPage(QStringLiteral("share_tabs"));
+    ASSERT_GE(index, 0);
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         ui::theme::CustomTheme theme(brightness);
         utils::VirtualScheduler scheduler;
@@ -97,6 +106,26 @@ TEST(ScreenGalleryPagesTest, TheShareTabsPageShowsEveryTabState) {
                                                         : QStringLiteral("light")))
                     .isEmpty());
         }
+    }
+}
+
+// The owner devices page: the screen's content in each of its thirteen
+// states.
+TEST(ScreenGalleryPagesTest, TheOwnerDevicesPageShowsEveryState) {
+    const int index = screenGalleryPage(QStringLiteral("owner_devices"));
+    ASSERT_GE(index, 0);
+    ui::theme::CustomTheme theme(ui::theme::Brightness::light);
+    utils::VirtualScheduler scheduler;
+    const ui::UiContext ui{theme, scheduler};
+    GalleryPageView view(ui, index, Qt::LeftToRight);
+    EXPECT_EQ(view.findChildren<screens::owner_devices::OwnerDevicesContent *>().size(), 13);
+    view.resize(1024, 800);
+    view.resize(1024, std::max(800, view.sizeHint().height()));
+    view.show();
+    scheduler.advance(1000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (test::appTypefaceInstalled()) {
+        ASSERT_FALSE(test::saveScreenshot(view, QStringLiteral("gallery/owner_devices")).isEmpty());
     }
 }
 
