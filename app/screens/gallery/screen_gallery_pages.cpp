@@ -12,7 +12,9 @@ void addScreenGalleryPages() {
          {QStringLiteral("shared_listening_pages"),
           screens::gallery::addSharedListeningPagesGalleryPage},
          {QStringLiteral("relationships"), screens::gallery::addRelationshipsGalleryPage},
-         {QStringLiteral("share_links"), screens::gallery::addShareLinksGalleryPage}});
+         {QStringLiteral("share_links"), screens::gallery::addShareLinksGalleryPage},
+
+         {QStringLiteral("owner_devices"), screens::gallery::addOwnerDevicesGalleryPage}});
 }
 
 } // namespace lirva::app::components::gallery

@@ -35,5 +35,8 @@ void addRelationshipsGalleryPage(QWidget *host, ui::UiContext ui);
 // before and in a session, busy and signing in, and the whole overview with
 // invitations and on its first load.
 void addShareLinksGalleryPage(QWidget *host, ui::UiContext ui);
+// The owner devices screen's content in each of its states: loading, empty,
+// failed, the list, this computer connecting or unconnected, the sign-in.
+void addOwnerDevicesGalleryPage(QWidget *host, ui::UiContext ui);
 
 } // namespace lirva::app::screens::gallery

@@ -1,5 +1,6 @@
 #include "app/components/gallery/gallery_pages.h"
 #include "app/components/gallery/gallery_window.h"
+#include "app/screens/owner_devices/owner_devices_content.h"
 #include "app/screens/relationships/relationship_cards.h"
 #include "app/screens/share_link/connection_history_views.h"
 #include "app/screens/share_link/my_links_tab.h"
@@ -28,14 +29,16 @@ TEST(ScreenGalleryPagesTest, SharedListeningCardsFollowTheKitPages) {
     addScreenGalleryPages();
     // The share sheet's page, the shared-listening cards, the share-links
     // tabs, the shared-listening pages' bar and invitation screen, the
-    // relationships pages' parts, the share-links overview.
-    ASSERT_EQ(galleryPages().size(), kitPages + 6);
+    // relationships pages' parts, the share-links overview, the owner devices
+    // screen.
+    ASSERT_EQ(galleryPages().size(), kitPages + 7);
     EXPECT_EQ(galleryPages()[kitPages].name, QStringLiteral("share_sheet"));
     EXPECT_EQ(galleryPages()[kitPages + 1].name, QStringLiteral("shared_listening"));
     EXPECT_EQ(galleryPages()[kitPages + 2].name, QStringLiteral("share_tabs"));
     EXPECT_EQ(galleryPages()[kitPages + 3].name, QStringLiteral("shared_listening_pages"));
     EXPECT_EQ(galleryPages()[kitPages + 4].name, QStringLiteral("relationships"));
     EXPECT_EQ(galleryPages()[kitPages + 5].name, QStringLiteral("share_links"));
+    EXPECT_EQ(galleryPages()[kitPages + 6].name, QStringLiteral("owner_devices"));
     const int index = static_cast<int>(kitPages + 1);
 
     int saved = 0;
@@ -138,6 +141,14 @@ TEST(ScreenGalleryPagesTest, TheShareLinksPageShowsTheOverviewAndItsParts) {
         EXPECT_EQ(view.findChildren<screens::share_link::ShareLinksScreen *>().size(), 2);
         // Five on their own and one in each overview.
         EXPECT_EQ(view.findChildren<screens::share_link::ShareLinksSessionTab *>().size(), 7);
+    });
+}
+
+// The owner devices page: the screen's content in each of its thirteen
+// states, in both themes.
+TEST(ScreenGalleryPagesTest, TheOwnerDevicesPageShowsEveryState) {
+    checkScreenGalleryPage(QStringLiteral("owner_devices"), [](const GalleryPageView &view) {
+        EXPECT_EQ(view.findChildren<screens::owner_devices::OwnerDevicesContent *>().size(), 13);
     });
 }
 
