@@ -343,12 +343,18 @@ void AlbumPage::renderHeader() {
         auto *facts = new QWidget(parent);
         auto *row = new QHBoxLayout(facts);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(albumPageLabel(date, theme.font(theme.text.bodyMedium), onArt, facts,
-                                      QStringLiteral("album_release_date")));
+        // One short line each: a label that wraps would be laid out again
+        // at every width the header's layouts try.
+        QLabel *released = albumPageLabel(date, theme.font(theme.text.bodyMedium), onArt, facts,
+                                          QStringLiteral("album_release_date"));
+        released->setWordWrap(false);
+        row->addWidget(released);
         row->addStretch(1);
-        row->addWidget(albumPageLabel(components::cards::songLengthText(count, 0),
-                                      theme.font(theme.text.bodyMedium), onArt, facts,
-                                      QStringLiteral("album_song_count")));
+        QLabel *length = albumPageLabel(components::cards::songLengthText(count, 0),
+                                        theme.font(theme.text.bodyMedium), onArt, facts,
+                                        QStringLiteral("album_song_count"));
+        length->setWordWrap(false);
+        row->addWidget(length);
         if (isExplicit) {
             row->addWidget(
                 new components::LirvaIcon(components::Glyph::explicitMark, 16, onArt, facts));

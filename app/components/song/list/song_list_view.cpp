@@ -379,6 +379,7 @@ void SongListView::paintEvent(QPaintEvent *event) {
     const QModelIndex current = currentIndex();
     const bool focused = hasFocus();
     const QAbstractItemModel *shown = model();
+    delegate_->beginFrame();
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = shown->index(row, 0);
         option.rect = rowRect(row);
@@ -388,6 +389,7 @@ void SongListView::paintEvent(QPaintEvent *event) {
         }
         delegate_->paint(&painter, option, index);
     }
+    delegate_->endFrame();
 }
 
 void SongListView::paintSkeleton(QPainter &painter, const QRect &area) const {

@@ -159,7 +159,7 @@ void SongRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
                             const QModelIndex &index) const {
     painter->save();
     painter->setClipRect(option.rect);
-    const qint64 now = clock_->nowMs();
+    const qint64 now = frameNowMs_ ? *frameNowMs_ : clock_->nowMs();
     const apple::SongPtr song = songOf(index);
     bool moving = false;
     if (!song) {
@@ -204,6 +204,14 @@ void SongRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
             clock_->acquire();
         }
     }
+}
+
+void SongRowDelegate::beginFrame() {
+    frameNowMs_ = clock_->nowMs();
+}
+
+void SongRowDelegate::endFrame() {
+    frameNowMs_.reset();
 }
 
 void SongRowDelegate::onTick() {

@@ -13,6 +13,7 @@
 #include <QtWidgets/QStyledItemDelegate>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QListView;
@@ -64,6 +65,11 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // The rows painted between these two calls are one frame: they are
+    // painted at one time (the skeletons' shimmer phase), however long the
+    // paint takes, so every loading row after the first copies the first.
+    void beginFrame();
+    void endFrame();
     // Rows of already played songs (a station's history) show no playing mark.
     void setHistory(bool history);
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option,
@@ -154,6 +160,8 @@ private:
     SongRowPainter painter_;
     SongRowArtwork *artwork_;
     std::shared_ptr<ui::AnimationClock> clock_;
+    // The time of the frame being painted, between beginFrame and endFrame.
+    std::optional<qint64> frameNowMs_;
 
     // Hover: the row under the pointer fades in, the one it left fades out.
     QPersistentModelIndex hoverIndex_;

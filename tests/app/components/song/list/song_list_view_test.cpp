@@ -336,5 +336,59 @@ TEST_F(SongListViewTest, ASearchThatEndsShowsEveryRowAgainAndNoLoadingRows) {
     EXPECT_EQ(view->shownIndex(2).data(SongListModel::RatingRole).toLongLong(), 1);
 }
 
+// A clock that moves on at every read, as a slow paint sees it move; its
+// timers never come due, so an artwork that is asked for never arrives.
+class SongListViewSlowClock final : public utils::Scheduler {
+public:
+    [[nodiscard]] qint64 nowMs() const override { return monotonicMs(); }
+    [[nodiscard]] qint64 monotonicMs() const override { return m_read += 170; }
+    TimerId schedule(qint64, QObject *, std::function<void()>) override { return ++m_timers; }
+    void cancel(TimerId) override {}
+
+private:
+    mutable qint64 m_read = 0;
+    TimerId m_timers = 0;
+};
+
+TEST(SongListViewFrameTest, TheLoadingArtworkOfEveryRowInAFrameIsTheSamePicture) {
+    ui::theme::CustomTheme theme;
+    SongListViewSlowClock clock;
+    catalogue::SongStore store;
+    SongListTestAccess access;
+    SongCardTestHost host;
+    SongListView view(ui::UiContext{theme, clock}, SongListDeps{access, store, host},
+                      SongRowOptions{}, nullptr, [&clock](QString, int) -> QCoro::Task<QImage> {
+                          co_await clock.sleepAsync(1000);
+                          co_return QImage();
+                      });
+    std::vector<SongListEntry> rows;
+    for (int index = 1; index <= 6; ++index) {
+        apple::SongPtr song =
+            songListTestSong(QString::number(index), QStringLiteral("GBSKEL00000%1").arg(index));
+        song->attributes->artwork->url =
+            QStringLiteral("https://img.test/%1/{w}x{h}bb.jpg").arg(index);
+        rows.push_back({song});
+    }
+    view.songs().setSongs(std::move(rows));
+    view.resize(480, 6 * view.rowHeight());
+    view.show();
+    QCoreApplication::processEvents();
+    QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::white);
+    view.viewport()->render(&frame);
+    // Six rows painted 170 ms apart on this clock would show the shimmer at
+    // six places; one frame shows it at one.
+    const QRect first = view.rows().geometryOf(view.songs().index(0)).image;
+    ASSERT_FALSE(first.isEmpty());
+    const QImage box = frame.copy(first);
+    EXPECT_NE(box.pixelColor(first.width() / 2, first.height() / 2), QColor(Qt::white))
+        << "the loading box is painted";
+    for (int row = 1; row < 6; ++row) {
+        const QRect place = view.rows().geometryOf(view.songs().index(row)).image;
+        ASSERT_EQ(place.size(), first.size()) << row;
+        EXPECT_EQ(frame.copy(place), box) << row;
+    }
+}
+
 } // namespace
 } // namespace lirva::app::components::song
