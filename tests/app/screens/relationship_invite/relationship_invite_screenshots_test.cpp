@@ -3,6 +3,7 @@
 #include "app/screens/relationship_invite/relationship_invite_screen.h"
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/custom_theme.h"
+#include "tests/app/screens/screenshot_variants.h"
 #include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
 
@@ -152,60 +153,47 @@ TEST(RelationshipInviteScreenshots, EveryStateInBothThemesWidthsAndDirections) {
     utils::VirtualScheduler scheduler;
     ui::UiContext ui{theme, scheduler};
     int saved = 0;
-    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
-        theme.setBrightness(brightness);
-        for (const int width : {599, 1024}) {
-            for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-                const QString suffix =
-                    QStringLiteral("%1_%2_%3")
-                        .arg(brightness == ui::theme::Brightness::dark ? QStringLiteral("dark")
-                                                                       : QStringLiteral("light"))
-                        .arg(width)
-                        .arg(direction == Qt::RightToLeft ? QStringLiteral("rtl")
-                                                          : QStringLiteral("ltr"));
-                for (const Shot &shot : shots()) {
-                    auto gate = std::make_shared<ShotGate>();
-                    QWidget page;
-                    page.setLayoutDirection(direction);
-                    page.setLocale(QLocale(direction == Qt::RightToLeft ? QStringLiteral("ru_RU")
-                                                                        : QStringLiteral("en_US")));
-                    auto *column = new QVBoxLayout(&page);
-                    column->setContentsMargins(0, 0, 0, 0);
-                    auto *screen = new RelationshipInviteScreen(
-                        RelationshipInviteScreenDeps{.ui = ui,
-                                                     .initialInput = shot.initial,
-                                                     .close = [] {},
-                                                     .calls = shotCalls(shot, gate),
-                                                     .webHost = QStringLiteral("lirva.app")},
-                        &page);
-                    column->addWidget(screen);
-                    page.resize(width, 900);
-                    page.show();
-                    QCoreApplication::processEvents();
-                    if (!shot.typed.isEmpty()) {
-                        screen->input()->field()->setText(shot.typed);
-                        QTest::keyClick(screen->input()->field(), Qt::Key_Return);
-                    }
-                    if (shot.pressAccept) {
-                        auto *accept = screen->findChild<components::LinkActionButton *>(
-                            QStringLiteral("relationship_invite_accept"));
-                        ASSERT_NE(accept, nullptr) << shot.name.toStdString();
-                        accept->accessiblePress();
-                    }
-                    for (int i = 0; i < 5; ++i) {
-                        scheduler.advance(100);
-                        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                        QCoreApplication::processEvents();
-                    }
-                    ASSERT_FALSE(test::saveScreenshot(page, QStringLiteral("relationship_invite/") +
-                                                                shot.name + QStringLiteral("_") +
-                                                                suffix)
-                                     .isEmpty());
-                    gate->release();
-                    QCoreApplication::processEvents();
-                    ++saved;
-                }
+    for (const test::ScreenshotVariant &variant : test::screenshotVariants()) {
+        theme.setBrightness(variant.brightness);
+        const QString suffix = variant.suffix();
+        for (const Shot &shot : shots()) {
+            auto gate = std::make_shared<ShotGate>();
+            QWidget page;
+            test::prepareScreenshotPage(page, variant, theme, false);
+            auto *column = new QVBoxLayout(&page);
+            column->setContentsMargins(0, 0, 0, 0);
+            auto *screen = new RelationshipInviteScreen(
+                RelationshipInviteScreenDeps{.ui = ui,
+                                             .initialInput = shot.initial,
+                                             .close = [] {},
+                                             .calls = shotCalls(shot, gate),
+                                             .webHost = QStringLiteral("lirva.app")},
+                &page);
+            column->addWidget(screen);
+            page.resize(variant.width, 900);
+            page.show();
+            QCoreApplication::processEvents();
+            if (!shot.typed.isEmpty()) {
+                screen->input()->field()->setText(shot.typed);
+                QTest::keyClick(screen->input()->field(), Qt::Key_Return);
             }
+            if (shot.pressAccept) {
+                auto *accept = screen->findChild<components::LinkActionButton *>(
+                    QStringLiteral("relationship_invite_accept"));
+                ASSERT_NE(accept, nullptr) << shot.name.toStdString();
+                accept->accessiblePress();
+            }
+            for (int i = 0; i < 5; ++i) {
+                scheduler.advance(100);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QCoreApplication::processEvents();
+            }
+            ASSERT_FALSE(test::saveScreenshot(page, QStringLiteral("relationship_invite/") +
+                                                        shot.name + QStringLiteral("_") + suffix)
+                             .isEmpty());
+            gate->release();
+            QCoreApplication::processEvents();
+            ++saved;
         }
     }
     EXPECT_EQ(saved, 8 * 10);

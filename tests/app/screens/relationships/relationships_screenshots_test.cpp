@@ -4,6 +4,7 @@
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/custom_theme.h"
 #include "tests/app/screens/relationships/relationships_samples.h"
+#include "tests/app/screens/screenshot_variants.h"
 #include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
 
@@ -144,43 +145,27 @@ TEST(RelationshipsScreenshots, EveryStateInBothThemesWidthsAndDirections) {
     ui::UiContext ui{theme, scheduler};
     const auto all = shots();
     int saved = 0;
-    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
-        theme.setBrightness(brightness);
-        for (const int width : {599, 1024}) {
-            for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-                const QString suffix =
-                    QStringLiteral("%1_%2_%3")
-                        .arg(brightness == ui::theme::Brightness::dark ? QStringLiteral("dark")
-                                                                       : QStringLiteral("light"))
-                        .arg(width)
-                        .arg(direction == Qt::RightToLeft ? QStringLiteral("rtl")
-                                                          : QStringLiteral("ltr"));
-                for (const auto &[name, make] : all) {
-                    QWidget page;
-                    page.setLayoutDirection(direction);
-                    page.setLocale(QLocale(direction == Qt::RightToLeft ? QStringLiteral("ru_RU")
-                                                                        : QStringLiteral("en_US")));
-                    page.setAutoFillBackground(true);
-                    QPalette palette = page.palette();
-                    palette.setColor(QPalette::Window, theme.theme().scaffoldBackground);
-                    page.setPalette(palette);
-                    auto *column = new QVBoxLayout(&page);
-                    column->setContentsMargins(0, 0, 0, 0);
-                    column->addWidget(make(ui, &page));
-                    column->addStretch(1);
-                    page.resize(width, 900);
-                    page.show();
-                    for (int i = 0; i < 5; ++i) {
-                        scheduler.advance(100);
-                        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                        QCoreApplication::processEvents();
-                    }
-                    ASSERT_FALSE(test::saveScreenshot(page, QStringLiteral("relationships/") +
-                                                                name + QStringLiteral("_") + suffix)
-                                     .isEmpty());
-                    ++saved;
-                }
+    for (const test::ScreenshotVariant &variant : test::screenshotVariants()) {
+        theme.setBrightness(variant.brightness);
+        const QString suffix = variant.suffix();
+        for (const auto &[name, make] : all) {
+            QWidget page;
+            test::prepareScreenshotPage(page, variant, theme);
+            auto *column = new QVBoxLayout(&page);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->addWidget(make(ui, &page));
+            column->addStretch(1);
+            page.resize(variant.width, 900);
+            page.show();
+            for (int i = 0; i < 5; ++i) {
+                scheduler.advance(100);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QCoreApplication::processEvents();
             }
+            ASSERT_FALSE(test::saveScreenshot(page, QStringLiteral("relationships/") + name +
+                                                        QStringLiteral("_") + suffix)
+                             .isEmpty());
+            ++saved;
         }
     }
     EXPECT_EQ(saved, 8 * 27);

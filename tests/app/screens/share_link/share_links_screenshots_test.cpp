@@ -3,6 +3,7 @@
 #include "app/screens/share_link/share_links_screen.h"
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/custom_theme.h"
+#include "tests/app/screens/screenshot_variants.h"
 #include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
 
@@ -118,49 +119,33 @@ TEST(ShareLinksScreenshots, EveryStateInBothThemesWidthsAndDirections) {
     ui::UiContext ui{theme, scheduler};
     const auto states = overviewStates();
     int saved = 0;
-    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
-        theme.setBrightness(brightness);
-        for (const int width : {599, 1024}) {
-            for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-                const QString suffix =
-                    QStringLiteral("%1_%2_%3")
-                        .arg(brightness == ui::theme::Brightness::dark ? QStringLiteral("dark")
-                                                                       : QStringLiteral("light"))
-                        .arg(width)
-                        .arg(direction == Qt::RightToLeft ? QStringLiteral("rtl")
-                                                          : QStringLiteral("ltr"));
-                for (const auto &[name, inputs] : states) {
-                    QWidget page;
-                    page.setLayoutDirection(direction);
-                    page.setLocale(QLocale(direction == Qt::RightToLeft ? QStringLiteral("ru_RU")
-                                                                        : QStringLiteral("en_US")));
-                    page.setAutoFillBackground(true);
-                    QPalette palette = page.palette();
-                    palette.setColor(QPalette::Window, theme.theme().scaffoldBackground);
-                    page.setPalette(palette);
-                    auto *column = new QVBoxLayout(&page);
-                    column->setContentsMargins(0, 0, 0, 0);
-                    ShareLinksScreenActions actions;
-                    actions.addEvent = [](std::shared_ptr<app::share_link::ShareLinkEvent>) {};
-                    actions.onReload = [] {};
-                    actions.onSignIn = [] {};
-                    actions.onCancelSignIn = [] {};
-                    auto *screen = new ShareLinksScreen(ui, std::move(actions), &page);
-                    column->addWidget(screen);
-                    screen->render(inputs);
-                    page.resize(width, 1500);
-                    page.show();
-                    for (int i = 0; i < 5; ++i) {
-                        scheduler.advance(100);
-                        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                        QCoreApplication::processEvents();
-                    }
-                    ASSERT_FALSE(test::saveScreenshot(page, QStringLiteral("share_links/") + name +
-                                                                QStringLiteral("_") + suffix)
-                                     .isEmpty());
-                    ++saved;
-                }
+    for (const test::ScreenshotVariant &variant : test::screenshotVariants()) {
+        theme.setBrightness(variant.brightness);
+        const QString suffix = variant.suffix();
+        for (const auto &[name, inputs] : states) {
+            QWidget page;
+            test::prepareScreenshotPage(page, variant, theme);
+            auto *column = new QVBoxLayout(&page);
+            column->setContentsMargins(0, 0, 0, 0);
+            ShareLinksScreenActions actions;
+            actions.addEvent = [](std::shared_ptr<app::share_link::ShareLinkEvent>) {};
+            actions.onReload = [] {};
+            actions.onSignIn = [] {};
+            actions.onCancelSignIn = [] {};
+            auto *screen = new ShareLinksScreen(ui, std::move(actions), &page);
+            column->addWidget(screen);
+            screen->render(inputs);
+            page.resize(variant.width, 1500);
+            page.show();
+            for (int i = 0; i < 5; ++i) {
+                scheduler.advance(100);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QCoreApplication::processEvents();
             }
+            ASSERT_FALSE(test::saveScreenshot(page, QStringLiteral("share_links/") + name +
+                                                        QStringLiteral("_") + suffix)
+                             .isEmpty());
+            ++saved;
         }
     }
     EXPECT_EQ(saved, 8 * 9);
