@@ -4,7 +4,11 @@
 // (1024) window, left to right in English and right to left in Russian.
 #include "app/ui/theme/app_theme.h"
 #include "app/ui/theme/custom_theme.h"
+#include "tests/support/screenshot.h"
+#include "utils/virtual_scheduler.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtCore/QLocale>
 #include <QtCore/QString>
 #include <QtGui/QPalette>
@@ -60,6 +64,19 @@ inline void prepareScreenshotPage(QWidget &page, const ScreenshotVariant &varian
         palette.setColor(QPalette::Window, theme.theme().scaffoldBackground);
         page.setPalette(palette);
     }
+}
+
+// Lets half a second of the virtual clock pass (what the views wait for,
+// with their posted work and deletions), then saves the shot as `name`;
+// returns the file's path (empty when it was not saved).
+inline QString settleAndShoot(QWidget &page, utils::VirtualScheduler &scheduler,
+                              const QString &name) {
+    for (int i = 0; i < 5; ++i) {
+        scheduler.advance(100);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    return saveScreenshot(page, name);
 }
 
 } // namespace lirva::test

@@ -183,13 +183,9 @@ TEST(RelationshipInviteScreenshots, EveryStateInBothThemesWidthsAndDirections) {
                 ASSERT_NE(accept, nullptr) << shot.name.toStdString();
                 accept->accessiblePress();
             }
-            for (int i = 0; i < 5; ++i) {
-                scheduler.advance(100);
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                QCoreApplication::processEvents();
-            }
-            ASSERT_FALSE(test::saveScreenshot(page, QStringLiteral("relationship_invite/") +
-                                                        shot.name + QStringLiteral("_") + suffix)
+            ASSERT_FALSE(test::settleAndShoot(page, scheduler,
+                                              QStringLiteral("relationship_invite/") + shot.name +
+                                                  QStringLiteral("_") + suffix)
                              .isEmpty());
             gate->release();
             QCoreApplication::processEvents();

@@ -157,13 +157,9 @@ TEST(RelationshipsScreenshots, EveryStateInBothThemesWidthsAndDirections) {
             column->addStretch(1);
             page.resize(variant.width, 900);
             page.show();
-            for (int i = 0; i < 5; ++i) {
-                scheduler.advance(100);
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                QCoreApplication::processEvents();
-            }
-            ASSERT_FALSE(test::saveScreenshot(page, QStringLiteral("relationships/") + name +
-                                                        QStringLiteral("_") + suffix)
+            ASSERT_FALSE(test::settleAndShoot(page, scheduler,
+                                              QStringLiteral("relationships/") + name +
+                                                  QStringLiteral("_") + suffix)
                              .isEmpty());
             ++saved;
         }

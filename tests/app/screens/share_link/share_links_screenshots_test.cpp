@@ -137,13 +137,9 @@ TEST(ShareLinksScreenshots, EveryStateInBothThemesWidthsAndDirections) {
             screen->render(inputs);
             page.resize(variant.width, 1500);
             page.show();
-            for (int i = 0; i < 5; ++i) {
-                scheduler.advance(100);
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                QCoreApplication::processEvents();
-            }
-            ASSERT_FALSE(test::saveScreenshot(page, QStringLiteral("share_links/") + name +
-                                                        QStringLiteral("_") + suffix)
+            ASSERT_FALSE(test::settleAndShoot(page, scheduler,
+                                              QStringLiteral("share_links/") + name +
+                                                  QStringLiteral("_") + suffix)
                              .isEmpty());
             ++saved;
         }

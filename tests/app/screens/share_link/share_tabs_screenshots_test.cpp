@@ -199,13 +199,9 @@ TEST(ShareTabsScreenshots, EveryStateInBothThemesWidthsAndDirections) {
             column->addStretch(1);
             page.resize(variant.width, 900);
             page.show();
-            for (int i = 0; i < 5; ++i) {
-                scheduler.advance(100);
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                QCoreApplication::processEvents();
-            }
-            ASSERT_FALSE(test::saveScreenshot(page, QStringLiteral("share_tabs/") + name +
-                                                        QStringLiteral("_") + suffix)
+            ASSERT_FALSE(test::settleAndShoot(page, scheduler,
+                                              QStringLiteral("share_tabs/") + name +
+                                                  QStringLiteral("_") + suffix)
                              .isEmpty());
             ++saved;
         }
