@@ -510,6 +510,31 @@ TEST_F(FakeSharedServicesTest, AScriptedHostPlaysCatalogueSongsThatAFollowerJoin
               200);
 }
 
+// The public view of a link the fakes host: each played song with its ISRC,
+// artist, artwork and the host's own rating, and the one playing now marked.
+TEST_F(FakeSharedServicesTest, AScriptedHostsPublicHistoryCarriesItsSongsAndRatings) {
+    ASSERT_EQ(call("POST",
+                   "/__shared/host?link=trip1&name=Road%20set&user=fake-user-8"
+                   "&songs=700000004,700000005,700000001&ratings=1,-1,0",
+                   {})
+                  .status,
+              200);
+    const SharedAnswer view = call("GET", "/api/share/public/trip1", {});
+    ASSERT_EQ(view.status, 200) << view.body.dump();
+    EXPECT_EQ(view.body.value("name", ""), "Road set");
+    const Json &history = view.body["history"];
+    ASSERT_EQ(history.size(), 3U);
+    EXPECT_EQ(history[0].value("name", ""), "Morning Paper");
+    EXPECT_EQ(history[0].value("isrc", ""), "QZFKE2400004");
+    EXPECT_EQ(history[0].value("artistName", ""), "Quiet Orchard");
+    EXPECT_NE(history[0].value("artworkUrl", "").find("alb-paper"), std::string::npos);
+    EXPECT_TRUE(history[0].value("isCurrent", false));
+    EXPECT_EQ(history[0].value("authorRating", 0), 1);
+    EXPECT_EQ(history[1].value("authorRating", 0), -1);
+    EXPECT_FALSE(history[1].value("isCurrent", true));
+    EXPECT_FALSE(history[2].contains("authorRating"));
+}
+
 struct HostControlCase {
     const char *name;
     QByteArray method;
@@ -524,6 +549,10 @@ TEST_F(FakeSharedServicesTest, AHostControlRequestThatNamesTooLittleIsRefused) {
         {"a song not in the catalogue", "POST", "link=eve2&user=fake-user-8&songs=799999999"},
         {"an unknown link mode", "POST", "link=eve2&user=fake-user-8&songs=700000001&mode=Party"},
         {"not a POST", "GET", "link=eve2&user=fake-user-8&songs=700000001"},
+        {"a rating for each of fewer songs", "POST",
+         "link=eve2&user=fake-user-8&songs=700000001&ratings=1,1"},
+        {"a rating that is no rating", "POST",
+         "link=eve2&user=fake-user-8&songs=700000001&ratings=5"},
     };
     for (const HostControlCase &c : cases) {
         const SharedAnswer answer =
