@@ -93,36 +93,51 @@ def press_in_dialog(ui, dialog, role, name):
     return _press_node(ui, in_dialog(ui, dialog, role, name), f"press-{name}-in-{dialog}")
 
 
-# How far up from the text a card shows its controls are: an invitation's
-# name sits in its header row, in the header, in the card's content.
+# How far up from the text that names a card its controls are: the share
+# address of an invitation's card (or a history card's short id) sits in a
+# row of the card's content; four steps up is still the card, never the list.
 CARD_LEVELS = 4
 
 
-def on_card(ui, card_label, role, name, levels=CARD_LEVELS):
-    """A control of the card that shows `card_label` (an invitation's name, a
-    history item's short id), as a screen reader user finds the buttons
-    beside what they read; never one of a card further down the list."""
-    return ui.near(("label", card_label), role, name, levels=levels)
+def _card_key_label(ui, key):
+    """The text that tells one card from the others: the share address of the
+    invitation `key`, or the short id a history card shows."""
+    for node in ui.find_all("label"):
+        if node.name == key or node.name.endswith(f"/share/{key}"):
+            return node
+    return None
 
 
-def press_on_card(ui, card_label, name):
-    return _press_node(ui, on_card(ui, card_label, "push button", name), f"press-{name}-on-{card_label}")
+def _on_card_now(ui, key, role, name):
+    anchor = _card_key_label(ui, key)
+    if anchor is None:
+        return None
+    container = anchor.accessible
+    for _ in range(CARD_LEVELS):
+        container = container.get_parent()
+        found = _below(ui, container, role, name)
+        if found is not None:
+            return found
+    return None
 
 
-def wait_card_without(ui, card_label, role, name):
-    """Waits until the card of `card_label` no longer shows that control."""
-    def without():
-        anchor = ui.find_all("label", card_label)
-        if not anchor:
-            return False
-        container = anchor[0].accessible
-        for _ in range(CARD_LEVELS):
-            container = container.get_parent()
-            if _below(ui, container, role, name) is not None:
-                return False
-        return True
+def on_card(ui, key, role, name):
+    """A control of the card of `key` (an invitation's or a history item's
+    short id), as a screen reader user finds the buttons beside what they
+    read; never one of another card."""
+    return wait_until(f"[{role}] {name!r} on the card of {key!r}",
+                      lambda: _on_card_now(ui, key, role, name))
 
-    wait_until(f"[{role}] {name!r} gone from the card of {card_label!r}", without)
+
+def press_on_card(ui, key, name):
+    return _press_node(ui, on_card(ui, key, "push button", name), f"press-{name}-on-{key}")
+
+
+def wait_card_without(ui, key, role, name):
+    """Waits until the card of `key` shows no such control."""
+    wait_until(f"[{role}] {name!r} gone from the card of {key!r}",
+               lambda: _card_key_label(ui, key) is not None
+               and _on_card_now(ui, key, role, name) is None)
 
 
 def _public_view(desktop, short_id):
@@ -178,16 +193,33 @@ def share_links_page(desktop, ui):
     ui.gone("label", contains=LINKS_LOAD_ERROR)
     wait_until("the retried load on the backend",
                lambda: _logged(desktop, r"GET /api/share/links -> 200"))
-    for text in (PAGE_DESCRIPTION, "Start listening together", "Join with an invitation",
-                 "Create new invitation", "Your invitations", "1 saved", "History"):
+    # This computer sits in its own session, as an owner playback device
+    # does: the page shows it as the current session, under its name.
+    device = wait_until("this computer registered as a playback device",
+                        lambda: re.search(r'owner device registered: user=[^,]+, device=[^,]+, '
+                                          r'name="([^"]*)", platform=[^,]+, session=(\S+)',
+                                          desktop.fakes_log()))
+    device_name, own_session = device.group(1), device.group(2)
+    for text in (PAGE_DESCRIPTION, "Current session", "Your invitations", "1 saved", "History"):
+        ui.find("label", text)
+    ui.near(("label", "Current session"), "label", device_name, levels=1)
+    ui.shot("page-sections")
+    # Joining and inviting are offered once this computer's own session is
+    # ended from its card.
+    _press_node(ui, ui.near(("push button", "Sync"), "push button", "Disconnect", levels=3),
+                "press-disconnect-own-session")
+    wait_until("this computer's own session ended on the backend",
+               lambda: _logged(desktop, rf"POST /api/share/sessions/{own_session}/close -> 204"))
+    for text in ("Start listening together", "Join with an invitation", "Create new invitation"):
         ui.find("label", text)
     ui.find("text", "Link or code")
-    ui.shot("page-sections")
+    ui.shot("page-start-card")
 
     # (2) A new invitation: the sheet refuses a name holding a web address and
     # says why, then takes a plain one; its card shows.
     created_before = _logged(desktop, r"POST /api/share/links -> 200")
-    press_on_card(ui, "Create new invitation", "Create")
+    _press_node(ui, ui.near(("label", "Create new invitation"), "push button", "Create", levels=3),
+                "press-create-invitation")
     ui.find("dialog", "Create invitation")
     ui.type_text("text", "Name", REFUSED_NAME)
     press_in_dialog(ui, "Create invitation", "push button", "Create")
@@ -202,10 +234,17 @@ def share_links_page(desktop, ui):
                lambda: _logged(desktop, r"POST /api/share/links -> 200") > created_before)
     ui.find("label", CREATED_NAME)
     ui.find("label", "2 saved")
+    # The new invitation is what this computer plays now: its card says so.
+    hosted = wait_until("the new invitation hosted here",
+                        lambda: re.search(r"POST /api/share/links/(link\d+)/sessions -> 200",
+                                          desktop.fakes_log()))
+    short_id = hosted.group(1)
+    on_card(ui, short_id, "label", "Active")
+    ui.find("label", "Current session")
     ui.shot("invitation-created")
 
     # (3) Renamed: a blank name is refused, the new one shows on the card.
-    press_on_card(ui, CREATED_NAME, "Rename")
+    press_on_card(ui, short_id, "Rename")
     ui.find("dialog", "Link name")
     ui.type_text("text", "Name", "   ")
     press_in_dialog(ui, "Link name", "push button", "Done")
@@ -214,36 +253,46 @@ def share_links_page(desktop, ui):
     ui.type_text("text", "Name", RENAMED)
     press_in_dialog(ui, "Link name", "push button", "Done")
     ui.gone("dialog", "Link name")
-    renamed = wait_until("the rename on the backend",
-                         lambda: re.search(r"PUT /api/share/links/(link\d+) -> 200",
-                                           desktop.fakes_log()))
-    short_id = renamed.group(1)
-    ui.find("label", RENAMED)
+    wait_until("the rename on the backend",
+               lambda: _logged(desktop, rf"PUT /api/share/links/{short_id} -> 200"))
+    on_card(ui, short_id, "label", RENAMED)
     ui.gone("label", CREATED_NAME)
     ui.shot("invitation-renamed")
 
+    # Its session ended from the card: the invitation is no longer active.
+    created_session = wait_until(
+        "the session of the new invitation",
+        lambda: re.search(r"PUT /api/share/sessions/([^/ ]+)/host/lease -> 200",
+                          desktop.fakes_log().split(f"/api/share/links/{short_id}/sessions", 1)[-1]))
+    press_on_card(ui, short_id, "Disconnect")
+    wait_until("the invitation's session ended on the backend",
+               lambda: _logged(desktop, rf"POST /api/share/sessions/{created_session.group(1)}"
+                                        rf"/close -> 204"))
+    ui.find("label", "Start listening together")
+    wait_card_without(ui, short_id, "label", "Active")
+
     # Disabled, then restored: the card says so each time.
-    press_on_card(ui, RENAMED, "Disable invitation")
+    press_on_card(ui, short_id, "Disable invitation")
     wait_until("the disabling on the backend",
                lambda: _logged(desktop, rf"POST /api/share/links/{short_id}/revoke -> 204"))
-    on_card(ui, RENAMED, "label", "Invitation disabled")
-    on_card(ui, RENAMED, "push button", "Restore")
-    wait_card_without(ui, RENAMED, "push button", "Disable invitation")
+    on_card(ui, short_id, "label", "Invitation disabled")
+    on_card(ui, short_id, "push button", "Restore")
+    wait_card_without(ui, short_id, "push button", "Disable invitation")
     ui.shot("invitation-disabled")
-    press_on_card(ui, RENAMED, "Restore")
+    press_on_card(ui, short_id, "Restore")
     wait_until("the restoring on the backend",
                lambda: _logged(desktop, rf"POST /api/share/links/{short_id}/restore -> 204"))
-    on_card(ui, RENAMED, "push button", "Disable invitation")
-    wait_card_without(ui, RENAMED, "label", "Invitation disabled")
+    on_card(ui, short_id, "push button", "Disable invitation")
+    wait_card_without(ui, short_id, "label", "Invitation disabled")
     ui.shot("invitation-restored")
 
     # Deleted only once confirmed: Cancel keeps it, Delete removes it.
-    press_on_card(ui, RENAMED, "Delete")
+    press_on_card(ui, short_id, "Delete")
     ui.find("dialog", "Delete link?")
     press_in_dialog(ui, "Delete link?", "push button", "Cancel")
     ui.gone("dialog", "Delete link?")
     ui.find("label", RENAMED)
-    press_on_card(ui, RENAMED, "Delete")
+    press_on_card(ui, short_id, "Delete")
     dialog = ui.find("dialog", "Delete link?")
     message = dialog.accessible.get_description() or ""
     if RENAMED not in message:
@@ -255,6 +304,7 @@ def share_links_page(desktop, ui):
     ui.gone("dialog", "Delete link?")
     wait_until("the deletion on the backend",
                lambda: _logged(desktop, rf"DELETE /api/share/links/{short_id} -> 204"))
+    wait_until("the invitation's card gone", lambda: _card_key_label(ui, short_id) is None)
     ui.gone("label", RENAMED)
     ui.find("label", "1 saved")
     ui.shot("invitation-deleted")
@@ -305,7 +355,7 @@ def share_links_page(desktop, ui):
     if (track is None or not track.get("isrc") or track.get("artistName") != PLAYED_ARTIST
             or not track.get("artworkUrl") or track.get("authorRating") != -1):
         raise JourneyFailed(f"the fakes' public view lacks what the journey needs: {view}")
-    press_on_card(ui, played_name, "Playback history")
+    press_on_card(ui, played_id, "Playback history")
     ui.find("dialog", "Playback history")
     in_dialog(ui, "Playback history", "label", played_name)
     in_dialog(ui, "Playback history", "push button", PLAYED_CURRENT)
