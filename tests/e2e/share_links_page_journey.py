@@ -1,5 +1,6 @@
 """A user looks after their invitations on the "Listen together" page: a first
-load of the invitations that fails shows its error, and its retry shows them;
+load of the invitations that fails shows its error, and its retry shows them
+(this computer's own session, as a playback device, hides nothing);
 an invitation made from the create sheet (which first refuses a name holding
 a web address) is renamed (after a blank name is refused), disabled, restored
 and deleted after the confirmation (after a cancelled one); another person's
@@ -140,6 +141,14 @@ def wait_card_without(ui, key, role, name):
                and _on_card_now(ui, key, role, name) is None)
 
 
+def _new_card(ui, known):
+    """The short id of the one invitation card that is not of `known`."""
+    shown = {match.group(1) for node in ui.find_all("label")
+             for match in [re.search(r"/share/([A-Za-z0-9_-]+)$", node.name)] if match}
+    new = shown - known
+    return next(iter(new)) if len(new) == 1 else None
+
+
 def _public_view(desktop, short_id):
     """The public view of an invitation as the fakes answer it."""
     config = json.loads((desktop.scratch / "fake.json").read_text())
@@ -194,26 +203,17 @@ def share_links_page(desktop, ui):
     wait_until("the retried load on the backend",
                lambda: _logged(desktop, r"GET /api/share/links -> 200"))
     # This computer sits in its own session, as an owner playback device
-    # does: the page shows it as the current session, under its name.
-    device = wait_until("this computer registered as a playback device",
-                        lambda: re.search(r'owner device registered: user=[^,]+, device=[^,]+, '
-                                          r'name="([^"]*)", platform=[^,]+, session=(\S+)',
-                                          desktop.fakes_log()))
-    device_name, own_session = device.group(1), device.group(2)
-    for text in (PAGE_DESCRIPTION, "Current session", "Your invitations", "1 saved", "History"):
-        ui.find("label", text)
-    ui.near(("label", "Current session"), "label", device_name, levels=1)
-    ui.shot("page-sections")
-    # Joining and inviting are offered once this computer's own session is
-    # ended from its card.
-    _press_node(ui, ui.near(("push button", "Sync"), "push button", "Disconnect", levels=3),
-                "press-disconnect-own-session")
-    wait_until("this computer's own session ended on the backend",
-               lambda: _logged(desktop, rf"POST /api/share/sessions/{own_session}/close -> 204"))
-    for text in ("Start listening together", "Join with an invitation", "Create new invitation"):
+    # does; that is no session the page stands in the way of: it offers to
+    # join and to invite.
+    wait_until("this computer registered as a playback device",
+               lambda: _logged(desktop, r"owner device registered: user=" + OWN_USER))
+    for text in (PAGE_DESCRIPTION, "Start listening together", "Join with an invitation",
+                 "Create new invitation", "Your invitations", "1 saved", "History"):
         ui.find("label", text)
     ui.find("text", "Link or code")
-    ui.shot("page-start-card")
+    if ui.find_all("label", "Current session"):
+        raise JourneyFailed("this computer's own session shows as the page's current session")
+    ui.shot("page-sections")
 
     # (2) A new invitation: the sheet refuses a name holding a web address and
     # says why, then takes a plain one; its card shows.
@@ -234,13 +234,10 @@ def share_links_page(desktop, ui):
                lambda: _logged(desktop, r"POST /api/share/links -> 200") > created_before)
     ui.find("label", CREATED_NAME)
     ui.find("label", "2 saved")
-    # The new invitation is what this computer plays now: its card says so.
-    hosted = wait_until("the new invitation hosted here",
-                        lambda: re.search(r"POST /api/share/links/(link\d+)/sessions -> 200",
-                                          desktop.fakes_log()))
-    short_id = hosted.group(1)
-    on_card(ui, short_id, "label", "Active")
-    ui.find("label", "Current session")
+    # The new invitation waits to be used: its card offers to make it active.
+    short_id = wait_until("the new invitation's card", lambda: _new_card(ui, {played_id}))
+    on_card(ui, short_id, "label", CREATED_NAME)
+    on_card(ui, short_id, "push button", "Make active")
     ui.shot("invitation-created")
 
     # (3) Renamed: a blank name is refused, the new one shows on the card.
@@ -258,18 +255,6 @@ def share_links_page(desktop, ui):
     on_card(ui, short_id, "label", RENAMED)
     ui.gone("label", CREATED_NAME)
     ui.shot("invitation-renamed")
-
-    # Its session ended from the card: the invitation is no longer active.
-    created_session = wait_until(
-        "the session of the new invitation",
-        lambda: re.search(r"PUT /api/share/sessions/([^/ ]+)/host/lease -> 200",
-                          desktop.fakes_log().split(f"/api/share/links/{short_id}/sessions", 1)[-1]))
-    press_on_card(ui, short_id, "Disconnect")
-    wait_until("the invitation's session ended on the backend",
-               lambda: _logged(desktop, rf"POST /api/share/sessions/{created_session.group(1)}"
-                                        rf"/close -> 204"))
-    ui.find("label", "Start listening together")
-    wait_card_without(ui, short_id, "label", "Active")
 
     # Disabled, then restored: the card says so each time.
     press_on_card(ui, short_id, "Disable invitation")
@@ -359,6 +344,8 @@ def share_links_page(desktop, ui):
     ui.find("dialog", "Playback history")
     in_dialog(ui, "Playback history", "label", played_name)
     in_dialog(ui, "Playback history", "push button", PLAYED_CURRENT)
+    # The track the other computer plays now is marked.
+    in_dialog(ui, "Playback history", "label", "Now playing")
     tile = in_dialog(ui, "Playback history", "push button", PLAYED_TRACK)
     if (tile.accessible.get_description() or "") != PLAYED_ARTIST:
         raise JourneyFailed(f"the track's artist is not read with it: "
