@@ -1011,6 +1011,12 @@ FakeHttpReply FakeSharedSessions::devices(const FakeHttpRequest &request,
         (*device)["name"] = name;
         (*device)["platform"] = platform;
         const QString deviceId = QString::fromStdString(device->value("deviceId", ""));
+        // A personal session that was ended is not handed out again: the
+        // device hosts a new one, as it could never host the ended one.
+        if (Session *personal = sessionOfLink(QStringLiteral("device-") + deviceId);
+            personal != nullptr && personal->closed) {
+            m_links[QStringLiteral("device-") + deviceId].sessionId.clear();
+        }
         Session &session = deviceSessionOf(deviceId, QString::fromStdString(name), caller.userId);
         if (m_log) {
             m_log(QStringLiteral("owner device registered: user=") + caller.userId +

@@ -510,6 +510,37 @@ TEST_F(FakeSharedServicesTest, AScriptedHostPlaysCatalogueSongsThatAFollowerJoin
               200);
 }
 
+// A computer that ended its own session and registers again hosts a new one:
+// the ended session is not handed out again.
+TEST_F(FakeSharedServicesTest, RegisteringAgainAfterEndingItsOwnSessionHostsANewOne) {
+    const QByteArray a = services.signInToken(QStringLiteral("install-a"));
+    const Json device{{"name", "Desk"}, {"platform", "linux"}};
+    const SharedAnswer first = call("POST", "/api/share/devices/register", a, device);
+    ASSERT_EQ(first.status, 200);
+    const std::string ended = first.body["context"].value("sessionId", "");
+    ASSERT_FALSE(ended.empty());
+    ASSERT_EQ(call("POST",
+                   QStringLiteral("/api/share/sessions/") + QString::fromStdString(ended) +
+                       QStringLiteral("/close"),
+                   a, Json{{"connectionId", first.body["context"].value("connectionId", "")}})
+                  .status,
+              204);
+
+    const SharedAnswer again = call("POST", "/api/share/devices/register", a, device);
+    ASSERT_EQ(again.status, 200);
+    const Json &context = again.body["context"];
+    EXPECT_NE(context.value("sessionId", ""), ended);
+    EXPECT_EQ(again.body["link"].value("shortId", ""), first.body["link"].value("shortId", "?"));
+    const SharedAnswer lease = call("PUT",
+                                    QStringLiteral("/api/share/sessions/") +
+                                        QString::fromStdString(context.value("sessionId", "")) +
+                                        QStringLiteral("/host/lease"),
+                                    a,
+                                    Json{{"connectionId", context.value("connectionId", "")},
+                                         {"hostLeaseId", context.value("hostLeaseId", "")}});
+    EXPECT_EQ(lease.status, 200) << lease.body.dump();
+}
+
 // The public view of a link the fakes host: each played song with its ISRC,
 // artist, artwork and the host's own rating, and the one playing now marked.
 TEST_F(FakeSharedServicesTest, AScriptedHostsPublicHistoryCarriesItsSongsAndRatings) {
