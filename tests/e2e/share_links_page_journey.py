@@ -13,10 +13,11 @@ here; and Back leads to where the user opened the page from.
 import json
 import re
 import shutil
-import subprocess
 import urllib.request
 
 from e2e import JourneyFailed, Node, wait_until
+from navigation_journey import _press_node
+from share_journey import _playerctl_title
 
 # The fake user this program is signed in as.
 OWN_USER = "fake-user-5"
@@ -43,22 +44,8 @@ LINKS_LOAD_ERROR = "Failed to load links: "
 PAGE_DESCRIPTION = "Join a friend\u2019s music, share playlists, and control playback together."
 
 
-def _playerctl_title(desktop):
-    return subprocess.run(["playerctl", "--player=lirva", "metadata", "title"], env=desktop.env,
-                          capture_output=True, text=True, timeout=10).stdout.strip()
-
-
 def _logged(desktop, pattern):
     return len(re.findall(pattern, desktop.fakes_log()))
-
-
-def _press_node(ui, node, label):
-    actions = node.accessible.get_action_iface()
-    if actions is None or actions.get_n_actions() == 0:
-        raise JourneyFailed(f"{node} has no action a screen reader could do")
-    actions.do_action(0)
-    ui.acted(label)
-    return node
 
 
 def _below(ui, container, role, name=None, contains=None):
@@ -91,7 +78,7 @@ def in_dialog(ui, dialog, role, name=None, contains=None):
 
 
 def press_in_dialog(ui, dialog, role, name):
-    return _press_node(ui, in_dialog(ui, dialog, role, name), f"press-{name}-in-{dialog}")
+    _press_node(ui, in_dialog(ui, dialog, role, name), f"press-{name}-in-{dialog}")
 
 
 # How far up from the text that names a card its controls are: the share
@@ -131,7 +118,7 @@ def on_card(ui, key, role, name):
 
 
 def press_on_card(ui, key, name):
-    return _press_node(ui, on_card(ui, key, "push button", name), f"press-{name}-on-{key}")
+    _press_node(ui, on_card(ui, key, "push button", name), f"press-{name}-on-{key}")
 
 
 def wait_card_without(ui, key, role, name):
