@@ -59,7 +59,8 @@ std::vector<QPointer<QTcpSocket>> &fakeHungSockets() {
 }
 
 // POST /__faults?match=<path part>&answer=<400..599>|hang adds a fault, DELETE
-// clears them.
+// clears them. A match that ends in "$" matches only at the end of the path:
+// "/api/share/links$" fails the list of links and none of the paths below it.
 std::optional<FakeHttpReply> fakeFaultControl(const FakeHttpRequest &request) {
     if (request.path != QStringLiteral("/__faults")) {
         return std::nullopt;
@@ -82,9 +83,16 @@ std::optional<FakeHttpReply> fakeFaultControl(const FakeHttpRequest &request) {
     return FakeHttpReply::json("{}");
 }
 
+bool fakeFaultMatches(const FakeFault &fault, const QString &path) {
+    if (fault.match.endsWith(u'$')) {
+        return path.endsWith(QStringView(fault.match).chopped(1));
+    }
+    return path.contains(fault.match);
+}
+
 const FakeFault *fakeFaultFor(const FakeHttpRequest &request) {
     for (const FakeFault &fault : fakeFaults()) {
-        if (request.path.contains(fault.match)) {
+        if (fakeFaultMatches(fault, request.path)) {
             return &fault;
         }
     }

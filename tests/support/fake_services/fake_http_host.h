@@ -81,8 +81,9 @@ private:
 };
 
 // What POST /__faults does: every request of any host whose path contains
-// `match` is answered with `status` (400 to 599) until the faults are
-// cleared, which also drops the hung requests.
+// `match` (ends with it, when `match` ends in "$") is answered with `status`
+// (400 to 599) until the faults are cleared, which also drops the hung
+// requests.
 void fakeAddFault(const QString &match, int status);
 void fakeClearFaults();
 

@@ -55,7 +55,7 @@ std::optional<FakeHttpReply> FakeSharedHostControl::handle(const FakeHttpRequest
         (mode != u"Listen" && mode != u"Control")) {
         return hostControlProblem(QStringLiteral(
             "POST link=<short id>&user=<user id>&name=<name>&songs=<ids>|online=false"
-            "[&mode=Listen|Control]"));
+            "[&mode=Listen|Control][&ratings=<1|-1|0 per song>]"));
     }
     if (value("online") == u"false") {
         m_sessions->takeScriptedHostOffline(link, name, user, mode);
@@ -74,6 +74,22 @@ std::optional<FakeHttpReply> FakeSharedHostControl::handle(const FakeHttpRequest
     if (queue.empty()) {
         return hostControlProblem(
             QStringLiteral("songs=<catalogue ids> names what the host plays"));
+    }
+    // The host's own rating of each song, in the order of the songs.
+    if (const QString ratings = value("ratings"); !ratings.isEmpty()) {
+        const QStringList each = ratings.split(QLatin1Char(','));
+        if (each.size() != qsizetype(queue.size())) {
+            return hostControlProblem(QStringLiteral("ratings=<1|-1|0 per song>"));
+        }
+        for (qsizetype k = 0; k < each.size(); ++k) {
+            const QString rating = each[k].trimmed();
+            if (rating != u"1" && rating != u"-1" && rating != u"0") {
+                return hostControlProblem(QStringLiteral("ratings=<1|-1|0 per song>"));
+            }
+            if (rating != u"0") {
+                queue[std::size_t(k)]["authorRating"] = rating.toInt();
+            }
+        }
     }
     const QString session =
         m_sessions->hostScriptedSession(link, name, user, std::move(queue), 0, mode);

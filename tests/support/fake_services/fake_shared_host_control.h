@@ -23,8 +23,11 @@ class FakeSharedSessions;
 //   POST /__shared/host?link=<short id>&name=<name>&user=<user id>&online=false
 //     that user's host is offline: a join is refused.
 //
-// "mode" (Listen, the default, or Control) is the link's. The answer names
-// the session ("sessionId"); a missing field or an unknown song answers 400.
+// "mode" (Listen, the default, or Control) is the link's; "ratings" (1, -1
+// or 0 for each song, in their order) are the host's own ratings, which the
+// link's public history shows. The answer names the session ("sessionId"); a
+// missing field, an unknown song or a rating list that does not fit answers
+// 400.
 class FakeSharedHostControl {
 public:
     using Json = nlohmann::ordered_json;

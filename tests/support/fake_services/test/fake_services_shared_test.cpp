@@ -544,6 +544,62 @@ TEST_F(FakeSharedServicesTest, AScriptedHostPlaysCatalogueSongsThatAFollowerJoin
               200);
 }
 
+// A computer that ended its own session and registers again hosts a new one:
+// the ended session is not handed out again.
+TEST_F(FakeSharedServicesTest, RegisteringAgainAfterEndingItsOwnSessionHostsANewOne) {
+    const QByteArray a = services.signInToken(QStringLiteral("install-a"));
+    const Json device{{"name", "Desk"}, {"platform", "linux"}};
+    const SharedAnswer first = call("POST", "/api/share/devices/register", a, device);
+    ASSERT_EQ(first.status, 200);
+    const std::string ended = first.body["context"].value("sessionId", "");
+    ASSERT_FALSE(ended.empty());
+    ASSERT_EQ(call("POST",
+                   QStringLiteral("/api/share/sessions/") + QString::fromStdString(ended) +
+                       QStringLiteral("/close"),
+                   a, Json{{"connectionId", first.body["context"].value("connectionId", "")}})
+                  .status,
+              204);
+
+    const SharedAnswer again = call("POST", "/api/share/devices/register", a, device);
+    ASSERT_EQ(again.status, 200);
+    const Json &context = again.body["context"];
+    EXPECT_NE(context.value("sessionId", ""), ended);
+    EXPECT_EQ(again.body["link"].value("shortId", ""), first.body["link"].value("shortId", "?"));
+    const SharedAnswer lease = call("PUT",
+                                    QStringLiteral("/api/share/sessions/") +
+                                        QString::fromStdString(context.value("sessionId", "")) +
+                                        QStringLiteral("/host/lease"),
+                                    a,
+                                    Json{{"connectionId", context.value("connectionId", "")},
+                                         {"hostLeaseId", context.value("hostLeaseId", "")}});
+    EXPECT_EQ(lease.status, 200) << lease.body.dump();
+}
+
+// The public view of a link the fakes host: each played song with its ISRC,
+// artist, artwork and the host's own rating, and the one playing now marked.
+TEST_F(FakeSharedServicesTest, AScriptedHostsPublicHistoryCarriesItsSongsAndRatings) {
+    ASSERT_EQ(call("POST",
+                   "/__shared/host?link=trip1&name=Road%20set&user=fake-user-8"
+                   "&songs=700000004,700000005,700000001&ratings=1,-1,0",
+                   {})
+                  .status,
+              200);
+    const SharedAnswer view = call("GET", "/api/share/public/trip1", {});
+    ASSERT_EQ(view.status, 200) << view.body.dump();
+    EXPECT_EQ(view.body.value("name", ""), "Road set");
+    const Json &history = view.body["history"];
+    ASSERT_EQ(history.size(), 3U);
+    EXPECT_EQ(history[0].value("name", ""), "Morning Paper");
+    EXPECT_EQ(history[0].value("isrc", ""), "QZFKE2400004");
+    EXPECT_EQ(history[0].value("artistName", ""), "Quiet Orchard");
+    EXPECT_NE(history[0].value("artworkUrl", "").find("alb-paper"), std::string::npos);
+    EXPECT_TRUE(history[0].value("isCurrent", false));
+    EXPECT_EQ(history[0].value("authorRating", 0), 1);
+    EXPECT_EQ(history[1].value("authorRating", 0), -1);
+    EXPECT_FALSE(history[1].value("isCurrent", true));
+    EXPECT_FALSE(history[2].contains("authorRating"));
+}
+
 struct HostControlCase {
     const char *name;
     QByteArray method;
@@ -558,6 +614,10 @@ TEST_F(FakeSharedServicesTest, AHostControlRequestThatNamesTooLittleIsRefused) {
         {"a song not in the catalogue", "POST", "link=eve2&user=fake-user-8&songs=799999999"},
         {"an unknown link mode", "POST", "link=eve2&user=fake-user-8&songs=700000001&mode=Party"},
         {"not a POST", "GET", "link=eve2&user=fake-user-8&songs=700000001"},
+        {"a rating for each of fewer songs", "POST",
+         "link=eve2&user=fake-user-8&songs=700000001&ratings=1,1"},
+        {"a rating that is no rating", "POST",
+         "link=eve2&user=fake-user-8&songs=700000001&ratings=5"},
     };
     for (const HostControlCase &c : cases) {
         const SharedAnswer answer =

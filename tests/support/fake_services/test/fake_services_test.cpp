@@ -216,6 +216,15 @@ TEST_F(FakeServicesTest, FaultsSetAtRunTimeFailOrHangMatchingRequestsUntilCleare
     EXPECT_EQ(control({}, "DELETE"), 200);
     EXPECT_EQ(fetch(album).status, 200);
 
+    // A match ending in "$" fails the path that ends with it, not those below.
+    const QUrl albums =
+        Api(QStringLiteral("catalog"), config.appleApi)
+            .getUrl(EndPoint::withoutParams(QStringLiteral("us/albums/800000001/tracks")));
+    EXPECT_EQ(control(QStringLiteral("?match=albums%2F800000001%24&answer=503"), "POST"), 200);
+    EXPECT_EQ(fetch(album).status, 503);
+    EXPECT_NE(fetch(albums).status, 503);
+    EXPECT_EQ(control({}, "DELETE"), 200);
+
     EXPECT_EQ(control(QStringLiteral("?match=albums/8000&answer=hang"), "POST"), 200);
     bool hangs = false;
     QObject::connect(&services, &FakeServices::requestLogged, &services,
