@@ -7,6 +7,7 @@
 #include "app/core/pages/page_theme.h"
 #include "app/core/share_link/share_invitation_clipboard.h"
 #include "app/core/share_link/share_link_error_host.h"
+#include "app/core/share_link/share_links_page.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_di.h"
@@ -112,6 +113,10 @@ std::shared_ptr<ShareLinkBloc> makeShareLinkBloc(base::di::ServiceContainer &con
 }
 
 } // namespace
+
+void ShareLinkDi::registerScreenBaseScope(base::di::ServiceContainer &container) {
+    registerShareLinksPage(container);
+}
 
 void ShareLinkDi::registerScreenUserScope(base::di::ServiceContainer &container,
                                           base::di::Environment environment) {

@@ -24,9 +24,10 @@ class ShareLinkDi final
 public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("ShareLinkDi"); }
     // The sharing endpoints' REST client is registered with the network
-    // services, and the feature's pages come with its screens: nothing yet.
+    // services: nothing here.
     void registerServiceBaseScope(base::di::ServiceContainer &, base::di::Environment) override {}
-    void registerScreenBaseScope(base::di::ServiceContainer &) override {}
+    // The page of the route "shareLinks".
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
     void registerScreenUserScope(base::di::ServiceContainer &container,
                                  base::di::Environment environment) override;
 

@@ -8,7 +8,8 @@ void addScreenGalleryPages() {
     addGalleryPages(
         {{QStringLiteral("share_sheet"), screens::gallery::addShareSheetGalleryPage},
          {QStringLiteral("shared_listening"), screens::gallery::addShareListeningGalleryPage},
-         {QStringLiteral("share_tabs"), screens::gallery::addShareTabsGalleryPage}});
+         {QStringLiteral("share_tabs"), screens::gallery::addShareTabsGalleryPage},
+         {QStringLiteral("share_links"), screens::gallery::addShareLinksGalleryPage}});
 }
 
 } // namespace lirva::app::components::gallery

@@ -23,4 +23,9 @@ void addShareSheetGalleryPage(QWidget *host, ui::UiContext ui);
 // connections in each of their offers, and the session tab's parts.
 void addShareTabsGalleryPage(QWidget *host, ui::UiContext ui);
 
+// The share-links overview: its section headers, the session section
+// before and in a session, busy and signing in, and the whole overview with
+// invitations and on its first load.
+void addShareLinksGalleryPage(QWidget *host, ui::UiContext ui);
+
 } // namespace lirva::app::screens::gallery

@@ -3,6 +3,7 @@
 #include "app/components/input_base.h"
 #include "app/components/lirva_icon.h"
 #include "app/l10n/custom_localization.h"
+#include "app/screens/share_link/share_field_keeper.h"
 #include "app/screens/share_link/share_inline_text.h"
 #include "app/screens/share_link/share_sheet_parts.h"
 #include "app/screens/share_link/share_sheet_style.h"
@@ -11,11 +12,7 @@
 #include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
-
-#include <algorithm>
 
 namespace lirva::app::screens::share_link {
 
@@ -24,17 +21,7 @@ using components::Glyph;
 
 JoinByLinkCard::JoinByLinkCard(ui::UiContext ui, const QString &webHost, Submit onSubmit,
                                QWidget *parent)
-    : QWidget(parent)
-    , ui_(ui)
-    , onSubmit_(std::move(onSubmit))
-    , scrollDelay_(ui.scheduler)
-    , scroll_(ui.scheduler, this, [this] {
-        if (scrolling_) {
-            const qreal t = scroll_.value();
-            scrolling_->verticalScrollBar()->setValue(
-                static_cast<int>(std::lround(scrollFrom_ + (scrollTo_ - scrollFrom_) * t)));
-        }
-    }) {
+    : QWidget(parent), ui_(ui), onSubmit_(std::move(onSubmit)) {
     setObjectName(QStringLiteral("share_join_by_link_card"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -65,7 +52,12 @@ void JoinByLinkCard::setupField(const QString &webHost) {
     };
     input_ = new components::InputBase(ui_, std::move(options), row);
     input_->field()->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
-    input_->field()->installEventFilter(this);
+    // While it has the focus the field stays in view above the keyboard.
+    new ShareFieldKeeper(ui_, input_->field(),
+                         {.delayMs = kShareSheet.fieldScrollDelayMs,
+                          .alignment = kShareSheet.fieldScrollAlignment,
+                          .durationMs = kShareSheet.fieldScrollMs,
+                          .roomBelow = kShareSheet.fieldRoomBelow});
     line->addWidget(input_, 1);
     section_->addChild(row);
     const auto applyIcon = [this]() { linkIcon_->setColor(ui_.theme.theme().hint); };
@@ -136,62 +128,6 @@ void JoinByLinkCard::changeEvent(QEvent *event) {
     if (event->type() == QEvent::LocaleChange) {
         remote_->setLabel(remoteControlLabel(locale()));
     }
-}
-
-bool JoinByLinkCard::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == input_->field() && event->type() == QEvent::FocusIn) {
-        // The window's size follows the keyboard: watch it while focused.
-        if (window() != watchedWindow_) {
-            if (watchedWindow_) {
-                watchedWindow_->removeEventFilter(this);
-            }
-            watchedWindow_ = window();
-            watchedWindow_->installEventFilter(this);
-        }
-        ensureFieldVisible();
-    } else if (watched == watchedWindow_ && event->type() == QEvent::Resize) {
-        ensureFieldVisible();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void JoinByLinkCard::ensureFieldVisible() {
-    if (!input_->field()->hasFocus()) {
-        return;
-    }
-    // After the frame that shows the new size, and a pause for the
-    // keyboard's own animation.
-    scrollDelay_.startSingleShot(0, this, [this]() {
-        scrollDelay_.startSingleShot(kShareSheet.fieldScrollDelayMs, this,
-                                     [this]() { scrollFieldIntoView(); });
-    });
-}
-
-void JoinByLinkCard::scrollFieldIntoView() {
-    QWidget *field = input_->field();
-    if (!isVisible() || !field->hasFocus()) {
-        return;
-    }
-    QScrollArea *area = nullptr;
-    for (QWidget *up = parentWidget(); up != nullptr && area == nullptr; up = up->parentWidget()) {
-        area = qobject_cast<QScrollArea *>(up);
-    }
-    if (area == nullptr || area->widget() == nullptr) {
-        return;
-    }
-    QScrollBar *bar = area->verticalScrollBar();
-    const int fieldTop = field->mapTo(area->widget(), QPoint(0, 0)).y();
-    const int viewport = area->viewport()->height();
-    // The field at 35 % of the viewport, with room for it below.
-    const int wanted = fieldTop - static_cast<int>(viewport * kShareSheet.fieldScrollAlignment);
-    const int roomBelow =
-        fieldTop + field->height() + kShareSheet.fieldRoomBelow - viewport - wanted;
-    const int target = std::clamp(wanted + std::max(0, roomBelow), bar->minimum(), bar->maximum());
-    scrolling_ = area;
-    scrollFrom_ = bar->value();
-    scrollTo_ = target;
-    scroll_.jumpTo(0);
-    scroll_.animateTo(1, kShareSheet.fieldScrollMs, QEasingCurve::OutCubic);
 }
 
 } // namespace lirva::app::screens::share_link

@@ -1,16 +1,11 @@
 #pragma once
 
 #include "app/share_link/share_link_state.h"
-#include "app/ui/motion.h"
 #include "app/ui/ui_context.h"
-#include "utils/scheduler.h"
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
-
-class QScrollArea;
 
 namespace lirva::app::components {
 class InputBase;
@@ -48,7 +43,6 @@ public:
     [[nodiscard]] static QString remoteControlLabel(const QLocale &locale);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -56,8 +50,6 @@ private:
     void setupButtons();
     void refresh();
     void submit(app::share_link::ShareJoinMode mode);
-    void ensureFieldVisible();
-    void scrollFieldIntoView();
 
     ui::UiContext ui_;
     Submit onSubmit_;
@@ -67,12 +59,6 @@ private:
     components::InputBase *input_ = nullptr;
     ShareActionButton *listen_ = nullptr;
     ShareActionButton *remote_ = nullptr;
-    QPointer<QWidget> watchedWindow_;
-    utils::Timer scrollDelay_;
-    QPointer<QScrollArea> scrolling_;
-    ui::Motion scroll_;
-    int scrollFrom_ = 0;
-    int scrollTo_ = 0;
 };
 
 } // namespace lirva::app::screens::share_link

@@ -208,7 +208,8 @@ void SharePromoCard::applyTheme() {
 ShareInvitationsSignInCard::ShareInvitationsSignInCard(ui::UiContext ui, bool signingIn,
                                                        std::optional<QString> error,
                                                        std::function<void()> onSignIn,
-                                                       QWidget *parent)
+                                                       QWidget *parent,
+                                                       std::function<void()> onCancel)
     : SharePromoCard(ui, Glyph::accountCircle,
                      shareInlineText(parent ? parent->locale() : QLocale(),
                                      QStringLiteral("Sign in to create invitations"),
@@ -235,6 +236,13 @@ ShareInvitationsSignInCard::ShareInvitationsSignInCard(ui::UiContext ui, bool si
     button_->setAction(signingIn ? components::AppleInteractiveSurface::Handler{}
                                  : std::move(onSignIn));
     setButton(button_);
+    if (signingIn && onCancel) {
+        cancel_ = new ShareSoftButton(ui, Glyph::clear, l10n::CustomLocalization().cancel(),
+                                      ShareSoftButton::Look{}, this);
+        cancel_->setObjectName(QStringLiteral("share_session_sign_in_cancel"));
+        cancel_->setAction(std::move(onCancel));
+        addNotice(cancel_);
+    }
     if (error) {
         auto *notice = new components::ModernInlineNotice(ui, *error, Glyph::error, true, this);
         notice->setObjectName(QStringLiteral("share_session_sign_in_error"));

@@ -86,19 +86,24 @@ private:
 };
 
 // Shown instead of the create card while invitations need an account: it
-// offers "Sign in with Apple", a busy "Signing in…" while that runs, and
-// the sign-in's error under it.
+// offers "Sign in with Apple", a busy "Signing in…" while that runs (with
+// "Cancel" under it when the sign-in can be given up: the browser flow may
+// wait minutes for an answer), and the sign-in's error under it.
 class ShareInvitationsSignInCard final : public SharePromoCard {
     Q_OBJECT
 
 public:
     ShareInvitationsSignInCard(ui::UiContext ui, bool signingIn, std::optional<QString> error,
-                               std::function<void()> onSignIn, QWidget *parent = nullptr);
+                               std::function<void()> onSignIn, QWidget *parent = nullptr,
+                               std::function<void()> onCancel = {});
 
     [[nodiscard]] ShareSoftButton *button() const { return button_; }
+    // None unless signing in with a way to give up.
+    [[nodiscard]] ShareSoftButton *cancelButton() const { return cancel_; }
 
 private:
     ShareSoftButton *button_ = nullptr;
+    ShareSoftButton *cancel_ = nullptr;
 };
 
 // The card that creates a new invitation.

@@ -519,12 +519,12 @@ QCoro::Task<void> SharePlaybackHistorySheet::play(PublicShareView view,
             QStringList isrcs;
             isrcs << isrc;
             songs = co_await lookup(std::move(isrcs));
-        } catch (const std::exception &error) {
-            // A failed look-up must not escape a tap: it is logged and the
-            // user reads the general sentence for a failure.
+        } catch (...) {
+            // A failed look-up, whatever it threw, must not escape a tap: it
+            // is logged and the user reads the general sentence for a failure.
             failed = true;
-            log.e(QStringLiteral("Playback history track lookup failed, isrc=") + isrc, error,
-                  kHistoryLogTag);
+            log.e(QStringLiteral("Playback history track lookup failed, isrc=") + isrc,
+                  utils::LogError(std::current_exception()), kHistoryLogTag);
         }
     }
     if (failed) {

@@ -476,6 +476,11 @@ const std::vector<RootConnection> &rootConnections() {
              return c.isRegistered<services::SnackBarPresenter>() &&
                     c.isRegistered<services::Sharing>() && c.get<services::Sharing>() != nullptr;
          }},
+        {"share link: the page of \"Listen together\"",
+         [](base::di::ServiceContainer &c) {
+             return base::navigation::NavigationDi::pages(c)->has(
+                 base::navigation::RouteId::shareLinks);
+         }},
         {"share link: this computer's name from the system, for its owner-device registration",
          [](base::di::ServiceContainer &c) {
              return c.isRegistered<app::share_link::ShareLinkBloc>() &&

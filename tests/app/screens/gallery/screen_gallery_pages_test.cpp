@@ -3,6 +3,8 @@
 #include "app/screens/share_link/connection_history_views.h"
 #include "app/screens/share_link/my_links_tab.h"
 #include "app/screens/share_link/quick_connections.h"
+#include "app/screens/share_link/share_links_screen.h"
+#include "app/screens/share_link/share_links_session_tab.h"
 #include "app/screens/share_link/shared_session_panel.h"
 #include "app/ui/theme/custom_theme.h"
 #include "tests/support/screenshot.h"
@@ -23,11 +25,12 @@ TEST(ScreenGalleryPagesTest, SharedListeningCardsFollowTheKitPages) {
     const std::size_t kitPages = galleryPages().size();
     addScreenGalleryPages();
     // The share sheet's page, the shared-listening cards, the share-links
-    // tabs.
-    ASSERT_EQ(galleryPages().size(), kitPages + 3);
+    // tabs, the share-links overview.
+    ASSERT_EQ(galleryPages().size(), kitPages + 4);
     EXPECT_EQ(galleryPages()[kitPages].name, QStringLiteral("share_sheet"));
     EXPECT_EQ(galleryPages()[kitPages + 1].name, QStringLiteral("shared_listening"));
     EXPECT_EQ(galleryPages()[kitPages + 2].name, QStringLiteral("share_tabs"));
+    EXPECT_EQ(galleryPages()[kitPages + 3].name, QStringLiteral("share_links"));
     const int index = static_cast<int>(kitPages + 1);
 
     int saved = 0;
@@ -65,17 +68,20 @@ TEST(ScreenGalleryPagesTest, SharedListeningCardsFollowTheKitPages) {
     }
 }
 
-// The share-links tabs' page: every view in its states, in both themes.
-TEST(ScreenGalleryPagesTest, TheShareTabsPageShowsEveryTabState) {
-    if (galleryPages().empty() || galleryPages().back().name != QStringLiteral("share_tabs")) {
+// The index of a screen page, the screens' pages added once.
+int screenPageIndex(const QString &name) {
+    if (galleryPages().empty() || galleryPages().back().name != QStringLiteral("share_links")) {
         addScreenGalleryPages();
     }
-    const auto found =
-        std::find_if(galleryPages().begin(), galleryPages().end(), [](const GalleryPage &page) {
-            return page.name == QStringLiteral("share_tabs");
-        });
-    ASSERT_NE(found, galleryPages().end());
-    const int index = static_cast<int>(found - galleryPages().begin());
+    const auto found = std::find_if(galleryPages().begin(), galleryPages().end(),
+                                    [&name](const GalleryPage &page) { return page.name == name; });
+    return found == galleryPages().end() ? -1 : static_cast<int>(found - galleryPages().begin());
+}
+
+// The share-links tabs' page: every view in its states, in both themes.
+TEST(ScreenGalleryPagesTest, TheShareTabsPageShowsEveryTabState) {
+    const int index = screenPageIndex(QStringLiteral("share_tabs"));
+    ASSERT_GE(index, 0);
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         ui::theme::CustomTheme theme(brightness);
         utils::VirtualScheduler scheduler;
@@ -92,6 +98,35 @@ TEST(ScreenGalleryPagesTest, TheShareTabsPageShowsEveryTabState) {
         if (test::appTypefaceInstalled()) {
             ASSERT_FALSE(
                 test::saveScreenshot(view, QStringLiteral("gallery/share_tabs_%1")
+                                               .arg(brightness == ui::theme::Brightness::dark
+                                                        ? QStringLiteral("dark")
+                                                        : QStringLiteral("light")))
+                    .isEmpty());
+        }
+    }
+}
+
+// The share-links overview's page: its headers, session sections and two
+// whole overviews, in both themes.
+TEST(ScreenGalleryPagesTest, TheShareLinksPageShowsTheOverviewAndItsParts) {
+    const int index = screenPageIndex(QStringLiteral("share_links"));
+    ASSERT_GE(index, 0);
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
+        ui::theme::CustomTheme theme(brightness);
+        utils::VirtualScheduler scheduler;
+        const ui::UiContext ui{theme, scheduler};
+        GalleryPageView view(ui, index, Qt::LeftToRight);
+        EXPECT_EQ(view.findChildren<screens::share_link::ShareLinksScreen *>().size(), 2);
+        // Five on their own and one in each overview.
+        EXPECT_EQ(view.findChildren<screens::share_link::ShareLinksSessionTab *>().size(), 7);
+        view.resize(1024, 800);
+        view.resize(1024, std::max(800, view.sizeHint().height()));
+        view.show();
+        scheduler.advance(1000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (test::appTypefaceInstalled()) {
+            ASSERT_FALSE(
+                test::saveScreenshot(view, QStringLiteral("gallery/share_links_%1")
                                                .arg(brightness == ui::theme::Brightness::dark
                                                         ? QStringLiteral("dark")
                                                         : QStringLiteral("light")))

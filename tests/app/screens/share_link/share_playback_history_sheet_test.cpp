@@ -60,6 +60,10 @@ public:
         if (failing) {
             throw std::runtime_error("catalogue unavailable");
         }
+        if (failingOddly) {
+            // Not a standard exception: a tap must survive it too.
+            throw QStringLiteral("catalogue gone");
+        }
         std::vector<apple::SongPtr> found;
         for (const QString &isrc : isrcs) {
             if (songs.contains(isrc)) {
@@ -72,6 +76,7 @@ public:
     QHash<QString, apple::SongPtr> songs;
     QStringList asked;
     bool failing = false;
+    bool failingOddly = false;
     bool hold = false;
     utils::SharedCompletion<bool> held;
 };
@@ -288,6 +293,21 @@ TEST_F(SharePlaybackHistoryTest, AFailedLookupShowsTheGeneralErrorAndIsLogged) {
     press(tile(tileIds()[0]));
     settle();
     EXPECT_EQ(port->calls.size(), 1U);
+}
+
+TEST_F(SharePlaybackHistoryTest, ALookupThatThrowsSomethingElseIsCaughtAndLoggedToo) {
+    hostPlays(QStringLiteral("fri9x2"));
+    open(QStringLiteral("fri9x2"));
+    ASSERT_TRUE(rig.pumpUntil([this]() { return tileIds().size() == 3; }));
+    storefront.failingOddly = true;
+    press(tile(tileIds()[0]));
+    settle();
+    EXPECT_EQ(uncaught, 0);
+    EXPECT_TRUE(port->calls.empty());
+    EXPECT_EQ(message(), QStringLiteral("Oops! Something went wrong."));
+    EXPECT_EQ(log.count(QStringLiteral("QZFKE2400001")), 1);
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_FALSE(sheet()->startingItemId().has_value());
 }
 
 TEST_F(SharePlaybackHistoryTest, ATrackMissingHereSaysSoAndKeepsTheSheet) {

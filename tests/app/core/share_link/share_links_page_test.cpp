@@ -1,0 +1,53 @@
+// The "Listen together" page at the composition root: its route has a page,
+// a container without the signed-in user's bloc gets the not-found page,
+// and an invitation's playback history fails a look-up without the
+// catalogue (so that the sheet shows its general error, never "not in your
+// region").
+#include "app/base/di/service_container.h"
+#include "app/base/navigation/navigation_di.h"
+#include "app/base/navigation/page_registry.h"
+#include "app/core/share_link/share_links_page.h"
+#include "app/screens/share_link/share_playback_history_sheet.h"
+#include "tests/support/run_task.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QWidget>
+
+#include <gtest/gtest.h>
+
+namespace lirva::app::core::share_link {
+namespace {
+
+using base::di::ServiceContainer;
+using base::navigation::NavigationDi;
+using base::navigation::RouteId;
+
+TEST(ShareLinksPageTest, TheRouteHasItsPageAndSignedOutItIsTheNotFoundPage) {
+    ServiceContainer container;
+    NavigationDi().registerScreenBaseScope(container);
+    EXPECT_FALSE(NavigationDi::pages(container)->has(RouteId::shareLinks));
+    registerShareLinksPage(container);
+    ASSERT_TRUE(NavigationDi::pages(container)->has(RouteId::shareLinks));
+    NavigationDi::pages(container)->setFallback([](const router::RouteState &) {
+        auto page = std::make_unique<QLabel>(QStringLiteral("not found"));
+        page->setObjectName(QStringLiteral("not_found"));
+        return page;
+    });
+    const std::unique_ptr<QWidget> page =
+        NavigationDi::pages(container)->builderFor(RouteId::shareLinks)(router::RouteState{});
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->objectName(), QStringLiteral("not_found"));
+}
+
+TEST(ShareLinksPageTest, APlaybackHistoryLookupWithoutTheCatalogueFails) {
+    ServiceContainer container;
+    const screens::share_link::SharePlaybackHistoryDeps deps = sharePlaybackHistoryDeps(container);
+    ASSERT_TRUE(deps.songsByIsrc);
+    ASSERT_TRUE(deps.publicShare);
+    EXPECT_EQ(deps.play, nullptr);
+    EXPECT_THROW(test::runTask(deps.songsByIsrc(QStringList{QStringLiteral("QZFKE2400001")})),
+                 std::runtime_error);
+}
+
+} // namespace
+} // namespace lirva::app::core::share_link
