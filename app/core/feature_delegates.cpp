@@ -25,6 +25,7 @@
 #include "app/core/playlist/playlist_di.h"
 #include "app/core/rating/rating_di.h"
 #include "app/core/recent/recent_di.h"
+#include "app/core/relationships/relationships_pages.h"
 #include "app/core/search/search_di.h"
 #include "app/core/settings/di/settings_page_di.h"
 #include "app/core/share_link/share_link_di.h"
@@ -118,6 +119,7 @@ std::shared_ptr<base::di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<recent::SongRecentDi>();
     registry->add<recent::AlbumRecentDi>();
     registry->add<recent::PlaylistRecentDi>();
+    registry->add<relationships::RelationshipsDi>();
     registry->add<discovery::RecommendationDi>();
     registry->add<discovery::FeedDi>();
     registry->add<discovery::NotificationsDi>();

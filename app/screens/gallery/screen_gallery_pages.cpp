@@ -9,7 +9,8 @@ void addScreenGalleryPages() {
         {{QStringLiteral("share_sheet"), screens::gallery::addShareSheetGalleryPage},
          {QStringLiteral("shared_listening"), screens::gallery::addShareListeningGalleryPage},
          {QStringLiteral("share_tabs"), screens::gallery::addShareTabsGalleryPage},
-         {QStringLiteral("share_links"), screens::gallery::addShareLinksGalleryPage}});
+         {QStringLiteral("share_links"), screens::gallery::addShareLinksGalleryPage},
+         {QStringLiteral("relationships"), screens::gallery::addRelationshipsGalleryPage}});
 }
 
 } // namespace lirva::app::components::gallery

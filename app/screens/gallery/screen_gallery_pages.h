@@ -28,4 +28,9 @@ void addShareTabsGalleryPage(QWidget *host, ui::UiContext ui);
 // invitations and on its first load.
 void addShareLinksGalleryPage(QWidget *host, ui::UiContext ui);
 
+// The relationships pages' parts: the intro, the sign-in and empty panels,
+// family cards (connecting, controlling, no devices), friend cards with
+// their library in its states, invitation cards and the invitation dialogs.
+void addRelationshipsGalleryPage(QWidget *host, ui::UiContext ui);
+
 } // namespace lirva::app::screens::gallery

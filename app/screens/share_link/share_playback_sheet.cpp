@@ -12,6 +12,7 @@
 #include "app/screens/share_link/share_inline_text.h"
 #include "app/screens/share_link/share_sheet_parts.h"
 #include "app/screens/share_link/share_sheet_style.h"
+#include "app/screens/share_link/share_tabs_binding.h"
 #include "app/screens/share_link/shared_session_panel.h"
 #include "app/share_link/connection_history_reconnect.h"
 #include "app/share_link/share_link_bloc.h"
@@ -194,25 +195,7 @@ void SharePlaybackSheet::setupSections(QWidget *content) {
     column->addWidget(activeCard_);
 
     // The running session, managed through the bloc.
-    SharedSessionPanelActions panelActions;
-    const std::weak_ptr<app::share_link::ShareLinkBloc> weak = bloc_;
-    panelActions.onModeChanged = [weak](app::playback::ControllerMode mode) {
-        if (const auto bloc = weak.lock()) {
-            bloc->add(std::make_shared<app::share_link::ChangeControllerModeEvent>(mode));
-        }
-    };
-    panelActions.onSync = [weak]() {
-        if (const auto bloc = weak.lock()) {
-            bloc->add(std::make_shared<app::share_link::ForceSyncEvent>());
-        }
-    };
-    panelActions.onDisconnect = [weak]() {
-        if (const auto bloc = weak.lock()) {
-            bloc->add(std::make_shared<app::share_link::CloseShareSessionEvent>(
-                std::function<void()>{}, true));
-        }
-    };
-    panel_ = new SharedSessionPanel(ui_, bloc_->state(), std::move(panelActions), content);
+    panel_ = new SharedSessionPanel(ui_, bloc_->state(), sharedSessionPanelActions(bloc_), content);
     column->addWidget(panel_);
 
     reconnect_ = new QuickReconnectCard(

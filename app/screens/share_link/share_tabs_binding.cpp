@@ -2,7 +2,9 @@
 
 #include "app/share_link/share_link_bloc.h"
 #include "app/share_link/share_link_links_events.h"
+#include "app/share_link/share_link_recovery_events.h"
 #include "app/share_link/share_link_session_events.h"
+#include "app/share_link/share_link_switching_events.h"
 
 namespace lirva::app::screens::share_link {
 
@@ -62,6 +64,26 @@ HistoryTabActions historyTabActions(ShareLinkBloc &bloc) {
         target->add(std::make_shared<JoinShareLinkEvent>(shortId, mode));
     };
     actions.onRetry = [target] { target->add(std::make_shared<LoadConnectionHistoryEvent>()); };
+    return actions;
+}
+
+SharedSessionPanelActions sharedSessionPanelActions(const std::weak_ptr<ShareLinkBloc> &bloc) {
+    SharedSessionPanelActions actions;
+    actions.onModeChanged = [bloc](app::playback::ControllerMode mode) {
+        if (const auto target = bloc.lock()) {
+            target->add(std::make_shared<app::share_link::ChangeControllerModeEvent>(mode));
+        }
+    };
+    actions.onSync = [bloc]() {
+        if (const auto target = bloc.lock()) {
+            target->add(std::make_shared<app::share_link::ForceSyncEvent>());
+        }
+    };
+    actions.onDisconnect = [bloc]() {
+        if (const auto target = bloc.lock()) {
+            target->add(std::make_shared<CloseShareSessionEvent>(std::function<void()>{}, true));
+        }
+    };
     return actions;
 }
 

@@ -2,6 +2,9 @@
 
 #include "app/screens/share_link/connection_history_views.h"
 #include "app/screens/share_link/my_links_tab.h"
+#include "app/screens/share_link/shared_session_panel.h"
+
+#include <memory>
 
 namespace lirva::app::share_link {
 class ShareLinkBloc;
@@ -26,5 +29,10 @@ namespace lirva::app::screens::share_link {
 // Reconnecting joins the past connection's invitation; retrying loads the
 // history.
 [[nodiscard]] HistoryTabActions historyTabActions(app::share_link::ShareLinkBloc &bloc);
+// The session panel's controls: a mode change, a forced sync, and leaving
+// the session with this computer registered again as a playback device.
+// Nothing once the bloc is gone.
+[[nodiscard]] SharedSessionPanelActions
+sharedSessionPanelActions(const std::weak_ptr<app::share_link::ShareLinkBloc> &bloc);
 
 } // namespace lirva::app::screens::share_link

@@ -1,5 +1,6 @@
 #include "app/components/gallery/gallery_pages.h"
 #include "app/components/gallery/gallery_window.h"
+#include "app/screens/relationships/relationship_cards.h"
 #include "app/screens/share_link/connection_history_views.h"
 #include "app/screens/share_link/my_links_tab.h"
 #include "app/screens/share_link/quick_connections.h"
@@ -25,12 +26,13 @@ TEST(ScreenGalleryPagesTest, SharedListeningCardsFollowTheKitPages) {
     const std::size_t kitPages = galleryPages().size();
     addScreenGalleryPages();
     // The share sheet's page, the shared-listening cards, the share-links
-    // tabs, the share-links overview.
-    ASSERT_EQ(galleryPages().size(), kitPages + 4);
+    // tabs, the share-links overview, the relationships pages' parts.
+    ASSERT_EQ(galleryPages().size(), kitPages + 5);
     EXPECT_EQ(galleryPages()[kitPages].name, QStringLiteral("share_sheet"));
     EXPECT_EQ(galleryPages()[kitPages + 1].name, QStringLiteral("shared_listening"));
     EXPECT_EQ(galleryPages()[kitPages + 2].name, QStringLiteral("share_tabs"));
     EXPECT_EQ(galleryPages()[kitPages + 3].name, QStringLiteral("share_links"));
+    EXPECT_EQ(galleryPages()[kitPages + 4].name, QStringLiteral("relationships"));
     const int index = static_cast<int>(kitPages + 1);
 
     int saved = 0;
@@ -68,19 +70,20 @@ TEST(ScreenGalleryPagesTest, SharedListeningCardsFollowTheKitPages) {
     }
 }
 
-// The index of a screen page, the screens' pages added once.
-int screenPageIndex(const QString &name) {
-    if (galleryPages().empty() || galleryPages().back().name != QStringLiteral("share_links")) {
+// The index of the screens' page of that name, the screens' pages added
+// once.
+int screenGalleryPageIndex(const QString &name) {
+    const auto named = [&name](const GalleryPage &page) { return page.name == name; };
+    if (std::none_of(galleryPages().begin(), galleryPages().end(), named)) {
         addScreenGalleryPages();
     }
-    const auto found = std::find_if(galleryPages().begin(), galleryPages().end(),
-                                    [&name](const GalleryPage &page) { return page.name == name; });
+    const auto found = std::find_if(galleryPages().begin(), galleryPages().end(), named);
     return found == galleryPages().end() ? -1 : static_cast<int>(found - galleryPages().begin());
 }
 
 // The share-links tabs' page: every view in its states, in both themes.
 TEST(ScreenGalleryPagesTest, TheShareTabsPageShowsEveryTabState) {
-    const int index = screenPageIndex(QStringLiteral("share_tabs"));
+    const int index = screenGalleryPageIndex(QStringLiteral("share_tabs"));
     ASSERT_GE(index, 0);
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         ui::theme::CustomTheme theme(brightness);
@@ -109,7 +112,7 @@ TEST(ScreenGalleryPagesTest, TheShareTabsPageShowsEveryTabState) {
 // The share-links overview's page: its headers, session sections and two
 // whole overviews, in both themes.
 TEST(ScreenGalleryPagesTest, TheShareLinksPageShowsTheOverviewAndItsParts) {
-    const int index = screenPageIndex(QStringLiteral("share_links"));
+    const int index = screenGalleryPageIndex(QStringLiteral("share_links"));
     ASSERT_GE(index, 0);
     for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
         ui::theme::CustomTheme theme(brightness);
@@ -127,6 +130,35 @@ TEST(ScreenGalleryPagesTest, TheShareLinksPageShowsTheOverviewAndItsParts) {
         if (test::appTypefaceInstalled()) {
             ASSERT_FALSE(
                 test::saveScreenshot(view, QStringLiteral("gallery/share_links_%1")
+                                               .arg(brightness == ui::theme::Brightness::dark
+                                                        ? QStringLiteral("dark")
+                                                        : QStringLiteral("light")))
+                    .isEmpty());
+        }
+    }
+}
+
+// The relationships pages' parts: three family cards, four friend cards and
+// four invitation cards, in both themes.
+TEST(ScreenGalleryPagesTest, TheRelationshipsPageShowsEveryCardState) {
+    const int index = screenGalleryPageIndex(QStringLiteral("relationships"));
+    ASSERT_GE(index, 0);
+    for (const auto brightness : {ui::theme::Brightness::light, ui::theme::Brightness::dark}) {
+        ui::theme::CustomTheme theme(brightness);
+        utils::VirtualScheduler scheduler;
+        const ui::UiContext ui{theme, scheduler};
+        GalleryPageView view(ui, index, Qt::LeftToRight);
+        EXPECT_EQ(view.findChildren<screens::relationships::FamilyCard *>().size(), 3);
+        EXPECT_EQ(view.findChildren<screens::relationships::FriendCard *>().size(), 4);
+        EXPECT_EQ(view.findChildren<screens::relationships::InviteCard *>().size(), 4);
+        view.resize(1024, 800);
+        view.resize(1024, std::max(800, view.sizeHint().height()));
+        view.show();
+        scheduler.advance(1000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (test::appTypefaceInstalled()) {
+            ASSERT_FALSE(
+                test::saveScreenshot(view, QStringLiteral("gallery/relationships_%1")
                                                .arg(brightness == ui::theme::Brightness::dark
                                                         ? QStringLiteral("dark")
                                                         : QStringLiteral("light")))

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/base/di/di_delegate.h"
+#include "app/share_link/relationships/relationships_section.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+
+class QWidget;
+
+namespace lirva::app::core::relationships {
+
+// The pages of the routes "family", "friends" and "relationship-requests"
+// (screen-base scope): each holds the relationships screen of its section.
+class RelationshipsDi final : public base::di::ScreenBaseDIDelegate {
+public:
+    [[nodiscard]] QString delegateName() const override {
+        return QStringLiteral("RelationshipsDi");
+    }
+    void registerScreenBaseScope(base::di::ServiceContainer &container) override;
+};
+
+// The content of the relationships page of `section`: the screen over the
+// backend's relationship endpoints, the signed-in user's share-link bloc
+// when there is one, Sign in with Apple, the invitation screen and the
+// now-playing page. The page that holds it places the section bar.
+[[nodiscard]] std::unique_ptr<QWidget>
+makeRelationshipsPageContent(base::di::ServiceContainer &container,
+                             app::share_link::relationships::RelationshipsSection section);
+
+} // namespace lirva::app::core::relationships
