@@ -3,6 +3,7 @@
 #include "app/components/glyph.h"
 #include "app/components/input_search.h"
 #include "app/ui/animation_clock.h"
+#include "app/ui/kit_accessible.h"
 
 #include <memory>
 

@@ -26,6 +26,7 @@
 #include "app/core/rating/rating_di.h"
 #include "app/core/recent/recent_di.h"
 #include "app/core/relationships/relationships_pages.h"
+#include "app/core/relationships_invite/relationship_invite_di.h"
 #include "app/core/search/search_di.h"
 #include "app/core/settings/di/settings_page_di.h"
 #include "app/core/share_link/share_link_di.h"
@@ -102,6 +103,7 @@ std::shared_ptr<base::di::FeatureDelegateRegistry> applicationDelegates() {
     registry->add<playback::CurrentPlayDi>();
     registry->add<playback_adapters::PlaybackAdaptersDi>();
     registry->add<share_link::ShareLinkDi>();
+    registry->add<relationships_invite::RelationshipInviteDi>();
     registry->add<playback::SongSliderDi>();
     registry->add<sign_in::AuthDi>();
     registry->add<sign_in::LoginDi>();

@@ -1,6 +1,8 @@
 #include "app/base/deep_link/deep_link.h"
 #include "app/base/deep_link/share_link_short_id.h"
 
+#include "api/rest/operation.h"
+
 #include "app/base/deep_link/deep_link_handlers.h"
 #include "app/base/deep_link/incoming_links.h"
 #include "app/base/di/service_container.h"
@@ -169,7 +171,15 @@ QCoro::Task<bool> DeepLink::processReady(QUrl uri) {
     }
     auto home = navigation::NavigationDi::homeI(*m_container);
     if (count == 2 && segments[0] == QStringLiteral("invite")) {
-        navigation::RelationshipInviteNavigate::open(*home, segments[1]);
+        // The token goes into requests to the backend: only a token of the
+        // form it issues goes on. It is a credential: never logged.
+        if (api::rest::isInviteTokenForm(segments[1])) {
+            navigation::RelationshipInviteNavigate::open(*home, segments[1]);
+        } else {
+            m_logger->w(QStringLiteral("Invitation link not opened: its token is not an "
+                                       "invitation token."),
+                        kTagText);
+        }
         co_return true;
     }
     if ((count == 4 || count == 5) && segments[0] == QStringLiteral("playlist") &&

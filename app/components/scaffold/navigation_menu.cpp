@@ -187,11 +187,14 @@ std::optional<QString> menuKeyForPage(const QString &pageName, int rating) {
         {QStringLiteral("SearchPage"), QStringLiteral("/search")},
         {QStringLiteral("AllPlaylistPage"), QStringLiteral("/allPlaylist")},
         {QStringLiteral("RecentPage"), QStringLiteral("/recent")},
-        {QStringLiteral("OwnerDevicesPage"), QStringLiteral("/devices")},
         {QStringLiteral("SettingsPage"), QStringLiteral("/settings")},
-        {QStringLiteral("RelationshipsPage-family"), QStringLiteral("/family")},
-        {QStringLiteral("RelationshipsPage-friends"), QStringLiteral("/friends")},
-        {QStringLiteral("RelationshipsPage-requests"), QStringLiteral("/relationship-requests")},
+        // Every page of shared listening is titled and marked as the
+        // share-links destination; its section bar tells them apart.
+        {QStringLiteral("OwnerDevicesPage"), QStringLiteral("/shareLinks")},
+        {QStringLiteral("RelationshipsPage-family"), QStringLiteral("/shareLinks")},
+        {QStringLiteral("RelationshipsPage-friends"), QStringLiteral("/shareLinks")},
+        {QStringLiteral("RelationshipsPage-requests"), QStringLiteral("/shareLinks")},
+        {QStringLiteral("RelationshipInvitePage"), QStringLiteral("/shareLinks")},
     };
     if (pageName == QStringLiteral("RatingPage")) {
         return rating < 0 ? QStringLiteral("disliked") : QStringLiteral("love");

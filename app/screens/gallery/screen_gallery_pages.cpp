@@ -10,7 +10,9 @@ void addScreenGalleryPages() {
          {QStringLiteral("shared_listening"), screens::gallery::addShareListeningGalleryPage},
          {QStringLiteral("share_tabs"), screens::gallery::addShareTabsGalleryPage},
          {QStringLiteral("share_links"), screens::gallery::addShareLinksGalleryPage},
-         {QStringLiteral("relationships"), screens::gallery::addRelationshipsGalleryPage}});
+         {QStringLiteral("relationships"), screens::gallery::addRelationshipsGalleryPage},
+         {QStringLiteral("shared_listening_pages"),
+          screens::gallery::addSharedListeningPagesGalleryPage}});
 }
 
 } // namespace lirva::app::components::gallery

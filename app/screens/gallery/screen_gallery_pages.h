@@ -33,4 +33,9 @@ void addShareLinksGalleryPage(QWidget *host, ui::UiContext ui);
 // their library in its states, invitation cards and the invitation dialogs.
 void addRelationshipsGalleryPage(QWidget *host, ui::UiContext ui);
 
+// The section bar between the shared-listening pages, compact and wide, and
+// the invitation screen waiting for input, with an invitation to accept and
+// with one that can no longer be accepted.
+void addSharedListeningPagesGalleryPage(QWidget *host, ui::UiContext ui);
+
 } // namespace lirva::app::screens::gallery

@@ -92,7 +92,47 @@ std::optional<QString> FakeRelationships::kindBetween(const QString &userA,
     return std::nullopt;
 }
 
+QString FakeRelationships::createInvite(const QString &inviterUserId, const QString &kind) {
+    const int number = m_nextId++;
+    Invite invite;
+    invite.id = QStringLiteral("fake-invite-%1").arg(number);
+    invite.token = QStringLiteral("fake-invite-token-%1").arg(number);
+    invite.kind = kind;
+    invite.status = QStringLiteral("Pending");
+    invite.inviterUserId = inviterUserId;
+    invite.createdAt = QDateTime::currentDateTimeUtc();
+    invite.expiresAt = invite.createdAt.addSecs(kFakeInviteLifetimeSecs);
+    m_invites.push_back(invite);
+    return invite.id;
+}
+
+FakeHttpReply FakeRelationships::control(const FakeHttpRequest &request) {
+    const QString from = request.query.queryItemValue(QStringLiteral("from")).trimmed();
+    const QString kindText =
+        request.query.queryItemValue(QStringLiteral("kind")).trimmed().toLower();
+    const QString kind = kindText == QStringLiteral("family")   ? QStringLiteral("Family")
+                         : kindText == QStringLiteral("friend") ? QStringLiteral("Friend")
+                                                                : QString();
+    if (request.method != "POST" || from.isEmpty() || kind.isEmpty()) {
+        return FakeHttpReply::json(
+            R"({"error": "POST from=<user id>&kind=family|friend[&name=<display name>]"})", 400);
+    }
+    if (request.query.hasQueryItem(QStringLiteral("name"))) {
+        setDisplayName(from,
+                       request.query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded));
+    }
+    const QString id = createInvite(from, kind);
+    const QString token = inviteToken(id);
+    return relationshipsJson(
+        Json{{"id", id.toStdString()},
+             {"token", token.toStdString()},
+             {"inviteUrl", "https://lirva.app/invite/" + token.toStdString()}});
+}
+
 std::optional<FakeHttpReply> FakeRelationships::handle(const FakeHttpRequest &request) {
+    if (request.path == QStringLiteral("/__relationships/invite")) {
+        return control(request);
+    }
     const QStringList parts = request.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (parts.size() < 2 || parts[0] != QStringLiteral("api") ||
         (parts[1] != QStringLiteral("relationships") &&
@@ -293,17 +333,8 @@ FakeHttpReply FakeRelationships::invites(const FakeHttpRequest &request, const Q
             return relationshipsProblem(400, "relationship_kind_invalid",
                                         "Unknown relationship kind.");
         }
-        const int number = m_nextId++;
-        Invite invite;
-        invite.id = QStringLiteral("fake-invite-%1").arg(number);
-        invite.token = QStringLiteral("fake-invite-token-%1").arg(number);
-        invite.kind = kind;
-        invite.status = QStringLiteral("Pending");
-        invite.inviterUserId = caller;
-        invite.createdAt = QDateTime::currentDateTimeUtc();
-        invite.expiresAt = invite.createdAt.addSecs(kFakeInviteLifetimeSecs);
-        m_invites.push_back(invite);
-        return relationshipsJson(inviteJson(invite), 201);
+        (void)createInvite(caller, kind);
+        return relationshipsJson(inviteJson(m_invites.back()), 201);
     }
     if (parts.size() == 3 && parts[2] == QStringLiteral("accept") && request.method == "POST") {
         return accept(request, caller);

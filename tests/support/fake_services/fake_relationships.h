@@ -37,7 +37,11 @@ public:
     FakeRelationships();
 
     // The answer to a request below "/api/relationships" or
-    // "/api/relationship-invites", or none for any other path.
+    // "/api/relationship-invites", or to the control request
+    // "POST /__relationships/invite?from=<user id>&kind=family|friend
+    // [&name=<display name>]" (an invitation made by another user, for a
+    // journey to accept; answers {"id", "token", "inviteUrl"}), or none for
+    // any other path.
     [[nodiscard]] std::optional<FakeHttpReply> handle(const FakeHttpRequest &request);
 
     // --- script ---
@@ -47,6 +51,9 @@ public:
     void expireInvite(const QString &inviteId);
     // The token of an invitation by its id (empty when unknown).
     [[nodiscard]] QString inviteToken(const QString &inviteId) const;
+    // A pending invitation made by `inviterUserId` ("Family" or "Friend"),
+    // as its maker's own request would make it; returns its id.
+    QString createInvite(const QString &inviterUserId, const QString &kind);
     // Every call answers 403 with the code account_required (a caller
     // without a product account), until switched off.
     void setAccountRequired(bool required) { m_accountRequired = required; }
@@ -86,6 +93,7 @@ private:
     FakeHttpReply invites(const FakeHttpRequest &request, const QStringList &parts,
                           const QString &caller);
     FakeHttpReply accept(const FakeHttpRequest &request, const QString &caller);
+    FakeHttpReply control(const FakeHttpRequest &request);
     [[nodiscard]] Json relationshipJson(const Relationship &relationship,
                                         const QString &caller) const;
     [[nodiscard]] Json inviteJson(const Invite &invite) const;

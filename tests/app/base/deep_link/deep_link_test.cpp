@@ -349,5 +349,64 @@ TEST(DeepLinkDi, PushLinksTakeTheSameRoutingAsLinksFromOutside) {
         test::runTask(opener->processLinkAsync(QUrl(QStringLiteral("file:///etc/passwd")))));
 }
 
+struct InviteLinkCase {
+    const char *name;
+    const char *link;
+    // The invitation page opened, and the token it reads; none: no page.
+    std::optional<QString> pageToken;
+};
+
+class InviteLinks
+    : public DeepLinkTest
+    , public ::testing::WithParamInterface<InviteLinkCase> {};
+
+// An invitation link opens the invitation screen with its token; a token
+// the backend never issues opens nothing and is not written to the log.
+TEST_P(InviteLinks, OpenTheInvitationScreenWithAValidTokenOnly) {
+    EXPECT_TRUE(process(GetParam().link));
+    const std::vector<router::RoutePage> pages =
+        home()->pages().value_or(std::vector<router::RoutePage>{});
+    if (!GetParam().pageToken) {
+        EXPECT_TRUE(pages.empty());
+        const auto entries = logs.entriesOf(QStringLiteral("serviceDeepLink"));
+        ASSERT_EQ(entries.size(), 1U);
+        EXPECT_EQ(entries.front().record.message,
+                  QStringLiteral("Invitation link not opened: its token is not an invitation "
+                                 "token."));
+        return;
+    }
+    ASSERT_EQ(pages.size(), 1U);
+    EXPECT_EQ(pages.back().name, QStringLiteral("RelationshipInvitePage"));
+    EXPECT_EQ(navigation::RelationshipInviteNavigate::settings(pages.back().state),
+              *GetParam().pageToken);
+    EXPECT_TRUE(handlers->calls.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, InviteLinks,
+    ::testing::Values(
+        InviteLinkCase{"app_scheme", "lirvaapp://invite/fake-invite-token-1",
+                       QStringLiteral("fake-invite-token-1")},
+        InviteLinkCase{"app_scheme_open_host", "lirvaapp://open/invite/Ab_9",
+                       QStringLiteral("Ab_9")},
+        InviteLinkCase{"web_form", "https://lirva.app/invite/Ab-9?utm=x#top",
+                       QStringLiteral("Ab-9")},
+        InviteLinkCase{"web_form_www", "https://www.lirva.app/invite/tok", QStringLiteral("tok")},
+        // Three segments, or none after "invite": the screen, waiting for input.
+        InviteLinkCase{"three_segments", "https://lirva.app/invite/tok/more", QString()},
+        InviteLinkCase{"no_token", "lirvaapp://invite", QString()},
+        InviteLinkCase{"blank_token", "https://lirva.app/invite/%20", std::nullopt},
+        InviteLinkCase{"encoded_slash", "lirvaapp://invite/a%2Fb", std::nullopt},
+        InviteLinkCase{"dot_dot", "lirvaapp://invite/%2E%2E", std::nullopt},
+        InviteLinkCase{"cyrillic", "https://lirva.app/invite/%D0%B6", std::nullopt},
+        InviteLinkCase{"too_long",
+                       "lirvaapp://invite/"
+                       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+                       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+                       std::nullopt}),
+    [](const ::testing::TestParamInfo<InviteLinkCase> &info) {
+        return std::string(info.param.name);
+    });
+
 } // namespace
 } // namespace lirva::app::base::deep_link

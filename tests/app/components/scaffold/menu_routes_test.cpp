@@ -1,6 +1,7 @@
 // Every entry of the frame's menu must land on its own route's page: a
 // location that no route matches would show the not-found page, and a page
-// whose name maps to another entry would mark the wrong destination.
+// whose name maps to another entry would mark the wrong destination. The
+// pages of shared listening all mark the share-links destination.
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navlv_router_delegate.h"
 #include "app/base/navigation/page_registry.h"
@@ -14,6 +15,8 @@ namespace {
 struct MenuRouteCase {
     const char *key;
     const char *pageName;
+    // The entry the page marks, when not its own.
+    const char *marks = nullptr;
 };
 
 TEST(MenuRoutesTest, EveryEntryOpensThePageOfItsRouteAndMarksItself) {
@@ -32,11 +35,11 @@ TEST(MenuRoutesTest, EveryEntryOpensThePageOfItsRouteAndMarksItself) {
         {"/allPlaylist", "AllPlaylistPage"},
         {"/recent", "RecentPage"},
         {"disliked", "RatingPage"},
-        {"/devices", "OwnerDevicesPage"},
+        {"/devices", "OwnerDevicesPage", "/shareLinks"},
         {"/settings", "SettingsPage"},
-        {"/family", "RelationshipsPage-family"},
-        {"/friends", "RelationshipsPage-friends"},
-        {"/relationship-requests", "RelationshipsPage-requests"},
+        {"/family", "RelationshipsPage-family", "/shareLinks"},
+        {"/friends", "RelationshipsPage-friends", "/shareLinks"},
+        {"/relationship-requests", "RelationshipsPage-requests", "/shareLinks"},
         {"/home", "HomePage"},
         {"hits", "PlaylistDetailPage"},
     };
@@ -67,7 +70,8 @@ TEST(MenuRoutesTest, EveryEntryOpensThePageOfItsRouteAndMarksItself) {
         const int rating = top.name == QStringLiteral("RatingPage")
                                ? base::navigation::RatingNavigate::settings(top.state)
                                : 1;
-        EXPECT_EQ(menuKeyForPage(top.name, rating), QString::fromLatin1(c.key)) << c.key;
+        EXPECT_EQ(menuKeyForPage(top.name, rating), QString::fromLatin1(c.marks ? c.marks : c.key))
+            << c.key;
     }
 }
 

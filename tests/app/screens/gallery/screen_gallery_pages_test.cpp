@@ -26,13 +26,15 @@ TEST(ScreenGalleryPagesTest, SharedListeningCardsFollowTheKitPages) {
     const std::size_t kitPages = galleryPages().size();
     addScreenGalleryPages();
     // The share sheet's page, the shared-listening cards, the share-links
-    // tabs, the share-links overview, the relationships pages' parts.
-    ASSERT_EQ(galleryPages().size(), kitPages + 5);
+    // tabs, the share-links overview, the relationships pages' parts, the
+    // shared-listening pages.
+    ASSERT_EQ(galleryPages().size(), kitPages + 6);
     EXPECT_EQ(galleryPages()[kitPages].name, QStringLiteral("share_sheet"));
     EXPECT_EQ(galleryPages()[kitPages + 1].name, QStringLiteral("shared_listening"));
     EXPECT_EQ(galleryPages()[kitPages + 2].name, QStringLiteral("share_tabs"));
     EXPECT_EQ(galleryPages()[kitPages + 3].name, QStringLiteral("share_links"));
     EXPECT_EQ(galleryPages()[kitPages + 4].name, QStringLiteral("relationships"));
+    EXPECT_EQ(galleryPages()[kitPages + 5].name, QStringLiteral("shared_listening_pages"));
     const int index = static_cast<int>(kitPages + 1);
 
     int saved = 0;
