@@ -522,6 +522,7 @@ from navigation_journey import play_from_artist_top_songs, walk_back_and_home  #
 from share_playback_journey import share_playback  # noqa: E402
 from share_journey import FIRST_USER, join_shared_session, two_apps_two_users  # noqa: E402
 from listen_together_journey import HOST_USER, listen_together  # noqa: E402
+from family_journey import OWNER, family_control  # noqa: E402
 
 JOURNEYS = {
     "explore": Journey(explore, sound=True),
@@ -542,4 +543,5 @@ JOURNEYS = {
     "join_shared_session": Journey(join_shared_session),
     "two_apps_two_users": Journey(two_apps_two_users, account=FIRST_USER),
     "listen_together": Journey(listen_together, account=HOST_USER),
+    "family_control": Journey(family_control, account=OWNER),
 }

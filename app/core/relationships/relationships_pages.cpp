@@ -8,6 +8,7 @@
 #include "app/base/navigation/page_registry.h"
 #include "app/core/pages/page_theme.h"
 #include "app/screens/relationships/relationships_screen.h"
+#include "app/screens/share_link/shared_listening_page.h"
 #include "app/services/di/share_link_api_di.h"
 #include "app/share_link/relationships/generated_relationships_gateway.h"
 #include "app/share_link/share_link_bloc.h"
@@ -62,8 +63,17 @@ std::unique_ptr<QWidget> makeRelationshipsPageContent(ServiceContainer &containe
         base::navigation::RelationshipInviteNavigate::open(
             *base::navigation::NavigationDi::homeI(*c), std::nullopt);
     };
-    return std::make_unique<screens::relationships::RelationshipsScreen>(pages::pageUi(container),
-                                                                         std::move(deps));
+    const ui::UiContext ui = pages::pageUi(container);
+    // Each section's page carries the bar between the shared-listening
+    // sections; the invitations the user made are the invitations section.
+    const screens::share_link::SharedListeningSection barSection =
+        section == RelationshipsSection::family    ? screens::share_link::SharedListeningSection::family
+        : section == RelationshipsSection::friends ? screens::share_link::SharedListeningSection::friends
+                                                   : screens::share_link::SharedListeningSection::invitations;
+    return screens::share_link::sharedListeningPage(
+        ui, barSection,
+        std::make_unique<screens::relationships::RelationshipsScreen>(ui, std::move(deps)),
+        *base::navigation::NavigationDi::homeI(container));
 }
 
 void RelationshipsDi::registerScreenBaseScope(ServiceContainer &container) {

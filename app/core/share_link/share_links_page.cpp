@@ -13,6 +13,7 @@
 #include "app/core/share_link/share_link_di.h"
 #include "app/playback/current_play_di.h"
 #include "app/screens/share_link/share_links_wrapper.h"
+#include "app/screens/share_link/shared_listening_page.h"
 #include "app/services/di/share_link_api_di.h"
 #include "app/share_link/family_quick_access.h"
 #include "app/share_link/relationships/generated_relationships_gateway.h"
@@ -125,8 +126,11 @@ std::unique_ptr<QWidget> makeShareLinksPage(ServiceContainer *c, const router::R
         base::navigation::OwnerDevicesNavigate::open(*base::navigation::NavigationDi::homeI(*c));
     };
     deps.playbackHistory = sharePlaybackHistoryDeps(*c);
-    return std::make_unique<screens::share_link::ShareLinksWrapper>(pages::pageUi(*c),
-                                                                    std::move(deps));
+    const ui::UiContext ui = pages::pageUi(*c);
+    return screens::share_link::sharedListeningPage(
+        ui, screens::share_link::SharedListeningSection::session,
+        std::make_unique<screens::share_link::ShareLinksWrapper>(ui, std::move(deps)),
+        *base::navigation::NavigationDi::homeI(*c));
 }
 
 } // namespace
