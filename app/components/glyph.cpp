@@ -121,6 +121,8 @@ constexpr GlyphRow glyphRows[] = {
     {Glyph::addLink, "addLink"},
     {Glyph::tag, "tag"},
     {Glyph::login, "login"},
+    {Glyph::cloudOff, "cloudOff"},
+    {Glyph::lockDevice, "lockDevice"},
 };
 
 } // namespace

@@ -124,6 +124,10 @@ enum class Glyph {
     addLink,
     tag,
     login,
+    // The account's own devices: this computer not reachable, and devices
+    // that need an account.
+    cloudOff,
+    lockDevice,
 };
 
 // The glyph's name in the glyph table and its resource.

@@ -289,13 +289,15 @@ class Desktop:
         )
         return self.app
 
-    def start_other_app(self, account, name="second"):
+    def start_other_app(self, account, name="second", device=None):
         """Another copy of the program on the same display, sound server and
         fakes, as a second person's computer: its own home and XDG folders,
         runtime folder (so it does not hand its start to the first copy),
         session bus and unlocked keyring, signed in as the fake user
         `account`. Its controls show on the first session's accessibility
-        bus, beside the first copy's. Returns the process."""
+        bus, beside the first copy's. With `device`, the copy is that device
+        of the account (a second computer of the first copy's account needs
+        an id of its own). Returns the process."""
         root = self.scratch / name
         if root.exists():
             shutil.rmtree(root)
@@ -327,7 +329,8 @@ class Desktop:
         seeded = subprocess.run(
             [str(self.build_dir / "bin" / "lirva-fake-services"),
              "--seed-session", str(self.scratch / "fake.json"),
-             "--user-token-config", env["XDG_CONFIG_HOME"], "--account", account],
+             "--user-token-config", env["XDG_CONFIG_HOME"], "--account", account]
+            + (["--device", device] if device else []),
             env=env, capture_output=True, text=True, timeout=START_BOUND_S)
         (self.scratch / "logs" / f"seed-{name}.log").write_text(seeded.stdout + seeded.stderr)
         if seeded.returncode != 0:

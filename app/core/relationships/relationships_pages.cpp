@@ -37,6 +37,20 @@ bool relationshipsSignInCancelled(const std::exception_ptr &error) {
     }
 }
 
+// The section the bar marks: the invitations the user made are its
+// invitations section.
+screens::share_link::SharedListeningSection barSectionOf(RelationshipsSection section) {
+    switch (section) {
+    case RelationshipsSection::family:
+        return screens::share_link::SharedListeningSection::family;
+    case RelationshipsSection::friends:
+        return screens::share_link::SharedListeningSection::friends;
+    case RelationshipsSection::requests:
+        break;
+    }
+    return screens::share_link::SharedListeningSection::invitations;
+}
+
 } // namespace
 
 std::unique_ptr<QWidget> makeRelationshipsPageContent(ServiceContainer &container,
@@ -63,17 +77,8 @@ std::unique_ptr<QWidget> makeRelationshipsPageContent(ServiceContainer &containe
         base::navigation::RelationshipInviteNavigate::open(
             *base::navigation::NavigationDi::homeI(*c), std::nullopt);
     };
-    const ui::UiContext ui = pages::pageUi(container);
-    // Each section's page carries the bar between the shared-listening
-    // sections; the invitations the user made are the invitations section.
-    const screens::share_link::SharedListeningSection barSection =
-        section == RelationshipsSection::family    ? screens::share_link::SharedListeningSection::family
-        : section == RelationshipsSection::friends ? screens::share_link::SharedListeningSection::friends
-                                                   : screens::share_link::SharedListeningSection::invitations;
-    return screens::share_link::sharedListeningPage(
-        ui, barSection,
-        std::make_unique<screens::relationships::RelationshipsScreen>(ui, std::move(deps)),
-        *base::navigation::NavigationDi::homeI(container));
+    return std::make_unique<screens::relationships::RelationshipsScreen>(pages::pageUi(container),
+                                                                         std::move(deps));
 }
 
 void RelationshipsDi::registerScreenBaseScope(ServiceContainer &container) {
@@ -88,7 +93,12 @@ void RelationshipsDi::registerScreenBaseScope(ServiceContainer &container) {
         const RelationshipsSection section = route.second;
         pages->set(route.first,
                    [c, section](const router::RouteState &) -> std::unique_ptr<QWidget> {
-                       return makeRelationshipsPageContent(*c, section);
+                       // Each section's page carries the bar between the
+                       // shared-listening sections.
+                       return screens::share_link::sharedListeningPage(
+                           core::pages::pageUi(*c), barSectionOf(section),
+                           makeRelationshipsPageContent(*c, section),
+                           *base::navigation::NavigationDi::homeI(*c));
                    });
     }
 }

@@ -4,6 +4,7 @@
 #include "app/base/device/linux_device_information.h"
 #include "app/base/di/service_container.h"
 #include "app/catalogue/song_provider.h"
+#include "app/core/owner_devices/owner_devices_pages.h"
 #include "app/core/pages/page_theme.h"
 #include "app/core/share_link/share_invitation_clipboard.h"
 #include "app/core/share_link/share_link_error_host.h"
@@ -114,10 +115,6 @@ std::shared_ptr<ShareLinkBloc> makeShareLinkBloc(base::di::ServiceContainer &con
 
 } // namespace
 
-void ShareLinkDi::registerScreenBaseScope(base::di::ServiceContainer &container) {
-    registerShareLinksPage(container);
-}
-
 void ShareLinkDi::registerScreenUserScope(base::di::ServiceContainer &container,
                                           base::di::Environment environment) {
     base::di::ServiceContainer *const c = &container;
@@ -141,6 +138,16 @@ void ShareLinkDi::registerScreenUserScope(base::di::ServiceContainer &container,
             },
             &ui::appWindowOnScreen));
     }
+}
+
+void ShareLinkDi::registerScreenBaseScope(base::di::ServiceContainer &container) {
+    registerShareLinksPage(container);
+    base::di::ServiceContainer *const c = &container;
+    // The bloc belongs to the user scope, pushed later: asked for when the
+    // page is built.
+    owner_devices::registerOwnerDevicesPage(container, [c]() -> std::shared_ptr<ShareLinkBloc> {
+        return c->isRegistered<ShareLinkBloc>() ? ShareLinkDi::bloc(*c) : nullptr;
+    });
 }
 
 std::shared_ptr<ShareLinkBloc> ShareLinkDi::bloc(base::di::ServiceContainer &container) {

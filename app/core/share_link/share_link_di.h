@@ -26,7 +26,8 @@ public:
     // The sharing endpoints' REST client is registered with the network
     // services: nothing here.
     void registerServiceBaseScope(base::di::ServiceContainer &, base::di::Environment) override {}
-    // The page of the route "shareLinks".
+    // The feature's pages over the bloc: the share-links page and the
+    // owner devices page.
     void registerScreenBaseScope(base::di::ServiceContainer &container) override;
     void registerScreenUserScope(base::di::ServiceContainer &container,
                                  base::di::Environment environment) override;

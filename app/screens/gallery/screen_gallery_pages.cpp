@@ -12,7 +12,8 @@ void addScreenGalleryPages() {
          {QStringLiteral("share_links"), screens::gallery::addShareLinksGalleryPage},
          {QStringLiteral("relationships"), screens::gallery::addRelationshipsGalleryPage},
          {QStringLiteral("shared_listening_pages"),
-          screens::gallery::addSharedListeningPagesGalleryPage}});
+          screens::gallery::addSharedListeningPagesGalleryPage},
+         {QStringLiteral("owner_devices"), screens::gallery::addOwnerDevicesGalleryPage}});
 }
 
 } // namespace lirva::app::components::gallery

@@ -38,4 +38,8 @@ void addRelationshipsGalleryPage(QWidget *host, ui::UiContext ui);
 // with one that can no longer be accepted.
 void addSharedListeningPagesGalleryPage(QWidget *host, ui::UiContext ui);
 
+// The owner devices screen's content in each of its states: loading, empty,
+// failed, the list, this computer connecting or unconnected, the sign-in.
+void addOwnerDevicesGalleryPage(QWidget *host, ui::UiContext ui);
+
 } // namespace lirva::app::screens::gallery

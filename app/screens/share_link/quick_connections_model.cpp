@@ -34,19 +34,6 @@ QString quickTrimmed(const std::optional<QString> &text) {
     return text ? text->trimmed() : QString();
 }
 
-// "Song — Artist", the song alone, or none when nothing named plays.
-std::optional<QString> quickTrackText(const std::optional<OwnerPlaybackNowPlayingDto> &nowPlaying) {
-    if (!nowPlaying) {
-        return std::nullopt;
-    }
-    const std::optional<QString> name = quickNonEmpty(nowPlaying->name);
-    if (!name) {
-        return std::nullopt;
-    }
-    const std::optional<QString> artist = quickNonEmpty(nowPlaying->artistName);
-    return artist ? *name + QStringLiteral(" — ") + *artist : *name;
-}
-
 std::vector<QuickConnectionTileModel> quickFamilyTiles(const QuickConnectionsInputs &inputs,
                                                        const l10n::CustomLocalization &texts) {
     const ShareLinkState &state = inputs.state;
@@ -81,9 +68,9 @@ std::vector<QuickConnectionTileModel> quickFamilyTiles(const QuickConnectionsInp
                 QStringLiteral("quick_family_") + relationshipId + QLatin1Char('_') + deviceId;
             tile.icon = quickConnectionDeviceGlyph(device.platform);
             tile.title = quickNonEmpty(device.name).value_or(texts.shareQuickDevice());
-            tile.subtitle = member.value_or(texts.shareQuickFamilyMember()) +
-                            QStringLiteral(" · ") +
-                            quickTrackText(device.nowPlaying).value_or(texts.shareQuickOnline());
+            tile.subtitle =
+                member.value_or(texts.shareQuickFamilyMember()) + QStringLiteral(" · ") +
+                nowPlayingTrackText(device.nowPlaying).value_or(texts.shareQuickOnline());
             tile.connecting = state.isLoading && tile.selected;
             tile.actionLabel = texts.shareControl();
             tile.actionable = !state.isLoading && !tile.selected;
@@ -115,7 +102,7 @@ std::vector<QuickConnectionTileModel> quickOwnerDeviceTiles(const ShareLinkState
         tile.key = QStringLiteral("quick_device_") + deviceId;
         tile.icon = quickConnectionDeviceGlyph(device.platform);
         tile.title = quickNonEmpty(device.name).value_or(texts.shareQuickDevice());
-        tile.subtitle = quickTrackText(device.nowPlaying).value_or(texts.shareQuickOnline());
+        tile.subtitle = nowPlayingTrackText(device.nowPlaying).value_or(texts.shareQuickOnline());
         tile.connecting = state.isLoading && tile.selected;
         tile.actionLabel = texts.shareControl();
         tile.actionable = !state.isLoading && !tile.selected;
@@ -159,6 +146,19 @@ quickInvitationTiles(const ShareLinkState &state,
 }
 
 } // namespace
+
+std::optional<QString>
+nowPlayingTrackText(const std::optional<api::models::OwnerPlaybackNowPlayingDto> &nowPlaying) {
+    if (!nowPlaying) {
+        return std::nullopt;
+    }
+    const std::optional<QString> name = quickNonEmpty(nowPlaying->name);
+    if (!name) {
+        return std::nullopt;
+    }
+    const std::optional<QString> artist = quickNonEmpty(nowPlaying->artistName);
+    return artist ? *name + QStringLiteral(" — ") + *artist : *name;
+}
 
 Glyph quickConnectionDeviceGlyph(const std::optional<QString> &platform) {
     const QString name = platform.value_or(QString()).toLower();

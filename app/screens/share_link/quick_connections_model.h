@@ -85,6 +85,11 @@ struct QuickConnectionsModel {
     friend bool operator==(const QuickConnectionsModel &, const QuickConnectionsModel &) = default;
 };
 
+// What plays on a device: "Song — Artist", the song alone, or none when
+// nothing named plays (texts trimmed).
+[[nodiscard]] std::optional<QString>
+nowPlayingTrackText(const std::optional<api::models::OwnerPlaybackNowPlayingDto> &nowPlaying);
+
 // The glyph of a device's platform: a computer, an iPhone, an Android phone,
 // or devices in general for any other or no platform.
 [[nodiscard]] components::Glyph quickConnectionDeviceGlyph(const std::optional<QString> &platform);

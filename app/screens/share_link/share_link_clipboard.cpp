@@ -21,4 +21,13 @@ void shareInvitationMessage(const QString &address) {
                                             ui::theme::kit::appBar.confirmationSeconds);
 }
 
+bool copyPlainText(const QString &text) {
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) {
+        return false;
+    }
+    clipboard->setText(text);
+    return clipboard->text() == text;
+}
+
 } // namespace lirva::app::screens::share_link

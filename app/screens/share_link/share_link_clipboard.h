@@ -11,5 +11,9 @@ namespace lirva::app::screens::share_link {
 // share sheet would have handed on.
 void copyShareAddress(const QString &address);
 void shareInvitationMessage(const QString &address);
+// Puts `text` on the clipboard as plain text, with no message of its own;
+// true when the clipboard holds it afterwards (a failed write leaves the
+// caller's "copied" mark unset).
+[[nodiscard]] bool copyPlainText(const QString &text);
 
 } // namespace lirva::app::screens::share_link

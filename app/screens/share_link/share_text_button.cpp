@@ -35,6 +35,10 @@ void ShareTextButton::setLabel(const QString &label) {
     setSemanticLabel(label);
 }
 
+void ShareTextButton::setGlyph(components::Glyph glyph) {
+    icon_->setGlyph(glyph);
+}
+
 QString ShareTextButton::label() const {
     return label_->text();
 }

@@ -33,6 +33,7 @@ public:
                     QWidget *parent = nullptr);
 
     void setLabel(const QString &label);
+    void setGlyph(components::Glyph glyph);
     [[nodiscard]] QString label() const;
 
 protected:

@@ -896,8 +896,12 @@ FakeSharedSessions::Json FakeSharedSessions::familyDevicesOf(const QString &user
 
 FakeSharedSessions::Session &FakeSharedSessions::deviceSessionOf(const QString &deviceId,
                                                                  const QString &name,
-                                                                 const QString &userId) {
+                                                                 const QString &userId,
+                                                                 bool returning) {
     const QString shortId = QStringLiteral("device-") + deviceId;
+    if (const Session *old = sessionOfLink(shortId); returning && old != nullptr && old->closed) {
+        m_links[shortId].sessionId.clear();
+    }
     const QString id = addSession(shortId, name);
     // The device's own link: personal, owned by the device.
     Link &link = m_links[shortId];
@@ -1019,7 +1023,8 @@ FakeHttpReply FakeSharedSessions::devices(const FakeHttpRequest &request,
         (*device)["name"] = name;
         (*device)["platform"] = platform;
         const QString deviceId = QString::fromStdString(device->value("deviceId", ""));
-        Session &session = deviceSessionOf(deviceId, QString::fromStdString(name), caller.userId);
+        Session &session =
+            deviceSessionOf(deviceId, QString::fromStdString(name), caller.userId, true);
         if (m_log) {
             m_log(QStringLiteral("owner device registered: user=") + caller.userId +
                   QStringLiteral(", device=") + deviceId + QStringLiteral(", name=\"") +
@@ -1040,8 +1045,9 @@ FakeHttpReply FakeSharedSessions::devices(const FakeHttpRequest &request,
             return sharedNoContent();
         }
         if (parts.value(1) == u"connect" && request.method == "POST") {
-            Session &session = deviceSessionOf(
-                deviceId, QString::fromStdString(it->value("name", "")), caller.userId);
+            Session &session =
+                deviceSessionOf(deviceId, QString::fromStdString(it->value("name", "")),
+                                caller.userId, deviceId == caller.deviceId);
             if (session.closed) {
                 return sharedProblem(410, "session_closed",
                                      QStringLiteral("The session has ended"));

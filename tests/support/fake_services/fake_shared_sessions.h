@@ -211,8 +211,12 @@ private:
     // A device as `caller` sees it in the list: its own device is the
     // current one; availability and what plays come from its session.
     Json deviceAsSeenBy(const Json &device, const Caller &caller) const;
-    // The device's personal link and session, made on first use.
-    Session &deviceSessionOf(const QString &deviceId, const QString &name, const QString &userId);
+    // The device's personal link and session, made on first use. With
+    // `returning` (the device itself registers or connects), a session that
+    // was closed while the device was away is started anew, as the backend
+    // does when a device comes back: its personal session never stays shut.
+    Session &deviceSessionOf(const QString &deviceId, const QString &name, const QString &userId,
+                             bool returning = false);
     [[nodiscard]] qint64 serverNowMs() const;
 
     FakeRealtimeServer *m_realtime;

@@ -1,5 +1,6 @@
 #include "app/components/gallery/gallery_pages.h"
 #include "app/components/gallery/gallery_window.h"
+#include "app/screens/owner_devices/owner_devices_content.h"
 #include "app/screens/relationships/relationship_cards.h"
 #include "app/screens/share_link/connection_history_views.h"
 #include "app/screens/share_link/my_links_tab.h"
@@ -27,14 +28,15 @@ TEST(ScreenGalleryPagesTest, SharedListeningCardsFollowTheKitPages) {
     addScreenGalleryPages();
     // The share sheet's page, the shared-listening cards, the share-links
     // tabs, the share-links overview, the relationships pages' parts, the
-    // shared-listening pages.
-    ASSERT_EQ(galleryPages().size(), kitPages + 6);
+    // shared-listening pages, the owner devices screen.
+    ASSERT_EQ(galleryPages().size(), kitPages + 7);
     EXPECT_EQ(galleryPages()[kitPages].name, QStringLiteral("share_sheet"));
     EXPECT_EQ(galleryPages()[kitPages + 1].name, QStringLiteral("shared_listening"));
     EXPECT_EQ(galleryPages()[kitPages + 2].name, QStringLiteral("share_tabs"));
     EXPECT_EQ(galleryPages()[kitPages + 3].name, QStringLiteral("share_links"));
     EXPECT_EQ(galleryPages()[kitPages + 4].name, QStringLiteral("relationships"));
     EXPECT_EQ(galleryPages()[kitPages + 5].name, QStringLiteral("shared_listening_pages"));
+    EXPECT_EQ(galleryPages()[kitPages + 6].name, QStringLiteral("owner_devices"));
     const int index = static_cast<int>(kitPages + 1);
 
     int saved = 0;
@@ -166,6 +168,26 @@ TEST(ScreenGalleryPagesTest, TheRelationshipsPageShowsEveryCardState) {
                                                         : QStringLiteral("light")))
                     .isEmpty());
         }
+    }
+}
+
+// The owner devices page: the screen's content in each of its thirteen
+// states.
+TEST(ScreenGalleryPagesTest, TheOwnerDevicesPageShowsEveryState) {
+    const int index = screenGalleryPageIndex(QStringLiteral("owner_devices"));
+    ASSERT_GE(index, 0);
+    ui::theme::CustomTheme theme(ui::theme::Brightness::light);
+    utils::VirtualScheduler scheduler;
+    const ui::UiContext ui{theme, scheduler};
+    GalleryPageView view(ui, index, Qt::LeftToRight);
+    EXPECT_EQ(view.findChildren<screens::owner_devices::OwnerDevicesContent *>().size(), 13);
+    view.resize(1024, 800);
+    view.resize(1024, std::max(800, view.sizeHint().height()));
+    view.show();
+    scheduler.advance(1000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (test::appTypefaceInstalled()) {
+        ASSERT_FALSE(test::saveScreenshot(view, QStringLiteral("gallery/owner_devices")).isEmpty());
     }
 }
 

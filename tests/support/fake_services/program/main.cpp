@@ -39,8 +39,8 @@ struct SeededIdentity {
 // whose backend answers at `backendAuthority`, and returns the identity.
 // None, with the reason on `err`, when the fakes do not answer in time.
 std::optional<SeededIdentity> bindOnRunningFakes(const QString &backendAuthority,
-                                                 const QString &account, QTextStream &err) {
-    const QString deviceId = lirva::test::FakeServices::seededDeviceOf(account);
+                                                 const QString &account, const QString &deviceId,
+                                                 QTextStream &err) {
     QUrl url(QStringLiteral("http://") + backendAuthority + QStringLiteral("/__accounts"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("system"), deviceId);
@@ -165,8 +165,20 @@ int main(int argc, char *argv[]) {
     parser.addOption(firstPort);
     parser.addOption(userToken);
     parser.addOption(account);
+    const QCommandLineOption device(
+        QStringLiteral("device"),
+        QStringLiteral("With --account: the device id of this session's app (default "
+                       "device-of-<user id>). Two apps of one account are two devices only "
+                       "with two ids."),
+        QStringLiteral("device id"));
     parser.addOption(seedOnly);
+    parser.addOption(device);
     parser.process(app);
+    // The device the app of this session is, when it is seeded as an account.
+    const auto deviceOf = [&parser, &device](const QString &account) {
+        const QString chosen = parser.value(device).trimmed();
+        return chosen.isEmpty() ? lirva::test::FakeServices::seededDeviceOf(account) : chosen;
+    };
 
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -191,7 +203,8 @@ int main(int argc, char *argv[]) {
         }
         std::optional<SeededIdentity> identity;
         if (parser.isSet(account)) {
-            identity = bindOnRunningFakes(backend, parser.value(account), err);
+            identity = bindOnRunningFakes(backend, parser.value(account),
+                                          deviceOf(parser.value(account)), err);
             if (!identity) {
                 return 1;
             }
@@ -222,8 +235,7 @@ int main(int argc, char *argv[]) {
     if (parser.isSet(userToken)) {
         std::optional<SeededIdentity> identity;
         if (parser.isSet(account)) {
-            const QString deviceId =
-                lirva::test::FakeServices::seededDeviceOf(parser.value(account));
+            const QString deviceId = deviceOf(parser.value(account));
             services.bindInstallation(deviceId, parser.value(account));
             identity =
                 SeededIdentity{deviceId, QString::fromLatin1(services.signInToken(deviceId))};

@@ -402,6 +402,40 @@ TEST_F(FakeSharedServicesTest, OwnerDevicesArePerUserAndEachCallerIsItsOwnCurren
     EXPECT_EQ(call("GET", "/api/share/devices", b).body.size(), 1U);
 }
 
+// A computer that closed its personal session when it went to steer
+// another gets a new one when it comes back (by connecting to itself or by
+// registering again); the other computer still finds a closed one closed.
+TEST_F(FakeSharedServicesTest, AComputerComingBackToItsClosedSessionGetsANewOne) {
+    const QByteArray a = signIn(Json{{"systemId", "system-a"}, {"email", "owner@example.com"}});
+    const QByteArray b = signIn(Json{{"systemId", "system-b"}, {"email", "owner@example.com"}});
+    for (const QByteArray &token : {a, b}) {
+        ASSERT_EQ(call("POST", "/api/share/devices/register", token,
+                       Json{{"name", "Computer"}, {"platform", "linux"}})
+                      .status,
+                  200);
+    }
+    const QString ownLink = QStringLiteral("device-fake-device-1");
+    const QString closed = shared().sessionOfLink(ownLink)->id;
+    ASSERT_EQ(call("POST", "/api/share/sessions/" + closed + "/close", a).status, 204);
+    EXPECT_EQ(call("POST", "/api/share/devices/fake-device-1/connect", b).status, 410);
+
+    const SharedAnswer back = call("POST", "/api/share/devices/fake-device-1/connect", a);
+    ASSERT_EQ(back.status, 200);
+    EXPECT_EQ(back.body["context"].value("role", ""), "Owner");
+    const QString reopened = QString::fromStdString(back.body["context"].value("sessionId", ""));
+    EXPECT_NE(reopened, closed);
+    EXPECT_FALSE(shared().session(reopened)->closed);
+    EXPECT_TRUE(shared().session(closed)->closed);
+
+    ASSERT_EQ(call("POST", "/api/share/sessions/" + reopened + "/close", a).status, 204);
+    const SharedAnswer registered = call("POST", "/api/share/devices/register", a,
+                                         Json{{"name", "Computer"}, {"platform", "linux"}});
+    ASSERT_EQ(registered.status, 200);
+    const QString again = QString::fromStdString(registered.body["context"].value("sessionId", ""));
+    EXPECT_NE(again, reopened);
+    EXPECT_FALSE(shared().session(again)->closed);
+}
+
 // Another user's computer played by the fakes: told through the control
 // route, its host is online, plays catalogue songs and commits them on the
 // session's channel; a follower joins, reads the same snapshot and hears the

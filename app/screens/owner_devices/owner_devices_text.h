@@ -1,0 +1,30 @@
+#pragma once
+
+#include "api/models/owner_playback_device_dto.h"
+#include "app/components/glyph.h"
+
+#include <QtCore/QString>
+
+#include <optional>
+
+class QLocale;
+
+namespace lirva::app::screens::owner_devices {
+
+// The texts of the owner devices screen, in Russian for a Russian locale and
+// in English otherwise.
+
+// "My devices": the screen's title, also the navigation menu's.
+[[nodiscard]] QString ownerDevicesTitle(const QLocale &locale);
+[[nodiscard]] QString ownerDevicesSubtitle(const QLocale &locale);
+// The device's name, or "Lirva device" when it has none.
+[[nodiscard]] QString ownerDeviceName(const QLocale &locale,
+                                      const api::models::OwnerPlaybackDeviceDto &device);
+// "Offline", what plays there ("Song — Artist"), or "Online".
+[[nodiscard]] QString ownerDeviceAvailability(const QLocale &locale,
+                                              const api::models::OwnerPlaybackDeviceDto &device);
+// A computer, an iPhone, an Android phone, a globe for the web, or devices
+// in general.
+[[nodiscard]] components::Glyph ownerDeviceGlyph(const std::optional<QString> &platform);
+
+} // namespace lirva::app::screens::owner_devices

@@ -1,0 +1,380 @@
+// The owner devices screen on the real share-link bloc against the loopback
+// fakes: two computers of one account, the one running the screen steering
+// the other, revoking it, and signing in when the backend wants an account.
+#include "api/rest/api_client.h"
+#include "api/rest/share_link_api.h"
+#include "app/components/cards/card_text_line.h"
+#include "app/components/custom_snack_bar.h"
+#include "app/screens/owner_devices/owner_devices_card.h"
+#include "app/screens/owner_devices/owner_devices_content.h"
+#include "app/screens/owner_devices/owner_devices_screen.h"
+#include "app/screens/share_link/share_tab_parts.h"
+#include "app/share_link/owner_playback_connection_attempt.h"
+#include "app/share_link/share_link_switching_events.h"
+#include "app/ui/motion_settings.h"
+#include "app/ui/theme/custom_theme.h"
+#include "bloc/bloc_observer.h"
+#include "tests/app/playback/current_play_host_fixture.h"
+#include "tests/app/share_link/share_link_bloc_rig.h"
+#include "utils/shared_completion.h"
+
+#include <QtCore/QThreadPool>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace lirva::app::screens::owner_devices {
+// Named, not anonymous: the test files of this folder build as one unit.
+namespace screen_test {
+
+using app::share_link::OwnerPlaybackConnectionResult;
+using app::share_link::ShareLinkState;
+using SignInCompletion = utils::SharedCompletion<OwnerDevicesSignInResult>;
+
+constexpr auto kAccount = "owner@example.com";
+
+// Every event added to the share-link bloc while it is installed, by class.
+class RecordingObserver final : public bloc::BlocObserver {
+public:
+    void onEvent(const QString &blocName, const QString &event) override {
+        if (blocName == QStringLiteral("ShareLinkBloc")) {
+            events << event;
+        }
+    }
+    void onTransition(const QString &, const QString &) override {}
+    void onError(const QString &, const std::exception_ptr &, const QString &) override {}
+    QStringList events;
+};
+
+void press(QWidget *control) {
+    ASSERT_NE(control, nullptr);
+    QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
+}
+
+class OwnerDevicesScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(started) << fakes.errorString().toStdString();
+        ui::MotionSettings::shared().setReduceMotion(true);
+        rig = std::make_unique<app::share_link::rig::ShareLinkBlocRig>(
+            scheduler, host.appEnd, &fakes, QStringLiteral("system-a"),
+            QString::fromLatin1(kAccount));
+        // Every event of the bloc made now is recorded, the screen's too.
+        previousObserver = bloc::BlocObserver::current();
+        bloc::BlocObserver::install(observer);
+        rig->makeBloc();
+        bloc::BlocObserver::install(previousObserver);
+        // The rig owns its bloc; the screen shares it without owning it.
+        bloc = std::shared_ptr<app::share_link::ShareLinkBloc>(
+            rig->bloc.get(), [](app::share_link::ShareLinkBloc *) {});
+        window.resize(900, 1000);
+        column = new QVBoxLayout(&window);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        messenger = new components::SnackBarMessenger(ui, &window, &window);
+        components::CustomSnackBar::install(messenger);
+    }
+    void TearDown() override {
+        components::CustomSnackBar::install(nullptr);
+        delete screen;
+        screen = nullptr;
+        // The bloc and its coordinator end while the rig's loggers live: a
+        // snapshot decoded off the loop resumes its coordinator when it is
+        // done, so every such decode lands before the rig goes.
+        (void)rig->finish(rig->bloc->closeAsync());
+        for (int round = 0; round < 3; ++round) {
+            QThreadPool::globalInstance()->waitForDone();
+            pump();
+        }
+        rig.reset();
+        host.player.releaseHungCalls();
+        host.disconnect();
+    }
+
+    // The account's other computer registers itself (its personal session
+    // hosted there); answers its device id.
+    QString registerOtherComputer() {
+        const auto client = api::rest::ApiClient::create(
+            api::rest::HttpBearerAuth(QString::fromLatin1(
+                fakes.signInToken(QStringLiteral("system-b"), QString::fromLatin1(kAccount)))),
+            QStringLiteral("http://") + fakes.backendAuthority());
+        const auto api = std::make_shared<shared_playback::SharedPlaybackApi>(
+            std::make_shared<api::rest::ShareLinkApi>(client), scheduler);
+        auto id = std::make_shared<QString>();
+        auto registration = [](std::shared_ptr<shared_playback::SharedPlaybackApi> api,
+                               std::shared_ptr<QString> id) -> QCoro::Task<void> {
+            const shared_playback::SharedPlaybackDeviceSession session =
+                co_await api->registerOwnerDevice(QStringLiteral("Studio"),
+                                                  QStringLiteral("linux"));
+            *id = session.device.deviceId.value_or(QString());
+        };
+        EXPECT_EQ(rig->finish(registration(api, id)), std::nullopt);
+        EXPECT_TRUE(rig->pumpUntil([&client]() { return client->requestsInFlight() == 0; }));
+        return *id;
+    }
+
+    void openScreen(OwnerDevicesSignIn signIn = {}) {
+        screen = new OwnerDevicesScreen(ui, bloc, std::move(signIn), &window);
+        column->addWidget(screen);
+        screen->show();
+        pump();
+    }
+
+    void pump() {
+        for (int i = 0; i < 4; ++i) {
+            scheduler.advance(100);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (rig) {
+                rig->pump();
+            }
+        }
+    }
+    bool until(const std::function<bool()> &condition) {
+        return rig->pumpUntil([this, &condition]() {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return condition();
+        });
+    }
+    // The list has settled: nothing loads or connects.
+    bool settled() const {
+        const ShareLinkState &state = bloc->state();
+        const bool attemptDone =
+            !state.ownerDeviceConnectionAttempt ||
+            state.ownerDeviceConnectionAttempt->result != OwnerPlaybackConnectionResult::inProgress;
+        return attemptDone && !state.isLoading && !state.ownerDevicesLoading;
+    }
+
+    template <typename T = QWidget>
+    T *shown(const QString &key) const {
+        T *found = screen->findChild<T *>(key);
+        return found != nullptr && found->isVisibleTo(screen) ? found : nullptr;
+    }
+
+    [[nodiscard]] QString logs() const { return rig->blocLog.all(); }
+
+    utils::VirtualScheduler scheduler;
+    test::FakeServices fakes;
+    bool started = fakes.start(0);
+    playback::host_fixture::CurrentPlayHostEnd host{scheduler};
+    std::unique_ptr<app::share_link::rig::ShareLinkBlocRig> rig;
+    std::shared_ptr<app::share_link::ShareLinkBloc> bloc;
+    std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>();
+    std::shared_ptr<bloc::BlocObserver> previousObserver;
+    ui::theme::CustomTheme theme;
+    ui::UiContext ui{theme, scheduler};
+    QWidget window;
+    QVBoxLayout *column = nullptr;
+    components::SnackBarMessenger *messenger = nullptr;
+    OwnerDevicesScreen *screen = nullptr;
+};
+
+TEST_F(OwnerDevicesScreenTest, OpeningListsBothComputersAndChoosingTheOtherSteersIt) {
+    const QString other = registerOtherComputer();
+    ASSERT_FALSE(other.isEmpty());
+    openScreen();
+    ASSERT_FALSE(observer->events.isEmpty());
+    EXPECT_EQ(observer->events.first(), QStringLiteral("LoadOwnerPlaybackDevicesEvent"));
+    // This computer was missing: the load registered it.
+    ASSERT_TRUE(until([this]() {
+        return settled() && bloc->state().activeSession.has_value() && bloc->state().ownerDevices &&
+               bloc->state().ownerDevices->size() == 2;
+    })) << logs().toStdString();
+    const QString mine = bloc->state().activeSession->ownerId.value_or(QString());
+    ASSERT_FALSE(mine.isEmpty());
+    ASSERT_TRUE(until([this, mine, other]() {
+        return shown(QStringLiteral("owner_device_") + mine) != nullptr &&
+               shown(QStringLiteral("owner_device_") + other) != nullptr;
+    }));
+    EXPECT_NE(shown(QStringLiteral("owner_device_") + mine + QStringLiteral("_selected")), nullptr);
+    EXPECT_NE(shown(QStringLiteral("owner_device_") + mine + QStringLiteral("_this_device")),
+              nullptr);
+    EXPECT_EQ(shown<components::cards::CardTextLine>(QStringLiteral("owner_device_") + other +
+                                                     QStringLiteral("_name"))
+                  ->fullText(),
+              QStringLiteral("Studio"));
+
+    observer->events.clear();
+    press(shown(QStringLiteral("owner_device_") + other));
+    EXPECT_EQ(observer->events.value(0), QStringLiteral("SelectOwnerPlaybackDeviceEvent"));
+    ASSERT_TRUE(until([this, other]() {
+        return settled() && bloc->state().selectedOwnerDeviceId == other &&
+               bloc->state().activeSession && bloc->state().activeSession->ownerId == other;
+    })) << logs().toStdString();
+    EXPECT_EQ(bloc->state().myRole, api::models::SessionRole::Controller);
+    EXPECT_FALSE(bloc->state().error.has_value()) << bloc->state().error->toStdString();
+    ASSERT_TRUE(until([this, other]() {
+        return shown(QStringLiteral("owner_device_") + other + QStringLiteral("_selected")) !=
+               nullptr;
+    }));
+
+    // Back to this computer.
+    observer->events.clear();
+    press(shown(QStringLiteral("owner_device_") + mine));
+    EXPECT_EQ(observer->events.value(0), QStringLiteral("SelectOwnerPlaybackDeviceEvent"));
+    ASSERT_TRUE(until([this, mine]() {
+        return settled() && bloc->state().selectedOwnerDeviceId == mine;
+    })) << logs().toStdString();
+}
+
+TEST_F(OwnerDevicesScreenTest, RevokingTheOtherComputerRemovesIt) {
+    const QString other = registerOtherComputer();
+    openScreen();
+    ASSERT_TRUE(until([this, other]() {
+        return settled() && shown(QStringLiteral("owner_device_revoke_") + other) != nullptr;
+    })) << logs().toStdString();
+    observer->events.clear();
+    press(shown(QStringLiteral("owner_device_revoke_") + other));
+    EXPECT_EQ(observer->events.value(0), QStringLiteral("RevokeOwnerPlaybackDeviceEvent"));
+    ASSERT_TRUE(until([this, other]() {
+        return settled() && shown(QStringLiteral("owner_device_") + other) == nullptr;
+    })) << logs().toStdString();
+    ASSERT_TRUE(bloc->state().ownerDevices.has_value());
+    EXPECT_EQ(bloc->state().ownerDevices->size(), 1U);
+}
+
+TEST_F(OwnerDevicesScreenTest, AFailedSwitchLetsTheConnectionPanelExplainIt) {
+    const QString other = registerOtherComputer();
+    openScreen();
+    ASSERT_TRUE(until([this, other]() {
+        return settled() && shown(QStringLiteral("owner_device_") + other) != nullptr &&
+               bloc->state().activeSession.has_value();
+    })) << logs().toStdString();
+    fakes.sharedSessions().failNext(QStringLiteral("devices/") + other + QStringLiteral("/connect"),
+                                    500, "boom");
+    press(shown(QStringLiteral("owner_device_") + other));
+    ASSERT_TRUE(until([this]() { return settled() && bloc->state().ownerDevicesError; }))
+        << logs().toStdString();
+    EXPECT_EQ(*bloc->state().ownerDevicesError,
+              QStringLiteral("Couldn’t update your devices. Please try again."));
+    // Out of every session, this computer is not reachable: the panel says
+    // so and offers the retry, instead of a notice under the list.
+    ASSERT_TRUE(until(
+        [this]() { return shown(QStringLiteral("owner_device_connection_status")) != nullptr; }));
+    EXPECT_EQ(shown(QStringLiteral("owner_devices_error")), nullptr);
+    observer->events.clear();
+    press(shown(QStringLiteral("owner_device_retry")));
+    EXPECT_EQ(observer->events.value(0), QStringLiteral("RegisterOwnerPlaybackDeviceEvent"));
+}
+
+// What the snack bar says now, if anything.
+std::optional<QString> snackText(components::SnackBarMessenger *messenger) {
+    QWidget *bar = messenger->current();
+    if (bar == nullptr) {
+        return std::nullopt;
+    }
+    auto *label = qobject_cast<QLabel *>(bar);
+    if (label == nullptr) {
+        label = bar->findChild<QLabel *>();
+    }
+    return label ? label->text() : QString();
+}
+
+TEST_F(OwnerDevicesScreenTest, OnlyErrorsAfterItOpensArePresented) {
+    rig->bloc->add(std::make_shared<app::share_link::RegisterOwnerPlaybackDeviceEvent>(true));
+    ASSERT_TRUE(until([this]() { return settled() && bloc->state().activeSession.has_value(); }))
+        << logs().toStdString();
+    // An owner cannot only steer its own session: an error in the state.
+    rig->bloc->add(std::make_shared<app::share_link::ChangeControllerModeEvent>(
+        app::playback::ControllerMode::controlOnly));
+    ASSERT_TRUE(until([this]() { return bloc->state().error.has_value(); }));
+    openScreen();
+    ASSERT_TRUE(until([this]() { return settled(); }));
+    EXPECT_EQ(snackText(messenger), std::nullopt);
+}
+
+TEST_F(OwnerDevicesScreenTest, AnErrorAfterItOpensIsPresentedOnce) {
+    openScreen();
+    ASSERT_TRUE(until([this]() { return settled() && bloc->state().activeSession.has_value(); }))
+        << logs().toStdString();
+    ASSERT_EQ(snackText(messenger), std::nullopt);
+    rig->bloc->add(std::make_shared<app::share_link::ChangeControllerModeEvent>(
+        app::playback::ControllerMode::controlOnly));
+    ASSERT_TRUE(until([this]() { return snackText(messenger).has_value(); }))
+        << logs().toStdString();
+    EXPECT_EQ(
+        snackText(messenger),
+        app::share_link::ChangeControllerModeEvent::ownerCannotUseRemoteControlMessage(*bloc));
+    // Presented, the error leaves the state.
+    ASSERT_TRUE(until([this]() { return !bloc->state().error.has_value(); }));
+}
+
+TEST_F(OwnerDevicesScreenTest, SignInRunsOnceThenRegistersThisComputer) {
+    fakes.sharedSessions().failNext(QStringLiteral("devices"), 403, "account_required");
+    SignInCompletion completion;
+    int calls = 0;
+    openScreen([&completion, &calls]() {
+        ++calls;
+        return completion.waitAsync();
+    });
+    ASSERT_TRUE(until([this]() {
+        return settled() && shown(QStringLiteral("owner_devices_sign_in")) != nullptr;
+    })) << logs().toStdString();
+    press(shown(QStringLiteral("owner_devices_sign_in")));
+    pump();
+    EXPECT_TRUE(screen->isSigningIn());
+    auto *button = shown<share_link::ShareSoftButton>(QStringLiteral("owner_devices_sign_in"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->label(), QStringLiteral("Signing in…"));
+    press(button);
+    EXPECT_EQ(calls, 1);
+
+    observer->events.clear();
+    completion.complete(OwnerDevicesSignInResult::signedIn);
+    pump();
+    EXPECT_FALSE(screen->isSigningIn());
+    EXPECT_EQ(observer->events.value(0), QStringLiteral("RegisterOwnerPlaybackDeviceEvent"));
+    ASSERT_TRUE(until([this]() {
+        return settled() && !bloc->state().ownerDevicesAccountRequired &&
+               shown(QStringLiteral("owner_devices_card")) != nullptr;
+    })) << logs().toStdString();
+}
+
+struct SignInEndCase {
+    const char *label;
+    OwnerDevicesSignInResult result;
+    bool errorShown;
+};
+
+// A sign-in that has ended already.
+QCoro::Task<OwnerDevicesSignInResult> endedSignIn(OwnerDevicesSignInResult result) {
+    co_return result;
+}
+
+class OwnerDevicesSignInEndTest
+    : public OwnerDevicesScreenTest
+    , public ::testing::WithParamInterface<SignInEndCase> {};
+
+TEST_P(OwnerDevicesSignInEndTest, OnlyARealFailureSaysSo) {
+    const SignInEndCase &c = GetParam();
+    fakes.sharedSessions().failNext(QStringLiteral("devices"), 403, "account_required");
+    openScreen([result = c.result]() { return endedSignIn(result); });
+    ASSERT_TRUE(until([this]() {
+        return settled() && shown(QStringLiteral("owner_devices_sign_in")) != nullptr;
+    })) << logs().toStdString();
+    observer->events.clear();
+    press(shown(QStringLiteral("owner_devices_sign_in")));
+    pump();
+    EXPECT_FALSE(observer->events.contains(QStringLiteral("RegisterOwnerPlaybackDeviceEvent")));
+    auto *notice = shown(QStringLiteral("owner_devices_sign_in_error"));
+    EXPECT_EQ(notice != nullptr, c.errorShown);
+    if (notice != nullptr) {
+        EXPECT_EQ(notice->findChild<QLabel *>()->text(),
+                  QStringLiteral("Couldn’t sign in with Apple. Please try again."));
+    }
+    EXPECT_EQ(shown<share_link::ShareSoftButton>(QStringLiteral("owner_devices_sign_in"))->label(),
+              QStringLiteral("Sign in with Apple"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, OwnerDevicesSignInEndTest,
+    ::testing::Values(SignInEndCase{"Failed", OwnerDevicesSignInResult::failed, true},
+                      SignInEndCase{"Cancelled", OwnerDevicesSignInResult::cancelled, false}),
+    [](const ::testing::TestParamInfo<SignInEndCase> &info) {
+        return std::string(info.param.label);
+    });
+
+} // namespace screen_test
+} // namespace lirva::app::screens::owner_devices
