@@ -42,6 +42,16 @@ ShareLinksLoadFlags shareLinksLoadFlags(const ShareLinkState &state, bool linksL
     return flags;
 }
 
+std::optional<api::models::ShareLink> shareLinksSessionLink(const ShareLinkState &state) {
+    if (state.activePublicInvitation) {
+        return state.activePublicInvitation;
+    }
+    if (state.activeSession && !state.activeSession->isPersonal.value_or(false)) {
+        return state.activeSession;
+    }
+    return std::nullopt;
+}
+
 QString ShareLinksWrapper::signInErrorText(const QLocale &locale) {
     return shareInlineText(locale, QStringLiteral("Couldn’t sign in with Apple. Please try again."),
                            QStringLiteral("Не удалось войти с Apple. Попробуйте ещё раз."));
@@ -156,8 +166,7 @@ void ShareLinksWrapper::renderState(const ShareLinkState &state) {
         inputs.historyLoadError = state.error;
     }
     inputs.webHost = bloc.services().webHost;
-    inputs.sessionLink =
-        state.activePublicInvitation ? state.activePublicInvitation : state.activeSession;
+    inputs.sessionLink = shareLinksSessionLink(state);
     inputs.role = state.myRole;
     inputs.controllerMode = state.controllerMode;
     inputs.connectionStatus = state.connectionStatus;
@@ -244,7 +253,7 @@ void ShareLinksWrapper::renderSessionPanel(const ShareLinkState &state) {
 
 void ShareLinksWrapper::showConnectionHistory() {
     const ShareLinkState &state = deps_.bloc->state();
-    const bool hasSession = state.activePublicInvitation || state.activeSession;
+    const bool hasSession = shareLinksSessionLink(state).has_value();
     std::vector<app::share_link::ConnectionHistoryItem> items =
         state.connectionHistory.value_or(std::vector<app::share_link::ConnectionHistoryItem>{});
     ShareHistoryReconnect reconnect;

@@ -79,6 +79,14 @@ struct ShareLinksLoadFlags {
 [[nodiscard]] ShareLinksLoadFlags shareLinksLoadFlags(const app::share_link::ShareLinkState &state,
                                                       bool linksLoadFailed);
 
+// The session the overview shows: the active public invitation, else the
+// active session unless it is this computer's own personal session. That
+// one is always there once the computer has registered; shown as "the
+// current session" it would hide joining and creating for good and ask the
+// owner to end it before any join, while the bloc leaves it by itself.
+[[nodiscard]] std::optional<api::models::ShareLink>
+shareLinksSessionLink(const app::share_link::ShareLinkState &state);
+
 // The share-links page: the overview on the share-link bloc. It loads the
 // invitations, the history, the account's playback devices and the family's
 // devices; every 15 seconds, while the page is on screen and its window is

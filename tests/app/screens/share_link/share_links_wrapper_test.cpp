@@ -64,6 +64,47 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagsCase{"failed_load_while_busy", true, false, false, true, true, false}),
     [](const ::testing::TestParamInfo<FlagsCase> &info) { return info.param.name; });
 
+struct SessionLinkCase {
+    const char *name;
+    const char *invitation; // empty: none
+    const char *session;    // empty: none
+    bool personal;
+    const char *shown; // empty: none
+};
+
+class SessionLinkCases : public ::testing::TestWithParam<SessionLinkCase> {};
+
+TEST_P(SessionLinkCases, LeaveOutThisComputersOwnPersonalSession) {
+    const SessionLinkCase &param = GetParam();
+    const auto linkOf = [](const char *shortId, bool personal) {
+        std::optional<api::models::ShareLink> link;
+        if (*shortId != 0) {
+            link = api::models::ShareLink{};
+            link->shortId = QString::fromLatin1(shortId);
+            link->isPersonal = personal;
+        }
+        return link;
+    };
+    ShareLinkState state;
+    state.activePublicInvitation = linkOf(param.invitation, false);
+    state.activeSession = linkOf(param.session, param.personal);
+    const std::optional<api::models::ShareLink> shown = shareLinksSessionLink(state);
+    if (*param.shown == 0) {
+        EXPECT_FALSE(shown.has_value());
+    } else {
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->shortId, QString::fromLatin1(param.shown));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, SessionLinkCases,
+    ::testing::Values(SessionLinkCase{"none", "", "", false, ""},
+                      SessionLinkCase{"personal_only", "", "mine", true, ""},
+                      SessionLinkCase{"joined", "", "theirs", false, "theirs"},
+                      SessionLinkCase{"invitation_on_personal", "inv", "mine", true, "inv"}),
+    [](const ::testing::TestParamInfo<SessionLinkCase> &info) { return info.param.name; });
+
 // ---------- the page ----------
 
 void press(QWidget *control) {
