@@ -78,6 +78,8 @@ const QStringList &FeatureDelegateRegistry::screenBaseOrder() {
         // The now-playing page, on the route current play registers.
         QStringLiteral("NowPlayingDi"),
         QStringLiteral("ShareLinkDi"),
+        // The family, friends and invitations pages.
+        QStringLiteral("RelationshipsDi"),
         QStringLiteral("SongRecentDi"),
         QStringLiteral("AlbumDi"),
         QStringLiteral("AllPlaylistDi"),

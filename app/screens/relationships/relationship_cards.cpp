@@ -186,6 +186,8 @@ QWidget *deviceRow(const ui::UiContext &ui, const FamilyCard::Inputs &inputs,
                           : std::function<void()>(),
                   QStringLiteral("family_connect_") + key, row);
     control->setBusy(busy);
+    // Every row's button reads "Control": the device tells them apart.
+    control->setAccessibleDescription(name);
     control->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     line->addWidget(control);
     return row;
@@ -574,6 +576,7 @@ FriendCard::FriendCard(ui::UiContext ui, const Inputs &inputs, Actions actions, 
             relText(locale, QStringLiteral("Remove friend"), QStringLiteral("Удалить друга")),
             actions_.onRemove, true, body);
         remove->setObjectName(QStringLiteral("friend_remove_") + key);
+        remove->setAccessibleDescription(name);
         top->addWidget(remove, 0, Qt::AlignVCenter);
     }
     column->addLayout(top);

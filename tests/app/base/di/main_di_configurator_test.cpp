@@ -318,8 +318,9 @@ TEST(FeatureDelegateRegistry, ListsFollowTheFixedOrderWithFreshObjects) {
     // The settings page's registration beside the settings store's, the
     // update screen's right after the error one, the now-playing page's
     // after current play, and the playback adapters' user scope after current
-    // play's (its group playback is made of current play's).
-    EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 34);
+    // play's (its group playback is made of current play's); the
+    // relationships pages' after the share-link bloc's.
+    EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 35);
     EXPECT_EQ(FeatureDelegateRegistry::screenUserOrder().size(), 40);
     const QStringList &users = FeatureDelegateRegistry::screenUserOrder();
     EXPECT_EQ(users.indexOf(QStringLiteral("PlaybackAdaptersDi")),
@@ -331,6 +332,8 @@ TEST(FeatureDelegateRegistry, ListsFollowTheFixedOrderWithFreshObjects) {
               screens.indexOf(QStringLiteral("ErrorDi")) + 1);
     EXPECT_EQ(screens.indexOf(QStringLiteral("NowPlayingDi")),
               screens.indexOf(QStringLiteral("CurrentPlayDi")) + 1);
+    EXPECT_EQ(screens.indexOf(QStringLiteral("RelationshipsDi")),
+              screens.indexOf(QStringLiteral("ShareLinkDi")) + 1);
 }
 
 TEST(FeatureDelegateRegistry, RefusesUnknownNamesAndMissingHooks) {
