@@ -80,6 +80,8 @@ const QStringList &FeatureDelegateRegistry::screenBaseOrder() {
         QStringLiteral("ShareLinkDi"),
         // The family, friends and invitations pages.
         QStringLiteral("RelationshipsDi"),
+        // The invitation page, inside the shared-listening page.
+        QStringLiteral("RelationshipInviteDi"),
         QStringLiteral("SongRecentDi"),
         QStringLiteral("AlbumDi"),
         QStringLiteral("AllPlaylistDi"),

@@ -319,7 +319,8 @@ TEST(FeatureDelegateRegistry, ListsFollowTheFixedOrderWithFreshObjects) {
     // update screen's right after the error one, the now-playing page's
     // after current play, and the playback adapters' user scope after current
     // play's (its group playback is made of current play's); the
-    // relationships pages' after the share-link bloc's.
+    // relationships pages' after the share-link bloc's, then the invitation
+    // page's.
     EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 35);
     EXPECT_EQ(FeatureDelegateRegistry::screenUserOrder().size(), 40);
     const QStringList &users = FeatureDelegateRegistry::screenUserOrder();
@@ -334,6 +335,8 @@ TEST(FeatureDelegateRegistry, ListsFollowTheFixedOrderWithFreshObjects) {
               screens.indexOf(QStringLiteral("CurrentPlayDi")) + 1);
     EXPECT_EQ(screens.indexOf(QStringLiteral("RelationshipsDi")),
               screens.indexOf(QStringLiteral("ShareLinkDi")) + 1);
+    EXPECT_EQ(screens.indexOf(QStringLiteral("RelationshipInviteDi")),
+              screens.indexOf(QStringLiteral("ShareLinkDi")) + 2);
 }
 
 TEST(FeatureDelegateRegistry, RefusesUnknownNamesAndMissingHooks) {
