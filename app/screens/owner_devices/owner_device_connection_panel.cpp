@@ -174,7 +174,6 @@ void OwnerDeviceConnectionDetailsDialog::setupReport() {
     text_->setLayoutDirection(Qt::LeftToRight);
     text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    text_->setAccessibleName(title_->text());
     scroll->setWidget(text_);
     scroll->viewport()->setAutoFillBackground(false);
     ui::OverlayScrollBar::install(ui_.theme, scroll);

@@ -75,7 +75,8 @@ OwnerDeviceTile::OwnerDeviceTile(ui::UiContext ui, const OwnerDeviceTileModel &m
     if (QWidget *trailing = setupTrailing(actions)) {
         line->addWidget(trailing, 0, Qt::AlignVCenter);
     }
-    setChild(row);
+    // Across the whole row, not centred in it.
+    layout()->addWidget(row);
     QString label = model_.name + QStringLiteral(", ") + model_.status;
     if (model_.thisComputer) {
         label += QStringLiteral(", ") + shareInlineText(locale(), QStringLiteral("This device"),
@@ -209,7 +210,7 @@ OwnerDevicesCard::OwnerDevicesCard(ui::UiContext ui, const std::vector<OwnerDevi
         }
         column->addWidget(new OwnerDeviceTile(ui, tiles[i], actions, content));
     }
-    setChild(content);
+    layout()->addWidget(content);
 }
 
 } // namespace lirva::app::screens::owner_devices
