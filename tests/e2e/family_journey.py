@@ -172,7 +172,7 @@ def family_control(desktop, ui):
     wait_until("the first computer paused by the family member",
                lambda: _media(owner_env) == "Paused", CONTROL_BOUND_S)
     ui.follow(owner)
-    ui.find("push button", "Play")
+    _mini_player_button(ui, "Play")
     ui.shot("owner-paused-by-family")
 
     # The first person's second computer lists both and steers the first.
@@ -180,11 +180,11 @@ def family_control(desktop, ui):
     ui.follow(second)
     reach_home(ui)
     _open_section(ui, "Devices", "My devices")
-    both = wait_until("both computers of the account listed",
-                      lambda: len(ui.find_all(contains="This device")) == 1
-                      and _device_tiles(ui))
+    other = wait_until("both computers of the account listed", lambda: _other_computers(ui))
+    if len(other) != 1:
+        raise JourneyFailed(f"{len(other)} other computers listed, not one: {other}")
     ui.shot("second-computer-devices")
-    _choose(ui, both[0])
+    _choose(ui, other[0])
     wait_until("the second computer's connection to the first on the backend",
                lambda: _logged(desktop, rf"POST /api/share/devices/"
                                         rf"{re.escape('device-of-' + OWNER)}/connect -> 200"))
@@ -194,8 +194,13 @@ def family_control(desktop, ui):
     wait_until("the first computer playing again from the second",
                lambda: _media(owner_env) == "Playing", CONTROL_BOUND_S)
     ui.follow(owner)
-    ui.find("push button", "Pause")
+    _mini_player_button(ui, "Pause")
     ui.shot("owner-resumed-by-second-computer")
+
+
+def _mini_player_button(ui, name):
+    """The mini player's play or pause button, beside its Open Now Playing."""
+    return ui.near(("push button", "Open Now Playing"), "push button", name, levels=3)
 
 
 def _enabled(node):
@@ -204,9 +209,17 @@ def _enabled(node):
     return node.accessible.get_state_set().contains(Atspi.StateType.ENABLED)
 
 
-def _device_tiles(ui):
-    """The tiles of the account's other computers on "My devices"."""
-    raise JourneyFailed("the devices page is not in this build")
+def _other_computers(ui):
+    """The tiles of "My devices" other than this computer's, once this
+    computer's is listed: a tile reads the computer's name, its status and,
+    for this computer, "This device"; all computers here share one name."""
+    mine = [node for node in ui.find_all("push button") if node.name.endswith(", This device")]
+    if len(mine) != 1:
+        return None
+    name = mine[0].name.split(", ")[0]
+    return [node for node in ui.find_all("push button")
+            if node.name.startswith(name + ", ") and node is not mine[0]
+            and not node.name.endswith(", This device")] or None
 
 
 def _choose(ui, tile):
