@@ -71,6 +71,18 @@ def _name_on_backend(desktop, user, name):
             raise JourneyFailed(f"the fakes refused the name: {reply.status}")
 
 
+def _turn_to(ui, process):
+    """Looks at the copy of the program that `process` runs and raises its
+    window over the others, as a user turns to it: the copies share one
+    display, and each step's screenshot should show the one acted on."""
+    ui.follow(process)
+    windows = subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--pid", str(process.pid), "--name", "^Lirva$"],
+        env=ui.desktop.env, capture_output=True, text=True).stdout.split()
+    for window in windows:
+        subprocess.run(["xdotool", "windowraise", window], env=ui.desktop.env, check=False)
+
+
 def _logged(desktop, pattern):
     return re.search(pattern, desktop.fakes_log())
 
@@ -110,16 +122,16 @@ def family_control(desktop, ui):
             raise JourneyFailed(f"{program} is missing: run scripts/bootstrap")
     _name_on_backend(desktop, OWNER, OWNER_NAME)
     owner = desktop.start_app()
-    ui.follow(owner)
+    _turn_to(ui, owner)
     reach_home(ui)
     member = desktop.start_other_app(MEMBER)
-    ui.follow(member)
+    _turn_to(ui, member)
     reach_home(ui)
     owner_env = desktop.session_env(owner)
     member_env = desktop.session_env(member)
 
     # The first person invites family: the dialog shows the link to share.
-    ui.follow(owner)
+    _turn_to(ui, owner)
     _open_section(ui, "Family", "No family members yet.")
     ui.shot("owner-family-empty")
     ui.press("push button", "Create invitation")
@@ -138,7 +150,7 @@ def family_control(desktop, ui):
     ui.gone("label", contains="/invite/")
 
     # The second person opens the link: who invites them, to what; accepted.
-    ui.follow(member)
+    _turn_to(ui, member)
     _hand_over(desktop, member_env, f"lirvaapp://invite/{token}")
     ui.find("label", f"{OWNER_NAME} invited you to their family.")
     ui.shot("member-invitation")
@@ -151,9 +163,9 @@ def family_control(desktop, ui):
     ui.shot("member-family")
 
     # The first person plays; the second steers the first one's computer.
-    ui.follow(owner)
+    _turn_to(ui, owner)
     _play_album(ui, owner_env)
-    ui.follow(member)
+    _turn_to(ui, member)
     # "Control" is offered once the computer is online (the page refreshes
     # the family's devices every 15 s).
     wait_until("the first person's computer offered for control",
@@ -161,7 +173,7 @@ def family_control(desktop, ui):
     ui.press("push button", "Control")
     wait_until("the controller connection to the family device on the backend",
                lambda: _logged(desktop, r"POST /api/relationships/[^/ ]+/devices/"
-                                        rf"{re.escape('device-of-' + OWNER)}/connect -> 200"))
+                                        rf"{re.escape('device-of-' + OWNER)}/connect(\?\S*)? -> 200"))
     ui.find("label", "Now Playing")
     ui.shot("member-controls")
     ui.press("push button", "Back")
@@ -171,13 +183,13 @@ def family_control(desktop, ui):
     ui.press("push button", "Pause")
     wait_until("the first computer paused by the family member",
                lambda: _media(owner_env) == "Paused", CONTROL_BOUND_S)
-    ui.follow(owner)
-    _mini_player_button(ui, "Play")
+    _turn_to(ui, owner)
+    _player_button(ui, "Play")
     ui.shot("owner-paused-by-family")
 
     # The first person's second computer lists both and steers the first.
     second = desktop.start_other_app(OWNER, name="second-computer", device=SECOND_COMPUTER)
-    ui.follow(second)
+    _turn_to(ui, second)
     reach_home(ui)
     _open_section(ui, "Devices", "My devices")
     other = wait_until("both computers of the account listed", lambda: _other_computers(ui))
@@ -187,20 +199,22 @@ def family_control(desktop, ui):
     _choose(ui, other[0])
     wait_until("the second computer's connection to the first on the backend",
                lambda: _logged(desktop, rf"POST /api/share/devices/"
-                                        rf"{re.escape('device-of-' + OWNER)}/connect -> 200"))
+                                        rf"{re.escape('device-of-' + OWNER)}/connect(\?\S*)? -> 200"))
+    wait_until("the first computer marked as the chosen one", lambda: _chosen(ui))
     ui.find("label", REMOTE_LINE)
     ui.shot("second-computer-remote")
     ui.press("push button", "Play")
     wait_until("the first computer playing again from the second",
                lambda: _media(owner_env) == "Playing", CONTROL_BOUND_S)
-    ui.follow(owner)
-    _mini_player_button(ui, "Pause")
+    _turn_to(ui, owner)
+    _player_button(ui, "Pause")
     ui.shot("owner-resumed-by-second-computer")
 
 
-def _mini_player_button(ui, name):
-    """The mini player's play or pause button, beside its Open Now Playing."""
-    return ui.near(("push button", "Open Now Playing"), "push button", name, levels=3)
+def _player_button(ui, name):
+    """The player's play or pause button, beside its next-song button (on
+    the now-playing page, where the first person stays)."""
+    return ui.near(("push button", "Next song"), "push button", name, levels=3)
 
 
 def _enabled(node):
@@ -220,6 +234,14 @@ def _other_computers(ui):
     return [node for node in ui.find_all("push button")
             if node.name.startswith(name + ", ") and node is not mine[0]
             and not node.name.endswith(", This device")] or None
+
+
+def _chosen(ui):
+    """Whether the other computer's tile reads as the chosen one."""
+    from gi.repository import Atspi
+
+    return any(tile.accessible.get_state_set().contains(Atspi.StateType.SELECTED)
+               for tile in _other_computers(ui) or [])
 
 
 def _choose(ui, tile):
