@@ -77,7 +77,8 @@ def _turn_to(ui, process):
     display, and each step's screenshot should show the one acted on."""
     ui.follow(process)
     windows = subprocess.run(
-        ["xdotool", "search", "--onlyvisible", "--pid", str(process.pid), "--name", "^Lirva$"],
+        ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(process.pid), "--name",
+         "^Lirva$"],
         env=ui.desktop.env, capture_output=True, text=True).stdout.split()
     for window in windows:
         subprocess.run(["xdotool", "windowraise", window], env=ui.desktop.env, check=False)
