@@ -572,6 +572,11 @@ TEST_F(FakeSharedServicesTest, AHostControlRequestThatNamesTooLittleIsRefused) {
 // other's registered computers as family devices (never as its own), with
 // availability and what plays, and the name the inviter was given.
 TEST_F(FakeSharedServicesTest, FamilyMembersSeeEachOthersRegisteredComputers) {
+    // The first three accounts are the fakes' built-in people, who have
+    // relationships of their own.
+    for (const char *mail : {"one@example.com", "two@example.com", "three@example.com"}) {
+        (void)signIn(Json{{"email", mail}});
+    }
     const QByteArray a = signIn(Json{{"systemId", "system-a"}, {"email", "anna@example.com"}});
     const QByteArray b = signIn(Json{{"systemId", "system-b"}, {"email", "ben@example.com"}});
     const std::string annaId = claimsOf(a).value("UserId", "");
@@ -603,19 +608,19 @@ TEST_F(FakeSharedServicesTest, FamilyMembersSeeEachOthersRegisteredComputers) {
         call("GET", QStringLiteral("/api/relationships/%1/devices").arg(relationship), b);
     ASSERT_EQ(devices.status, 200);
     ASSERT_EQ(devices.body.size(), 1U);
-    EXPECT_EQ(devices.body[0].value("deviceId", ""), "fake-device-1");
+    EXPECT_EQ(devices.body[0].value("deviceId", ""), claimsOf(a).value("DeviceId", ""));
     EXPECT_EQ(devices.body[0].value("name", ""), "Anna’s laptop");
     EXPECT_EQ(devices.body[0].value("isCurrentDevice", true), false);
     EXPECT_EQ(devices.body[0].value("isAvailable", false), true);
     // Anna's side: Ben has registered nothing.
-    EXPECT_TRUE(
-        call("GET", QStringLiteral("/api/relationships/%1/devices").arg(relationship), a)
-            .body.empty());
+    EXPECT_TRUE(call("GET", QStringLiteral("/api/relationships/%1/devices").arg(relationship), a)
+                    .body.empty());
     // The device listed is one Ben may steer.
-    const SharedAnswer steer = call(
-        "POST",
-        QStringLiteral("/api/relationships/%1/devices/fake-device-1/connect").arg(relationship),
-        b);
+    const SharedAnswer steer =
+        call("POST",
+             QStringLiteral("/api/relationships/%1/devices/%2/connect")
+                 .arg(relationship, QString::fromStdString(claimsOf(a).value("DeviceId", ""))),
+             b);
     ASSERT_EQ(steer.status, 200);
     EXPECT_EQ(steer.body["context"].value("role", ""), "Controller");
 }
