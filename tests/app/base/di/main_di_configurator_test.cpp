@@ -321,7 +321,7 @@ TEST(FeatureDelegateRegistry, ListsFollowTheFixedOrderWithFreshObjects) {
     // play's (its group playback is made of current play's); the
     // relationships pages' after the share-link bloc's, then the invitation
     // page's.
-    EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 35);
+    EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 36);
     EXPECT_EQ(FeatureDelegateRegistry::screenUserOrder().size(), 40);
     const QStringList &users = FeatureDelegateRegistry::screenUserOrder();
     EXPECT_EQ(users.indexOf(QStringLiteral("PlaybackAdaptersDi")),
