@@ -25,8 +25,9 @@ OWNER = "fake-user-5"
 MEMBER = "fake-user-6"
 # The name the backend shows for the first person.
 OWNER_NAME = "Robin Hale"
-# The device id of the first person's second computer (the first one is the
-# account's seeded device).
+# The device ids of the first person's computers: the account's seeded one,
+# and a second one of the same account.
+FIRST_COMPUTER = "device-of-fake-user-5"
 SECOND_COMPUTER = "second-computer-of-fake-user-5"
 ALBUM = "Low Sun"
 FIRST = "Morning Low"
@@ -174,7 +175,7 @@ def family_control(desktop, ui):
     ui.press("push button", "Control")
     wait_until("the controller connection to the family device on the backend",
                lambda: _logged(desktop, r"POST /api/relationships/[^/ ]+/devices/"
-                                        rf"{re.escape('device-of-' + OWNER)}/connect(\?\S*)? -> 200"))
+                                        rf"{re.escape(FIRST_COMPUTER)}/connect(\?\S*)? -> 200"))
     ui.find("label", "Now Playing")
     ui.shot("member-controls")
     ui.press("push button", "Back")
@@ -200,7 +201,7 @@ def family_control(desktop, ui):
     _choose(ui, other[0])
     wait_until("the second computer's connection to the first on the backend",
                lambda: _logged(desktop, rf"POST /api/share/devices/"
-                                        rf"{re.escape('device-of-' + OWNER)}/connect(\?\S*)? -> 200"))
+                                        rf"{re.escape(FIRST_COMPUTER)}/connect(\?\S*)? -> 200"))
     wait_until("the first computer marked as the chosen one", lambda: _chosen(ui))
     ui.find("label", REMOTE_LINE)
     ui.shot("second-computer-remote")
