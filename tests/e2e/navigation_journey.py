@@ -24,9 +24,9 @@ SEARCH_TERM = "Low Sun"
 # the opened page shows), or None where the page has nothing to open.
 MENU = [
     ("Spotify", "Spotify", (("push button", "Morning Commute"), "Morning Commute")),
-    # The page of links shared for listening together is not built yet: the
-    # entry leads to the page every unknown route shows, whose Back leads home.
-    ("Listen together", "Page not found", None),
+    # The shared-listening page: its section bar leads on, not a control to
+    # come back from.
+    ("Listen together", "Listen together", None),
     ("For you", "For you", (("push button", "Night Ferry"), "Night Ferry")),
     ("Now Playing", "Now Playing", None),
     ("Recently Played", "Recently Played", (("push button", "Road Trip"), "Road Trip")),
