@@ -194,7 +194,9 @@ def family_control(desktop, ui):
     _turn_to(ui, second)
     reach_home(ui)
     _open_section(ui, "Devices", "My devices")
-    other = wait_until("both computers of the account listed", lambda: _other_computers(ui))
+    # The other computer can be chosen once the list shows it online.
+    other = wait_until("both computers of the account listed, the other one online",
+                       lambda: _other_computers(ui, online=True))
     if len(other) != 1:
         raise JourneyFailed(f"{len(other)} other computers listed, not one: {other}")
     ui.shot("second-computer-devices")
@@ -225,17 +227,20 @@ def _enabled(node):
     return node.accessible.get_state_set().contains(Atspi.StateType.ENABLED)
 
 
-def _other_computers(ui):
+def _other_computers(ui, online=False):
     """The tiles of "My devices" other than this computer's, once this
-    computer's is listed: a tile reads the computer's name, its status and,
-    for this computer, "This device"; all computers here share one name."""
+    computer's is listed (with `online`, once all of them can be chosen): a
+    tile reads the computer's name, its status and, for this computer,
+    "This device"; all computers here share one name."""
     mine = [node for node in ui.find_all("push button") if node.name.endswith(", This device")]
     if len(mine) != 1:
         return None
     name = mine[0].name.split(", ")[0]
-    return [node for node in ui.find_all("push button")
-            if node.name.startswith(name + ", ") and node is not mine[0]
-            and not node.name.endswith(", This device")] or None
+    others = [node for node in ui.find_all("push button")
+              if node.name.startswith(name + ", ") and not node.name.endswith(", This device")]
+    if online and not all(_enabled(node) for node in others):
+        return None
+    return others or None
 
 
 def _chosen(ui):
