@@ -523,6 +523,7 @@ from share_playback_journey import share_playback  # noqa: E402
 from share_journey import FIRST_USER, join_shared_session, two_apps_two_users  # noqa: E402
 from listen_together_journey import HOST_USER, listen_together  # noqa: E402
 from share_links_page_journey import OWN_USER, share_links_page  # noqa: E402
+from family_journey import OWNER, family_control  # noqa: E402
 
 JOURNEYS = {
     "explore": Journey(explore, sound=True),
@@ -544,4 +545,5 @@ JOURNEYS = {
     "two_apps_two_users": Journey(two_apps_two_users, account=FIRST_USER),
     "listen_together": Journey(listen_together, account=HOST_USER),
     "share_links_page": Journey(share_links_page, account=OWN_USER),
+    "family_control": Journey(family_control, account=OWNER),
 }

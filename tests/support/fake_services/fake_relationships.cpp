@@ -129,9 +129,21 @@ FakeHttpReply FakeRelationships::control(const FakeHttpRequest &request) {
              {"inviteUrl", "https://lirva.app/invite/" + token.toStdString()}});
 }
 
+FakeHttpReply FakeRelationships::nameControl(const FakeHttpRequest &request) {
+    const QString user = request.query.queryItemValue(QStringLiteral("user")).trimmed();
+    if (request.method != "POST" || user.isEmpty()) {
+        return FakeHttpReply::json(R"({"error": "POST user=<user id>&name=<display name>"})", 400);
+    }
+    setDisplayName(user, request.query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded));
+    return relationshipsNoContent();
+}
+
 std::optional<FakeHttpReply> FakeRelationships::handle(const FakeHttpRequest &request) {
     if (request.path == QStringLiteral("/__relationships/invite")) {
         return control(request);
+    }
+    if (request.path == QStringLiteral("/__relationships/name")) {
+        return nameControl(request);
     }
     const QStringList parts = request.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (parts.size() < 2 || parts[0] != QStringLiteral("api") ||
@@ -277,6 +289,8 @@ FakeHttpReply FakeRelationships::relationships(const FakeHttpRequest &request,
                                    {"platform", "macOS"},
                                    {"isAvailable", false},
                                    {"nowPlaying", nullptr}});
+        } else if (m_devicesOf) {
+            devices = m_devicesOf(other);
         }
         return relationshipsJson(devices);
     }

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -40,13 +41,20 @@ public:
     // "/api/relationship-invites", or to the control request
     // "POST /__relationships/invite?from=<user id>&kind=family|friend
     // [&name=<display name>]" (an invitation made by another user, for a
-    // journey to accept; answers {"id", "token", "inviteUrl"}), or none for
-    // any other path.
+    // journey to accept; answers {"id", "token", "inviteUrl"}), or to
+    // "POST /__relationships/name?user=<user id>&name=<display name>" (the
+    // name the others see for that user), or none for any other path.
     [[nodiscard]] std::optional<FakeHttpReply> handle(const FakeHttpRequest &request);
 
     // --- script ---
     // The name the relationships show for a user ("" for none).
     void setDisplayName(const QString &userId, const QString &name);
+    // Where the devices of a family member come from, by their user id,
+    // for users other than the built-in family member (none: they have no
+    // devices).
+    void setDevicesOf(std::function<Json(const QString &userId)> devicesOf) {
+        m_devicesOf = std::move(devicesOf);
+    }
     // The invitation with this id is past its expiry from now on.
     void expireInvite(const QString &inviteId);
     // The token of an invitation by its id (empty when unknown).
@@ -94,6 +102,7 @@ private:
                           const QString &caller);
     FakeHttpReply accept(const FakeHttpRequest &request, const QString &caller);
     FakeHttpReply control(const FakeHttpRequest &request);
+    FakeHttpReply nameControl(const FakeHttpRequest &request);
     [[nodiscard]] Json relationshipJson(const Relationship &relationship,
                                         const QString &caller) const;
     [[nodiscard]] Json inviteJson(const Invite &invite) const;
@@ -107,6 +116,7 @@ private:
     std::map<QString, QString> m_names;
     std::map<QString, std::vector<std::pair<int, QByteArray>>> m_scripted;
     QStringList m_requests;
+    std::function<Json(const QString &userId)> m_devicesOf;
     bool m_accountRequired = false;
     int m_nextId = 1;
 };

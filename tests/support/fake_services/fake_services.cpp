@@ -201,6 +201,8 @@ bool FakeServices::start(quint16 firstPort) {
     m_shared->setFamilyCheck([this](const QString &userA, const QString &userB) {
         return m_relationships->kindBetween(userA, userB) == QStringLiteral("Family");
     });
+    m_relationships->setDevicesOf(
+        [this](const QString &userId) { return m_shared->familyDevicesOf(userId); });
     return true;
 }
 

@@ -886,6 +886,14 @@ FakeSharedSessions::Json FakeSharedSessions::ownerDevices(const QString &userId)
     return found == m_devices.end() ? Json::array() : found->second;
 }
 
+FakeSharedSessions::Json FakeSharedSessions::familyDevicesOf(const QString &userId) const {
+    Json seen = Json::array();
+    for (const Json &device : ownerDevices(userId)) {
+        seen.push_back(deviceAsSeenBy(device, Caller{}));
+    }
+    return seen;
+}
+
 FakeSharedSessions::Session &FakeSharedSessions::deviceSessionOf(const QString &deviceId,
                                                                  const QString &name,
                                                                  const QString &userId,

@@ -180,6 +180,10 @@ public:
     // The owner playback devices of a user, as registered (without the
     // caller-dependent fields).
     [[nodiscard]] Json ownerDevices(const QString &userId) const;
+    // The owner playback devices of a user as a family member sees them:
+    // none is the caller's own, availability and what plays from their
+    // sessions.
+    [[nodiscard]] Json familyDevicesOf(const QString &userId) const;
     // Whether two users are family, who may steer each other's devices
     // (none: nobody is).
     void setFamilyCheck(std::function<bool(const QString &, const QString &)> isFamily) {

@@ -628,5 +628,62 @@ TEST_F(FakeSharedServicesTest, AHostControlRequestThatNamesTooLittleIsRefused) {
     EXPECT_FALSE(shared().link(QStringLiteral("eve2")).has_value());
 }
 
+// Two accounts become family through an invitation; then each sees the
+// other's registered computers as family devices (never as its own), with
+// availability and what plays, and the name the inviter was given.
+TEST_F(FakeSharedServicesTest, FamilyMembersSeeEachOthersRegisteredComputers) {
+    // The first three accounts are the fakes' built-in people, who have
+    // relationships of their own.
+    for (const char *mail : {"one@example.com", "two@example.com", "three@example.com"}) {
+        (void)signIn(Json{{"email", mail}});
+    }
+    const QByteArray a = signIn(Json{{"systemId", "system-a"}, {"email", "anna@example.com"}});
+    const QByteArray b = signIn(Json{{"systemId", "system-b"}, {"email", "ben@example.com"}});
+    const std::string annaId = claimsOf(a).value("UserId", "");
+    ASSERT_EQ(call("POST", "/api/share/devices/register", a,
+                   Json{{"name", "Anna’s laptop"}, {"platform", "linux"}})
+                  .status,
+              200);
+    ASSERT_EQ(call("POST",
+                   QStringLiteral("/__relationships/name?user=%1&name=Anna%20K")
+                       .arg(QString::fromStdString(annaId)),
+                   {})
+                  .status,
+              204);
+    const SharedAnswer invite =
+        call("POST", "/api/relationship-invites", a, Json{{"kind", "Family"}});
+    ASSERT_EQ(invite.status, 201);
+    const std::string url = invite.body.value("inviteUrl", "");
+    const std::string token = url.substr(url.rfind('/') + 1);
+    EXPECT_EQ(call("GET", QString::fromStdString("/api/relationship-invites/public/" + token), b)
+                  .body.value("inviterDisplayName", ""),
+              "Anna K");
+    const SharedAnswer accepted =
+        call("POST", "/api/relationship-invites/accept", b, Json{{"token", token}});
+    ASSERT_EQ(accepted.status, 200);
+    EXPECT_EQ(accepted.body.value("kind", ""), "Family");
+    const QString relationship = QString::fromStdString(accepted.body.value("id", ""));
+
+    const SharedAnswer devices =
+        call("GET", QStringLiteral("/api/relationships/%1/devices").arg(relationship), b);
+    ASSERT_EQ(devices.status, 200);
+    ASSERT_EQ(devices.body.size(), 1U);
+    EXPECT_EQ(devices.body[0].value("deviceId", ""), claimsOf(a).value("DeviceId", ""));
+    EXPECT_EQ(devices.body[0].value("name", ""), "Anna’s laptop");
+    EXPECT_EQ(devices.body[0].value("isCurrentDevice", true), false);
+    EXPECT_EQ(devices.body[0].value("isAvailable", false), true);
+    // Anna's side: Ben has registered nothing.
+    EXPECT_TRUE(call("GET", QStringLiteral("/api/relationships/%1/devices").arg(relationship), a)
+                    .body.empty());
+    // The device listed is one Ben may steer.
+    const SharedAnswer steer =
+        call("POST",
+             QStringLiteral("/api/relationships/%1/devices/%2/connect")
+                 .arg(relationship, QString::fromStdString(claimsOf(a).value("DeviceId", ""))),
+             b);
+    ASSERT_EQ(steer.status, 200);
+    EXPECT_EQ(steer.body["context"].value("role", ""), "Controller");
+}
+
 } // namespace
 } // namespace lirva::test
