@@ -563,8 +563,11 @@ QCoro::Task<void> nativeSyncFollowerCatchUpAsync(CurrentPlayBloc *bloc,
     const auto *manager = bloc->deps().manager;
     AudioService *audio = bloc->deps().audio;
     const auto state = emitter.state();
+    // The session's owner is its host, also before the coordinator has said
+    // so: its own player is the session's position.
     if (!state || !state->data() || audio == nullptr || !native_sync::hasShareLink(*bloc) ||
-        (manager != nullptr && manager->hostsSharedSession())) {
+        (manager != nullptr &&
+         (manager->hostsSharedSession() || manager->role() == SessionRole::Owner))) {
         co_return;
     }
     const CurrentPlayViewModel &vm = *state->data();
@@ -585,19 +588,17 @@ QCoro::Task<void> nativeSyncFollowerCatchUpAsync(CurrentPlayBloc *bloc,
     if (playerNow && reading.timestamp && reading.playerState == PlayerStateType::play) {
         *playerNow += static_cast<double>(now - *reading.timestamp) / 1000.0;
     }
+    // Spent before the seek: the seek's own report may start the next sync
+    // while this one waits, and it must not seek again.
+    CurrentPlayViewModel::Changes spent;
+    spent.clearPendingSeekPosition = true;
+    emitter(state->copy({.data = native_sync::nextViewModel(*bloc, *state, spent)}));
     if (native_sync::followerShouldCatchUp(*sessionNow, playerNow)) {
         bloc->logger().i(QStringLiteral("Follower starts at the session position ") +
                              QString::number(*sessionNow, 'f', 3),
                          kSyncTag);
         co_await audio->seekToAsync(*sessionNow);
     }
-    const auto latest = emitter.state();
-    if (emitter.isDone() || !latest || !latest->data()) {
-        co_return;
-    }
-    CurrentPlayViewModel::Changes spent;
-    spent.clearPendingSeekPosition = true;
-    emitter(latest->copy({.data = native_sync::nextViewModel(*bloc, *latest, spent)}));
 }
 
 // The gates before a report is synced: a failed queue, a remote device, a
