@@ -383,15 +383,12 @@ void HistoryCard::applyTheme() {
 // ---------- list ----------
 
 HistoryTab::HistoryTab(ui::UiContext ui, HistoryTabActions actions, QWidget *parent)
-    : QWidget(parent), ui_(ui), actions_(std::move(actions)) {
+    : QWidget(parent), ui_(ui), actions_(std::move(actions)), content_(this) {
     setObjectName(QStringLiteral("share_history_tab"));
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(0);
 }
 
 void HistoryTab::render(const HistoryTabInputs &inputs) {
-    if (content_ != nullptr && !retrying_ && last_ == inputs) {
+    if (content_.current() != nullptr && !retrying_ && last_ == inputs) {
         return;
     }
     if (inputs.items) {
@@ -401,27 +398,17 @@ void HistoryTab::render(const HistoryTabInputs &inputs) {
     }
     retrying_ = false;
     last_ = inputs;
-    replaceContent(makeContent(inputs));
+    content_.replace(makeContent(inputs));
 }
 
 std::vector<HistoryCard *> HistoryTab::cards() const {
     std::vector<HistoryCard *> result;
-    if (content_ != nullptr) {
-        for (HistoryCard *card : content_->findChildren<HistoryCard *>()) {
+    if (content_.current() != nullptr) {
+        for (HistoryCard *card : content_.current()->findChildren<HistoryCard *>()) {
             result.push_back(card);
         }
     }
     return result;
-}
-
-void HistoryTab::replaceContent(QWidget *next) {
-    if (content_ != nullptr) {
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = next;
-    column_->addWidget(content_);
-    content_->show();
 }
 
 void HistoryTab::retry() {
@@ -432,7 +419,7 @@ void HistoryTab::retry() {
     failure_.reset();
     HistoryTabInputs waiting = *last_;
     waiting.loadError.reset();
-    replaceContent(makeContent(waiting));
+    content_.replace(makeContent(waiting));
     actions_.onRetry();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screens/share_link/share_tab_parts.h"
 #include "app/share_link/share_link_state.h"
 #include "app/ui/ui_context.h"
 
@@ -124,13 +125,11 @@ private:
     QWidget *makeContent(const HistoryTabInputs &inputs);
     QWidget *makeEmpty(const HistoryTabInputs &inputs);
     QWidget *makeList(const HistoryTabInputs &inputs);
-    void replaceContent(QWidget *next);
     void retry();
 
     ui::UiContext ui_;
     HistoryTabActions actions_;
-    QVBoxLayout *column_ = nullptr;
-    QWidget *content_ = nullptr;
+    ShareTabContentSlot content_;
     std::optional<QString> failure_;
     bool retrying_ = false;
     std::optional<HistoryTabInputs> last_;

@@ -106,17 +106,14 @@ void DeleteShareLinkDialog::applyTheme() {
 // ---------- the section ----------
 
 MyLinksTab::MyLinksTab(ui::UiContext ui, MyLinksTabActions actions, QWidget *parent)
-    : QWidget(parent), ui_(ui), actions_(std::move(actions)) {
+    : QWidget(parent), ui_(ui), actions_(std::move(actions)), content_(this) {
     setObjectName(QStringLiteral("share_my_links_tab"));
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(0);
 }
 
 void MyLinksTab::render(const MyLinksTabInputs &inputs) {
     // The bloc emits for every playback change; a list that did not change
     // keeps its cards, so that keyboard focus stays where the user left it.
-    if (content_ != nullptr && !retrying_ && last_ == inputs) {
+    if (content_.current() != nullptr && !retrying_ && last_ == inputs) {
         return;
     }
     if (inputs.links) {
@@ -127,22 +124,15 @@ void MyLinksTab::render(const MyLinksTabInputs &inputs) {
     // The answer to a retry ends the wait, whichever it is.
     retrying_ = false;
     last_ = inputs;
-    QWidget *next = makeContent(inputs);
-    if (content_ != nullptr) {
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = next;
-    column_->addWidget(content_);
-    content_->show();
+    content_.replace(makeContent(inputs));
 }
 
 std::vector<LinkCard *> MyLinksTab::cards() const {
     std::vector<LinkCard *> result;
-    if (content_ == nullptr) {
+    if (content_.current() == nullptr) {
         return result;
     }
-    for (LinkCard *card : content_->findChildren<LinkCard *>()) {
+    for (LinkCard *card : content_.current()->findChildren<LinkCard *>()) {
         result.push_back(card);
     }
     return result;
@@ -156,12 +146,7 @@ void MyLinksTab::retry() {
     failure_.reset();
     MyLinksTabInputs waiting = *last_;
     waiting.loadError.reset();
-    QWidget *next = makeContent(waiting);
-    content_->hide();
-    content_->deleteLater();
-    content_ = next;
-    column_->addWidget(content_);
-    content_->show();
+    content_.replace(makeContent(waiting));
     actions_.onRetry();
 }
 

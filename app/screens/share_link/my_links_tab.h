@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models/share_link.h"
+#include "app/screens/share_link/share_tab_parts.h"
 #include "app/share_link/share_link_state.h"
 #include "app/ui/ui_context.h"
 
@@ -102,8 +103,7 @@ private:
 
     ui::UiContext ui_;
     MyLinksTabActions actions_;
-    QVBoxLayout *column_ = nullptr;
-    QWidget *content_ = nullptr;
+    ShareTabContentSlot content_;
     // A failed load stays shown until a list comes or the user retries.
     std::optional<QString> failure_;
     bool retrying_ = false;

@@ -248,4 +248,19 @@ QWidget *shareTabLoadingBar(ui::UiContext ui, const QString &key, QWidget *paren
     return bar;
 }
 
+ShareTabContentSlot::ShareTabContentSlot(QWidget *owner) : column_(new QVBoxLayout(owner)) {
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+}
+
+void ShareTabContentSlot::replace(QWidget *next) {
+    if (content_ != nullptr) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = next;
+    column_->addWidget(content_);
+    content_->show();
+}
+
 } // namespace lirva::app::screens::share_link

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace lirva::app::components {
 class LirvaIcon;
@@ -131,5 +132,19 @@ private:
 
 // A thin bar of unknown progress, 2 high, for a list that is loading.
 [[nodiscard]] QWidget *shareTabLoadingBar(ui::UiContext ui, const QString &key, QWidget *parent);
+
+// The one content a tab shows at a time (its loading bar, its error, its
+// list), filling the tab: a new one replaces the shown one, which is
+// deleted once the events that may still reach it are through.
+class ShareTabContentSlot {
+public:
+    explicit ShareTabContentSlot(QWidget *owner);
+    void replace(QWidget *next);
+    [[nodiscard]] QWidget *current() const { return content_; }
+
+private:
+    QVBoxLayout *column_;
+    QWidget *content_ = nullptr;
+};
 
 } // namespace lirva::app::screens::share_link
