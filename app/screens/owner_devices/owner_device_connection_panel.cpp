@@ -131,19 +131,7 @@ OwnerDeviceConnectionDetailsDialog::OwnerDeviceConnectionDetailsDialog(ui::UiCon
                                                                        QWidget *parent)
     : QDialog(parent), ui_(ui), report_(std::move(report)) {
     setObjectName(QStringLiteral("owner_device_connection_details_dialog"));
-    // A dialog is a window of its own: it writes in the language and reading
-    // direction of the window it opens over.
-    if (parent != nullptr) {
-        setLocale(parent->locale());
-        setLayoutDirection(parent->layoutDirection());
-    }
-    setModal(true);
-    setAutoFillBackground(true);
-    setFixedWidth(kOwnerDevices.dialogWidth);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kShareLink.dialogPadding, kShareLink.dialogPadding,
-                               kShareLink.dialogPadding, kShareLink.dialogPadding);
-    column->setSpacing(kShareLink.dialogGap);
+    (void)share_link::shareDialogColumn(*this, kOwnerDevices.dialogWidth);
     setupReport();
     setupButtons();
     connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });

@@ -29,18 +29,8 @@ DeleteShareLinkDialog::DeleteShareLinkDialog(ui::UiContext ui,
                                              std::function<void()> onDelete, QWidget *parent)
     : QDialog(parent), ui_(ui) {
     setObjectName(QStringLiteral("share_delete_link_dialog"));
-    if (parent != nullptr) {
-        setLocale(parent->locale());
-        setLayoutDirection(parent->layoutDirection());
-    }
-    setModal(true);
-    setAutoFillBackground(true);
-    setFixedWidth(kShareLink.dialogWidth);
     const l10n::CustomLocalization texts;
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kShareLink.dialogPadding, kShareLink.dialogPadding,
-                               kShareLink.dialogPadding, kShareLink.dialogPadding);
-    column->setSpacing(kShareLink.dialogGap);
+    QVBoxLayout *column = shareDialogColumn(*this, kShareLink.dialogWidth);
     title_ = new QLabel(texts.shareDeleteLinkTitle(), this);
     title_->setObjectName(QStringLiteral("share_delete_link_title"));
     title_->setWordWrap(true);

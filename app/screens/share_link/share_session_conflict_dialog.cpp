@@ -3,6 +3,7 @@
 #include "app/components/kit_button.h"
 #include "app/screens/share_link/share_inline_text.h"
 #include "app/screens/share_link/share_link_style.h"
+#include "app/screens/share_link/share_tab_parts.h"
 #include "app/share_link/share_link_session.h"
 #include "app/ui/theme/custom_theme.h"
 
@@ -19,19 +20,7 @@ ShareSessionConflictDialog::ShareSessionConflictDialog(
     ui::UiContext ui, std::shared_ptr<const ShareSessionConflict> conflict, QWidget *parent)
     : QDialog(parent), ui_(ui), conflict_(std::move(conflict)) {
     setObjectName(QStringLiteral("share_session_conflict_dialog"));
-    // A dialog is a window of its own: it writes in the language and reading
-    // direction of the window it opens over.
-    if (parent != nullptr) {
-        setLocale(parent->locale());
-        setLayoutDirection(parent->layoutDirection());
-    }
-    setModal(true);
-    setAutoFillBackground(true);
-    setFixedWidth(kShareLink.dialogWidth);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kShareLink.dialogPadding, kShareLink.dialogPadding,
-                               kShareLink.dialogPadding, kShareLink.dialogPadding);
-    column->setSpacing(kShareLink.dialogGap);
+    (void)shareDialogColumn(*this, kShareLink.dialogWidth);
     setupText();
     setupButtons();
     connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });

@@ -10,6 +10,7 @@
 #include "app/ui/theme/ui_kit_colors.h"
 
 #include <QtCore/QEvent>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -246,6 +247,23 @@ QWidget *shareTabLoadingBar(ui::UiContext ui, const QString &key, QWidget *paren
     bar->setObjectName(key);
     bar->setFixedHeight(kShareTabs.loadingBarHeight);
     return bar;
+}
+
+QVBoxLayout *shareDialogColumn(QDialog &dialog, int width) {
+    // A dialog is a window of its own: it writes in the language and reading
+    // direction of the window it opens over.
+    if (const QWidget *over = dialog.parentWidget()) {
+        dialog.setLocale(over->locale());
+        dialog.setLayoutDirection(over->layoutDirection());
+    }
+    dialog.setModal(true);
+    dialog.setAutoFillBackground(true);
+    dialog.setFixedWidth(width);
+    auto *column = new QVBoxLayout(&dialog);
+    column->setContentsMargins(kShareLink.dialogPadding, kShareLink.dialogPadding,
+                               kShareLink.dialogPadding, kShareLink.dialogPadding);
+    column->setSpacing(kShareLink.dialogGap);
+    return column;
 }
 
 ShareTabContentSlot::ShareTabContentSlot(QWidget *owner) : column_(new QVBoxLayout(owner)) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QDialog;
 class QLabel;
 class QVBoxLayout;
 
@@ -132,6 +133,10 @@ private:
 
 // A thin bar of unknown progress, 2 high, for a list that is loading.
 [[nodiscard]] QWidget *shareTabLoadingBar(ui::UiContext ui, const QString &key, QWidget *parent);
+
+// Makes `dialog` a modal card `width` wide over its parent window, in that
+// window's language and reading direction, and returns its padded column.
+[[nodiscard]] QVBoxLayout *shareDialogColumn(QDialog &dialog, int width);
 
 // The one content a tab shows at a time (its loading bar, its error, its
 // list), filling the tab: a new one replaces the shown one, which is
