@@ -42,11 +42,15 @@ QCoro::Task<std::optional<apple::Album>> AlbumRepository::getAlbumCacheAsync(QSt
     }
     // A long album is hundreds of songs: it is built off the UI thread, in
     // the cache's own job that reads and parses it, so the parsed JSON never
-    // waits for another thread to take it up.
-    std::optional<apple::Album> album = co_await m_cache.getDecodedItemAsync(
-        key, [context = storeFrontReadContext(storeFront)](const apple::Json &map) {
-            return apple::Album::fromMap(map, context);
-        });
+    // waits for another thread to take it up. The decoder and the task are
+    // named locals: g++ 12 destroys a lambda built inside a co_await
+    // expression twice, and this one holds the storefront's text, which was
+    // then released once too often (the heap corrupted as the app quit).
+    auto decode = [context = storeFrontReadContext(storeFront)](const apple::Json &map) {
+        return apple::Album::fromMap(map, context);
+    };
+    auto reading = m_cache.getDecodedItemAsync(key, std::move(decode));
+    std::optional<apple::Album> album = co_await std::move(reading);
     if (album) {
         m_kept.keep(key, *album);
     }

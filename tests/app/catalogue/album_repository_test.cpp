@@ -159,6 +159,24 @@ TEST_F(AlbumRepositoryTest, AnAbsentKeyIsNoAlbum) {
     EXPECT_FALSE(read(QStringLiteral("gb.404")).has_value());
 }
 
+TEST_F(AlbumRepositoryTest, AReadReleasesTheStorefrontTextItWasGivenOnce) {
+    // A text of its own (not a literal), held here twice: a read that
+    // released one of its copies twice would leave it with one holder.
+    const QString storeFront = QString::fromLatin1("gb");
+    const QString held = storeFront;
+    ASSERT_FALSE(held.isDetached());
+    EXPECT_FALSE(
+        runTask(repository->getAlbumCacheAsync(QStringLiteral("gb.404"), storeFront)).has_value());
+    const bool stillShared = !held.isDetached();
+    if (!stillShared) {
+        // Keeps the text alive past the test's two holders, so that the
+        // fault is reported rather than the text freed twice.
+        static const QString *const keptAlive = new QString(held);
+        Q_UNUSED(keptAlive);
+    }
+    EXPECT_TRUE(stillShared);
+}
+
 // A row's text with the same album under another name, as a later fetch
 // would store it.
 constexpr const char *kRenamedAlbum = R"({"id":"1440","type":"albums",)"
