@@ -64,12 +64,12 @@ QCoro::Task<AlbumLookup> AlbumProvider::fetchOnceAsync(QString id, QString store
     const QString key = AlbumRepository::key(storeFront, id);
     if (useCache) {
         try {
-            if (co_await m_repository.containsCache(key)) {
-                std::optional<apple::Album> cached =
-                    co_await m_repository.getAlbumCacheAsync(key, storeFront);
-                if (cached) {
-                    co_return AlbumLookup{std::move(cached), nullptr};
-                }
+            // One read answers both whether the album is stored and what it
+            // is: a missing row, a "null" one and an expired one read as none.
+            std::optional<apple::Album> cached =
+                co_await m_repository.getAlbumCacheAsync(key, storeFront);
+            if (cached) {
+                co_return AlbumLookup{std::move(cached), nullptr};
             }
         } catch (const std::exception &error) {
             // A row that cannot be read is a miss.
