@@ -7,12 +7,42 @@
 #include "utils/logger.h"
 #include "utils/spawn.h"
 
+#include <QtCore/QSet>
+
 #include <nlohmann/json.hpp>
 
 namespace lirva::app::catalogue {
 namespace {
 
 const QString kAlbumRepositoryTag = QStringLiteral("AlbumProvider");
+
+// The genre names of the songs a read on the cache's thread meets, each once
+// in the order first met. The app's sink lives on the UI thread and goes
+// when the app tears its services down, which may be while the read is still
+// on the cache's thread: the read only collects the names, and the UI thread
+// hands them to whatever sink there is once the album is back.
+class CollectedGenreNames final : public apple::GenreNameSink {
+public:
+    void add(const QStringList &names) override {
+        for (const QString &name : names) {
+            if (!m_seen.contains(name)) {
+                m_seen.insert(name);
+                m_names.push_back(name);
+            }
+        }
+    }
+    [[nodiscard]] QStringList take() { return std::move(m_names); }
+
+private:
+    QSet<QString> m_seen;
+    QStringList m_names;
+};
+
+// What the cache's thread makes of a stored album row.
+struct StoredAlbum {
+    std::optional<apple::Album> album;
+    QStringList genreNames;
+};
 
 } // namespace
 
@@ -31,30 +61,51 @@ QCoro::Task<bool> AlbumRepository::containsCache(QString key) {
 QCoro::Task<std::optional<apple::Album>> AlbumRepository::getAlbumCacheAsync(QString key,
                                                                              QString storeFront) {
     m_logger.i(QStringLiteral("getAlbumCacheAsync"), kAlbumRepositoryTag);
-    if (std::optional<apple::Album> kept = m_kept.find(key)) {
+    // The repository may go while the read is on the cache's thread (the
+    // user's scope closing): a read that comes back after it keeps nothing.
+    const std::weak_ptr<Kept> kept = m_kept;
+    if (std::optional<apple::Album> album = m_kept->find(key)) {
         // The stored row decides: an album whose row expired or was cleared
         // is read no more (a row still being written counts).
-        if (*m_writes > 0 || co_await m_cache.containsKeyAsync(key)) {
-            co_return kept;
+        if (*m_writes > 0) {
+            co_return album;
         }
-        m_kept.forget(key);
+        const bool stored = co_await m_cache.containsKeyAsync(key);
+        if (stored) {
+            co_return album;
+        }
+        if (const std::shared_ptr<Kept> still = kept.lock()) {
+            still->forget(key);
+        }
         co_return std::nullopt;
     }
     // A long album is hundreds of songs: it is built off the UI thread, in
     // the cache's own job that reads and parses it, so the parsed JSON never
-    // waits for another thread to take it up. The decoder and the task are
-    // named locals: g++ 12 destroys a lambda built inside a co_await
-    // expression twice, and this one holds the storefront's text, which was
-    // then released once too often (the heap corrupted as the app quit).
-    auto decode = [context = storeFrontReadContext(storeFront)](const apple::Json &map) {
-        return apple::Album::fromMap(map, context);
+    // waits for another thread to take it up. The job touches nothing of the
+    // UI thread's: it collects the songs' genre names for the app's sink.
+    // The decoder and the task are named locals: g++ 12 destroys a lambda
+    // built inside a co_await expression twice (its captured storefront text
+    // was released once too often, and the heap corrupted).
+    const bool collectGenres = apple::GenreNameSink::app() != nullptr;
+    auto decode = [storeFront, collectGenres](const apple::Json &map) {
+        CollectedGenreNames genres;
+        apple::ReadContext context = storeFrontReadContext(storeFront);
+        context.genres = collectGenres ? &genres : nullptr;
+        StoredAlbum result{apple::Album::fromMap(map, context), {}};
+        result.genreNames = genres.take();
+        return result;
     };
     auto reading = m_cache.getDecodedItemAsync(key, std::move(decode));
-    std::optional<apple::Album> album = co_await std::move(reading);
-    if (album) {
-        m_kept.keep(key, *album);
+    StoredAlbum read = co_await std::move(reading);
+    if (!read.genreNames.isEmpty()) {
+        if (apple::GenreNameSink *sink = apple::GenreNameSink::app()) {
+            sink->add(read.genreNames);
+        }
     }
-    co_return album;
+    if (const std::shared_ptr<Kept> still = kept.lock(); still && read.album) {
+        still->keep(key, *read.album);
+    }
+    co_return std::move(read.album);
 }
 
 QCoro::Task<std::vector<std::optional<apple::Album>>>
@@ -85,13 +136,13 @@ void AlbumRepository::saveAlbumCache(const apple::Album &album, const QString &s
         return;
     }
     m_logger.i(QStringLiteral("saveAlbumCache"), kAlbumRepositoryTag);
-    m_kept.keep(key(storeFront, *album.id), album);
+    m_kept->keep(key(storeFront, *album.id), album);
     utils::spawn(writeAsync(key(storeFront, *album.id), album.toMap()));
 }
 
 QCoro::Task<void> AlbumRepository::saveEmptyAlbumCache(QString id, QString storeFront) {
     m_logger.i(QStringLiteral("saveEmptyAlbumCache"), kAlbumRepositoryTag);
-    m_kept.forget(key(storeFront, id));
+    m_kept->forget(key(storeFront, id));
     co_await m_cache.putStringItemAsync(key(storeFront, id), QStringLiteral("null"));
 }
 

@@ -51,8 +51,11 @@ private:
 
     cache::DriftManager &m_cache;
     utils::Logger &m_logger;
+    using Kept = KeptResources<apple::Album, kKeptAlbums>;
+
     // Most recent first; each stands for its stored row, and goes with it.
-    KeptResources<apple::Album, kKeptAlbums> m_kept;
+    // The reads under way hold it weakly: they may outlive the repository.
+    std::shared_ptr<Kept> m_kept = std::make_shared<Kept>();
     // Shared with the writes under way, which may outlive the repository.
     std::shared_ptr<int> m_writes = std::make_shared<int>(0);
 };

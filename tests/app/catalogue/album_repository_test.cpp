@@ -10,9 +10,13 @@
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <future>
+#include <mutex>
 
 namespace lirva::app::catalogue {
 namespace {
@@ -237,6 +241,110 @@ TEST_F(AlbumRepositoryTest, ASavedAlbumIsWhatTheNextReadGives) {
     const std::optional<apple::Album> album = read(QStringLiteral("gb.1440"));
     ASSERT_TRUE(album && album->attributes);
     EXPECT_EQ(album->attributes->name, std::optional<QString>(QStringLiteral("Renamed")));
+}
+
+// The app's genre filter as the reads see it: it tells the names it was
+// handed while it was the app's sink from those it was handed after the app
+// took it out (when the real one may be gone), and on which thread.
+class AlbumRepositoryTestGenres final : public apple::GenreNameSink {
+public:
+    AlbumRepositoryTestGenres() { apple::GenreNameSink::setApp(this); }
+    ~AlbumRepositoryTestGenres() override { takeOut(); }
+
+    void takeOut() {
+        apple::GenreNameSink::setApp(nullptr);
+        const std::lock_guard lock(m_mutex);
+        m_installed = false;
+    }
+
+    void add(const QStringList &names) override {
+        const std::lock_guard lock(m_mutex);
+        (m_installed ? m_received : m_afterTakenOut).append(names);
+        m_offThread = m_offThread || QThread::currentThread() != m_thread;
+    }
+
+    [[nodiscard]] QStringList received() {
+        const std::lock_guard lock(m_mutex);
+        return m_received;
+    }
+    [[nodiscard]] QStringList afterTakenOut() {
+        const std::lock_guard lock(m_mutex);
+        return m_afterTakenOut;
+    }
+    [[nodiscard]] bool offThread() {
+        const std::lock_guard lock(m_mutex);
+        return m_offThread;
+    }
+
+private:
+    std::mutex m_mutex;
+    QThread *const m_thread = QThread::currentThread();
+    bool m_installed = true;
+    bool m_offThread = false;
+    QStringList m_received;
+    QStringList m_afterTakenOut;
+};
+
+// Holds the cache's thread on a job of its own until released (or the test
+// ends), so that a read started meanwhile is still on that thread.
+class AlbumRepositoryTestGate {
+public:
+    explicit AlbumRepositoryTestGate(cache::DriftManager &db)
+        : m_hold(db.transactAsync(
+              [open = m_open.get_future().share()](cache::CacheTransaction &) { open.wait(); })) {}
+    ~AlbumRepositoryTestGate() { release(); }
+
+    void release() {
+        if (!m_released) {
+            m_released = true;
+            m_open.set_value();
+            runTask(std::move(m_hold));
+        }
+    }
+
+private:
+    std::promise<void> m_open;
+    QCoro::Task<void> m_hold;
+    bool m_released = false;
+};
+
+TEST_F(AlbumRepositoryTest, TheSongsGenreNamesReachTheAppsSinkOnceOnItsOwnThread) {
+    storeText(QStringLiteral("gb.1440"), kFullAlbum);
+    AlbumRepositoryTestGenres genres;
+    ASSERT_TRUE(read(QStringLiteral("gb.1440")).has_value());
+    // The album's own genres are not a song's.
+    EXPECT_EQ(genres.received(), QStringList{QStringLiteral("Pop")});
+    EXPECT_FALSE(genres.offThread());
+}
+
+TEST_F(AlbumRepositoryTest, ASinkTakenOutWhileTheRowIsOnTheCachesThreadIsNotCalled) {
+    storeText(QStringLiteral("gb.1440"), kFullAlbum);
+    AlbumRepositoryTestGenres genres;
+    AlbumRepositoryTestGate gate(*db);
+    auto reading = repository->getAlbumCacheAsync(QStringLiteral("gb.1440"), QStringLiteral("gb"));
+    // The app quits (or its filter goes) while the read waits: the sink goes.
+    genres.takeOut();
+    gate.release();
+    const std::optional<apple::Album> album = runTask(std::move(reading));
+    ASSERT_TRUE(album.has_value());
+    EXPECT_EQ(genres.afterTakenOut(), QStringList());
+    EXPECT_EQ(genres.received(), QStringList());
+}
+
+TEST_F(AlbumRepositoryTest, ARepositoryThatGoesWhileItsReadIsOnTheCachesThreadIsLeftAlone) {
+    storeText(QStringLiteral("gb.1440"), kFullAlbum);
+    std::optional<QCoro::Task<std::optional<apple::Album>>> reading;
+    {
+        AlbumRepositoryTestGate gate(*db);
+        reading = repository->getAlbumCacheAsync(QStringLiteral("gb.1440"), QStringLiteral("gb"));
+        repository.reset();
+    }
+    // The album still comes back; the repository it would have been kept
+    // in is gone (an address sanitizer build sees any touch of it).
+    const std::optional<apple::Album> album = runTask(std::move(*reading));
+    ASSERT_TRUE(album && album->attributes);
+    EXPECT_EQ(album->attributes->name,
+              std::optional<QString>(QString::fromUtf8("Ça ira — 東京 🎵")));
 }
 
 } // namespace
