@@ -1,10 +1,11 @@
 #include "cache/cache_value_codec.h"
 
-#include "utils/bounded_json.h"
+#include "cache/cache_json_reader.h"
 
 #include <QtCore/QLocale>
 
 #include <cmath>
+#include <string_view>
 
 namespace lirva::cache {
 
@@ -13,8 +14,11 @@ namespace {
 using JsonShape = CacheValueCodec::JsonShape;
 using DecodeStatus = CacheValueCodec::DecodeStatus;
 
-template <class Text>
-CacheValueCodec::Decoded cacheValueDecode(const Text &text, JsonShape shape) {
+std::string_view utf8View(const QByteArray &text) {
+    return {text.constData(), static_cast<std::size_t>(text.size())};
+}
+
+CacheValueCodec::Decoded cacheValueDecode(const QByteArray &text, JsonShape shape) {
     if (text.isEmpty()) {
         return {};
     }
@@ -22,7 +26,7 @@ CacheValueCodec::Decoded cacheValueDecode(const Text &text, JsonShape shape) {
     // outside: a file that was tampered with must not overflow the stack.
     nlohmann::ordered_json value;
     try {
-        value = utils::BoundedJson::parse(text);
+        value = CacheJsonReader::read(utf8View(text));
     } catch (const nlohmann::ordered_json::exception &) {
         return {DecodeStatus::invalid, {}};
     }
@@ -36,7 +40,7 @@ CacheValueCodec::Decoded cacheValueDecode(const Text &text, JsonShape shape) {
 } // namespace
 
 CacheValueCodec::Decoded CacheValueCodec::decode(const QString &text, JsonShape shape) {
-    return cacheValueDecode(text, shape);
+    return cacheValueDecode(text.toUtf8(), shape);
 }
 
 CacheValueCodec::Decoded CacheValueCodec::decode(const QByteArray &text, JsonShape shape) {
