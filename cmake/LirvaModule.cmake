@@ -53,7 +53,15 @@ function(lirva_add_module_folders root)
   endforeach()
 endfunction()
 
+# Every target's moc runs through a wrapper that keeps it to our own headers
+# (see cmake/moc-without-system-headers.in).
+get_target_property(LIRVA_QT_MOC Qt6::moc IMPORTED_LOCATION)
+configure_file("${CMAKE_CURRENT_LIST_DIR}/moc-without-system-headers.in" "${CMAKE_BINARY_DIR}/moc-without-system-headers"
+  @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(LIRVA_MOC "${CMAKE_BINARY_DIR}/moc-without-system-headers")
+
 function(_lirva_common target)
+  set_property(TARGET ${target} PROPERTY AUTOMOC_EXECUTABLE "${LIRVA_MOC}")
   target_compile_options(${target} PRIVATE ${LIRVA_WARNINGS})
   # Qt Test names each target's own folders in these; nothing reads them (no
   # QFINDTESTDATA), and left defined they would differ between the test
@@ -220,46 +228,122 @@ function(lirva_module name)
   _lirva_maybe_pch(lirva_${name} "${sources};${ARG_SOURCES}" ${ARG_NO_PCH})
 endfunction()
 
-# lirva_tests(<name> [SHARDS n] [SOURCES extra...] [DEPS targets...])
-# Builds <name>_tests from the folder's *_test.cpp files (plus any helper
-# *.cpp/*.h in it) with the shared test main, and registers it with CTest.
-# SHARDS splits a long binary into n CTest entries (<name>_shard_<i>), each
-# running every n-th test through GoogleTest's sharding, so a parallel run
-# spreads it over several cores instead of waiting on one.
-# EACH runs every test in a process of its own (<name>.<Suite>.<Test>, listed
-# when CTest starts): for tests that each start the whole app, whose work
-# still under way at a test's end must never meet the next test's.
+# lirva_tests(<name> [SHARDS n] [EACH] [ALONE] [SOURCES extra...] [DEPS targets...])
+# The folder's *_test.cpp files (plus any helper *.cpp/*.h in it) are tests
+# run with the shared test main.
+# By default they join the test program of their area (see
+# _lirva_test_group): every folder under tests/app/<area>/ one program, every
+# folder under tests/<area>/ elsewhere one program. A program per folder
+# parsed the same test and Qt headers again in a unit of its own, was linked
+# and scanned by moc on its own; a program per area compiles the folders'
+# files in shared batches and is linked once. Its tests run in CTest as
+# <area>_shard_<i>, through GoogleTest's sharding, so a parallel run still
+# spreads them over the cores. Test names and file-local names must therefore
+# be unique within an area.
+# ALONE builds <name>_tests on its own and registers it as <name>, for a
+# folder that sets properties of its own test or program.
+# SHARDS n builds it alone and splits it into n CTest entries
+# (<name>_shard_<i>).
+# EACH builds it alone and runs every test in a process of its own
+# (<name>.<Suite>.<Test>, listed when CTest starts): for tests that each start
+# the whole app, whose work still under way at a test's end must never meet
+# the next test's.
 function(lirva_tests name)
-  cmake_parse_arguments(ARG "NO_PCH;EACH" "SHARDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_PCH;EACH;ALONE" "SHARDS" "SOURCES;DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
     "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
-  add_executable(${name}_tests ${sources} ${ARG_SOURCES})
+  set(extra)
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(absolute "${source}" ABSOLUTE)
+    list(APPEND extra "${absolute}")
+  endforeach()
+  if(NOT ARG_EACH AND NOT ARG_SHARDS AND NOT ARG_ALONE AND LIRVA_TEST_GROUPS)
+    _lirva_test_group(group)
+    set_property(GLOBAL APPEND PROPERTY LIRVA_TEST_GROUPS_USED ${group})
+    set_property(GLOBAL APPEND PROPERTY LIRVA_TEST_GROUP_${group}_SOURCES ${sources} ${extra})
+    set_property(GLOBAL APPEND PROPERTY LIRVA_TEST_GROUP_${group}_DEPS ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY LIRVA_TEST_GROUP_${group}_FOLDERS ${name})
+    return()
+  endif()
+  add_executable(${name}_tests ${sources} ${extra})
   _lirva_common(${name}_tests)
   target_link_libraries(${name}_tests PRIVATE lirva::test_support ${ARG_DEPS})
-  _lirva_unity(${name}_tests "${sources};${ARG_SOURCES}" "")
-  _lirva_maybe_pch(${name}_tests "${sources};${ARG_SOURCES}" ${ARG_NO_PCH} <gtest/gtest.h>)
+  _lirva_unity(${name}_tests "${sources};${extra}" "")
+  _lirva_maybe_pch(${name}_tests "${sources};${extra}" ${ARG_NO_PCH} <gtest/gtest.h>)
   _lirva_test_pch(${name}_tests ${ARG_NO_PCH})
-  set(environment "QT_QPA_PLATFORM=offscreen;LIRVA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;LIRVA_SOURCE_ROOT=${CMAKE_SOURCE_DIR}")
   if(ARG_EACH)
     include(GoogleTest)
     gtest_discover_tests(${name}_tests
       TEST_PREFIX "${name}."
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
-  elseif(ARG_SHARDS)
-    math(EXPR last "${ARG_SHARDS} - 1")
+      PROPERTIES ENVIRONMENT "${LIRVA_TEST_ENVIRONMENT}" TIMEOUT 300)
+  else()
+    _lirva_add_test_shards(${name} ${name}_tests "${ARG_SHARDS}")
+  endif()
+endfunction()
+
+set(LIRVA_TEST_ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen;LIRVA_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;LIRVA_SOURCE_ROOT=${CMAKE_SOURCE_DIR}")
+option(LIRVA_TEST_GROUPS "One test program per area instead of one per folder" ON)
+
+# _lirva_add_test_shards(<test name> <program> <shards or empty>)
+function(_lirva_add_test_shards name program shards)
+  if(shards AND shards GREATER 1)
+    math(EXPR last "${shards} - 1")
     foreach(index RANGE ${last})
-      add_test(NAME ${name}_shard_${index} COMMAND ${name}_tests)
+      add_test(NAME ${name}_shard_${index} COMMAND ${program})
       set_tests_properties(${name}_shard_${index} PROPERTIES
-        ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
+        ENVIRONMENT "${LIRVA_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
         TIMEOUT 300)
     endforeach()
   else()
-    add_test(NAME ${name} COMMAND ${name}_tests)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300)
+    add_test(NAME ${name} COMMAND ${program})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${LIRVA_TEST_ENVIRONMENT}" TIMEOUT 300)
   endif()
+endfunction()
+
+# The area of the current test folder: tests/app/<area>/... -> app_<area>,
+# tests/<area>/... -> <area>.
+function(_lirva_test_group out)
+  file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REPLACE "/" ";" parts "${relative}")
+  list(GET parts 0 area)
+  list(LENGTH parts depth)
+  if(area STREQUAL "app" AND depth GREATER 1)
+    list(GET parts 1 sub)
+    set(area "app_${sub}")
+  endif()
+  set(${out} "${area}" PARENT_SCOPE)
+endfunction()
+
+# Called once every test folder is known (from the top CMakeLists.txt): one
+# program per area, tests_<area>, one CTest entry per two folders it holds.
+function(lirva_test_group_programs)
+  get_property(groups GLOBAL PROPERTY LIRVA_TEST_GROUPS_USED)
+  list(REMOVE_DUPLICATES groups)
+  foreach(group IN LISTS groups)
+    get_property(sources GLOBAL PROPERTY LIRVA_TEST_GROUP_${group}_SOURCES)
+    get_property(deps GLOBAL PROPERTY LIRVA_TEST_GROUP_${group}_DEPS)
+    get_property(folders GLOBAL PROPERTY LIRVA_TEST_GROUP_${group}_FOLDERS)
+    list(REMOVE_DUPLICATES deps)
+    list(LENGTH folders folder_count)
+    set(program tests_${group})
+    set(test_name ${group})
+    if(folder_count EQUAL 1)
+      # An area of one folder keeps the folder's names.
+      set(program ${folders}_tests)
+      set(test_name ${folders})
+    endif()
+    add_executable(${program} ${sources})
+    _lirva_common(${program})
+    target_link_libraries(${program} PRIVATE lirva::test_support ${deps})
+    _lirva_unity(${program} "${sources}" "")
+    _lirva_test_pch(${program} OFF)
+    math(EXPR shards "(${folder_count} + 1) / 2")
+    _lirva_add_test_shards(${test_name} ${program} "${shards}")
+  endforeach()
 endfunction()
 
 # lirva_benchmark(<name> [DEPS targets...])
@@ -269,6 +353,7 @@ function(lirva_benchmark name)
   add_executable(${name}_bench ${sources} ${ARG_SOURCES})
   _lirva_common(${name}_bench)
   target_link_libraries(${name}_bench PRIVATE lirva::bench_support ${ARG_DEPS})
+  _lirva_unity(${name}_bench "${sources};${ARG_SOURCES}" "")
 endfunction()
 
 # lirva_app_module(<name> ...): a module of the application library. Same
@@ -292,9 +377,10 @@ endfunction()
 # The folder holds <name>_fuzz.cpp, which defines LLVMFuzzerTestOneInput, and
 # corpus/, a few inputs kept in the repository. In the fuzz preset
 # (LIRVA_FUZZ) this builds <name>_fuzz, a libFuzzer program. In every other
-# build it builds <name>_fuzz_replay, which feeds each corpus file to the same
-# entry point once, and registers it as the test fuzz_<name>, so a crash any
-# fuzzing session found stays fixed.
+# build the entry joins the one replay program, fuzz_replay (see
+# lirva_fuzz_replay_program), and is registered as the test fuzz_<name>, which
+# feeds each corpus file to it once, so a crash any fuzzing session found
+# stays fixed.
 function(lirva_fuzz_target name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   set(entry "${CMAKE_CURRENT_SOURCE_DIR}/${name}_fuzz.cpp")
@@ -306,12 +392,69 @@ function(lirva_fuzz_target name)
     target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
     add_dependencies(fuzzers ${name}_fuzz)
   else()
-    add_executable(${name}_fuzz_replay ${entry})
-    _lirva_common(${name}_fuzz_replay)
-    target_link_libraries(${name}_fuzz_replay PRIVATE lirva::fuzz_replay_main ${ARG_DEPS})
-    add_test(NAME fuzz_${name} COMMAND ${name}_fuzz_replay ${corpus})
+    set_property(GLOBAL APPEND PROPERTY LIRVA_FUZZ_REPLAY_NAMES ${name})
+    set_property(GLOBAL APPEND PROPERTY LIRVA_FUZZ_REPLAY_ENTRIES "${entry}")
+    set_property(GLOBAL APPEND PROPERTY LIRVA_FUZZ_REPLAY_DEPS ${ARG_DEPS})
+    add_test(NAME fuzz_${name} COMMAND fuzz_replay ${name} ${corpus})
     set_tests_properties(fuzz_${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       TIMEOUT 300)
   endif()
+endfunction()
+
+# Called once every fuzz folder is known (from the top CMakeLists.txt). Fifty
+# programs of one entry each cost a link, a moc scan and a parse of the same
+# headers apiece; one program holds them all instead. Each entry's
+# LLVMFuzzerTestOneInput is renamed where it is compiled (the fuzz preset
+# builds the files unchanged), and the entries are compiled in batches like
+# every other target's sources, so their file-local names must be unique
+# (each entry keeps its own in a namespace named after it).
+function(lirva_fuzz_replay_program)
+  get_property(names GLOBAL PROPERTY LIRVA_FUZZ_REPLAY_NAMES)
+  get_property(entries GLOBAL PROPERTY LIRVA_FUZZ_REPLAY_ENTRIES)
+  get_property(deps GLOBAL PROPERTY LIRVA_FUZZ_REPLAY_DEPS)
+  if(NOT names)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES deps)
+  set(batch 1)
+  if(LIRVA_UNITY_BUILD)
+    set(batch ${LIRVA_UNITY_BATCH_SIZE})
+  endif()
+  set(folder "${CMAKE_BINARY_DIR}/fuzz_replay")
+  set(declarations "")
+  set(table "")
+  set(content "")
+  set(in_batch 0)
+  set(index 0)
+  set(sources)
+  foreach(name entry IN ZIP_LISTS names entries)
+    file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}" "${entry}")
+    string(APPEND content
+      "#define LLVMFuzzerTestOneInput lirva_fuzz_entry_${name}\n"
+      "#include \"${relative}\"\n"
+      "#undef LLVMFuzzerTestOneInput\n")
+    string(APPEND declarations
+      "extern \"C\" int lirva_fuzz_entry_${name}(const std::uint8_t *data, std::size_t size);\n")
+    string(APPEND table "    {\"${name}\", &lirva_fuzz_entry_${name}},\n")
+    math(EXPR in_batch "${in_batch} + 1")
+    if(in_batch EQUAL batch)
+      file(CONFIGURE OUTPUT "${folder}/fuzz_replay_${index}.cpp"
+        CONTENT "// Generated: fuzz entries replayed by fuzz_replay.\n${content}" @ONLY)
+      list(APPEND sources "${folder}/fuzz_replay_${index}.cpp")
+      math(EXPR index "${index} + 1")
+      set(in_batch 0)
+      set(content "")
+    endif()
+  endforeach()
+  if(in_batch GREATER 0)
+    file(CONFIGURE OUTPUT "${folder}/fuzz_replay_${index}.cpp"
+      CONTENT "// Generated: fuzz entries replayed by fuzz_replay.\n${content}" @ONLY)
+    list(APPEND sources "${folder}/fuzz_replay_${index}.cpp")
+  endif()
+  file(CONFIGURE OUTPUT "${folder}/fuzz_replay_entries.cpp"
+    CONTENT "// Generated: the entries fuzz_replay knows by name.\n#include \"tests/fuzz/support/replay/replay_entries.h\"\n\n${declarations}\nnamespace lirva::fuzz {\n\nstd::span<const ReplayEntry> replayEntries() {\n  static const ReplayEntry entries[] = {\n${table}  };\n  return entries;\n}\n\n} // namespace lirva::fuzz\n" @ONLY)
+  add_executable(fuzz_replay ${sources} "${folder}/fuzz_replay_entries.cpp")
+  _lirva_common(fuzz_replay)
+  target_link_libraries(fuzz_replay PRIVATE lirva::fuzz_replay_main ${deps})
 endfunction()

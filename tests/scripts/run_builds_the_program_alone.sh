@@ -31,7 +31,7 @@ needed="$(ninja -C "$tree" -t commands lirva App lirva-fake-services)"
 grep -q -- '-o bin/lirva ' <<<"$needed" || fail "lirva is not built"
 grep -q -- '-o lib/libApp.so' <<<"$needed" || fail "App is not built"
 grep -q -- '-o bin/lirva-fake-services' <<<"$needed" || fail "the demo services are not built"
-if grep -E -- '-o [^ ]*(_tests|_bench|_fuzz_replay|_fuzz|lirva-gallery)( |$)' <<<"$needed"; then
+if grep -E -- '-o [^ ]*(_tests|_bench|fuzz_replay|_fuzz|lirva-gallery)( |$)' <<<"$needed"; then
   fail "building lirva, App and the demo services builds a test, benchmark or fuzz program"
 fi
 if grep -E -q -- '(gtest|gmock|benchmark)' <<<"$needed"; then

@@ -3,10 +3,26 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtGui/QFontDatabase>
+#include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
 namespace lirva::test {
+
+namespace {
+
+// Qt's PNG writer maps quality 0-100 to zlib's levels 9-0: 80 is level 1.
+constexpr int kFastPngQuality = 80;
+
+} // namespace
+
+bool savePng(const QImage &image, const QString &path) {
+    return image.save(path, "PNG", kFastPngQuality);
+}
+
+bool savePng(const QPixmap &pixmap, const QString &path) {
+    return pixmap.save(path, "PNG", kFastPngQuality);
+}
 
 bool appTypefaceInstalled() {
     return QFontDatabase::families().contains(QStringLiteral("Inter"));
@@ -32,7 +48,7 @@ QString saveScreenshot(QWidget &widget, const QString &name) {
         return {};
     }
     const QPixmap image = widget.grab();
-    return image.save(path, "PNG") ? path : QString();
+    return savePng(image, path) ? path : QString();
 }
 
 } // namespace lirva::test

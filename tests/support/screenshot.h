@@ -2,6 +2,8 @@
 
 #include <QtCore/QString>
 
+class QImage;
+class QPixmap;
 class QWidget;
 
 namespace lirva::test {
@@ -16,5 +18,12 @@ namespace lirva::test {
 // typeface is missing: the shot is then refused rather than taken in a
 // fallback face).
 QString saveScreenshot(QWidget &widget, const QString &name);
+
+// Saves a picture the tests took as a PNG file at `path`. The suite writes
+// thousands of them: with zlib's fastest level instead of its default,
+// writing them stopped being about half of the screenshot tests' time, and
+// the flat pictures of an interface grow only a little.
+bool savePng(const QImage &image, const QString &path);
+bool savePng(const QPixmap &pixmap, const QString &path);
 
 } // namespace lirva::test

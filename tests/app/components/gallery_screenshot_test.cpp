@@ -69,7 +69,7 @@ TEST(GalleryScreenshotTest, RendersEveryPageInBothThemesAtEveryWidthAndRatio) {
                             .arg(galleryPages()[page].name, galleryThemeName(brightness))
                             .arg(width)
                             .arg(ratio);
-                    ASSERT_TRUE(pixmap.save(dir.absoluteFilePath(name), "PNG"))
+                    ASSERT_TRUE(::lirva::test::savePng(pixmap, dir.absoluteFilePath(name)))
                         << name.toStdString();
                     ASSERT_EQ(pixmap.width(), width * ratio);
                     ++saved;
@@ -110,7 +110,7 @@ TEST(GalleryScreenshotTest, RendersTheDirectionalPagesRightToLeft) {
                             .arg(galleryPages()[page].name, galleryThemeName(brightness))
                             .arg(width)
                             .arg(ratio);
-                    ASSERT_TRUE(pixmap.save(dir.absoluteFilePath(name), "PNG"))
+                    ASSERT_TRUE(::lirva::test::savePng(pixmap, dir.absoluteFilePath(name)))
                         << name.toStdString();
                     ++saved;
                 }

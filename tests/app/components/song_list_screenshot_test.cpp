@@ -4,6 +4,7 @@
 #include "app/components/song/list/song_row_delegate.h"
 #include "app/ui/theme/custom_theme.h"
 #include "tests/support/run_task.h"
+#include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QDir>
@@ -62,7 +63,7 @@ TEST(SongListScreenshotTest, RendersTheListInBothThemesDirectionsWidthsAndRatios
                         view.render(&pixmap);
                         const QString path = dir.absoluteFilePath(
                             QStringLiteral("screenshots/song_list/%1.png").arg(name));
-                        EXPECT_TRUE(pixmap.save(path, "PNG")) << name.toStdString();
+                        EXPECT_TRUE(::lirva::test::savePng(pixmap, path)) << name.toStdString();
                         EXPECT_EQ(pixmap.width(), width * ratio);
                         ++saved;
                     };

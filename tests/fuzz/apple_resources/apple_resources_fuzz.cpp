@@ -25,7 +25,7 @@ using lirva::app::apple::Json;
 using lirva::app::apple::ReadContext;
 using lirva::app::apple::ResourceReadError;
 
-namespace {
+namespace apple_resources_fuzz {
 
 using AppleResourceWriter = std::function<std::optional<Json>(const Json &)>;
 
@@ -89,9 +89,10 @@ std::optional<Json> appleResourceRead(const AppleResourceWriter &write, const Js
     return std::nullopt;
 }
 
-} // namespace
+} // namespace apple_resources_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    using namespace apple_resources_fuzz;
     // Cast mismatches are logged; thousands a second would only be noise.
     static const bool quiet = [] {
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});

@@ -22,7 +22,7 @@ using lirva::utils::JsonSync;
 using lirva::utils::JsonTooDeepError;
 using lirva::utils::TransformerJson;
 
-namespace {
+namespace json_body_fuzz {
 
 enum class JsonBodyOutcome {
     Value,
@@ -54,9 +54,10 @@ void require(bool condition) {
     }
 }
 
-} // namespace
+} // namespace json_body_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    using namespace json_body_fuzz;
     static const bool quiet = [] {
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
         return true;

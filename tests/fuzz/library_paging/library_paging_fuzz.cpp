@@ -27,7 +27,7 @@ using lirva::app::services::network::LibraryPlaylistsTracksRelationshipResponse;
 using lirva::app::services::network::NextFunction;
 using lirva::utils::Json;
 
-namespace {
+namespace library_paging_fuzz {
 
 void libraryPagingRequire(bool condition) {
     if (!condition) {
@@ -112,9 +112,10 @@ void libraryPagingLinks(const QString &text) {
     libraryPagingRequire(!first.next.has_value() && first.lastPageLoaded == true);
 }
 
-} // namespace
+} // namespace library_paging_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    using namespace library_paging_fuzz;
     static const bool quiet = [] {
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
         return true;

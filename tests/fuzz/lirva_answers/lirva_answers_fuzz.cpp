@@ -14,7 +14,7 @@ using lirva::app::services::common::lirva::LirvaAnswerError;
 using lirva::utils::BoundedJson;
 using lirva::utils::Json;
 
-namespace {
+namespace lirva_answers_fuzz {
 
 template <class Read>
 void lirvaAnswersRead(Read read) {
@@ -24,9 +24,10 @@ void lirvaAnswersRead(Read read) {
     }
 }
 
-} // namespace
+} // namespace lirva_answers_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    using namespace lirva_answers_fuzz;
     static const bool quiet = [] {
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
         return true;

@@ -22,7 +22,7 @@ using lirva::api::models::Json;
 using lirva::api::models::ModelReadError;
 using lirva::api::models::ModelRegistry;
 
-namespace {
+namespace model_decode_fuzz {
 
 struct ModelDecodeInput {
     std::string_view typeName;
@@ -43,9 +43,10 @@ ModelDecodeInput modelDecodeInput(std::string_view bytes) {
     return {names[pick], bytes.substr(1)};
 }
 
-} // namespace
+} // namespace model_decode_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    using namespace model_decode_fuzz;
     // Cast mismatches are logged; thousands a second would only be noise.
     static const bool quiet = [] {
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});

@@ -19,7 +19,7 @@
 using lirva::utils::Json;
 namespace catalogue = lirva::app::catalogue;
 
-namespace {
+namespace playlist_answers_fuzz {
 
 void playlistAnswersRequire(bool condition) {
     if (!condition) {
@@ -73,9 +73,10 @@ void playlistAnswersAuthor(const Json &answer) {
     }
 }
 
-} // namespace
+} // namespace playlist_answers_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    using namespace playlist_answers_fuzz;
     static const bool quiet = [] {
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
         return true;

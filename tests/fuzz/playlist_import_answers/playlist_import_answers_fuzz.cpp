@@ -19,7 +19,7 @@ using lirva::app::services::network::PlaylistSpotify;
 using lirva::app::services::network::spotifyPlaylistStatusFromPublication;
 using lirva::utils::Json;
 
-namespace {
+namespace playlist_import_answers_fuzz {
 
 void playlistImportRequire(bool condition) {
     if (!condition) {
@@ -70,9 +70,10 @@ void playlistImportLink(const QString &text) {
     }
 }
 
-} // namespace
+} // namespace playlist_import_answers_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    using namespace playlist_import_answers_fuzz;
     static const bool quiet = [] {
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
         return true;

@@ -15,7 +15,7 @@
 using lirva::app::services::network::realtime::RealtimeFrameCodec;
 using lirva::app::services::network::realtime::RealtimeProtocolError;
 
-namespace {
+namespace realtime_frames_fuzz {
 
 void realtimeFramesRequire(bool condition) {
     if (!condition) {
@@ -65,9 +65,10 @@ void realtimeFramesRoundTrip(const QByteArray &frame, Decode decode) {
     }
 }
 
-} // namespace
+} // namespace realtime_frames_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    using namespace realtime_frames_fuzz;
     const QByteArray frame = lirva::fuzz::toBytes(data, size);
     realtimeFramesRoundTrip<lirva::realtime::wire::Reply>(
         frame, [](const QByteArray &bytes) { return RealtimeFrameCodec::decodeReplies(bytes); });

@@ -21,7 +21,7 @@ using lirva::api::rest::ApiFormatError;
 using lirva::api::rest::ApiResponse;
 using lirva::api::rest::ApiTypeError;
 
-namespace {
+namespace rest_answer_fuzz {
 
 constexpr std::array<std::string_view, 8> kRestAnswerNames{"ShareLink",
                                                            "List<ShareLink>",
@@ -32,9 +32,10 @@ constexpr std::array<std::string_view, 8> kRestAnswerNames{"ShareLink",
                                                            "DateTime",
                                                            "PublicShareViewResponse"};
 
-} // namespace
+} // namespace rest_answer_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    using namespace rest_answer_fuzz;
     static const bool quiet = [] {
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
         return true;

@@ -17,7 +17,7 @@
 using lirva::app::catalogue::SearchModel;
 using lirva::app::catalogue::SearchType;
 
-namespace {
+namespace search_pages_fuzz {
 
 void searchPagesRequire(bool condition) {
     if (!condition) {
@@ -25,9 +25,10 @@ void searchPagesRequire(bool condition) {
     }
 }
 
-} // namespace
+} // namespace search_pages_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    using namespace search_pages_fuzz;
     static const bool quiet = [] {
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
         return true;

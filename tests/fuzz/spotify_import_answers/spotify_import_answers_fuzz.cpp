@@ -16,7 +16,7 @@ using lirva::app::apple::ResourceReadError;
 using lirva::app::spotify_import::PlaylistSpotifyDetails;
 using lirva::utils::Json;
 
-namespace {
+namespace spotify_import_answers_fuzz {
 
 void importAnswersRequire(bool condition) {
     if (!condition) {
@@ -24,9 +24,10 @@ void importAnswersRequire(bool condition) {
     }
 }
 
-} // namespace
+} // namespace spotify_import_answers_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    using namespace spotify_import_answers_fuzz;
     static const bool quiet = [] {
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
         return true;

@@ -15,7 +15,7 @@
 
 using namespace lirva::app::spotify_import;
 
-namespace {
+namespace spotify_short_link_pages_fuzz {
 
 void shortLinkPagesRequire(bool condition) {
     if (!condition) {
@@ -52,9 +52,10 @@ void shortLinkPagesText(const QString &text) {
     }
 }
 
-} // namespace
+} // namespace spotify_short_link_pages_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    using namespace spotify_short_link_pages_fuzz;
     static const bool quiet = [] {
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
         return true;

@@ -22,7 +22,7 @@ using lirva::app::services::network::AlbumSpotifyHttpsService;
 using lirva::utils::Json;
 namespace spotify = lirva::app::services::network::spotify;
 
-namespace {
+namespace streaming_web_answers_fuzz {
 
 void streamingAnswersRequire(bool condition) {
     if (!condition) {
@@ -80,9 +80,10 @@ void streamingAnswersLink(const QString &text) {
                             !id.contains(QLatin1Char('/')) && text.contains(id));
 }
 
-} // namespace
+} // namespace streaming_web_answers_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    using namespace streaming_web_answers_fuzz;
     static const bool quiet = [] {
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
         return true;

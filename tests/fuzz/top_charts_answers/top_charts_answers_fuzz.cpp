@@ -17,7 +17,7 @@ using lirva::app::charts::TopPlaylistModel;
 using lirva::app::charts::TopPlaylistsResponse;
 using lirva::utils::Json;
 
-namespace {
+namespace top_charts_answers_fuzz {
 
 void chartAnswersRequire(bool condition) {
     if (!condition) {
@@ -25,9 +25,10 @@ void chartAnswersRequire(bool condition) {
     }
 }
 
-} // namespace
+} // namespace top_charts_answers_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    using namespace top_charts_answers_fuzz;
     static const bool quiet = [] {
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
         return true;

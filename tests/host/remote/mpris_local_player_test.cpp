@@ -8,6 +8,7 @@
 #include "host/remote/mpris_media_key_monitor.h"
 #include "tests/host/remote/mpris_signal_recorder.h"
 
+#include "tests/support/child_test_environment.h"
 #include "tests/support/run_task.h"
 #include "utils/virtual_scheduler.h"
 
@@ -39,7 +40,7 @@ TEST(MprisLocalSession, TheLocalPlayerAnswersOnAPrivateBus) {
     }
     const QString runSession = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
     ASSERT_FALSE(runSession.isEmpty()) << "dbus-run-session is missing: run scripts/bootstrap";
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = ::lirva::test::childTestEnvironment();
     environment.insert(QString::fromLatin1(kLocalChildVariable), QStringLiteral("1"));
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     QProcess session;

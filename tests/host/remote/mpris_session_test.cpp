@@ -5,6 +5,7 @@
 #include "host/remote/remote_media_keys.h"
 #include "tests/host/remote/mpris_signal_recorder.h"
 
+#include "tests/support/child_test_environment.h"
 #include "tests/support/run_task.h"
 
 #include <QtCore/QCoreApplication>
@@ -33,7 +34,7 @@ TEST(MprisSession, PlayerCallsReachTheCommandStream) {
     }
     const QString runSession = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
     ASSERT_FALSE(runSession.isEmpty()) << "dbus-run-session is missing: run scripts/bootstrap";
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = ::lirva::test::childTestEnvironment();
     environment.insert(QString::fromLatin1(kMprisChildVariable), QStringLiteral("1"));
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     QProcess session;

@@ -120,40 +120,68 @@ FakeServices::FakeServices(QObject *parent) : QObject(parent) {
 
 FakeServices::~FakeServices() = default;
 
-void FakeServices::loadFixtures() {
-    m_catalog = fakeFixture("music_catalog.json");
-    // Each page's own additions to the catalogue live in a file of their
-    // own under catalog/, so that one page's fixture never edits another's:
-    // arrays are appended, other keys are added when the base lacks them.
-    QDirIterator extras(QStringLiteral(":/fake_services/catalog"), {QStringLiteral("*.json")},
-                        QDir::Files);
-    QStringList names;
-    while (extras.hasNext()) {
-        names.push_back(extras.next());
-    }
-    names.sort();
-    for (const QString &name : names) {
-        QFile file(name);
-        if (!file.open(QIODevice::ReadOnly)) {
-            continue;
+namespace {
+
+// What every instance starts from: the fixtures read from the resources and
+// expanded. They are the same for every instance, and a test program starts
+// one per test; reading and expanding them again was most of such a test's
+// time.
+struct FixtureSet {
+    Json catalog;
+    QHash<QString, int> songRatings;
+    Json streamingData;
+    Json backendData;
+};
+
+const FixtureSet &fixtureSet() {
+    static const FixtureSet fixtures = [] {
+        FixtureSet set;
+        set.catalog = fakeFixture("music_catalog.json");
+        // Each page's own additions to the catalogue live in a file of their
+        // own under catalog/, so that one page's fixture never edits another's:
+        // arrays are appended, other keys are added when the base lacks them.
+        QDirIterator extras(QStringLiteral(":/fake_services/catalog"), {QStringLiteral("*.json")},
+                            QDir::Files);
+        QStringList names;
+        while (extras.hasNext()) {
+            names.push_back(extras.next());
         }
-        const Json extra = Json::parse(file.readAll().toStdString());
-        for (const auto &[key, value] : extra.items()) {
-            if (value.is_array() && m_catalog.contains(key) && m_catalog[key].is_array()) {
-                for (const Json &item : value) {
-                    m_catalog[key].push_back(item);
+        names.sort();
+        for (const QString &name : names) {
+            QFile file(name);
+            if (!file.open(QIODevice::ReadOnly)) {
+                continue;
+            }
+            const Json extra = Json::parse(file.readAll().toStdString());
+            for (const auto &[key, value] : extra.items()) {
+                if (value.is_array() && set.catalog.contains(key) && set.catalog[key].is_array()) {
+                    for (const Json &item : value) {
+                        set.catalog[key].push_back(item);
+                    }
+                } else if (!set.catalog.contains(key)) {
+                    set.catalog[key] = value;
                 }
-            } else if (!m_catalog.contains(key)) {
-                m_catalog[key] = value;
             }
         }
-    }
-    fakeExpandGeneratedAlbums(m_catalog);
-    fakeExpandPlaylistTracks(m_catalog);
-    fakeSeedSongRatings(m_catalog, m_songRatings);
-    m_streamingData = fakeFixture("streaming.json");
-    m_backendData = fakeFixture("backend.json");
-    fakeMergeImportFixture(m_backendData, m_streamingData);
+        fakeExpandGeneratedAlbums(set.catalog);
+        fakeExpandPlaylistTracks(set.catalog);
+        fakeSeedSongRatings(set.catalog, set.songRatings);
+        set.streamingData = fakeFixture("streaming.json");
+        set.backendData = fakeFixture("backend.json");
+        fakeMergeImportFixture(set.backendData, set.streamingData);
+        return set;
+    }();
+    return fixtures;
+}
+
+} // namespace
+
+void FakeServices::loadFixtures() {
+    const FixtureSet &fixtures = fixtureSet();
+    m_catalog = fixtures.catalog;
+    m_songRatings = fixtures.songRatings;
+    m_streamingData = fixtures.streamingData;
+    m_backendData = fixtures.backendData;
     m_library = std::make_unique<FakeLibrary>(m_catalog);
 }
 

@@ -2,6 +2,7 @@
 #include "app/components/branding/logo_timeline.h"
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/custom_theme.h"
+#include "tests/support/screenshot.h"
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>
@@ -121,8 +122,8 @@ void brandingSaveShot(QWidget &widget, int width, qreal ratio, const QString &na
     widget.render(&image);
     const QString root = qEnvironmentVariable("LIRVA_TEST_OUTPUT", QDir::currentPath());
     QDir(root).mkpath(QStringLiteral("screenshots/components"));
-    ASSERT_TRUE(
-        image.save(QDir(root).filePath(QStringLiteral("screenshots/components/%1.png").arg(name))));
+    ASSERT_TRUE(::lirva::test::savePng(
+        image, QDir(root).filePath(QStringLiteral("screenshots/components/%1.png").arg(name))));
 }
 
 TEST(BrandingScreens, LogoAndLoaderFramesInBothThemes) {

@@ -5,6 +5,7 @@
 #include "app/ui/animation_clock.h"
 #include "app/ui/skeleton_base.h"
 #include "app/ui/theme/custom_theme.h"
+#include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QDir>
@@ -35,8 +36,8 @@ void skeletonsSaveShot(QWidget &widget, int width, qreal ratio, const QString &n
     widget.render(&image);
     const QString root = qEnvironmentVariable("LIRVA_TEST_OUTPUT", QDir::currentPath());
     QDir(root).mkpath(QStringLiteral("screenshots/components"));
-    ASSERT_TRUE(
-        image.save(QDir(root).filePath(QStringLiteral("screenshots/components/%1.png").arg(name))));
+    ASSERT_TRUE(::lirva::test::savePng(
+        image, QDir(root).filePath(QStringLiteral("screenshots/components/%1.png").arg(name))));
 }
 
 class ProgressBlocTest : public ::testing::Test {

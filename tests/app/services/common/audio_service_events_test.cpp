@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lirva::app::services::common::test {
+namespace lirva::app::services::common::audio_tests {
 namespace {
 
 // A playing queue, settled, with the player stream listened to.
@@ -280,4 +280,4 @@ TEST(AudioServiceEvents, ListenTwiceSubscribesOnceAndDisposeEndsTheTick) {
 }
 
 } // namespace
-} // namespace lirva::app::services::common::test
+} // namespace lirva::app::services::common::audio_tests

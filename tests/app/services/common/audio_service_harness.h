@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-namespace lirva::app::services::common::test {
+namespace lirva::app::services::common::audio_tests {
 
 // The current-play side as the service sees it, scripted by the test.
 class AudioTestLink final : public PlaybackLink {
@@ -178,4 +178,4 @@ inline std::vector<QString> audioIds(int count, const QString &prefix = QStringL
     return ids;
 }
 
-} // namespace lirva::app::services::common::test
+} // namespace lirva::app::services::common::audio_tests

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lirva::app::services::common::test {
+namespace lirva::app::services::common::audio_tests {
 namespace {
 
 using toolkit::Value;
@@ -352,4 +352,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AudioNoOpCase> &info) { return info.param.name; });
 
 } // namespace
-} // namespace lirva::app::services::common::test
+} // namespace lirva::app::services::common::audio_tests

@@ -14,7 +14,7 @@
 #include <set>
 #include <string>
 
-namespace lirva::app::services::common::test {
+namespace lirva::app::services::common::audio_tests {
 namespace {
 
 using toolkit::Value;
@@ -228,4 +228,4 @@ TEST(BoundedCallRules, AnAnswerJustBeforeTheLimitIsTaken) {
 }
 
 } // namespace
-} // namespace lirva::app::services::common::test
+} // namespace lirva::app::services::common::audio_tests

@@ -432,18 +432,18 @@ TEST_F(RemoteKeysTest, CommandsWithWrongKindsOrOldBindingsDoNothing) {
     };
     for (const Value &arguments : bad) {
         SCOPED_TRACE(arguments.dump());
-        const Value answer = lirva::test::runTask(
+        const Value answer = ::lirva::test::runTask(
             controls->onCallAsync(toolkit::MethodCall{QStringLiteral("command"), arguments}));
         EXPECT_EQ(answer, Value(false));
     }
     EXPECT_TRUE(coordinator.submissions.empty());
     EXPECT_TRUE(volume.volumes.empty());
     const Value good{{"binding", "s1/c1/4"}, {"action", "volumeUp"}, {"fine", "yes"}};
-    EXPECT_EQ(lirva::test::runTask(controls->onCallAsync({QStringLiteral("command"), good})),
+    EXPECT_EQ(::lirva::test::runTask(controls->onCallAsync({QStringLiteral("command"), good})),
               Value(true));
     // "fine" that is not true is the normal step.
     EXPECT_DOUBLE_EQ(volume.volumes.at(0), 0.5625);
-    EXPECT_EQ(lirva::test::runTask(controls->onCallAsync({QStringLiteral("other"), good})),
+    EXPECT_EQ(::lirva::test::runTask(controls->onCallAsync({QStringLiteral("other"), good})),
               Value(false));
 }
 
@@ -451,11 +451,11 @@ TEST_F(RemoteKeysTest, EachCaptureProblemIsReportedOncePerChange) {
     const char *statuses[] = {"permissionRequired", "permissionRequired", "monitoring",
                               "permissionRequired", "unavailable"};
     for (const char *status : statuses) {
-        EXPECT_EQ(
-            lirva::test::runTask(controls->onCallAsync({QStringLiteral("status"), Value(status)})),
-            Value(true));
+        EXPECT_EQ(::lirva::test::runTask(
+                      controls->onCallAsync({QStringLiteral("status"), Value(status)})),
+                  Value(true));
     }
-    EXPECT_EQ(lirva::test::runTask(controls->onCallAsync({QStringLiteral("status"), Value(7)})),
+    EXPECT_EQ(::lirva::test::runTask(controls->onCallAsync({QStringLiteral("status"), Value(7)})),
               Value(true));
     EXPECT_EQ(
         errors,
@@ -471,15 +471,16 @@ TEST_F(RemoteKeysTest, WithoutPermissionTheHostAsksAndTheProblemIsReported) {
     settle();
     EXPECT_EQ(controls->lastStatus(), QStringLiteral("permissionRequired"));
     EXPECT_EQ(errors.size(), 1);
-    EXPECT_EQ(lirva::test::runTask(MacosRemoteControls::accessibilityPermissionAsync(appEnd)),
+    EXPECT_EQ(::lirva::test::runTask(MacosRemoteControls::accessibilityPermissionAsync(appEnd)),
               std::optional<bool>(false));
-    EXPECT_TRUE(lirva::test::runTask(MacosRemoteControls::openAccessibilitySettingsAsync(appEnd)));
+    EXPECT_TRUE(
+        ::lirva::test::runTask(MacosRemoteControls::openAccessibilitySettingsAsync(appEnd)));
 }
 
 TEST_F(RemoteKeysTest, DisposeStopsCaptureAndIgnoresLaterKeys) {
     controls->start();
     settle();
-    lirva::test::runTask(controls->dispose());
+    ::lirva::test::runTask(controls->dispose());
     settle();
     ASSERT_EQ(updates.size(), 2U);
     EXPECT_EQ(updates[1], (Value{{"enabled", false}}));

@@ -153,7 +153,7 @@ TEST(MediaKeysVolume, AVolumeKeyReachesTheSoundServer) {
         });
 
     OutputVolume output(appEnd, scheduler);
-    lirva::test::runTask(output.start());
+    ::lirva::test::runTask(output.start());
     MediaKeysLocalVolume volume(output);
     MediaKeysCoordinator coordinator;
     QStringList errors;
@@ -176,7 +176,7 @@ TEST(MediaKeysVolume, AVolumeKeyReachesTheSoundServer) {
     EXPECT_TRUE(hal.device(3).mutes.at(host::audio::kMainElement).muted);
     EXPECT_TRUE(errors.isEmpty());
 
-    lirva::test::runTask(controls.dispose());
+    ::lirva::test::runTask(controls.dispose());
     mediaKeysSettle(scheduler);
     EXPECT_FALSE(monitor->isRunning());
     remoteChannel.clearMethodCallHandler();

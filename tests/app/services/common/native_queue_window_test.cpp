@@ -1,5 +1,6 @@
 #include "app/services/common/native_queue_window.h"
 #include "app/services/common/playback_operation.h"
+#include "toolkit/value.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "app/services/common/now_playing_item.h"
 #include "app/services/common/playback_types.h"
+#include "toolkit/value.h"
 
 #include <gtest/gtest.h>
 

@@ -394,9 +394,10 @@ protected:
 // the catalogue's not-loaded failure; never a failure without words.
 TEST_P(HttpServiceFailureTextTest, AThrownFailureAlwaysHasAText) {
     const HttpServiceFailureCase &c = GetParam();
-    if (c.catalogue) {
-        utils::L10NResolver::install(std::make_shared<const HttpServiceTestCatalogue>());
-    }
+    // Another test of this program may have loaded the app's catalogue,
+    // which installs its resolver for the rest of the process.
+    utils::L10NResolver::install(c.catalogue ? std::make_shared<const HttpServiceTestCatalogue>()
+                                             : nullptr);
     server.route(QStringLiteral("/api/recents"),
                  [](const ScriptedRequest &) { return ScriptedReply::json(503, "{}"); });
     try {

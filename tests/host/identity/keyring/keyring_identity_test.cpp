@@ -9,6 +9,7 @@
 #include "host/secure_storage/secret_items.h"
 #include "host/secure_storage/secure_storage_channel_handler.h"
 
+#include "tests/support/child_test_environment.h"
 #include "tests/support/run_task.h"
 
 #include <QtCore/QCoreApplication>
@@ -46,7 +47,7 @@ TEST(KeyringSession, IdentityRulesHoldAgainstARealKeyring) {
 
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = ::lirva::test::childTestEnvironment();
     environment.insert(QString::fromLatin1(kKeyringChildVariable), QStringLiteral("1"));
     // The keyring files and the daemon's control socket stay in the temporary folder.
     for (const char *variable :
