@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace {
+namespace cache_json_fuzz {
 
 using Json = nlohmann::ordered_json;
 
@@ -46,9 +46,10 @@ void require(bool condition) {
     }
 }
 
-} // namespace
+} // namespace cache_json_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    using namespace cache_json_fuzz;
     const QByteArray stored = lirva::fuzz::toBytes(data, size);
     const std::string_view text(stored.constData(), static_cast<std::size_t>(stored.size()));
 
