@@ -495,8 +495,12 @@ ShareLinkBloc::applyHostCommand(PendingPlaybackCommand command,
             }
             dislikeBaseline_ = DislikeBaseline{command.commandId, item};
         }
-        co_await bloc->runNativeTransportCommand<void>(
-            [audio]() -> QCoro::Task<void> { co_await audio->forwardAsync(); });
+        // A named action: a temporary inside the co_await would be destroyed
+        // twice by our compiler.
+        std::function<QCoro::Task<void>()> skip = [audio]() -> QCoro::Task<void> {
+            co_await audio->forwardAsync();
+        };
+        co_await bloc->runNativeTransportCommand<void>(std::move(skip));
         co_return std::nullopt;
     }
     }
@@ -624,7 +628,7 @@ ShareLinkBloc::applySelectTrackCommand(PendingPlaybackCommand command,
         }
         const int delta = *target - *current;
         if (delta != 0) {
-            co_await bloc->runNativeTransportCommand<void>([audio, delta]() -> QCoro::Task<void> {
+            std::function<QCoro::Task<void>()> move = [audio, delta]() -> QCoro::Task<void> {
                 if (delta == -1) {
                     co_await audio->previousAsync();
                 } else if (delta == 1) {
@@ -632,15 +636,18 @@ ShareLinkBloc::applySelectTrackCommand(PendingPlaybackCommand command,
                 } else {
                     co_await audio->goToAsync(delta);
                 }
-            });
+            };
+            co_await bloc->runNativeTransportCommand<void>(std::move(move));
         }
         co_return std::nullopt;
     }
     try {
         const std::shared_ptr<playback::CurrentPlayBloc> transport = bloc;
         auto forward = [transport, audio]() -> QCoro::Task<void> {
-            co_await transport->runNativeTransportCommand<void>(
-                [audio]() -> QCoro::Task<void> { co_await audio->forwardAsync(); });
+            std::function<QCoro::Task<void>()> skip = [audio]() -> QCoro::Task<void> {
+                co_await audio->forwardAsync();
+            };
+            co_await transport->runNativeTransportCommand<void>(std::move(skip));
         };
         auto active = [operation]() { return !operation->isCancelled() && operation->isActive(); };
         auto nowPlaying = [audio]() -> QCoro::Task<std::optional<NowPlayingItem>> {

@@ -104,13 +104,16 @@ void openFilterPage(ServiceContainer &container, QWidget *from) {
     options.barrierColor = ui::theme::faded(ui.theme.colors().onSurface, 0.2);
     utils::spawn([](QWidget *host, ui::UiContext context, ui::AdaptiveModalOptions modal,
                     ServiceContainer *services) -> QCoro::Task<void> {
-        (void)co_await ui::showAdaptiveModalPageAsync(
-            host->window(), context, std::move(modal),
-            [services, context](ui::AdaptiveModal &page) {
-                auto *filter = new screens::listening_filter::FilterPage(
-                    context, filterScreenDeps(services), [&page]() { page.close(); });
-                return static_cast<QWidget *>(filter);
-            });
+        // The page builder and the task are named locals: temporaries inside
+        // the co_await would be destroyed twice by our compiler.
+        ui::AdaptiveModalBuilder build = [services, context](ui::AdaptiveModal &page) {
+            auto *filter = new screens::listening_filter::FilterPage(
+                context, filterScreenDeps(services), [&page]() { page.close(); });
+            return static_cast<QWidget *>(filter);
+        };
+        QCoro::Task<QVariant> shown = ui::showAdaptiveModalPageAsync(
+            host->window(), context, std::move(modal), std::move(build));
+        (void)co_await std::move(shown);
     }(from, ui, std::move(options), c));
 }
 
