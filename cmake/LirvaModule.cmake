@@ -205,6 +205,9 @@ function(_lirva_test_pch target no_pch)
     return()
   endif()
   # Resolved when CMake generates, so the order of the test folders is free.
+  # Some targets get -pthread (which defines _REENTRANT) from their
+  # libraries; gcc refuses a header built without it, so every user has it.
+  target_compile_options(${target} PRIVATE -pthread)
   target_precompile_headers(${target} REUSE_FROM lirva_test_pch)
 endfunction()
 
