@@ -211,14 +211,40 @@ function(_lirva_test_pch target no_pch)
   target_precompile_headers(${target} REUSE_FROM lirva_test_pch)
 endfunction()
 
-# lirva_module(<name> [SHARED] [SOURCES extra...] [DEPS targets...] [NO_PCH])
+# lirva_module(<name> [SHARED] [SOURCES extra...] [DEPS targets...] [NO_PCH] [ALONE])
 # Globs the folder's own *.cpp and *.h files.
+#
+# Most modules are a folder of two to five files. Built as a library of its
+# own, each was one unit that parsed the Qt, QCoro and JSON headers again
+# (about two thirds of its time), was scanned by moc and archived on its own:
+# 121 such units were a third of the build. So the modules of an area (every
+# folder under app/<area>/, every folder under host/, api/, ...) compile into
+# one library, lirva_group_<area>, in shared batches, and lirva::<name> stays
+# the name others link: an interface library that brings the area's library.
+# File-local names must therefore be unique within an area, as in a test area.
+# A module that sets its own compile properties after this call, makes a
+# shared library, or compiles generated sources stays a library of its own
+# (ALONE, or any of SHARED, SOURCES, NO_PCH, UNITY_*); LIRVA_MODULE_GROUPS=OFF
+# brings back a library per folder.
 function(lirva_module name)
-  cmake_parse_arguments(ARG "SHARED;NO_PCH" "UNITY_BATCH_SIZE" "SOURCES;DEPS;UNITY_EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;NO_PCH;ALONE" "UNITY_BATCH_SIZE" "SOURCES;DEPS;UNITY_EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
     "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+  _lirva_module_group(group)
+  if(group AND LIRVA_MODULE_GROUPS AND LIRVA_UNITY_BUILD AND NOT LIRVA_PCH
+     AND NOT ARG_SHARED AND NOT ARG_NO_PCH AND NOT ARG_ALONE AND NOT ARG_SOURCES
+     AND NOT ARG_UNITY_BATCH_SIZE AND NOT ARG_UNITY_EXCLUDE)
+    add_library(lirva_${name} INTERFACE)
+    add_library(lirva::${name} ALIAS lirva_${name})
+    target_link_libraries(lirva_${name} INTERFACE lirva_group_${group})
+    set_property(GLOBAL APPEND PROPERTY LIRVA_MODULE_GROUPS_USED ${group})
+    set_property(GLOBAL APPEND PROPERTY LIRVA_MODULE_GROUP_${group}_SOURCES ${sources})
+    set_property(GLOBAL APPEND PROPERTY LIRVA_MODULE_GROUP_${group}_DEPS ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY LIRVA_MODULE_GROUP_${group}_MODULES lirva::${name} lirva_${name})
+    return()
+  endif()
   if(ARG_SHARED)
     add_library(lirva_${name} SHARED ${sources} ${ARG_SOURCES})
   else()
@@ -226,9 +252,70 @@ function(lirva_module name)
   endif()
   add_library(lirva::${name} ALIAS lirva_${name})
   _lirva_common(lirva_${name})
+  if(group AND LIRVA_MODULE_GROUPS)
+    _lirva_moc_without_link_order(lirva_${name})
+  endif()
   target_link_libraries(lirva_${name} PUBLIC ${ARG_DEPS})
   _lirva_unity(lirva_${name} "${sources};${ARG_SOURCES}" "${ARG_UNITY_BATCH_SIZE}" ${ARG_UNITY_EXCLUDE})
   _lirva_maybe_pch(lirva_${name} "${sources};${ARG_SOURCES}" ${ARG_NO_PCH})
+endfunction()
+
+option(LIRVA_MODULE_GROUPS "One library per area of modules instead of one per folder" ON)
+set(LIRVA_MODULE_GROUP_ROOTS app host api toolkit cache utils bloc router)
+
+# The area of the current module folder: app/<area>/... -> app_<area>,
+# <root>/... -> <root> for the roots above; empty elsewhere (the tests' and
+# benchmarks' support libraries stay libraries of their own).
+function(_lirva_module_group out)
+  set(${out} "" PARENT_SCOPE)
+  file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REPLACE "/" ";" parts "${relative}")
+  list(GET parts 0 area)
+  if(NOT area IN_LIST LIRVA_MODULE_GROUP_ROOTS)
+    return()
+  endif()
+  list(LENGTH parts depth)
+  if(area STREQUAL "app")
+    if(depth LESS 2)
+      return()
+    endif()
+    list(GET parts 1 sub)
+    set(area "app_${sub}")
+  endif()
+  set(${out} "${area}" PARENT_SCOPE)
+endfunction()
+
+# moc of a library that may take part in a cycle of links (an area's library
+# and a module of the same area built on its own link each other) runs
+# without waiting for the libraries it links: CMake refuses a cycle that
+# holds the utility targets that would order it. moc needs nothing they
+# generate (the generated headers hold no Qt classes, and a missing include
+# changes nothing it writes); the compiles still wait for them.
+function(_lirva_moc_without_link_order target)
+  set_property(TARGET ${target} PROPERTY AUTOGEN_ORIGIN_DEPENDS OFF)
+endfunction()
+
+# Called once every module is known (from the top CMakeLists.txt): the
+# library of each area. A module's link to another of its own area is left
+# out (the library would link itself); links between areas may go both ways,
+# which static libraries allow.
+function(lirva_module_group_libraries)
+  get_property(groups GLOBAL PROPERTY LIRVA_MODULE_GROUPS_USED)
+  list(REMOVE_DUPLICATES groups)
+  foreach(group IN LISTS groups)
+    get_property(sources GLOBAL PROPERTY LIRVA_MODULE_GROUP_${group}_SOURCES)
+    get_property(deps GLOBAL PROPERTY LIRVA_MODULE_GROUP_${group}_DEPS)
+    get_property(modules GLOBAL PROPERTY LIRVA_MODULE_GROUP_${group}_MODULES)
+    list(REMOVE_DUPLICATES deps)
+    if(deps AND modules)
+      list(REMOVE_ITEM deps ${modules})
+    endif()
+    add_library(lirva_group_${group} STATIC ${sources})
+    _lirva_common(lirva_group_${group})
+    _lirva_moc_without_link_order(lirva_group_${group})
+    target_link_libraries(lirva_group_${group} PUBLIC ${deps})
+    _lirva_unity(lirva_group_${group} "${sources}" "")
+  endforeach()
 endfunction()
 
 # lirva_tests(<name> [SHARDS n] [EACH] [ALONE] [SOURCES extra...] [DEPS targets...])
