@@ -222,6 +222,8 @@ endfunction()
 # one library, lirva_group_<area>, in shared batches, and lirva::<name> stays
 # the name others link: an interface library that brings the area's library.
 # File-local names must therefore be unique within an area, as in a test area.
+# Their batches hold 32 sources: these units are lighter than the tests' (at
+# most 2 GB each at 32), and each batch saved is a parse of the headers saved.
 # A module that sets its own compile properties after this call, makes a
 # shared library, or compiles generated sources stays a library of its own
 # (ALONE, or any of SHARED, SOURCES, NO_PCH, UNITY_*); LIRVA_MODULE_GROUPS=OFF
@@ -261,6 +263,7 @@ function(lirva_module name)
 endfunction()
 
 option(LIRVA_MODULE_GROUPS "One library per area of modules instead of one per folder" ON)
+set(LIRVA_MODULE_GROUP_BATCH_SIZE 32 CACHE STRING "Sources per unity batch of an area's library")
 set(LIRVA_MODULE_GROUP_ROOTS app host api toolkit cache utils bloc router)
 
 # The area of the current module folder: app/<area>/... -> app_<area>,
@@ -314,7 +317,7 @@ function(lirva_module_group_libraries)
     _lirva_common(lirva_group_${group})
     _lirva_moc_without_link_order(lirva_group_${group})
     target_link_libraries(lirva_group_${group} PUBLIC ${deps})
-    _lirva_unity(lirva_group_${group} "${sources}" "")
+    _lirva_unity(lirva_group_${group} "${sources}" "${LIRVA_MODULE_GROUP_BATCH_SIZE}")
   endforeach()
 endfunction()
 
