@@ -8,65 +8,199 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <vector>
 
 namespace lirva::app::ui {
 
 namespace {
 
-void boxShadowPass(std::vector<int> &line, int radius) {
-    const int n = static_cast<int>(line.size());
-    std::vector<int> out(line.size());
-    int sum = 0;
-    const int window = 2 * radius + 1;
-    for (int i = -radius; i <= radius; ++i) {
-        sum += line[std::clamp(i, 0, n - 1)];
+// Radii above this would overflow the window sums, which must hold 255
+// times the window in an int; no picture comes near it.
+constexpr int kMaxBlurRadius = 1 << 22;
+
+// How many values one step of a pass works on: the samples of several
+// lines (and of each channel) lie side by side in the scratch buffers, so
+// a pass walks them in one plain loop, and a column block reads the image
+// row by row.
+constexpr int kBlurLanes = 32;
+
+// sum / window, rounded down, for 0 <= sum <= 255 × window, as
+// (sum + ½) × (1 / window) truncated: the exact quotient then lies at least
+// ½ / window from an integer, and the two roundings of the product are off
+// by less than 256 × 2⁻²³ in float (2⁻⁴⁴ in double), which is less than that
+// for a window below 2¹⁴ (2⁴³ in double). A multiply vectorises where an
+// integer division does not.
+constexpr int kFloatWindowLimit = 1 << 14;
+
+// One box pass of radius `r` over `lanes` interleaved lines of `n` samples
+// (sample i of lane k at in[i * lanes + k]): each output is the window sum
+// of the 2r + 1 samples around it, the ends repeated past the edges,
+// divided by the window and rounded down. `sums` holds `lanes` values.
+template <typename Real>
+void boxPass(const int *in, int *out, int *sums, int n, int lanes, int r) {
+    const Real inverse = Real(1) / static_cast<Real>(2 * r + 1);
+    const int *first = in;
+    const int *last = in + static_cast<qsizetype>(n - 1) * lanes;
+    // The window of sample 0: r copies of the first sample, samples 0..r,
+    // and copies of the last sample for any of those past the end.
+    const int inside = r < n - 1 ? r : n - 1;
+    const int beyond = r - inside;
+    for (int k = 0; k < lanes; ++k) {
+        sums[k] = r * first[k] + beyond * last[k];
     }
-    for (int i = 0; i < n; ++i) {
-        out[i] = sum / window;
-        sum += line[std::clamp(i + radius + 1, 0, n - 1)] - line[std::clamp(i - radius, 0, n - 1)];
+    for (int j = 0; j <= inside; ++j) {
+        const int *sample = in + static_cast<qsizetype>(j) * lanes;
+        for (int k = 0; k < lanes; ++k) {
+            sums[k] += sample[k];
+        }
     }
-    line.swap(out);
+    // Stepping from sample i to i + 1 adds sample min(i + r + 1, n - 1) and
+    // drops sample max(i - r, 0): the dropped one stays the first while
+    // i < r, the added one stays the last from i >= n - 2 - r. Between
+    // those bounds neither needs a clamp.
+    const int dropMoves = r < n ? r : n;
+    const int addStops = n - 2 - r > 0 ? n - 2 - r : 0;
+    const int bounds[4] = {0, dropMoves < addStops ? dropMoves : addStops,
+                           dropMoves < addStops ? addStops : dropMoves, n};
+    for (int part = 0; part < 3; ++part) {
+        const int begin = bounds[part];
+        const int end = bounds[part + 1];
+        if (begin >= end) {
+            continue;
+        }
+        const bool addClamped = begin >= addStops;
+        const bool dropClamped = begin < dropMoves;
+        const int *add = addClamped ? last : in + static_cast<qsizetype>(begin + r + 1) * lanes;
+        const int *drop = dropClamped ? first : in + static_cast<qsizetype>(begin - r) * lanes;
+        const int addStep = addClamped ? 0 : lanes;
+        const int dropStep = dropClamped ? 0 : lanes;
+        int *o = out + static_cast<qsizetype>(begin) * lanes;
+        for (int i = begin; i < end; ++i) {
+            // Four lanes a step, then the rest: an unoptimised build pays
+            // for every trip of the loop.
+            int *s = sums;
+            int *const fourEnd = sums + (lanes & ~3);
+            int *const sEnd = sums + lanes;
+            const int *plus = add;
+            const int *minus = drop;
+            while (s != fourEnd) {
+                const int s0 = s[0];
+                const int s1 = s[1];
+                const int s2 = s[2];
+                const int s3 = s[3];
+                o[0] = static_cast<int>((static_cast<Real>(s0) + Real(0.5)) * inverse);
+                o[1] = static_cast<int>((static_cast<Real>(s1) + Real(0.5)) * inverse);
+                o[2] = static_cast<int>((static_cast<Real>(s2) + Real(0.5)) * inverse);
+                o[3] = static_cast<int>((static_cast<Real>(s3) + Real(0.5)) * inverse);
+                s[0] = s0 + plus[0] - minus[0];
+                s[1] = s1 + plus[1] - minus[1];
+                s[2] = s2 + plus[2] - minus[2];
+                s[3] = s3 + plus[3] - minus[3];
+                s += 4;
+                o += 4;
+                plus += 4;
+                minus += 4;
+            }
+            while (s != sEnd) {
+                const int sum = *s;
+                *o++ = static_cast<int>((static_cast<Real>(sum) + Real(0.5)) * inverse);
+                *s++ = sum + *plus++ - *minus++;
+            }
+            add += addStep;
+            drop += dropStep;
+        }
+    }
 }
 
-// Three box passes of `r` over every listed channel of each row, then of
-// each column: close to a Gaussian. `channels` are the byte shifts of the
-// channels to blur; the others come out as zero.
-void blurChannels(QImage &image, int r, std::initializer_list<int> channels) {
+struct BlurScratch {
+    std::vector<int> a;
+    std::vector<int> b;
+    std::vector<int> sums;
+};
+
+// The channels a blur works on; the others come out as zero.
+enum class BlurChannels {
+    alpha,
+    all
+};
+
+// Three box passes over `count` lines of `n` pixels, pixel i of line j at
+// base[i * step + j * lineStep]. The samples of a pixel's channels lie side
+// by side, each line's after the previous line's.
+template <BlurChannels kChannels>
+void blurLines(QRgb *base, int n, qsizetype step, int count, qsizetype lineStep, int r,
+               BlurScratch &scratch) {
+    constexpr int channels = kChannels == BlurChannels::alpha ? 1 : 4;
+    const int lanes = count * channels;
+    int *a = scratch.a.data();
+    int *b = scratch.b.data();
+    int *sums = scratch.sums.data();
+    int *to = a;
+    for (int i = 0; i < n; ++i) {
+        const QRgb *pixel = base + i * step;
+        for (int j = 0; j < count; ++j) {
+            const QRgb value = pixel[j * lineStep];
+            if constexpr (kChannels == BlurChannels::alpha) {
+                to[0] = static_cast<int>(value >> 24);
+            } else {
+                to[0] = static_cast<int>(value & 0xFF);
+                to[1] = static_cast<int>((value >> 8) & 0xFF);
+                to[2] = static_cast<int>((value >> 16) & 0xFF);
+                to[3] = static_cast<int>(value >> 24);
+            }
+            to += channels;
+        }
+    }
+    if (2 * r + 1 < kFloatWindowLimit) {
+        boxPass<float>(a, b, sums, n, lanes, r);
+        boxPass<float>(b, a, sums, n, lanes, r);
+        boxPass<float>(a, b, sums, n, lanes, r);
+    } else {
+        boxPass<double>(a, b, sums, n, lanes, r);
+        boxPass<double>(b, a, sums, n, lanes, r);
+        boxPass<double>(a, b, sums, n, lanes, r);
+    }
+    // Means of bytes are bytes again.
+    const int *from = b;
+    for (int i = 0; i < n; ++i) {
+        QRgb *pixel = base + i * step;
+        for (int j = 0; j < count; ++j) {
+            if constexpr (kChannels == BlurChannels::alpha) {
+                pixel[j * lineStep] = static_cast<QRgb>(from[0]) << 24;
+            } else {
+                pixel[j * lineStep] =
+                    static_cast<QRgb>(from[0]) | (static_cast<QRgb>(from[1]) << 8) |
+                    (static_cast<QRgb>(from[2]) << 16) | (static_cast<QRgb>(from[3]) << 24);
+            }
+            from += channels;
+        }
+    }
+}
+
+// Three box passes of `r` over the channels of each row, then of each
+// column: close to a Gaussian. Rows and columns are blurred in blocks that
+// share the scratch buffers; a block of columns is read row by row.
+template <BlurChannels kChannels>
+void blurChannels(QImage &image, int r) {
+    constexpr int channels = kChannels == BlurChannels::alpha ? 1 : 4;
     const int w = image.width();
     const int h = image.height();
-    std::vector<int> line;
-    std::vector<QRgb> out;
-    out.assign(std::max(w, h), 0);
-    for (int y = 0; y < h; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        std::fill(out.begin(), out.begin() + w, 0);
-        for (const int shift : channels) {
-            line.assign(w, 0);
-            for (int x = 0; x < w; ++x)
-                line[x] = static_cast<int>((row[x] >> shift) & 0xFF);
-            for (int pass = 0; pass < 3; ++pass)
-                boxShadowPass(line, r);
-            for (int x = 0; x < w; ++x)
-                out[x] |= static_cast<QRgb>(line[x] & 0xFF) << shift;
-        }
-        std::copy(out.begin(), out.begin() + w, row);
+    if (w <= 0 || h <= 0) {
+        return;
     }
-    for (int x = 0; x < w; ++x) {
-        std::fill(out.begin(), out.begin() + h, 0);
-        for (const int shift : channels) {
-            line.assign(h, 0);
-            for (int y = 0; y < h; ++y)
-                line[y] = static_cast<int>(
-                    (reinterpret_cast<QRgb *>(image.scanLine(y))[x] >> shift) & 0xFF);
-            for (int pass = 0; pass < 3; ++pass)
-                boxShadowPass(line, r);
-            for (int y = 0; y < h; ++y)
-                out[y] |= static_cast<QRgb>(line[y] & 0xFF) << shift;
-        }
-        for (int y = 0; y < h; ++y)
-            reinterpret_cast<QRgb *>(image.scanLine(y))[x] = out[y];
+    r = std::clamp(r, 1, kMaxBlurRadius);
+    constexpr int block = kBlurLanes / channels;
+    BlurScratch scratch;
+    scratch.a.resize(static_cast<std::size_t>(std::max(w, h)) * block * channels);
+    scratch.b.resize(scratch.a.size());
+    scratch.sums.resize(std::size_t{block} * channels);
+    auto *bits = reinterpret_cast<QRgb *>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    for (int y = 0; y < h; y += block) {
+        blurLines<kChannels>(bits + y * stride, w, 1, std::min(block, h - y), stride, r, scratch);
+    }
+    for (int x = 0; x < w; x += block) {
+        blurLines<kChannels>(bits + x, h, stride, std::min(block, w - x), 1, r, scratch);
     }
 }
 
@@ -77,7 +211,7 @@ void blurAlpha(QImage &image, int radius) {
         return;
     }
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    blurChannels(image, std::max(1, radius / 3), {24});
+    blurChannels<BlurChannels::alpha>(image, std::max(1, radius / 3));
 }
 
 void blurImage(QImage &image, qreal sigma) {
@@ -89,7 +223,7 @@ void blurImage(QImage &image, qreal sigma) {
     // w² = 4σ² + 1; premultiplied channels blur without dark fringes.
     const int r =
         std::max(1, static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
-    blurChannels(image, r, {0, 8, 16, 24});
+    blurChannels<BlurChannels::all>(image, r);
 }
 
 qreal devicePixelScale(const QPainter &painter) {

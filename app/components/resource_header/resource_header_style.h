@@ -28,6 +28,10 @@ struct ResourceHeaderStyle {
     int ambientEdge = 640;
     double ambientSigma = 26;
     double ambientOpacity = 0.42;
+    // A picture of at least this edge holds every detail the ambient's blur
+    // leaves: the same artwork loaded larger gives an ambient at most 2 of
+    // 255 apart in any channel, so it is not blurred again.
+    int ambientDetailEdge = 160;
     int topGap = 14;
     int side = 24;
     int bottom = 22;

@@ -210,11 +210,21 @@ void WideResourceHeader::makeAmbient() {
     if (source.isNull()) {
         return;
     }
+    // Resizing the header loads the artwork again at the artwork's new edge;
+    // the ambient of the same artwork stays unless the new picture is the
+    // first one to carry all the detail the blur keeps. A new artwork drops
+    // the ambient (setArtwork).
+    const int sourceEdge =
+        std::min(std::max(source.width(), source.height()), kResourceHeader.ambientDetailEdge);
+    if (!m_ambient.isNull() && sourceEdge <= m_ambientSourceEdge) {
+        return;
+    }
     const int edge = kResourceHeader.ambientEdge;
     QImage ambient = source.scaled(edge, edge, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     ui::blurImage(ambient, kResourceHeader.ambientSigma);
     m_ambient = std::move(ambient);
+    m_ambientSourceEdge = sourceEdge;
     update();
 }
 

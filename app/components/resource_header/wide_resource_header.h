@@ -65,6 +65,9 @@ public:
     [[nodiscard]] QWidget *artworkBox() const;
     [[nodiscard]] QColor tint() const;
     [[nodiscard]] bool hasAmbient() const { return !m_ambient.isNull(); }
+    // The blurred copy of the artwork behind everything (null until the
+    // artwork has loaded).
+    [[nodiscard]] const QImage &ambient() const { return m_ambient; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -81,6 +84,9 @@ private:
     images::MusicImage *m_image = nullptr;
     QWidget *m_content = nullptr;
     QImage m_ambient;
+    // The edge of the picture m_ambient was made from, counted up to
+    // ambientDetailEdge.
+    int m_ambientSourceEdge = 0;
 };
 
 } // namespace lirva::app::components::resource_header

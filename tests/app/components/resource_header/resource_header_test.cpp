@@ -1,12 +1,23 @@
 #include "app/components/app_bar_buttons.h"
 #include "app/components/icon_buttons.h"
+#include "app/components/images/image_cache_manager.h"
+#include "app/components/images/image_loader.h"
+#include "app/components/images/music_image.h"
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_header_rules.h"
 #include "app/components/resource_header/resource_name.h"
 #include "app/components/resource_header/resource_scroll_page.h"
 #include "app/components/resource_header/wide_resource_header.h"
+#include "app/services/network/https/http_client.h"
 #include "app/ui/theme/custom_theme.h"
+#include "tests/support/run_task.h"
+#include "utils/image_cache.h"
 #include "utils/virtual_scheduler.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QPainter>
+
+#include <initializer_list>
 
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -280,6 +291,97 @@ TEST_F(ResourceScrollPageTest, AResourceWithoutArtworkIsTintedWithThePrimaryColo
     const QColor ground(0x07, 0x09, 0x12);
     const QColor tint = header.tint();
     EXPECT_NEAR(tint.redF(), primary.redF() * 0.24 + ground.redF() * 0.76, 0.01);
+}
+
+// A wide header whose artwork comes from a loader that already holds the
+// picture at every edge the test asks for (the artwork edge is the header's
+// height less 92).
+class WideHeaderAmbientTest : public ResourceScrollPageTest {
+protected:
+    WideHeaderAmbientTest() : client(scheduler), disk(folder.path(), scheduler) {
+        header.setLoader(&loader);
+    }
+
+    // Keeps a picture of `urlTemplate` at each of `edges` in the loader.
+    void remember(const QString &urlTemplate, std::initializer_list<int> edges) {
+        const qreal ratio = header.devicePixelRatioF();
+        for (const int edge : edges) {
+            QImage picture(images::MusicImage::pixelEdge(edge, ratio),
+                           images::MusicImage::pixelEdge(edge, ratio), QImage::Format_RGB32);
+            picture.fill(QColor(0x3A, 0x7B, 0xD5));
+            QPainter(&picture).fillRect(0, 0, picture.width() / 2, picture.height(),
+                                        QColor(0xE0, 0x40, 0x30));
+            loader.remember(images::MusicImage::requestUrl(urlTemplate, edge, ratio),
+                            images::MusicImage::pixelEdge(edge, ratio), picture);
+        }
+    }
+
+    // Resizes the header and waits until its artwork is loaded at `edge`.
+    ::testing::AssertionResult resizeAndLoad(int height, int edge) {
+        header.resize(1200, height);
+        auto *image = header.findChild<images::MusicImage *>();
+        const int pixels = images::MusicImage::pixelEdge(edge, header.devicePixelRatioF());
+        const bool loaded = lirva::test::pumpUntil(
+            [image, pixels] {
+                return image->phase() == images::MusicImage::Phase::loaded &&
+                       image->image().width() == pixels;
+            },
+            scheduler);
+        return loaded ? ::testing::AssertionSuccess()
+                      : ::testing::AssertionFailure() << "the artwork never loaded at " << edge;
+    }
+
+    QTemporaryDir folder;
+    services::network::HttpClient client;
+    images::ImageCacheManager disk;
+    utils::ImageCache memory;
+    images::ImageLoader loader{client, disk, memory};
+    WideResourceHeader header{{theme, scheduler}, QStringLiteral("box")};
+};
+
+TEST_F(WideHeaderAmbientTest, AResizeKeepsTheAmbientOfTheSameArtwork) {
+    const QString sunrise = QStringLiteral("https://art.invalid/sunrise/{w}x{h}.jpg");
+    remember(sunrise, {248, 228, 264});
+    header.setArtwork(sunrise, apple::Artwork{});
+    header.resize(1200, 340);
+    header.show();
+    ASSERT_TRUE(resizeAndLoad(340, 248));
+    ASSERT_TRUE(header.hasAmbient());
+    const qint64 first = header.ambient().cacheKey();
+    EXPECT_EQ(header.ambient().size(), QSize(640, 640));
+
+    // Smaller and larger again: the artwork is loaded at each new edge, the
+    // ambient is the one already made.
+    ASSERT_TRUE(resizeAndLoad(320, 228));
+    EXPECT_EQ(header.ambient().cacheKey(), first);
+    ASSERT_TRUE(resizeAndLoad(356, 264));
+    EXPECT_EQ(header.ambient().cacheKey(), first);
+}
+
+TEST_F(WideHeaderAmbientTest, APictureTooSmallForTheAmbientIsReplacedByALargerOne) {
+    // A header only 192 high shows the artwork at 100 pixels: too coarse for
+    // the ambient, so the first larger picture of it is blurred again; past
+    // 160 pixels the ambient stays.
+    const QString dusk = QStringLiteral("https://art.invalid/dusk/{w}x{h}.jpg");
+    remember(dusk, {100, 248, 228});
+    header.setArtwork(dusk, apple::Artwork{});
+    header.resize(1200, 192);
+    header.show();
+    ASSERT_TRUE(resizeAndLoad(192, 100));
+    const qint64 coarse = header.ambient().cacheKey();
+    ASSERT_TRUE(resizeAndLoad(340, 248));
+    const qint64 fine = header.ambient().cacheKey();
+    EXPECT_NE(fine, coarse);
+    ASSERT_TRUE(resizeAndLoad(320, 228));
+    EXPECT_EQ(header.ambient().cacheKey(), fine);
+
+    // Another artwork has an ambient of its own.
+    const QString noon = QStringLiteral("https://art.invalid/noon/{w}x{h}.jpg");
+    remember(noon, {228});
+    header.setArtwork(noon, apple::Artwork{});
+    ASSERT_TRUE(resizeAndLoad(320, 228));
+    ASSERT_TRUE(header.hasAmbient());
+    EXPECT_NE(header.ambient().cacheKey(), fine);
 }
 
 } // namespace
