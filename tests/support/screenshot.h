@@ -19,10 +19,9 @@ namespace lirva::test {
 // fallback face).
 QString saveScreenshot(QWidget &widget, const QString &name);
 
-// Saves a picture the tests took as a PNG file at `path`. The suite writes
-// thousands of them: with zlib's fastest level instead of its default,
-// writing them stopped being about half of the screenshot tests' time, and
-// the flat pictures of an interface grow only a little.
+// Saves a picture the tests took as a PNG file at `path`, unfiltered at
+// zlib's fastest level: the suite writes thousands of them, and writing was
+// most of the screenshot tests' time.
 bool savePng(const QImage &image, const QString &path);
 bool savePng(const QPixmap &pixmap, const QString &path);
 
