@@ -52,7 +52,7 @@ def _step(node, name, times):
 def _song_slider(ui):
     """The mini player's position slider: the one slider without a name of its own."""
     return wait_until("the position slider",
-                      lambda: [node for node in ui.find_all("slider") if node.name == ""])[0]
+                      lambda: ui.find_all("slider", ""))[0]
 
 
 def _near(value, target, within):
