@@ -18,6 +18,7 @@ import subprocess
 import time
 from pathlib import Path
 
+import a11y_wire
 import x_screenshot
 
 # What the suite runs, and the Debian package that provides it.
@@ -63,6 +64,11 @@ STEP_BOUND_S = 60.0
 # How long one key may take to move the focus before the journey looks anyway.
 KEY_FOCUS_BOUND_S = 10.0
 POLL_S = 0.25
+# A wait that has lasted this long waits for something slow (the program
+# giving up on a service that hangs, a start): it looks less often, each
+# look being a walk of the tree.
+LONG_WAIT_S = 5.0
+LONG_POLL_S = 1.0
 
 # The accessibility bus's interfaces the walks ask, and the path of no object.
 ACCESSIBLE = "org.a11y.atspi.Accessible"
@@ -93,7 +99,8 @@ def missing_packages():
 
 def wait_until(what, check, bound=STEP_BOUND_S):
     """Polls `check` until it returns something true; fails after `bound`."""
-    deadline = time.monotonic() + bound
+    start = time.monotonic()
+    deadline = start + bound
     last_error = None
     while True:
         try:
@@ -105,7 +112,7 @@ def wait_until(what, check, bound=STEP_BOUND_S):
         if time.monotonic() > deadline:
             detail = f" (last error: {last_error})" if last_error else ""
             raise JourneyFailed(f"gave up after {bound:.0f} s waiting for {what}{detail}")
-        time.sleep(POLL_S)
+        time.sleep(POLL_S if time.monotonic() - start < LONG_WAIT_S else LONG_POLL_S)
 
 
 class Desktop:
@@ -543,16 +550,9 @@ class Ui:
         # The walks ask the program directly on the accessibility bus, the
         # questions of a whole level of the tree at once and the children of
         # a node in one answer, where libatspi waits out one round trip per
-        # question and asks for children one at a time. Their answers come in
-        # a context of their own: a walk dispatches no announcement.
-        from gi.repository import Gio
-
-        self.GLib, self.Gio = GLib, Gio
-        self.bus_context = GLib.MainContext.new()
-        self.bus = Gio.DBusConnection.new_for_address_sync(
-            desktop.accessibility_address(),
-            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
-            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        # question and asks for children one at a time. Their connection is
+        # their own: a walk dispatches no announcement.
+        self.bus = a11y_wire.Bus(desktop.accessibility_address())
         # The libatspi object of each (bus name, path) looked up so far (see
         # `_accessible_of`): no more than an address, whatever it is asked
         # still goes to the program.
@@ -609,7 +609,6 @@ class Ui:
         self.handles[address] = app
         root = Node(app, None, "", 0, ui=self, address=address)
         showing = self.Atspi.StateType.SHOWING
-        name_arguments = self.GLib.Variant("(ss)", (ACCESSIBLE, "Name"))
         count = 0
         level = [root]
         while level and count < limit:
@@ -624,7 +623,7 @@ class Ui:
             count += len(shown)
             answers = self._bus_calls([
                 call for node in shown
-                for call in ((node.address, PROPERTIES, "Get", name_arguments),
+                for call in ((node.address, PROPERTIES, "Get", (ACCESSIBLE, "Name")),
                              (node.address, ACCESSIBLE, "GetChildren", None))])
             level = []
             for i, node in enumerate(shown):
@@ -659,30 +658,14 @@ class Ui:
 
     def _bus_calls(self, calls):
         """The answers to `calls` ((bus name, path), interface, method,
-        arguments), all sent before the first answer is awaited: the program
-        answers a batch in one go rather than one round trip each. Raises
-        the first error (an object gone since its parent named it)."""
+        string arguments), all sent before the first answer is read: the
+        program answers a batch in one go rather than one round trip each.
+        Raises the first error (an object gone since its parent named it)."""
         if not calls:
             return []
-        answers = [None] * len(calls)
-        waiting = [len(calls)]
-
-        def done(connection, result, i):
-            try:
-                answers[i] = connection.call_finish(result).unpack()
-            except self.GLib.Error as error:
-                answers[i] = error
-            waiting[0] -= 1
-
-        self.bus_context.push_thread_default()
-        try:
-            for i, ((bus_name, path), interface, method, arguments) in enumerate(calls):
-                self.bus.call(bus_name, path, interface, method, arguments, None,
-                              self.Gio.DBusCallFlags.NONE, -1, None, done, i)
-            while waiting[0]:
-                self.bus_context.iteration(True)
-        finally:
-            self.bus_context.pop_thread_default()
+        answers = self.bus.call_all([
+            (bus_name, path, interface, method, "s" * len(arguments or ()), arguments or ())
+            for (bus_name, path), interface, method, arguments in calls])
         for answer in answers:
             if isinstance(answer, Exception):
                 raise answer
@@ -737,6 +720,16 @@ class Ui:
 
     def find_all(self, role=None, name=None, contains=None, where=None):
         return self.matching(self.nodes(), role, name, contains, where)
+
+    def find_any(self, *wanted):
+        """The controls of the first of `wanted` ((role, name) pairs) that
+        the tree shows, all looked for in one walk."""
+        nodes = self.nodes()
+        for role, name in wanted:
+            found = self.matching(nodes, role, name)
+            if found:
+                return found
+        return []
 
     def find(self, role=None, name=None, contains=None, bound=STEP_BOUND_S, index=0):
         what = f"[{role or '*'}] {name if name is not None else contains!r}"

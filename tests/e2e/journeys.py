@@ -51,13 +51,13 @@ def reach_home(ui):
     """From whatever a first start shows (intro, sign-in) to the home page."""
     ui.wait_for_app()
     wait_until("the intro, the sign-in or home",
-               lambda: ui.find_all("push button", "Skip") or ui.find_all("label", "Home")
-               or ui.find_all("push button", "Connect Apple Music"), START_BOUND_S)
+               lambda: ui.find_any(("push button", "Skip"), ("label", "Home"),
+                                   ("push button", "Connect Apple Music")), START_BOUND_S)
     if ui.find_all("push button", "Skip"):
         ui.press("push button", "Skip")
     home_or_login = wait_until(
         "the sign-in or home",
-        lambda: ui.find_all("label", "Home") or ui.find_all("push button", "Connect Apple Music"))
+        lambda: ui.find_any(("label", "Home"), ("push button", "Connect Apple Music")))
     if home_or_login[0].role == "push button":
         sign_in(ui)
     ui.find("label", "Home")
