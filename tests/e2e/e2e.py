@@ -18,6 +18,9 @@ import subprocess
 import time
 from pathlib import Path
 
+import a11y_wire
+import x_screenshot
+
 # What the suite runs, and the Debian package that provides it.
 NEEDED = {
     "Xvfb": "xvfb",
@@ -61,6 +64,16 @@ STEP_BOUND_S = 60.0
 # How long one key may take to move the focus before the journey looks anyway.
 KEY_FOCUS_BOUND_S = 10.0
 POLL_S = 0.25
+# A wait that has lasted this long waits for something slow (the program
+# giving up on a service that hangs, a start): it looks less often, each
+# look being a walk of the tree.
+LONG_WAIT_S = 5.0
+LONG_POLL_S = 1.0
+
+# The accessibility bus's interfaces the walks ask, and the path of no object.
+ACCESSIBLE = "org.a11y.atspi.Accessible"
+PROPERTIES = "org.freedesktop.DBus.Properties"
+NULL_PATH = "/org/a11y/atspi/null"
 
 
 class JourneyFailed(AssertionError):
@@ -86,7 +99,8 @@ def missing_packages():
 
 def wait_until(what, check, bound=STEP_BOUND_S):
     """Polls `check` until it returns something true; fails after `bound`."""
-    deadline = time.monotonic() + bound
+    start = time.monotonic()
+    deadline = start + bound
     last_error = None
     while True:
         try:
@@ -98,7 +112,7 @@ def wait_until(what, check, bound=STEP_BOUND_S):
         if time.monotonic() > deadline:
             detail = f" (last error: {last_error})" if last_error else ""
             raise JourneyFailed(f"gave up after {bound:.0f} s waiting for {what}{detail}")
-        time.sleep(POLL_S)
+        time.sleep(POLL_S if time.monotonic() - start < LONG_WAIT_S else LONG_POLL_S)
 
 
 class Desktop:
@@ -444,13 +458,51 @@ class Desktop:
 
 
 class Node:
-    """One accessible object as found: role, name and the object itself."""
+    """One accessible object as found: role, name and the object itself.
 
-    def __init__(self, accessible, role, name, depth):
-        self.accessible = accessible
-        self.role = role
+    A node of a walk (`Ui.nodes`) also knows where it sat in that walk: its
+    parent, its place among the parent's children, its states and the showing
+    nodes below it. Its role and its libatspi object are asked for only when
+    read, as most nodes of a walk are only ever read by name."""
+
+    def __init__(self, accessible, role, name, depth, *, ui=None, address=None, parent=None,
+                 index=0):
+        self._accessible = accessible
+        self._role = role
         self.name = name
         self.depth = depth
+        self.ui = ui
+        # (bus name, object path) on the accessibility bus.
+        self.address = address
+        self.parent = parent
+        self.index = index
+        self.states = ()
+        self.children = []
+
+    @property
+    def accessible(self):
+        if self._accessible is None:
+            self._accessible = self.ui._accessible_of(self)
+        return self._accessible
+
+    @property
+    def role(self):
+        if self._role is None:
+            self.ui.read_roles([self])
+        return self._role
+
+    def has_state(self, state):
+        """Whether the walk read the state (an Atspi.StateType) on the node."""
+        word, bit = divmod(int(state), 32)
+        return word < len(self.states) and bool(self.states[word] >> bit & 1)
+
+    def subtree(self):
+        """The node and the showing nodes below it, depth first."""
+        stack = [self]
+        while stack:
+            node = stack.pop()
+            yield node
+            stack.extend(reversed(node.children))
 
     def __repr__(self):
         return f"[{self.role}] {self.name!r}"
@@ -495,6 +547,16 @@ class Ui:
         self.focus_changes = 0
         self.listener = Atspi.EventListener.new(self._on_focus)
         self.listener.register("object:state-changed:focused")
+        # The walks ask the program directly on the accessibility bus, the
+        # questions of a whole level of the tree at once and the children of
+        # a node in one answer, where libatspi waits out one round trip per
+        # question and asks for children one at a time. Their connection is
+        # their own: a walk dispatches no announcement.
+        self.bus = a11y_wire.Bus(desktop.accessibility_address())
+        # The libatspi object of each (bus name, path) looked up so far (see
+        # `_accessible_of`): no more than an address, whatever it is asked
+        # still goes to the program.
+        self.handles = {}
 
     def _on_focus(self, event):
         if event.detail1:
@@ -533,47 +595,141 @@ class Ui:
         return wait_until("the program on the accessibility bus", self.application, START_BOUND_S)
 
     def nodes(self, limit=20000):
-        """The showing part of the tree, depth first."""
+        """The showing part of the tree, depth first.
+
+        Every state, name and list of children is asked of the program on
+        this walk, none kept from an earlier one. The questions of one level
+        of the tree go out together: first the states of its nodes, then the
+        names and children of those that show (a hidden node is left out with
+        all below it). Roles are asked only of the nodes read by role."""
         app = self.application()
         if app is None:
             return []
-        out = []
+        address = (app.app.bus_name, app.path)
+        self.handles[address] = app
+        root = Node(app, None, "", 0, ui=self, address=address)
         showing = self.Atspi.StateType.SHOWING
-        focusable = self.Atspi.StateType.FOCUSABLE
-
-        def walk(accessible, depth, path):
-            if len(out) >= limit:
-                return
-            states = accessible.get_state_set()
-            if depth > 0 and not states.contains(showing):
-                return
-            node = Node(accessible, accessible.get_role_name(), accessible.get_name() or "", depth)
-            out.append(node)
-            # A control the keyboard reaches that a screen reader could only
-            # call by its role: noted for the journey's report.
-            if not node.name and node.role in INTERACTIVE_ROLES and states.contains(focusable):
-                self.unnamed.add(" > ".join(path + [node.role]))
-            if node.name:
-                path = path + [repr(node)]
-            for i in range(accessible.get_child_count()):
-                child = accessible.get_child_at_index(i)
-                if child is not None:
-                    walk(child, depth + 1, path[-2:])
-
-        walk(app, 0, [])
+        count = 0
+        level = [root]
+        while level and count < limit:
+            states = self._bus_calls([(node.address, ACCESSIBLE, "GetState", None)
+                                      for node in level])
+            shown = []
+            for node, (words,) in zip(level, states):
+                node.states = tuple(words)
+                if node.depth == 0 or node.has_state(showing):
+                    shown.append(node)
+            shown = shown[:limit - count]
+            count += len(shown)
+            answers = self._bus_calls([
+                call for node in shown
+                for call in ((node.address, PROPERTIES, "Get", (ACCESSIBLE, "Name")),
+                             (node.address, ACCESSIBLE, "GetChildren", None))])
+            level = []
+            for i, node in enumerate(shown):
+                (name,), (children,) = answers[2 * i], answers[2 * i + 1]
+                node.name = name or ""
+                if node.parent is not None:
+                    node.parent.children.append(node)
+                level += [Node(None, None, "", node.depth + 1, ui=self, address=tuple(child),
+                               parent=node, index=index)
+                          for index, child in enumerate(children) if child[1] != NULL_PATH]
+        out = list(root.subtree())
+        self._note_unnamed(out)
         return out
 
-    def find_all(self, role=None, name=None, contains=None):
-        def matches(node):
-            if role is not None and node.role != role:
-                return False
-            if name is not None and node.name != name:
-                return False
-            if contains is not None and contains not in node.name:
-                return False
-            return True
+    def _note_unnamed(self, nodes):
+        """Notes, for the journey's report, each control the keyboard reaches
+        that a screen reader could only call by its role, with the two named
+        controls nearest above it."""
+        focusable = self.Atspi.StateType.FOCUSABLE
+        candidates = [node for node in nodes if not node.name and node.has_state(focusable)]
+        self.read_roles(candidates)
+        unnamed = [node for node in candidates if node.role in INTERACTIVE_ROLES]
+        for node in unnamed:
+            above = []
+            parent = node.parent
+            while parent is not None and len(above) < 2:
+                if parent.name:
+                    above.insert(0, parent)
+                parent = parent.parent
+            self.read_roles(above)
+            self.unnamed.add(" > ".join([repr(named) for named in above] + [node.role]))
 
-        return [node for node in self.nodes() if matches(node)]
+    def _bus_calls(self, calls):
+        """The answers to `calls` ((bus name, path), interface, method,
+        string arguments), all sent before the first answer is read: the
+        program answers a batch in one go rather than one round trip each.
+        Raises the first error (an object gone since its parent named it)."""
+        if not calls:
+            return []
+        answers = self.bus.call_all([
+            (bus_name, path, interface, method, "s" * len(arguments or ()), arguments or ())
+            for (bus_name, path), interface, method, arguments in calls])
+        for answer in answers:
+            if isinstance(answer, Exception):
+                raise answer
+        return answers
+
+    def read_roles(self, nodes):
+        """Asks the program the roles of those of `nodes` not read yet, at once."""
+        unknown = [node for node in nodes if node._role is None]
+        roles = self._bus_calls([(node.address, ACCESSIBLE, "GetRole", None) for node in unknown])
+        for node, (role,) in zip(unknown, roles):
+            # The name libatspi gives a role, as its get_role_name does; a
+            # role it does not know by number is asked for by name.
+            try:
+                known = self.Atspi.Role(role)
+            except ValueError:
+                known = self.Atspi.Role.EXTENDED
+            name = self.Atspi.role_get_name(known) if known != self.Atspi.Role.EXTENDED else None
+            if not name:
+                (name,) = self._bus_calls([(node.address, ACCESSIBLE, "GetRoleName", None)])[0]
+            node._role = name
+
+    def _accessible_of(self, node):
+        """The libatspi object of a walked node, for its actions, text and
+        extents: the child at the node's place in its parent's, or, where the
+        parent's children changed since the walk, the one at its address."""
+        known = self.handles.get(node.address)
+        if known is not None:
+            return known
+        parent = node.parent.accessible
+        child = parent.get_child_at_index(node.index)
+        if child is None or child.path != node.address[1]:
+            child = next((candidate for i in range(parent.get_child_count())
+                          for candidate in [parent.get_child_at_index(i)]
+                          if candidate is not None and candidate.path == node.address[1]), None)
+        if child is None:
+            raise JourneyFailed(f"{node} left the tree")
+        self.handles[node.address] = child
+        return child
+
+    def matching(self, nodes, role=None, name=None, contains=None, where=None):
+        """Those of `nodes` with that role and name (or a name holding
+        `contains`, or one the test `where` takes); roles are asked only of
+        those whose name fits."""
+        named = [node for node in nodes
+                 if (name is None or node.name == name)
+                 and (contains is None or contains in node.name)
+                 and (where is None or where(node.name))]
+        if role is None:
+            return named
+        self.read_roles(named)
+        return [node for node in named if node.role == role]
+
+    def find_all(self, role=None, name=None, contains=None, where=None):
+        return self.matching(self.nodes(), role, name, contains, where)
+
+    def find_any(self, *wanted):
+        """The controls of the first of `wanted` ((role, name) pairs) that
+        the tree shows, all looked for in one walk."""
+        nodes = self.nodes()
+        for role, name in wanted:
+            found = self.matching(nodes, role, name)
+            if found:
+                return found
+        return []
 
     def find(self, role=None, name=None, contains=None, bound=STEP_BOUND_S, index=0):
         what = f"[{role or '*'}] {name if name is not None else contains!r}"
@@ -588,6 +744,12 @@ class Ui:
         what = f"[{role or '*'}] {name if name is not None else contains!r} to go"
         wait_until(what, lambda: not self.find_all(role, name, contains), bound)
 
+    def below(self, container, role=None, name=None, contains=None):
+        """The first control with that role and name in the walked node
+        `container` or under it (None: there is none)."""
+        found = self.matching(container.subtree(), role, name, contains)
+        return found[0] if found else None
+
     def near(self, anchor, role=None, name=None, contains=None, levels=5, bound=STEP_BOUND_S):
         """A control in the same part of the window as the control `anchor`
         (role, name): within the `levels` nearest containers of the anchor.
@@ -596,37 +758,24 @@ class Ui:
         what = (f"[{role or '*'}] {name if name is not None else contains!r} "
                 f"beside [{anchor[0]}] {anchor[1]!r}")
 
-        def matches(accessible):
-            found_name = accessible.get_name() or ""
-            return ((role is None or accessible.get_role_name() == role)
-                    and (name is None or found_name == name)
-                    and (contains is None or contains in found_name))
-
-        def below(accessible, depth):
-            if not accessible.get_state_set().contains(showing):
-                return None
-            if matches(accessible):
-                return Node(accessible, accessible.get_role_name(), accessible.get_name() or "", depth)
-            for i in range(accessible.get_child_count()):
-                child = accessible.get_child_at_index(i)
-                found = below(child, depth + 1) if child is not None else None
-                if found is not None:
-                    return found
-            return None
-
         def look():
-            container = self.find_all(*anchor)[0].accessible
+            container = self.find_all(*anchor)[0]
             for _ in range(levels):
-                container = container.get_parent()
-                found = below(container, 0)
-                if found is not None:
-                    return found
+                container = container.parent
+                if container is None:
+                    return None
+                if container.has_state(showing):
+                    found = self.below(container, role, name, contains)
+                    if found is not None:
+                        return found
             return None
 
         return wait_until(what, look, bound)
 
     def dump(self):
-        return "\n".join("  " * n.depth + repr(n) for n in self.nodes())
+        nodes = self.nodes()
+        self.read_roles(nodes)
+        return "\n".join("  " * n.depth + repr(n) for n in nodes)
 
     # -- acting ---------------------------------------------------------------
 
@@ -737,5 +886,9 @@ class Ui:
         self.step += 1
         label = "".join(c if c.isalnum() or c in "-_" else "_" for c in label)[:60]
         path = self.desktop.scratch / "shots" / f"{self.step:02d}-{label}.png"
-        subprocess.run(["import", "-window", "root", str(path)], env=self.desktop.env, check=True)
+        try:
+            x_screenshot.shot(self.desktop.env["DISPLAY"], path)
+        except OSError:
+            subprocess.run(["import", "-window", "root", str(path)], env=self.desktop.env,
+                           check=True)
         return path

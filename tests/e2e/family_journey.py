@@ -232,12 +232,14 @@ def _other_computers(ui, online=False):
     computer's is listed (with `online`, once all of them can be chosen): a
     tile reads the computer's name, its status and, for this computer,
     "This device"; all computers here share one name."""
-    mine = [node for node in ui.find_all("push button") if node.name.endswith(", This device")]
+    nodes = ui.nodes()
+    mine = ui.matching(nodes, "push button", where=lambda found: found.endswith(", This device"))
     if len(mine) != 1:
         return None
     name = mine[0].name.split(", ")[0]
-    others = [node for node in ui.find_all("push button")
-              if node.name.startswith(name + ", ") and not node.name.endswith(", This device")]
+    others = ui.matching(nodes, "push button",
+                         where=lambda found: found.startswith(name + ", ")
+                         and not found.endswith(", This device"))
     if online and not all(_enabled(node) for node in others):
         return None
     return others or None

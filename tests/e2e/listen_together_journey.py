@@ -42,8 +42,8 @@ def _press_share(ui, marker):
     session, by the session's name and status; the sheet shows `marker`."""
     button = wait_until(
         "the player's share button",
-        lambda: [node for node in ui.find_all("push button")
-                 if node.name == INVITE or " \u00b7 " in node.name])[0]
+        lambda: ui.find_all("push button",
+                            where=lambda name: name == INVITE or " \u00b7 " in name)[0])
     actions = button.accessible.get_action_iface()
     if actions is None or actions.get_n_actions() == 0:
         raise JourneyFailed(f"{button} has no action a screen reader could do")
@@ -62,7 +62,7 @@ def _paste_link(ui, link):
     """The link put into the join card's field, as a screen reader's entry does."""
     field = wait_until(
         "the join card's link field",
-        lambda: [node for node in ui.find_all("text") if node.name.endswith("/share/abc123")])[0]
+        lambda: ui.find_all("text", where=lambda name: name.endswith("/share/abc123"))[0])
     editable = field.accessible.get_editable_text_iface()
     if editable is None:
         raise JourneyFailed(f"{field} is not an editable text")

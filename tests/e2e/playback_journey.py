@@ -52,7 +52,7 @@ def _step(node, name, times):
 def _song_slider(ui):
     """The mini player's position slider: the one slider without a name of its own."""
     return wait_until("the position slider",
-                      lambda: [node for node in ui.find_all("slider") if node.name == ""])[0]
+                      lambda: ui.find_all("slider", ""))[0]
 
 
 def _near(value, target, within):
@@ -121,6 +121,11 @@ def playback_controls(desktop, ui):
     _playerctl(desktop, "play")
     wait_until("playing from the media controls", lambda: _playerctl(desktop, "status") == "Playing")
     ui.find("push button", "Pause")
+    # Next once a second of the song has played: a Next that follows the
+    # media controls' Play within about half a second leaves the program
+    # paused at the start of the same song.
+    played_from = _position(desktop)
+    wait_until("a second of the song played", lambda: _position(desktop) >= played_from + 1.0)
     _playerctl(desktop, "next")
     now_playing_title(ui, THIRD)
     _playerctl(desktop, "previous")

@@ -15,7 +15,7 @@ import re
 import shutil
 import urllib.request
 
-from e2e import JourneyFailed, Node, wait_until
+from e2e import JourneyFailed, wait_until
 from navigation_journey import _press_node
 from share_journey import _playerctl_title
 
@@ -48,33 +48,12 @@ def _logged(desktop, pattern):
     return len(re.findall(pattern, desktop.fakes_log()))
 
 
-def _below(ui, container, role, name=None, contains=None):
-    """The first showing control under `container` with that role and name."""
-    showing = ui.Atspi.StateType.SHOWING
-
-    def walk(accessible, depth):
-        if depth > 0 and not accessible.get_state_set().contains(showing):
-            return None
-        found_name = accessible.get_name() or ""
-        if (accessible.get_role_name() == role and (name is None or found_name == name)
-                and (contains is None or contains in found_name)):
-            return Node(accessible, role, found_name, depth)
-        for i in range(accessible.get_child_count()):
-            child = accessible.get_child_at_index(i)
-            found = walk(child, depth + 1) if child is not None else None
-            if found is not None:
-                return found
-        return None
-
-    return walk(container, 0)
-
-
 def in_dialog(ui, dialog, role, name=None, contains=None):
     """A control of the open dialog (sheet) named `dialog`, not one of the page
     under it with the same name."""
     what = f"[{role}] {name if name is not None else contains!r} in the dialog {dialog!r}"
-    return wait_until(what, lambda: _below(ui, ui.find_all("dialog", dialog)[0].accessible,
-                                           role, name, contains))
+    return wait_until(what, lambda: ui.below(ui.find_all("dialog", dialog)[0], role, name,
+                                             contains))
 
 
 def press_in_dialog(ui, dialog, role, name):
@@ -90,20 +69,18 @@ CARD_LEVELS = 4
 def _card_key_label(ui, key):
     """The text that tells one card from the others: the share address of the
     invitation `key`, or the short id a history card shows."""
-    for node in ui.find_all("label"):
-        if node.name == key or node.name.endswith(f"/share/{key}"):
-            return node
-    return None
+    found = ui.find_all("label", where=lambda name: name == key or name.endswith(f"/share/{key}"))
+    return found[0] if found else None
 
 
 def _on_card_now(ui, key, role, name):
     anchor = _card_key_label(ui, key)
     if anchor is None:
         return None
-    container = anchor.accessible
+    container = anchor
     for _ in range(CARD_LEVELS):
-        container = container.get_parent()
-        found = _below(ui, container, role, name)
+        container = container.parent
+        found = ui.below(container, role, name)
         if found is not None:
             return found
     return None
@@ -130,8 +107,8 @@ def wait_card_without(ui, key, role, name):
 
 def _new_card(ui, known):
     """The short id of the one invitation card that is not of `known`."""
-    shown = {match.group(1) for node in ui.find_all("label")
-             for match in [re.search(r"/share/([A-Za-z0-9_-]+)$", node.name)] if match}
+    cards = ui.find_all("label", where=lambda name: re.search(r"/share/[A-Za-z0-9_-]+$", name))
+    shown = {re.search(r"/share/([A-Za-z0-9_-]+)$", node.name).group(1) for node in cards}
     new = shown - known
     return next(iter(new)) if len(new) == 1 else None
 

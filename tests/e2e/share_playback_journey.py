@@ -14,8 +14,7 @@ INVITE = "Invite someone to listen"
 def _share_buttons(ui):
     """The player's share buttons on screen: named by the invitation text, or
     in a session by the session's name and its status."""
-    return [node for node in ui.find_all("push button")
-            if node.name == INVITE or " · " in node.name]
+    return ui.find_all("push button", where=lambda name: name == INVITE or " · " in name)
 
 
 def _press_share(ui):
