@@ -822,6 +822,19 @@ TEST_F(SpotifyPagesTest, AQueuedImportShowsItsElapsedTimeWhileWaiting) {
     settle([&page]() {
         return page->findChild<QWidget *>(QStringLiteral("spotify_import_waiting")) != nullptr;
     });
+    const auto listening = [this]() {
+        for (const auto &subscribe : services.realtime().received().subscribes) {
+            if (subscribe.channel() == "spotify:playlist:5qUeUeDImpOrtFakeQueue") {
+                return true;
+            }
+        }
+        return false;
+    };
+    // The subscription's 10,000 ms limit runs on the virtual clock, which
+    // the test moves 12 s on below: it must be in place before that, or on a
+    // busy machine the clock ends a subscription whose reply is still on
+    // its way through the loopback.
+    ASSERT_TRUE(test::pumpUntil(listening, scheduler));
     auto *progress =
         page->findChild<components::LinearProgress *>(QStringLiteral("spotify_import_progress"));
     ASSERT_NE(progress, nullptr);
@@ -845,16 +858,7 @@ TEST_F(SpotifyPagesTest, AQueuedImportShowsItsElapsedTimeWhileWaiting) {
     // The result comes on the playlist's realtime channel; it is published
     // once the page listens there (a publication before that is not
     // replayed to a new subscriber).
-    ASSERT_TRUE(test::pumpUntil(
-        [this]() {
-            for (const auto &subscribe : services.realtime().received().subscribes) {
-                if (subscribe.channel() == "spotify:playlist:5qUeUeDImpOrtFakeQueue") {
-                    return true;
-                }
-            }
-            return false;
-        },
-        scheduler));
+    ASSERT_TRUE(test::pumpUntil(listening, scheduler));
     services.finishImport(QStringLiteral("5qUeUeDImpOrtFakeQueue"));
     settle([&page]() {
         return page->findChild<QWidget *>(QStringLiteral("spotify_result_playlist")) != nullptr;
