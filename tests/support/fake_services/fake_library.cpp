@@ -30,19 +30,33 @@ Json *fakeLibraryFind(Json &list, const QString &id) {
     return nullptr;
 }
 
+// The catalogue's `key` in place, or an empty list: value() would copy it,
+// and the songs are many.
+const Json &fakeLibraryList(const Json &catalog, const char *key) {
+    static const Json kNone = Json::array();
+    const auto found = catalog.find(key);
+    return found != catalog.end() ? *found : kNone;
+}
+
 FakeHttpReply fakeLibraryReply(const Json &value, int status = 200) {
     return FakeHttpReply::json(QByteArray::fromStdString(value.dump()), status);
 }
 
 } // namespace
 
-FakeLibrary::FakeLibrary(const Json &catalog)
-    : m_catalog(catalog), m_playlists(catalog.value("libraryPlaylists", Json::array())) {}
+FakeLibrary::FakeLibrary(const FakeCopyOnWrite<Json> &catalog) : m_catalog(catalog) {}
+
+Json &FakeLibrary::playlists() {
+    if (!m_playlists) {
+        m_playlists = catalog().value("libraryPlaylists", Json::array());
+    }
+    return *m_playlists;
+}
 
 Json FakeLibrary::songsOf(const Json &item) const {
     Json data = Json::array();
     for (const Json &id : item.value("_tracks", Json::array())) {
-        for (const Json &song : m_catalog.value("songs", Json::array())) {
+        for (const Json &song : fakeLibraryList(catalog(), "songs")) {
             if (song.value("id", std::string()) == id.get<std::string>()) {
                 Json entry = fakeLibraryWithoutMarkers(song);
                 // A library song names its catalogue song by its play
@@ -85,7 +99,7 @@ std::optional<FakeHttpReply> FakeLibrary::music(const FakeHttpRequest &request,
             id = request.query.queryItemValue(QStringLiteral("ids%5Bplaylists%5D"),
                                               QUrl::FullyDecoded);
         }
-        for (const Json &playlist : m_catalog.value("playlists", Json::array())) {
+        for (const Json &playlist : fakeLibraryList(catalog(), "playlists")) {
             if (playlist.value("id", std::string()) == id.toStdString()) {
                 Json added = {{"id", "p.added" + std::to_string(++m_made)},
                               {"type", "library-playlists"},
@@ -94,7 +108,7 @@ std::optional<FakeHttpReply> FakeLibrary::music(const FakeHttpRequest &request,
                 added["attributes"]["playParams"]["globalId"] = id.toStdString();
                 added["attributes"]["dateAdded"] =
                     QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
-                m_playlists.push_back(added);
+                playlists().push_back(added);
             }
         }
         return FakeHttpReply{202, "application/json", {}};
@@ -149,22 +163,22 @@ std::optional<FakeHttpReply> FakeLibrary::music(const FakeHttpRequest &request,
                              {"width", 600},
                              {"height", 600}}}}},
                          {"_tracks", tracks}};
-            m_playlists.push_back(made);
+            playlists().push_back(made);
             return fakeLibraryReply(Json{{"data", Json::array({playlistAnswer(made)})}}, 201);
         }
         // Pages of 100 by "offset".
         const int offset = request.query.queryItemValue(QStringLiteral("offset")).toInt();
         Json data = Json::array();
-        for (int i = offset; i < static_cast<int>(m_playlists.size()) && i < offset + 100; ++i) {
-            data.push_back(playlistAnswer(m_playlists[static_cast<std::size_t>(i)]));
+        for (int i = offset; i < static_cast<int>(playlists().size()) && i < offset + 100; ++i) {
+            data.push_back(playlistAnswer(playlists()[static_cast<std::size_t>(i)]));
         }
-        Json page = {{"data", data}, {"meta", {{"total", m_playlists.size()}}}};
-        if (offset + 100 < static_cast<int>(m_playlists.size())) {
+        Json page = {{"data", data}, {"meta", {{"total", playlists().size()}}}};
+        if (offset + 100 < static_cast<int>(playlists().size())) {
             page["next"] = "/v1/me/library/playlists?offset=" + std::to_string(offset + 100);
         }
         return fakeLibraryReply(page);
     }
-    Json *playlist = fakeLibraryFind(m_playlists, parts[4]);
+    Json *playlist = fakeLibraryFind(playlists(), parts[4]);
     if (playlist == nullptr) {
         return fakeLibraryReply(Json{{"errors", {{{"status", "404"}}}}}, 404);
     }
@@ -195,7 +209,7 @@ FakeHttpReply FakeLibrary::charts(const FakeHttpRequest &request, const QString 
     const int offset = request.query.queryItemValue(QStringLiteral("offset")).toInt();
     const int limit = std::max(1, request.query.queryItemValue(QStringLiteral("limit")).toInt());
     Json all = Json::array();
-    for (const Json &playlist : m_catalog.value("playlists", Json::array())) {
+    for (const Json &playlist : fakeLibraryList(catalog(), "playlists")) {
         if (playlist.value("_chart", false)) {
             all.push_back(fakeLibraryWithoutMarkers(playlist));
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/fake_services/fake_copy_on_write.h"
 #include "tests/support/fake_services/fake_http_host.h"
 
 #include <QtCore/QStringList>
@@ -16,7 +17,10 @@ namespace lirva::test {
 // the charts of the storefront (the catalogue playlists marked "_chart").
 class FakeLibrary {
 public:
-    explicit FakeLibrary(const nlohmann::ordered_json &catalog);
+    // Reads the catalogue `catalog` holds now, whether shared or changed;
+    // the library playlists are copied from it at the first request that
+    // needs them.
+    explicit FakeLibrary(const FakeCopyOnWrite<nlohmann::ordered_json> &catalog);
 
     // "v1/me/library/…" and "v1/catalog/<storefront>/charts"; none for any
     // other path.
@@ -28,8 +32,11 @@ private:
     [[nodiscard]] nlohmann::ordered_json songsOf(const nlohmann::ordered_json &item) const;
     [[nodiscard]] FakeHttpReply charts(const FakeHttpRequest &request, const QString &storefront);
 
-    const nlohmann::ordered_json &m_catalog;
-    nlohmann::ordered_json m_playlists;
+    [[nodiscard]] const nlohmann::ordered_json &catalog() const { return m_catalog.get(); }
+    [[nodiscard]] nlohmann::ordered_json &playlists();
+
+    const FakeCopyOnWrite<nlohmann::ordered_json> &m_catalog;
+    std::optional<nlohmann::ordered_json> m_playlists;
     nlohmann::ordered_json m_folders = nlohmann::ordered_json::array();
     int m_made = 0;
 };

@@ -186,10 +186,12 @@ std::optional<PlJson> fakePlaylistMusic(const FakeHttpRequest &request, const QS
 }
 
 std::optional<FakeHttpReply> fakePlaylistBackend(const FakeHttpRequest &request,
-                                                 const QStringList &parts, PlJson &catalog) {
+                                                 const QStringList &parts,
+                                                 FakeCopyOnWrite<PlJson> &shared) {
     if (parts.size() < 3) {
         return std::nullopt;
     }
+    const PlJson &catalog = shared.get();
     const QString rest = parts.mid(1).join(QLatin1Char('/'));
     if (parts.size() == 4 && parts[1] == QStringLiteral("playlists") &&
         parts[2] == QStringLiteral("link") && parts[3] != QStringLiteral("create")) {
@@ -197,11 +199,11 @@ std::optional<FakeHttpReply> fakePlaylistBackend(const FakeHttpRequest &request,
         // A pointer into the catalogue itself, never into a copy of it.
         const PlJson &sharedList =
             catalog.contains("sharedPlaylists") ? catalog["sharedPlaylists"] : kNoShared;
-        const PlJson *shared = fakePlaylistFind(sharedList, parts[3]);
-        if (shared == nullptr) {
+        const PlJson *found = fakePlaylistFind(sharedList, parts[3]);
+        if (found == nullptr) {
             return FakeHttpReply::notFound();
         }
-        PlJson answer = *shared;
+        PlJson answer = *found;
         answer.erase("id");
         return fakePlaylistJson(answer);
     }
@@ -214,7 +216,7 @@ std::optional<FakeHttpReply> fakePlaylistBackend(const FakeHttpRequest &request,
         if (!body.is_object() || !body.contains("playlistId")) {
             return fakePlaylistJson(PlJson{{"error", "bad request"}}, 400);
         }
-        PlJson &list = catalog["_favoritePlaylists"];
+        PlJson &list = shared.forChange()["_favoritePlaylists"];
         if (!list.is_array()) {
             list = PlJson::array();
         }
@@ -228,11 +230,13 @@ std::optional<FakeHttpReply> fakePlaylistBackend(const FakeHttpRequest &request,
         }
         return fakePlaylistJson(PlJson{{"ok", true}});
     }
+    static const PlJson kNoAll = PlJson::object();
+    const PlJson &all = catalog.contains("allPlaylists") ? catalog["allPlaylists"] : kNoAll;
     if (rest == QStringLiteral("playlists/version")) {
-        return fakePlaylistJson(catalog["allPlaylists"].value("version", 1));
+        return fakePlaylistJson(all.value("version", 1));
     }
     if (rest == QStringLiteral("playlists/all")) {
-        return fakePlaylistJson(catalog["allPlaylists"].value("data", PlJson::array()));
+        return fakePlaylistJson(all.value("data", PlJson::array()));
     }
     if (rest == QStringLiteral("playlists/check")) {
         // Nothing to upload: the fakes keep every playlist already.

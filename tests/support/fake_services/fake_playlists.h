@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/fake_services/fake_copy_on_write.h"
 #include "tests/support/fake_services/fake_http_host.h"
 
 #include <QtCore/QStringList>
@@ -24,9 +25,9 @@ fakePlaylistMusic(const FakeHttpRequest &request, const QStringList &parts,
 // The backend's playlist endpoints: shared playlists ("playlists/link/<id>"),
 // favourites (kept for the run), the author's ratings summary and artist
 // pages, and the curated list of all playlists with its version. None for
-// any other path.
-[[nodiscard]] std::optional<FakeHttpReply> fakePlaylistBackend(const FakeHttpRequest &request,
-                                                               const QStringList &parts,
-                                                               nlohmann::ordered_json &catalog);
+// any other path. Only a change takes the catalogue for change.
+[[nodiscard]] std::optional<FakeHttpReply>
+fakePlaylistBackend(const FakeHttpRequest &request, const QStringList &parts,
+                    FakeCopyOnWrite<nlohmann::ordered_json> &catalog);
 
 } // namespace lirva::test

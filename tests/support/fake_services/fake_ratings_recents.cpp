@@ -15,6 +15,14 @@ FakeHttpReply fakeRrJson(const RrJson &body) {
     return FakeHttpReply::json(QByteArray::fromStdString(body.dump()));
 }
 
+// The list `key` of the catalogue as read: none is an empty one.
+const RrJson &fakeRrRead(const RrJson &catalog, const char *key) {
+    static const RrJson kNone = RrJson::array();
+    const auto found = catalog.find(key);
+    return found != catalog.end() && found->is_array() ? *found : kNone;
+}
+
+// The list `key` of the catalogue to change, made when missing.
 RrJson &fakeRrList(RrJson &catalog, const char *key) {
     RrJson &list = catalog[key];
     if (!list.is_array()) {
@@ -62,12 +70,12 @@ void fakeSeedSongRatings(const RrJson &catalog, QHash<QString, int> &ratings) {
 }
 
 std::optional<FakeHttpReply> fakeRatingsRecents(const FakeHttpRequest &request, const QString &rest,
-                                                RrJson &catalog) {
+                                                FakeCopyOnWrite<RrJson> &catalog) {
     const RrJson body = RrJson::parse(request.body.toStdString(), nullptr, false);
     if (rest == QStringLiteral("songs/liked/all") || rest == QStringLiteral("songs/disliked/all")) {
         const int wanted = rest.startsWith(QStringLiteral("songs/liked")) ? 1 : -1;
         RrJson rows = RrJson::array();
-        for (const RrJson &row : fakeRrList(catalog, "_ratedSongs")) {
+        for (const RrJson &row : fakeRrRead(catalog.get(), "_ratedSongs")) {
             if (row.value("rating", 0) == wanted) {
                 rows.push_back(row);
             }
@@ -75,11 +83,11 @@ std::optional<FakeHttpReply> fakeRatingsRecents(const FakeHttpRequest &request, 
         return fakeRrJson(rows);
     }
     if (rest == QStringLiteral("songs/rating/add")) {
-        RrJson &list = fakeRrList(catalog, "_ratedSongs");
         const RrJson rows = body.is_object() ? body.value("data", RrJson::array()) : RrJson();
         if (!rows.is_array()) {
             return FakeHttpReply::json(R"({"error": "bad request"})", 400);
         }
+        RrJson &list = fakeRrList(catalog.forChange(), "_ratedSongs");
         for (const RrJson &row : rows) {
             if (!row.is_object() || !row.value("isrc", RrJson()).is_string()) {
                 continue;
@@ -107,7 +115,7 @@ std::optional<FakeHttpReply> fakeRatingsRecents(const FakeHttpRequest &request, 
          "playlistId"}};
     for (const Kind &kind : kinds) {
         if (rest == QLatin1String(kind.all)) {
-            return fakeRrJson(fakeRrList(catalog, kind.store));
+            return fakeRrJson(fakeRrRead(catalog.get(), kind.store));
         }
         if (rest == QLatin1String(kind.add)) {
             if (!body.is_object() || !body.value(kind.bodyKey, RrJson()).is_string()) {
@@ -115,7 +123,7 @@ std::optional<FakeHttpReply> fakeRatingsRecents(const FakeHttpRequest &request, 
             }
             RrJson row{{kind.rowKey, body[kind.bodyKey]},
                        {"storeFront", body.value("storeFront", std::string("us"))}};
-            fakeRrRecord(fakeRrList(catalog, kind.store), row, kind.rowKey);
+            fakeRrRecord(fakeRrList(catalog.forChange(), kind.store), row, kind.rowKey);
             return fakeRrJson(RrJson::object());
         }
     }

@@ -63,6 +63,14 @@ QStringList fakeSegments(const QString &path) {
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
+// The member `key` of `object` in place, or null: what operator[] reads
+// without adding the key.
+const Json &fakeMember(const Json &object, const char *key) {
+    static const Json kNone;
+    const auto found = object.find(key);
+    return found != object.end() ? *found : kNone;
+}
+
 const Json *fakeFind(const Json &list, const QString &id) {
     if (!list.is_array()) {
         return nullptr;
@@ -127,16 +135,16 @@ namespace {
 // one per test; reading and expanding them again was most of such a test's
 // time.
 struct FixtureSet {
-    Json catalog;
+    std::shared_ptr<const Json> catalog;
     QHash<QString, int> songRatings;
-    Json streamingData;
-    Json backendData;
+    std::shared_ptr<const Json> streamingData;
+    std::shared_ptr<const Json> backendData;
 };
 
 const FixtureSet &fixtureSet() {
     static const FixtureSet fixtures = [] {
         FixtureSet set;
-        set.catalog = fakeFixture("music_catalog.json");
+        Json catalog = fakeFixture("music_catalog.json");
         // Each page's own additions to the catalogue live in a file of their
         // own under catalog/, so that one page's fixture never edits another's:
         // arrays are appended, other keys are added when the base lacks them.
@@ -154,21 +162,24 @@ const FixtureSet &fixtureSet() {
             }
             const Json extra = Json::parse(file.readAll().toStdString());
             for (const auto &[key, value] : extra.items()) {
-                if (value.is_array() && set.catalog.contains(key) && set.catalog[key].is_array()) {
+                if (value.is_array() && catalog.contains(key) && catalog[key].is_array()) {
                     for (const Json &item : value) {
-                        set.catalog[key].push_back(item);
+                        catalog[key].push_back(item);
                     }
-                } else if (!set.catalog.contains(key)) {
-                    set.catalog[key] = value;
+                } else if (!catalog.contains(key)) {
+                    catalog[key] = value;
                 }
             }
         }
-        fakeExpandGeneratedAlbums(set.catalog);
-        fakeExpandPlaylistTracks(set.catalog);
-        fakeSeedSongRatings(set.catalog, set.songRatings);
-        set.streamingData = fakeFixture("streaming.json");
-        set.backendData = fakeFixture("backend.json");
-        fakeMergeImportFixture(set.backendData, set.streamingData);
+        fakeExpandGeneratedAlbums(catalog);
+        fakeExpandPlaylistTracks(catalog);
+        fakeSeedSongRatings(catalog, set.songRatings);
+        Json streaming = fakeFixture("streaming.json");
+        Json backend = fakeFixture("backend.json");
+        fakeMergeImportFixture(backend, streaming);
+        set.catalog = std::make_shared<const Json>(std::move(catalog));
+        set.streamingData = std::make_shared<const Json>(std::move(streaming));
+        set.backendData = std::make_shared<const Json>(std::move(backend));
         return set;
     }();
     return fixtures;
@@ -176,12 +187,14 @@ const FixtureSet &fixtureSet() {
 
 } // namespace
 
+// Shared, not copied: an instance copies a document at its first change of
+// it (most tests change none).
 void FakeServices::loadFixtures() {
     const FixtureSet &fixtures = fixtureSet();
-    m_catalog = fixtures.catalog;
+    m_catalog.share(fixtures.catalog);
     m_songRatings = fixtures.songRatings;
-    m_streamingData = fixtures.streamingData;
-    m_backendData = fixtures.backendData;
+    m_streamingData.share(fixtures.streamingData);
+    m_backendData.share(fixtures.backendData);
     m_library = std::make_unique<FakeLibrary>(m_catalog);
 }
 
@@ -329,8 +342,9 @@ QByteArray FakeServices::signInToken(const QString &systemId, const QString &ema
 }
 
 std::optional<Json> FakeServices::catalogSong(const QString &id) const {
-    const auto songs = m_catalog.find("songs");
-    if (songs == m_catalog.end()) {
+    const Json &catalog = m_catalog.get();
+    const auto songs = catalog.find("songs");
+    if (songs == catalog.end()) {
         return std::nullopt;
     }
     const Json *found = fakeCatalogItem(fakeFind(*songs, id), QStringLiteral("us"));
@@ -400,7 +414,7 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
         const Json body = Json::parse(request.body.toStdString(), nullptr, false);
         return FakeHttpReply::json(QByteArray::fromStdString(fakeArtistRatingSync(body).dump()));
     }
-    if (const std::optional<Json> discovery = fakeNotifications(m_catalog, rest)) {
+    if (const std::optional<Json> discovery = fakeNotifications(m_catalog.get(), rest)) {
         QByteArray text = QByteArray::fromStdString(discovery->dump());
         text.replace("{artwork}", "http://" + musicAuthority().toUtf8() + "/artwork");
         return FakeHttpReply::json(std::move(text));
@@ -443,9 +457,10 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
                         continue;
                     }
                     const QString text = QString::fromStdString(id.get<std::string>());
-                    const Json *found = fakeFind(m_backendData["playlists"], text);
+                    const Json &backendData = m_backendData.get();
+                    const Json *found = fakeFind(fakeMember(backendData, "playlists"), text);
                     if (found == nullptr) {
-                        found = fakeFind(m_backendData["queuedPlaylists"], text);
+                        found = fakeFind(fakeMember(backendData, "queuedPlaylists"), text);
                     }
                     if (found != nullptr) {
                         answer.push_back(*found);
@@ -465,7 +480,8 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
 }
 
 FakeHttpReply FakeServices::importedPlaylist(const QString &id, bool status) {
-    if (const Json *ready = fakeFind(m_backendData["playlists"], id)) {
+    const Json &backendData = m_backendData.get();
+    if (const Json *ready = fakeFind(fakeMember(backendData, "playlists"), id)) {
         if (status) {
             return FakeHttpReply::json(QByteArray::fromStdString(Json{
                 {"playlistId", id.toStdString()},
@@ -474,7 +490,7 @@ FakeHttpReply FakeServices::importedPlaylist(const QString &id, bool status) {
         }
         return FakeHttpReply::json(QByteArray::fromStdString(ready->dump()));
     }
-    const Json *queued = fakeFind(m_backendData["queuedPlaylists"], id);
+    const Json *queued = fakeFind(fakeMember(backendData, "queuedPlaylists"), id);
     if (queued == nullptr) {
         if (status) {
             return FakeHttpReply::json(QByteArray::fromStdString(
@@ -535,12 +551,14 @@ bool FakeServices::writeHostMusicSettings(const QString &configFolder,
 }
 
 void FakeServices::finishImport(const QString &playlistId) {
-    const Json *queued = fakeFind(m_backendData["queuedPlaylists"], playlistId);
+    const Json *queued = fakeFind(fakeMember(m_backendData.get(), "queuedPlaylists"), playlistId);
     if (queued == nullptr || m_importsDone.contains(playlistId)) {
         return;
     }
     m_importsDone.insert(playlistId);
-    m_backendData["playlists"].push_back(*queued);
+    // Copied before the change: `queued` points into the document changed.
+    Json done = *queued;
+    m_backendData.forChange()["playlists"].push_back(std::move(done));
     const Json published{{"requestKind", "spotify.playlist"},
                          {"playlistId", playlistId.toStdString()},
                          {"status", "Success"},
@@ -551,6 +569,8 @@ void FakeServices::finishImport(const QString &playlistId) {
 
 FakeHttpReply FakeServices::music(const FakeHttpRequest &request) {
     const QStringList parts = fakeSegments(request.path);
+    // Read only: nothing below changes the catalogue.
+    const Json &catalog = m_catalog.get();
     const QString artworkBase =
         QStringLiteral("http://") + musicAuthority() + QStringLiteral("/artwork");
     const QString musicBase = QStringLiteral("http://") + musicAuthority();
@@ -590,26 +610,25 @@ FakeHttpReply FakeServices::music(const FakeHttpRequest &request) {
             return FakeHttpReply::json(R"({"errors": [{"status": "403", "title": "Forbidden"}]})",
                                        403);
         }
-        const QString own =
-            QString::fromStdString(m_catalog.value("storefront", std::string("us")));
-        const Json *found = fakeFind(m_catalog["storefronts"], own);
+        const QString own = QString::fromStdString(catalog.value("storefront", std::string("us")));
+        const Json *found = fakeFind(fakeMember(catalog, "storefronts"), own);
         return reply(Json{{"data", found != nullptr ? Json::array({*found}) : Json::array()}});
     }
     if (parts.size() >= 2 && parts[1] == QStringLiteral("storefronts")) {
         // Every storefront, or one; the language ("l") only names the
         // language of the names, which the fixtures have in English.
         if (parts.size() == 2) {
-            return reply(Json{{"data", m_catalog["storefronts"]}});
+            return reply(Json{{"data", fakeMember(catalog, "storefronts")}});
         }
         const Json *found =
-            parts.size() == 3 ? fakeFind(m_catalog["storefronts"], parts[2]) : nullptr;
+            parts.size() == 3 ? fakeFind(fakeMember(catalog, "storefronts"), parts[2]) : nullptr;
         if (found == nullptr) {
             return FakeHttpReply::notFound();
         }
         return reply(Json{{"data", Json::array({*found})}});
     }
     if (const std::optional<Json> recommendations = fakeRecommendations(
-            m_catalog, parts,
+            catalog, parts,
             request.query.queryItemValue(QStringLiteral("l"), QUrl::FullyDecoded))) {
         return reply(*recommendations);
     }
@@ -624,25 +643,25 @@ FakeHttpReply FakeServices::music(const FakeHttpRequest &request) {
     if (parts.size() < 4 || parts[1] != QStringLiteral("catalog")) {
         return FakeHttpReply::notFound();
     }
-    if (std::optional<Json> playlists = fakePlaylistMusic(request, parts, m_catalog)) {
+    if (std::optional<Json> playlists = fakePlaylistMusic(request, parts, catalog)) {
         return reply(*playlists);
     }
     const QString type = parts[3];
     if (type == QStringLiteral("search") && parts.size() == 4) {
-        const std::optional<Json> found = fakeSearch(m_catalog, parts[2], request.query);
+        const std::optional<Json> found = fakeSearch(catalog, parts[2], request.query);
         if (!found) {
             return FakeHttpReply::json(
                 R"({"errors": [{"status": "500", "title": "Internal Server Error"}]})", 500);
         }
         return reply(*found);
     }
-    if (const std::optional<Json> genres = fakeTopGenres(m_catalog, parts, request.query)) {
+    if (const std::optional<Json> genres = fakeTopGenres(catalog, parts, request.query)) {
         return reply(*genres);
     }
-    if (!m_catalog.contains(type.toStdString())) {
+    if (!catalog.contains(type.toStdString())) {
         return FakeHttpReply::notFound();
     }
-    const Json &items = m_catalog[type.toStdString()];
+    const Json &items = catalog[type.toStdString()];
     if (const std::optional<QString> isrcs = fakeIsrcFilter(request.query);
         parts.size() == 4 && isrcs) {
         return reply(fakeSongsByIsrc(items, *isrcs, parts[2]));
@@ -732,7 +751,7 @@ FakeHttpReply FakeServices::streaming(const FakeHttpRequest &request) {
         return FakeHttpReply::json(std::move(text));
     };
     if (std::optional<FakeHttpReply> shortLink =
-            fakeShortLink(parts, m_streamingData, streamingAuthority())) {
+            fakeShortLink(parts, m_streamingData.get(), streamingAuthority())) {
         return *shortLink;
     }
     if (parts.value(0) != QStringLiteral("v1")) {
@@ -745,14 +764,14 @@ FakeHttpReply FakeServices::streaming(const FakeHttpRequest &request) {
             request.query.queryItemValue(QStringLiteral("ids"), QUrl::FullyDecoded)
                 .split(QLatin1Char(','));
         for (const QString &id : ids) {
-            if (const Json *found = fakeFind(m_streamingData["tracks"], id)) {
+            if (const Json *found = fakeFind(fakeMember(m_streamingData.get(), "tracks"), id)) {
                 tracks.push_back(*found);
             }
         }
         return reply(Json{{"tracks", tracks}});
     }
     if (parts.size() >= 3 && parts[1] == QStringLiteral("albums")) {
-        const Json *album = fakeFind(m_streamingData["albums"], parts[2]);
+        const Json *album = fakeFind(fakeMember(m_streamingData.get(), "albums"), parts[2]);
         if (album == nullptr) {
             return FakeHttpReply::notFound();
         }

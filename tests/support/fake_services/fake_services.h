@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/fake_services/fake_copy_on_write.h"
 #include "tests/support/fake_services/fake_http_host.h"
 #include "tests/support/fake_services/fake_previews.h"
 
@@ -140,10 +141,13 @@ private:
     std::unique_ptr<FakeSharedSessions> m_shared;
     std::unique_ptr<FakeRelationships> m_relationships;
     std::unique_ptr<FakeSharedHostControl> m_sharedHostControl;
+    // The fixtures, shared with every other instance until this one changes
+    // them (get() to read, forChange() to change).
+    FakeCopyOnWrite<nlohmann::ordered_json> m_catalog;
+    FakeCopyOnWrite<nlohmann::ordered_json> m_streamingData;
+    FakeCopyOnWrite<nlohmann::ordered_json> m_backendData;
+    // Reads m_catalog, so declared after it.
     std::unique_ptr<FakeLibrary> m_library;
-    nlohmann::ordered_json m_catalog;
-    nlohmann::ordered_json m_streamingData;
-    nlohmann::ordered_json m_backendData;
     // Queued imports asked for once: done on the next request.
     QSet<QString> m_importsStarted;
     QSet<QString> m_importsDone;
@@ -157,6 +161,7 @@ private:
     QHash<QString, int> m_accountNumbers;
     // Installations bound to a chosen account.
     QHash<QString, QString> m_boundAccounts;
+    // Shared with the fixtures until changed, as every QHash is.
     QHash<QString, int> m_songRatings;
     FakePreviews m_previews;
 };
