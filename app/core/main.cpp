@@ -17,6 +17,7 @@
 #include "app/core/link_delivery.h"
 #include "app/core/main_presenter.h"
 #include "app/core/update/updater_service.h"
+#include "app/playback/current_play_di.h"
 #include "bloc/bloc_observer.h"
 #include "bloc/error_analytics.h"
 #include "toolkit/binary_messenger.h"
@@ -29,6 +30,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
+#include <QtCore/QEventLoop>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
 
@@ -142,31 +145,84 @@ void Main::start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &roo
         }
     }
     if (options.container == nullptr) {
-        tearDownWhenQuitting(rootSlot, base::di::ServiceContainer::instance());
+        tearDownWhenQuitting(rootSlot, base::di::ServiceContainer::instance(),
+                             options.scheduler != nullptr ? *options.scheduler
+                                                          : utils::QtScheduler::instance());
     }
     utils::spawn(runAsync(messenger, rootSlot, std::move(options)));
 }
 
-void Main::tearDownWhenQuitting(toolkit::RootViewSlot &rootSlot,
-                                base::di::ServiceContainer &container) {
+QMetaObject::Connection Main::tearDownWhenQuitting(toolkit::RootViewSlot &rootSlot,
+                                                   base::di::ServiceContainer &container,
+                                                   utils::Scheduler &scheduler) {
     QCoreApplication *const application = QCoreApplication::instance();
     if (application == nullptr) {
-        return;
+        return {};
     }
     // The loop has ended but the application object, the host's window and
-    // the scheduler still exist: the views go first (they hold blocs over
-    // the services), then the services, newest first.
-    QObject::connect(application, &QCoreApplication::aboutToQuit, application,
-                     [&rootSlot, &container]() {
-                         try {
-                             rootSlot.setRootView(nullptr);
-                             container.tearDown();
-                         } catch (...) {
-                             // No exception may leave a Qt signal; the program
-                             // is ending either way.
-                             qWarning() << "Tearing down the services failed";
-                         }
-                     });
+    // the scheduler still exist. A change still waiting in a debounce (the
+    // play queue is written a second after its last change) is written
+    // first, while every service is there; then the views go (they hold
+    // blocs over the services), then the services, newest first.
+    return QObject::connect(
+        application, &QCoreApplication::aboutToQuit, application,
+        [&rootSlot, &container, &scheduler]() {
+            try {
+                auto writes = playback::CurrentPlayDi::flushPendingWritesAsync(container);
+                if (!finishPendingWrites(std::move(writes), scheduler, kPendingWritesBoundMs)) {
+                    utils::LoggerDi::logger(QStringLiteral("main"))
+                        .w(QStringLiteral("Pending writes did not finish before the end"),
+                           QString::fromLatin1(kTag));
+                }
+                rootSlot.setRootView(nullptr);
+                container.tearDown();
+            } catch (...) {
+                // No exception may leave a Qt signal; the program is ending
+                // either way.
+                qWarning() << "Tearing down the services failed";
+            }
+        });
+}
+
+namespace {
+
+// Shared with the write that may outlive the wait for it.
+struct PendingWritesWait {
+    bool ended = false;
+    QPointer<QEventLoop> loop;
+};
+
+QCoro::Task<void> pendingWritesRun(QCoro::Task<void> writes,
+                                   std::shared_ptr<PendingWritesWait> wait) {
+    try {
+        co_await std::move(writes);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        utils::LoggerDi::logger(QStringLiteral("main"))
+            .e(QStringLiteral("Pending writes failed at the end"), utils::LogError(error), kTag);
+    }
+    wait->ended = true;
+    if (wait->loop) {
+        wait->loop->quit();
+    }
+}
+
+} // namespace
+
+bool Main::finishPendingWrites(QCoro::Task<void> writes, utils::Scheduler &scheduler,
+                               qint64 boundMs) {
+    auto wait = std::make_shared<PendingWritesWait>();
+    utils::spawn(pendingWritesRun(std::move(writes), wait));
+    if (wait->ended) {
+        return true;
+    }
+    QEventLoop loop;
+    wait->loop = &loop;
+    QObject boundContext;
+    utils::Timer bound(scheduler);
+    bound.startSingleShot(boundMs, &boundContext, [&loop]() { loop.quit(); });
+    loop.exec();
+    return wait->ended;
 }
 
 QCoro::Task<void> Main::runAsync(toolkit::BinaryMessenger &messenger,

@@ -2,6 +2,7 @@
 
 #include "app/base/di/environment.h"
 
+#include <QtCore/QObject>
 #include <QtCore/QString>
 
 #include <qcoro/qcorotask.h>
@@ -78,12 +79,27 @@ public:
     // Registers the compiled-in configuration assets (idempotent).
     static void initialiseAssets();
 
+    // How long the end of the app waits for the writes still pending.
+    static constexpr qint64 kPendingWritesBoundMs = 3'000;
+
     // When the application's event loop ends (Quit, the last window closed,
-    // a quit signal): removes the root view, then destroys the container's
+    // a quit signal): first writes what the services still hold in a
+    // debounce (the play queue), waiting at most kPendingWritesBoundMs on
+    // `scheduler`; then removes the root view and destroys the container's
     // services newest first, while the scheduler they use still exists.
-    // start() does this for the process-wide container.
-    static void tearDownWhenQuitting(toolkit::RootViewSlot &rootSlot,
-                                     base::di::ServiceContainer &container);
+    // start() does this for the process-wide container. The connection is
+    // for tests that end a loop more than once.
+    static QMetaObject::Connection tearDownWhenQuitting(toolkit::RootViewSlot &rootSlot,
+                                                        base::di::ServiceContainer &container,
+                                                        utils::Scheduler &scheduler);
+
+    // Runs the event loop until `writes` has ended or `boundMs` have passed
+    // on `scheduler`, whichever comes first; true when the writes ended (a
+    // failure of theirs included: it is logged). For the end of the app,
+    // whose own loop is over: a write that hangs must not keep the program
+    // from ending.
+    static bool finishPendingWrites(QCoro::Task<void> writes, utils::Scheduler &scheduler,
+                                    qint64 boundMs);
 
     // Tests only: start-up may run again in the same process.
     static void resetForTests();

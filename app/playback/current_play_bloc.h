@@ -162,6 +162,10 @@ public:
     [[nodiscard]] bool hasPendingSave() const { return pendingSave_.has_value(); }
     // Completes once every cache write queued so far has finished.
     QCoro::Task<void> cacheWritesSettledAsync();
+    // The app is ending: a queue change still inside its debounce is written
+    // now rather than lost, and this completes once every cache write queued
+    // so far has finished. The debounce itself is for a running app only.
+    QCoro::Task<void> flushPendingSaveAsync();
 
     // Observes transitions (the share-link bloc).
     std::function<void(const CurrentPlayEvent &, const CurrentPlayState &,

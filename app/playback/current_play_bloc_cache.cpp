@@ -218,6 +218,19 @@ QCoro::Task<void> CurrentPlayBloc::cacheWritesSettledAsync() {
     }
 }
 
+QCoro::Task<void> CurrentPlayBloc::flushPendingSaveAsync() {
+    saveTimer_.stop();
+    if (pendingSave_) {
+        CurrentPlayModel model = std::move(*pendingSave_);
+        pendingSave_.reset();
+        logger().i(QStringLiteral("write the pending save before the end"), kCacheTag);
+        auto save = onSave(std::move(model));
+        co_await std::move(save);
+    }
+    auto settled = cacheWritesSettledAsync();
+    co_await std::move(settled);
+}
+
 QCoro::Task<void> CurrentPlayBloc::loadFromCache() {
     if (!bindNativeState_ || cacheLoadStarted_ || deps_.cache == nullptr) {
         co_return;

@@ -54,6 +54,12 @@ std::optional<bool> currentPlaySetting(const services::settings::SettingsStore &
     return std::nullopt;
 }
 
+// The primary bloc once it has been made, so that the end of the app can
+// write what it still holds without making a bloc nobody used.
+struct CurrentPlayMadePrimary {
+    std::weak_ptr<CurrentPlayBloc> bloc;
+};
+
 // The bloc factory: the primary bloc binds the system player; a device bloc
 // mirrors the device whose id it carries.
 std::shared_ptr<CurrentPlayBloc> currentPlayBuildBloc(ServiceContainer &container,
@@ -172,8 +178,13 @@ void CurrentPlayDi::registerScreenUserScope(ServiceContainer &container,
         container.registerLazySingleton<CurrentPlaySongSideArtists>(
             [c]() { return std::make_shared<CurrentPlaySongSideArtists>(*c); });
     }
-    container.registerLazySingleton<CurrentPlayBloc>(
-        [c]() { return currentPlayBuildBloc(*c, true, std::nullopt); });
+    auto made = std::make_shared<CurrentPlayMadePrimary>();
+    container.registerSingleton(made);
+    container.registerLazySingleton<CurrentPlayBloc>([c, made]() {
+        auto bloc = currentPlayBuildBloc(*c, true, std::nullopt);
+        made->bloc = bloc;
+        return bloc;
+    });
     // Player events reach the bloc that commands go to from now on (the bloc
     // itself is made when first read).
     if (container.isRegistered<services::common::AudioService>()) {
@@ -216,6 +227,19 @@ std::shared_ptr<CurrentPlayBloc> CurrentPlayDi::bloc(ServiceContainer &container
         return registry->activeBloc();
     }
     return primary;
+}
+
+QCoro::Task<void> CurrentPlayDi::flushPendingWritesAsync(ServiceContainer &container) {
+    if (!container.isRegistered<CurrentPlayMadePrimary>()) {
+        co_return;
+    }
+    const std::shared_ptr<CurrentPlayBloc> primary =
+        container.get<CurrentPlayMadePrimary>()->bloc.lock();
+    if (!primary) {
+        co_return;
+    }
+    auto flush = primary->flushPendingSaveAsync();
+    co_await std::move(flush);
 }
 
 std::shared_ptr<SongPlayPort> CurrentPlayDi::play(ServiceContainer &container) {

@@ -4,6 +4,8 @@
 
 #include <QtCore/QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <memory>
 #include <optional>
 
@@ -61,6 +63,11 @@ public:
     manager(base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<cache::DriftManager>
     cacheManager(base::di::ServiceContainer &container);
+    // The app is ending: writes the queue change the primary bloc still
+    // holds in its save debounce and completes once its cache writes have
+    // finished. Nothing when the primary bloc was never made.
+    [[nodiscard]] static QCoro::Task<void>
+    flushPendingWritesAsync(base::di::ServiceContainer &container);
 
 private:
     QString dataFolder_;

@@ -134,6 +134,54 @@ TEST_F(CurrentPlayPersistenceTest, AFailedHeadWriteLeavesTheSavedQueueWhole) {
     EXPECT_EQ((*item("currentState"))["current"], 4);
 }
 
+// The app ends 999 ms after the last change, inside the 1,000 ms debounce:
+// the change is written at the end, and the next start resumes it.
+TEST_F(CurrentPlayPersistenceTest, TheEndWritesAChangeStillInsideItsDebounce) {
+    harness->play(harnessSongs(4));
+    settle(1'000);
+    setCurrent(2);
+    harness->run(999);
+    ASSERT_TRUE(bloc().hasPendingSave());
+    EXPECT_EQ((*item("currentState"))["current"], 0);
+
+    runTask(bloc().flushPendingSaveAsync());
+    EXPECT_FALSE(bloc().hasPendingSave());
+    EXPECT_EQ((*item("currentState"))["current"], 2);
+    EXPECT_EQ(list("currentSongs")->size(), 4U);
+    restart();
+    runTask(bloc().loadFromCache());
+    harness->run(0);
+    const auto &data = bloc().state().data();
+    ASSERT_TRUE(data && data->currentPlayModel);
+    EXPECT_EQ(data->currentPlayModel->current(), 2);
+}
+
+// A queue of the first 10 ms of a run is written at the end as well; with
+// nothing pending, or signed out, the end writes nothing.
+TEST_F(CurrentPlayPersistenceTest, TheEndWritesOnlyWhatIsPendingForTheSignedInAccount) {
+    runTask(bloc().flushPendingSaveAsync());
+    EXPECT_FALSE(item("currentState").has_value());
+
+    harness->play(harnessSongs(3));
+    harness->run(10);
+    ASSERT_TRUE(bloc().hasPendingSave());
+    runTask(bloc().flushPendingSaveAsync());
+    EXPECT_EQ((*item("currentState"))["current"], 0);
+    EXPECT_EQ(list("currentSongs")->size(), 3U);
+    // Written once: the debounce it took the place of writes nothing later.
+    runTask(store->deleteItemAsync(QStringLiteral("currentState")));
+    settle(2'000);
+    EXPECT_FALSE(item("currentState").has_value());
+
+    harness->account.reset();
+    harness->play(harnessSongs(5, QStringLiteral("b")));
+    harness->run(10);
+    ASSERT_TRUE(bloc().hasPendingSave());
+    runTask(bloc().flushPendingSaveAsync());
+    EXPECT_FALSE(bloc().hasPendingSave());
+    EXPECT_EQ(list("currentSongs")->size(), 3U);
+}
+
 TEST_F(CurrentPlayPersistenceTest, LoadingStatesAndAnUnchangedQueueWriteNothing) {
     harness->play(harnessSongs(2));
     settle(1'000);
