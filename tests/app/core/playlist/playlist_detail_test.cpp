@@ -100,10 +100,15 @@ protected:
         catalogue::PlaylistDetailDeps deps{
             .provider = *provider, .authStore = auth, .scheduler = scheduler};
         deps.productName = QStringLiteral("Lirva");
-        deps.sharedPlaylist = [this](QString id, bool) -> QCoro::Task<std::optional<apple::Json>> {
+        // Each live copy of a loader below holds one reference.
+        const std::shared_ptr<long> held = loaderCopies;
+        deps.sharedPlaylist = [this, held](QString id,
+                                           bool) -> QCoro::Task<std::optional<apple::Json>> {
             if (answerLater) {
                 auto wait = answerLater->waitAsync();
+                const std::shared_ptr<long> own = held;
                 co_await std::move(wait);
+                *own = own.use_count() - 2;
             }
             for (const auto &shared : catalogue["sharedPlaylists"]) {
                 if (shared.value("id", std::string()) == id.toStdString()) {
@@ -113,13 +118,15 @@ protected:
             co_return std::nullopt;
         };
         deps.libraryPlaylist =
-            [this](QString id, QString storeFront,
-                   bool useCache) -> QCoro::Task<std::optional<apple::Playlist>> {
+            [this, held](QString id, QString storeFront,
+                         bool useCache) -> QCoro::Task<std::optional<apple::Playlist>> {
             libraryCalls.push_back(id + u' ' + storeFront + u' ' +
                                    (useCache ? QStringLiteral("cache") : QStringLiteral("fresh")));
             if (answerLater) {
                 auto wait = answerLater->waitAsync();
+                const std::shared_ptr<long> own = held;
                 co_await std::move(wait);
+                *own = own.use_count() - 2;
             }
             if (libraryFails) {
                 throw std::runtime_error("library request failed");
@@ -134,10 +141,13 @@ protected:
             playlist.attributes->name = QStringLiteral("Mine");
             co_return playlist;
         };
-        deps.importedPlaylist = [this](QString id) -> QCoro::Task<std::optional<apple::Playlist>> {
+        deps.importedPlaylist = [this,
+                                 held](QString id) -> QCoro::Task<std::optional<apple::Playlist>> {
             if (answerLater) {
                 auto wait = answerLater->waitAsync();
+                const std::shared_ptr<long> own = held;
                 co_await std::move(wait);
+                *own = own.use_count() - 2;
             }
             apple::Playlist playlist;
             playlist.id = id;
@@ -172,6 +182,9 @@ protected:
     bool libraryFails = false;
     // When set, the injected loaders answer only once it completes.
     std::optional<utils::SharedCompletion<bool>> answerLater;
+    // How many copies of the loaders were alive when one answered late,
+    // less the fixture's reference and the loader's own.
+    std::shared_ptr<long> loaderCopies = std::make_shared<long>(-1);
     int warmed = 0;
 };
 
@@ -367,7 +380,10 @@ TEST_P(PlaylistDetailGoneBlocTest, ALoaderAnsweringAfterTheBlocIsGoneIsDropped) 
     bloc.reset();
     answerLater->complete(true);
     scheduler.advance(3'000);
-    // Neither the ISRC warm-up nor the library refresh runs for a gone page.
+    // The loader answered with its captures still there...
+    EXPECT_EQ(*loaderCopies, 1);
+    // ...and neither the ISRC warm-up nor the library refresh runs for a gone
+    // page.
     EXPECT_EQ(warmed, 0);
     EXPECT_EQ(libraryCalls.size(), GetParam().libraryCalls);
 }
