@@ -355,6 +355,7 @@ TEST_F(PlaylistDetailBlocTest, ACatalogueAnswerAfterTheBlocIsGoneIsDropped) {
     // ...but the gone page's songs are not rated.
     scheduler.advance(1);
     EXPECT_EQ(ratingFills, 0);
+    server.route(QStringLiteral("/v1/catalog/us/playlists/") + id, playlistAnswer);
 }
 
 struct GoneLoaderCase {
