@@ -36,7 +36,12 @@ QCoro::Task<void> LoadAlbumEvent::applyAsync(AlbumBloc &bloc, bloc::Emitter<Albu
     if (isImportedResourceId(id)) {
         // A playlist id on this path yields no album.
         if (id.startsWith(QStringLiteral("sp.a-")) && bloc.imported()) {
-            album = co_await bloc.imported()(id);
+            // Called through a copy in this frame: a coroutine source reads
+            // its captures from the function it was called on, and the bloc
+            // holding the original may go (the page left) before it answers.
+            const ImportedAlbumSource imported = bloc.imported();
+            auto task = imported(id);
+            album = co_await std::move(task);
         }
     } else {
         AlbumLookup lookup = co_await bloc.provider().lookUpAlbumAsync(id, store, useCache);

@@ -16,6 +16,8 @@
 
 #include <QtCore/QPointer>
 
+#include <type_traits>
+
 namespace lirva::app::catalogue {
 namespace {
 
@@ -42,6 +44,27 @@ apple::Playlist playlistSynthetic(const QString &id, const QString &name) {
     return playlist;
 }
 
+using PlaylistEmitter = bloc::Emitter<PlaylistDetailState>;
+// A loader's result; none when the bloc went (the page was left) while it
+// waited, and nothing of the bloc may be touched any more.
+using PlaylistLoad = QCoro::Task<std::optional<PlaylistDetailState>>;
+
+// Calls a loader the app injected through a copy of it held in this frame:
+// a coroutine lambda reads its captures from the function object it was
+// called on, which must outlive the call even when the bloc holding the
+// original goes first.
+template <typename Result, typename... Args>
+QCoro::Task<Result> playlistCall(std::function<QCoro::Task<Result>(Args...)> function,
+                                 std::type_identity_t<Args>... args) {
+    auto task = function(std::move(args)...);
+    if constexpr (std::is_void_v<Result>) {
+        co_await std::move(task);
+    } else {
+        Result result = co_await std::move(task);
+        co_return result;
+    }
+}
+
 // Runs the ISRC lookup of these songs; waits for it at most three seconds,
 // after which it goes on by itself (a late answer still fills the caches
 // and the placeholders).
@@ -63,15 +86,27 @@ QCoro::Task<void> playlistWarmIsrcs(const PlaylistDetailDeps &deps,
         finished.complete(true);
     };
     utils::spawn(lookup(deps.warmIsrcs, std::move(songs), done));
+    // Taken now: the deps belong to the bloc, which may go during the wait.
+    utils::Scheduler *scheduler = &deps.scheduler;
     try {
-        (void)co_await done.waitAsync(&deps.scheduler, kPlaylistIsrcBudgetMs);
+        (void)co_await done.waitAsync(scheduler, kPlaylistIsrcBudgetMs);
     } catch (const utils::TimeoutError &) {
         // The page shows the placeholders; they fill in as answers come.
     }
 }
 
-QCoro::Task<PlaylistDetailState> playlistLoadCatalogue(PlaylistDetailBloc &bloc,
-                                                       const LoadPlaylistDetailEvent &event) {
+// Fills the songs' ratings without waiting.
+void playlistFillRatings(const PlaylistDetailDeps &deps, const std::vector<apple::SongPtr> &songs) {
+    if (deps.fillRatings && !songs.empty()) {
+        utils::spawn(playlistCall(deps.fillRatings, songs));
+    }
+}
+
+// Every loader below holds the bloc by reference, and its deps with it: after
+// each co_await it returns none, touching neither, once the emitter is done.
+
+PlaylistLoad playlistLoadCatalogue(PlaylistDetailBloc &bloc, const LoadPlaylistDetailEvent &event,
+                                   const PlaylistEmitter &emitter) {
     const PlaylistDetailDeps &deps = bloc.deps();
     const QString id = *event.id;
     const QString storeFront = event.store && !event.store->isEmpty()
@@ -79,8 +114,11 @@ QCoro::Task<PlaylistDetailState> playlistLoadCatalogue(PlaylistDetailBloc &bloc,
                                    : deps.authStore.selectedStoreFrontId();
     // Personal mixes change daily: never answered from the cache.
     const bool useCache = event.useCache && !id.startsWith(QStringLiteral("pl.pm"));
-    std::optional<apple::Playlist> playlist =
-        co_await deps.provider.fetchAsync(storeFront, id, useCache);
+    auto fetch = deps.provider.fetchAsync(storeFront, id, useCache);
+    std::optional<apple::Playlist> playlist = co_await std::move(fetch);
+    if (emitter.isDone()) {
+        co_return std::nullopt;
+    }
     bloc.setLoadedStoreFront(storeFront);
     if (playlist) {
         PlaylistDetailProvider *provider = &deps.provider;
@@ -93,20 +131,22 @@ QCoro::Task<PlaylistDetailState> playlistLoadCatalogue(PlaylistDetailBloc &bloc,
     co_return playlistFreshState(std::move(playlist), std::move(songs));
 }
 
-QCoro::Task<PlaylistDetailState> playlistLoadLibrary(PlaylistDetailBloc &bloc,
-                                                     const LoadPlaylistDetailEvent &event) {
+PlaylistLoad playlistLoadLibrary(PlaylistDetailBloc &bloc, const LoadPlaylistDetailEvent &event,
+                                 const PlaylistEmitter &emitter) {
     const PlaylistDetailDeps &deps = bloc.deps();
     const QString id = *event.id;
     const QString storeFront = deps.authStore.storeFront();
     std::optional<apple::Playlist> playlist;
     if (deps.libraryPlaylist) {
-        playlist = co_await deps.libraryPlaylist(id, storeFront, event.useCache);
+        auto load = playlistCall(deps.libraryPlaylist, id, storeFront, event.useCache);
+        playlist = co_await std::move(load);
+        if (emitter.isDone()) {
+            co_return std::nullopt;
+        }
     }
     std::vector<apple::SongPtr> songs =
         playlist ? playlistTracks(*playlist) : std::vector<apple::SongPtr>{};
-    if (deps.fillRatings && !songs.empty()) {
-        utils::spawn(deps.fillRatings(songs));
-    }
+    playlistFillRatings(deps, songs);
     if (event.useCache && deps.libraryPlaylist) {
         // Refreshes the cached copy for the next visit; not shown now.
         auto refresh =
@@ -125,8 +165,8 @@ QCoro::Task<PlaylistDetailState> playlistLoadLibrary(PlaylistDetailBloc &bloc,
         PlaylistDetailData{std::move(playlist), std::move(songs)}, false);
 }
 
-QCoro::Task<PlaylistDetailState> playlistLoadShared(PlaylistDetailBloc &bloc,
-                                                    const LoadPlaylistDetailEvent &event) {
+PlaylistLoad playlistLoadShared(PlaylistDetailBloc &bloc, const LoadPlaylistDetailEvent &event,
+                                const PlaylistEmitter &emitter) {
     const PlaylistDetailDeps &deps = bloc.deps();
     if (deps.localizationReady && !deps.localizationReady()) {
         throw PlaylistLocalizationNotReadyError();
@@ -134,7 +174,11 @@ QCoro::Task<PlaylistDetailState> playlistLoadShared(PlaylistDetailBloc &bloc,
     const QString id = *event.id;
     std::optional<apple::Json> answer;
     if (deps.sharedPlaylist) {
-        answer = co_await deps.sharedPlaylist(id, event.useCache);
+        auto load = playlistCall(deps.sharedPlaylist, id, event.useCache);
+        answer = co_await std::move(load);
+        if (emitter.isDone()) {
+            co_return std::nullopt;
+        }
     }
     apple::Playlist playlist = playlistSynthetic(id, QString());
     playlist.attributes->curatorName = deps.productName;
@@ -171,17 +215,25 @@ QCoro::Task<PlaylistDetailState> playlistLoadShared(PlaylistDetailBloc &bloc,
             songs.push_back(std::move(song));
         }
     }
-    co_await playlistWarmIsrcs(deps, songs);
+    auto warm = playlistWarmIsrcs(deps, songs);
+    co_await std::move(warm);
+    if (emitter.isDone()) {
+        co_return std::nullopt;
+    }
     co_return playlistFreshState(std::move(playlist), std::move(songs));
 }
 
-QCoro::Task<PlaylistDetailState> playlistLoadImported(PlaylistDetailBloc &bloc,
-                                                      const LoadPlaylistDetailEvent &event) {
+PlaylistLoad playlistLoadImported(PlaylistDetailBloc &bloc, const LoadPlaylistDetailEvent &event,
+                                  const PlaylistEmitter &emitter) {
     const PlaylistDetailDeps &deps = bloc.deps();
     std::optional<apple::Playlist> playlist = event.playlist;
     if (deps.importedPlaylist &&
         (playlistIdStarts(event.id, "sp.p-") || playlistIdStarts(event.id, "sp.a-"))) {
-        std::optional<apple::Playlist> imported = co_await deps.importedPlaylist(*event.id);
+        auto load = playlistCall(deps.importedPlaylist, *event.id);
+        std::optional<apple::Playlist> imported = co_await std::move(load);
+        if (emitter.isDone()) {
+            co_return std::nullopt;
+        }
         if (imported) {
             playlist = std::move(imported);
         }
@@ -194,18 +246,25 @@ QCoro::Task<PlaylistDetailState> playlistLoadImported(PlaylistDetailBloc &bloc,
             }
         }
     }
-    co_await playlistWarmIsrcs(deps, songs);
+    auto warm = playlistWarmIsrcs(deps, songs);
+    co_await std::move(warm);
+    if (emitter.isDone()) {
+        co_return std::nullopt;
+    }
     co_return playlistFreshState(std::move(playlist), std::move(songs));
 }
 
-QCoro::Task<PlaylistDetailState> playlistLoadAll(PlaylistDetailBloc &bloc,
-                                                 const LoadPlaylistDetailEvent &event) {
+PlaylistLoad playlistLoadAll(PlaylistDetailBloc &bloc, const LoadPlaylistDetailEvent &event,
+                             const PlaylistEmitter &emitter) {
     const PlaylistDetailDeps &deps = bloc.deps();
     if (deps.localizationReady && !deps.localizationReady()) {
         throw PlaylistLocalizationNotReadyError();
     }
-    std::vector<apple::SongPtr> songs =
-        co_await LoadPlaylistDetailEvent::loadCollectionSources(bloc, event.resources, false);
+    auto load = LoadPlaylistDetailEvent::loadCollectionSources(bloc, event.resources, false);
+    std::vector<apple::SongPtr> songs = co_await std::move(load);
+    if (emitter.isDone()) {
+        co_return std::nullopt;
+    }
     apple::Playlist playlist =
         playlistSynthetic(QString::fromLatin1(kPlaylistAllId),
                           event.name.value_or(l10n::CustomLocalization().recommendationAll()));
@@ -213,17 +272,21 @@ QCoro::Task<PlaylistDetailState> playlistLoadAll(PlaylistDetailBloc &bloc,
     artwork.bgColor = QColor(0xFF, 0xC1, 0x07);
     playlist.attributes->artwork = artwork;
     playlist.resources = event.resources;
-    if (deps.fillRatings && !songs.empty()) {
-        utils::spawn(deps.fillRatings(songs));
-    }
+    playlistFillRatings(deps, songs);
     co_return bloc.state().copyWithoutError(
         PlaylistDetailData{std::move(playlist), std::move(songs)}, false);
 }
 
-QCoro::Task<PlaylistDetailState> playlistLoadCollection(PlaylistDetailBloc &bloc,
-                                                        const LoadPlaylistDetailEvent &event) {
-    std::vector<apple::SongPtr> songs =
-        co_await LoadPlaylistDetailEvent::loadCollectionSources(bloc, event.resources);
+PlaylistLoad playlistLoadCollection(PlaylistDetailBloc &bloc, const LoadPlaylistDetailEvent &event,
+                                    const PlaylistEmitter &emitter) {
+    // The ratings are filled here, once it is known the page still wants
+    // the songs.
+    auto load = LoadPlaylistDetailEvent::loadCollectionSources(bloc, event.resources, false);
+    std::vector<apple::SongPtr> songs = co_await std::move(load);
+    if (emitter.isDone()) {
+        co_return std::nullopt;
+    }
+    playlistFillRatings(bloc.deps(), songs);
     apple::Playlist playlist =
         playlistSynthetic(QString::fromLatin1(kPlaylistResourceId), event.name.value_or(QString()));
     playlist.attributes->artwork = apple::Artwork{};
@@ -316,26 +379,26 @@ QCoro::Task<void> LoadPlaylistDetailEvent::applyAsync(PlaylistDetailBloc &bloc,
     std::optional<PlaylistDetailState> next;
     switch (kind) {
     case PlaylistIdKind::imported:
-        next = co_await playlistLoadImported(bloc, *this);
+        next = co_await playlistLoadImported(bloc, *this, emitter);
         break;
     case PlaylistIdKind::library:
-        next = co_await playlistLoadLibrary(bloc, *this);
+        next = co_await playlistLoadLibrary(bloc, *this, emitter);
         break;
     case PlaylistIdKind::shared:
-        next = co_await playlistLoadShared(bloc, *this);
+        next = co_await playlistLoadShared(bloc, *this, emitter);
         break;
     case PlaylistIdKind::allRecommendations:
-        next = co_await playlistLoadAll(bloc, *this);
+        next = co_await playlistLoadAll(bloc, *this, emitter);
         break;
     case PlaylistIdKind::collection:
-        next = co_await playlistLoadCollection(bloc, *this);
+        next = co_await playlistLoadCollection(bloc, *this, emitter);
         break;
     case PlaylistIdKind::none:
         // Waiting for an id that never comes would spin for ever: the page
         // says there is nothing to show instead.
         throw PlaylistNothingToLoadError();
     case PlaylistIdKind::catalogue:
-        next = co_await playlistLoadCatalogue(bloc, *this);
+        next = co_await playlistLoadCatalogue(bloc, *this, emitter);
         break;
     }
     if (emitter.isDone() || !next) {
@@ -393,7 +456,13 @@ LoadMorePlaylistTracksEvent::applyAsync(PlaylistDetailBloc &bloc,
 QCoro::Task<std::vector<apple::SongPtr>>
 LoadPlaylistDetailEvent::loadCollectionSources(PlaylistDetailBloc &bloc,
                                                PlaylistResources resources, bool fillRatings) {
+    // What it needs of the bloc's deps, taken before the first wait: a caller
+    // may let the bloc go meanwhile, and the services outlive it.
     const PlaylistDetailDeps &deps = bloc.deps();
+    PlaylistDetailProvider &provider = deps.provider;
+    AlbumProvider *const albumProvider = deps.albums;
+    const std::function<QCoro::Task<void>(std::vector<apple::SongPtr>)> fill =
+        fillRatings ? deps.fillRatings : nullptr;
     QStringList albumIds;
     QStringList playlistIds;
     for (const std::shared_ptr<const apple::Resource> &resource : resources) {
@@ -407,8 +476,9 @@ LoadPlaylistDetailEvent::loadCollectionSources(PlaylistDetailBloc &bloc,
         }
     }
     std::vector<apple::SongPtr> songs;
-    if (!albumIds.isEmpty() && deps.albums != nullptr) {
-        const std::vector<apple::Album> albums = co_await deps.albums->getAlbumsByIdAsync(albumIds);
+    if (!albumIds.isEmpty() && albumProvider != nullptr) {
+        const std::vector<apple::Album> albums =
+            co_await albumProvider->getAlbumsByIdAsync(albumIds);
         for (const apple::Album &album : albums) {
             if (std::optional<std::vector<apple::SongPtr>> tracks = albumTracks(album)) {
                 songs.insert(songs.end(), tracks->begin(), tracks->end());
@@ -417,14 +487,14 @@ LoadPlaylistDetailEvent::loadCollectionSources(PlaylistDetailBloc &bloc,
     }
     if (!playlistIds.isEmpty()) {
         const std::vector<apple::Playlist> playlists =
-            co_await deps.provider.getPlaylistsByIdAsync(playlistIds);
+            co_await provider.getPlaylistsByIdAsync(playlistIds);
         for (const apple::Playlist &playlist : playlists) {
             const std::vector<apple::SongPtr> tracks = playlistTracks(playlist);
             songs.insert(songs.end(), tracks.begin(), tracks.end());
         }
     }
-    if (fillRatings && deps.fillRatings && !songs.empty()) {
-        utils::spawn(deps.fillRatings(songs));
+    if (fill && !songs.empty()) {
+        utils::spawn(playlistCall(fill, songs));
     }
     co_return songs;
 }

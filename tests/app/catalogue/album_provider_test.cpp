@@ -1,9 +1,11 @@
 #include "app/auth/common/auth_store_reader.h"
+#include "app/catalogue/album_bloc.h"
 #include "app/catalogue/album_provider.h"
 #include "app/catalogue/album_repository.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 #include "cache/feature_databases.h"
 #include "tests/app/services/network/https/apis/apis_services_test_support.h"
+#include "utils/shared_completion.h"
 
 #include <QtCore/QTemporaryDir>
 
@@ -260,6 +262,36 @@ INSTANTIATE_TEST_SUITE_P(
                       AlbumLookupCase{"serverErrorInOwn", 'm', 'e', false, true},
                       AlbumLookupCase{"serverErrorThenFoundInOwn", 'e', 'a', true, false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Leaving the album page destroys its bloc; an imported album answering
+// afterwards finishes with its source's captures still there, and without
+// reaching the bloc.
+TEST_F(AlbumProviderTest, AnImportedAlbumAnsweringAfterTheBlocIsGoneIsDropped) {
+    utils::SharedCompletion<bool> answer;
+    // Every live copy of the source holds one reference to it.
+    auto captured = std::make_shared<long>(-1);
+    ImportedAlbumSource imported =
+        [answer, captured](QString id) -> QCoro::Task<std::optional<apple::Album>> {
+        // Held by the frame: reading the capture after the wait is the fault
+        // this looks for.
+        const std::shared_ptr<long> own = captured;
+        auto wait = answer.waitAsync();
+        co_await std::move(wait);
+        // The copies alive now, less the test's reference and this one.
+        *own = own.use_count() - 2;
+        apple::Album album;
+        album.id = id;
+        co_return album;
+    };
+    auto bloc = std::make_unique<AlbumBloc>(*provider, std::move(imported));
+    bloc->add(std::make_shared<LoadAlbumEvent>(QStringLiteral("sp.a-1"), std::nullopt, true));
+    ASSERT_TRUE(bloc->state().isLoading());
+    bloc.reset();
+    answer.complete(true);
+    scheduler.advance(1);
+    EXPECT_EQ(*captured, 1);
+    EXPECT_TRUE(requests.empty());
+}
 
 } // namespace
 } // namespace lirva::app::catalogue

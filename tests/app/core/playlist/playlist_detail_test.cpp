@@ -5,6 +5,7 @@
 #include "app/catalogue/playlist_detail_bloc.h"
 #include "app/catalogue/user_playlist.h"
 #include "tests/app/core/playlist/playlist_test_support.h"
+#include "utils/shared_completion.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,16 @@ protected:
         catalogue::PlaylistDetailDeps deps{
             .provider = *provider, .authStore = auth, .scheduler = scheduler};
         deps.productName = QStringLiteral("Lirva");
-        deps.sharedPlaylist = [this](QString id, bool) -> QCoro::Task<std::optional<apple::Json>> {
+        // Each live copy of a loader below holds one reference.
+        const std::shared_ptr<long> held = loaderCopies;
+        deps.sharedPlaylist = [this, held](QString id,
+                                           bool) -> QCoro::Task<std::optional<apple::Json>> {
+            if (answerLater) {
+                auto wait = answerLater->waitAsync();
+                const std::shared_ptr<long> own = held;
+                co_await std::move(wait);
+                *own = own.use_count() - 2;
+            }
             for (const auto &shared : catalogue["sharedPlaylists"]) {
                 if (shared.value("id", std::string()) == id.toStdString()) {
                     co_return shared;
@@ -108,10 +118,16 @@ protected:
             co_return std::nullopt;
         };
         deps.libraryPlaylist =
-            [this](QString id, QString storeFront,
-                   bool useCache) -> QCoro::Task<std::optional<apple::Playlist>> {
+            [this, held](QString id, QString storeFront,
+                         bool useCache) -> QCoro::Task<std::optional<apple::Playlist>> {
             libraryCalls.push_back(id + u' ' + storeFront + u' ' +
                                    (useCache ? QStringLiteral("cache") : QStringLiteral("fresh")));
+            if (answerLater) {
+                auto wait = answerLater->waitAsync();
+                const std::shared_ptr<long> own = held;
+                co_await std::move(wait);
+                *own = own.use_count() - 2;
+            }
             if (libraryFails) {
                 throw std::runtime_error("library request failed");
             }
@@ -123,6 +139,20 @@ protected:
             playlist.type = QStringLiteral("library-playlists");
             playlist.attributes.emplace();
             playlist.attributes->name = QStringLiteral("Mine");
+            co_return playlist;
+        };
+        deps.importedPlaylist = [this,
+                                 held](QString id) -> QCoro::Task<std::optional<apple::Playlist>> {
+            if (answerLater) {
+                auto wait = answerLater->waitAsync();
+                const std::shared_ptr<long> own = held;
+                co_await std::move(wait);
+                *own = own.use_count() - 2;
+            }
+            apple::Playlist playlist;
+            playlist.id = id;
+            playlist.type = QStringLiteral("spotifyPlaylist");
+            playlist.resources = PlaylistResources{apple::Song::placeholder(QStringLiteral("QZ1"))};
             co_return playlist;
         };
         deps.warmIsrcs = [this](std::vector<apple::SongPtr> songs) -> QCoro::Task<void> {
@@ -150,6 +180,11 @@ protected:
 
     std::vector<QString> libraryCalls;
     bool libraryFails = false;
+    // When set, the injected loaders answer only once it completes.
+    std::optional<utils::SharedCompletion<bool>> answerLater;
+    // How many copies of the loaders were alive when one answered late,
+    // less the fixture's reference and the loader's own.
+    std::shared_ptr<long> loaderCopies = std::make_shared<long>(-1);
     int warmed = 0;
 };
 
@@ -289,6 +324,77 @@ TEST_F(PlaylistDetailBlocTest, TheListGrowsPageByPageToAllTwelveHundredThirtyFou
     bloc->close();
     again->close();
 }
+
+// Back pressed while the playlist loads destroys the page and its bloc; the
+// answer that comes afterwards must not reach either.
+TEST_F(PlaylistDetailBlocTest, ACatalogueAnswerAfterTheBlocIsGoneIsDropped) {
+    int ratingFills = 0;
+    provider = std::make_unique<catalogue::PlaylistDetailProvider>(
+        *repository, source, auth, logger, [&ratingFills](apple::Playlist) -> QCoro::Task<void> {
+            ++ratingFills;
+            co_return;
+        });
+    auto bloc = makeBloc();
+    const QString id = QString::fromLatin1(kLong);
+    // The page goes while the catalogue is still working on the request.
+    server.route(QStringLiteral("/v1/catalog/us/playlists/") + id,
+                 [this, &bloc](const test::ScriptedRequest &request) {
+                     bloc.reset();
+                     return playlistAnswer(request);
+                 });
+    auto event = std::make_shared<LoadPlaylistDetailEvent>();
+    event->id = id;
+    bloc->add(event);
+    // The answer is still stored for the next visit...
+    const auto stored = [this, &id]() {
+        return test::runTaskAdvancing(repository->getPlaylistCacheAsync(id), scheduler).has_value();
+    };
+    ASSERT_TRUE(test::pumpAdvancingUntil(stored, scheduler));
+    EXPECT_FALSE(bloc);
+    EXPECT_EQ(requests(id), 1);
+    // ...but the gone page's songs are not rated.
+    scheduler.advance(1);
+    EXPECT_EQ(ratingFills, 0);
+    server.route(QStringLiteral("/v1/catalog/us/playlists/") + id, playlistAnswer);
+}
+
+struct GoneLoaderCase {
+    const char *name;
+    const char *id;
+    // The library is asked once, for the cached copy, before it answers.
+    std::size_t libraryCalls;
+
+    friend void PrintTo(const GoneLoaderCase &c, std::ostream *out) { *out << c.name; }
+};
+
+class PlaylistDetailGoneBlocTest
+    : public PlaylistDetailBlocTest
+    , public ::testing::WithParamInterface<GoneLoaderCase> {};
+
+TEST_P(PlaylistDetailGoneBlocTest, ALoaderAnsweringAfterTheBlocIsGoneIsDropped) {
+    answerLater.emplace();
+    auto bloc = makeBloc();
+    auto event = std::make_shared<LoadPlaylistDetailEvent>();
+    event->id = QString::fromLatin1(GetParam().id);
+    bloc->add(event);
+    ASSERT_TRUE(bloc->state().isLoading());
+    bloc.reset();
+    answerLater->complete(true);
+    scheduler.advance(3'000);
+    // The loader answered with its captures still there...
+    EXPECT_EQ(*loaderCopies, 1);
+    // ...and neither the ISRC warm-up nor the library refresh runs for a gone
+    // page.
+    EXPECT_EQ(warmed, 0);
+    EXPECT_EQ(libraryCalls.size(), GetParam().libraryCalls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loaders, PlaylistDetailGoneBlocTest,
+                         ::testing::Values(GoneLoaderCase{"library", "p.mine", 1},
+                                           GoneLoaderCase{"shared", "lv.a-fake-shared-1", 0},
+                                           GoneLoaderCase{"imported", "sp.p-0123456789abcdefghijkl",
+                                                          0}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ---- The provider ----
 

@@ -64,7 +64,7 @@ protected:
     static constexpr const char *kMix = "pl.pm-fake0000000000000000000mix";
 
     PlaylistServicesFixture() {
-        const auto handler = [this](const test::ScriptedRequest &request) {
+        playlistAnswer = [this](const test::ScriptedRequest &request) {
             test::FakeHttpRequest fake;
             fake.method = request.method;
             fake.path = request.path;
@@ -76,6 +76,7 @@ protected:
             }
             return test::ScriptedReply::json(200, QByteArray::fromStdString(answer->dump()));
         };
+        const test::ScriptedHandler handler = playlistAnswer;
         server.route(QStringLiteral("/v1/catalog/us/playlists"), handler);
         for (const auto &playlist : catalogue["playlists"]) {
             const QString id = QString::fromStdString(playlist.value("id", std::string()));
@@ -126,6 +127,8 @@ protected:
     }
 
     nlohmann::ordered_json catalogue = playlistTestCatalogue();
+    // How the catalogue answers a playlist request, for routes that do more.
+    test::ScriptedHandler playlistAnswer;
     std::shared_ptr<app::services::network::CatalogAppleHttpsService> catalog =
         service<app::services::network::CatalogAppleHttpsService>("_catalogAppleHttpsService");
     catalogue::CatalogPlaylistSource source{*catalog};
