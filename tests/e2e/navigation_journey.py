@@ -141,10 +141,6 @@ def walk_back_and_home(desktop, ui):
             ui.press(*control)
             on_page(ui, opened)
             shown_at = time.monotonic()
-            # Back only once the page has loaded, as a user who read it: the
-            # program ends when Back leaves a playlist page whose playlist is
-            # still loading (its load carries on into the page's freed state).
-            ui.find("push button", "Play")
             go_back(ui, way)
             try:
                 on_page(ui, title)
