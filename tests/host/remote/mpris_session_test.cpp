@@ -109,13 +109,17 @@ TEST_F(MprisInside, PlayerCallsBecomeCommands) {
         QString::fromLatin1(MprisMediaKeyMonitor::kServiceName)));
 
     MprisClient client;
+    // Each call waits for the command before it: a busy machine's bus may
+    // hand calls made in one go to the program in another order (seen under
+    // load), and the order is what this test reads.
     client.player("PlayPause");
+    ASSERT_TRUE(test::pumpUntil([&commands]() { return commands.size() == 1; }));
     client.player("Next");
+    ASSERT_TRUE(test::pumpUntil([&commands]() { return commands.size() == 2; }));
     client.player("Previous");
+    ASSERT_TRUE(test::pumpUntil([&commands]() { return commands.size() == 3; }));
     client.player("Play"); // already playing: nothing to do
     client.player("Pause");
-    // The bus hands property writes over on another path than method calls:
-    // each waits for what came before, so the order is the one sent.
     ASSERT_TRUE(test::pumpUntil([&commands]() { return commands.size() == 4; }));
     client.setVolume(0.9);
     ASSERT_TRUE(test::pumpUntil([&commands]() { return commands.size() == 5; }));
