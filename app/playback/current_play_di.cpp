@@ -54,12 +54,6 @@ std::optional<bool> currentPlaySetting(const services::settings::SettingsStore &
     return std::nullopt;
 }
 
-// The primary bloc once it has been made, so that the end of the app can
-// write what it still holds without making a bloc nobody used.
-struct CurrentPlayMadePrimary {
-    std::weak_ptr<CurrentPlayBloc> bloc;
-};
-
 // The bloc factory: the primary bloc binds the system player; a device bloc
 // mirrors the device whose id it carries.
 std::shared_ptr<CurrentPlayBloc> currentPlayBuildBloc(ServiceContainer &container,
@@ -178,13 +172,8 @@ void CurrentPlayDi::registerScreenUserScope(ServiceContainer &container,
         container.registerLazySingleton<CurrentPlaySongSideArtists>(
             [c]() { return std::make_shared<CurrentPlaySongSideArtists>(*c); });
     }
-    auto made = std::make_shared<CurrentPlayMadePrimary>();
-    container.registerSingleton(made);
-    container.registerLazySingleton<CurrentPlayBloc>([c, made]() {
-        auto bloc = currentPlayBuildBloc(*c, true, std::nullopt);
-        made->bloc = bloc;
-        return bloc;
-    });
+    container.registerLazySingleton<CurrentPlayBloc>(
+        [c]() { return currentPlayBuildBloc(*c, true, std::nullopt); });
     // Player events reach the bloc that commands go to from now on (the bloc
     // itself is made when first read).
     if (container.isRegistered<services::common::AudioService>()) {
@@ -230,14 +219,11 @@ std::shared_ptr<CurrentPlayBloc> CurrentPlayDi::bloc(ServiceContainer &container
 }
 
 QCoro::Task<void> CurrentPlayDi::flushPendingWritesAsync(ServiceContainer &container) {
-    if (!container.isRegistered<CurrentPlayMadePrimary>()) {
+    // Only a bloc that was made can hold a change; none is made at the end.
+    if (!container.isBuilt<CurrentPlayBloc>()) {
         co_return;
     }
-    const std::shared_ptr<CurrentPlayBloc> primary =
-        container.get<CurrentPlayMadePrimary>()->bloc.lock();
-    if (!primary) {
-        co_return;
-    }
+    const std::shared_ptr<CurrentPlayBloc> primary = container.get<CurrentPlayBloc>();
     auto flush = primary->flushPendingSaveAsync();
     co_await std::move(flush);
 }

@@ -149,6 +149,11 @@ bool ServiceContainer::isReady(const ServiceKey &key) const {
            (entry->kind != Entry::Kind::async || entry->value);
 }
 
+bool ServiceContainer::isBuilt(const ServiceKey &key) const {
+    const std::shared_ptr<Entry> entry = find(key);
+    return entry && entry->value != nullptr;
+}
+
 std::shared_ptr<void> ServiceContainer::getErased(const ServiceKey &key) const {
     const std::shared_ptr<Entry> entry = find(key);
     if (!entry) {

@@ -142,6 +142,13 @@ public:
     }
     [[nodiscard]] bool isRegistered(const ServiceKey &key) const;
     [[nodiscard]] bool isReady(const ServiceKey &key) const;
+    // Whether a singleton (lazy or not) has been made: what only needs doing
+    // to a service someone used asks this instead of making it.
+    template <typename T>
+    [[nodiscard]] bool isBuilt(const QString &name = {}) const {
+        return isBuilt(ServiceKey::of<T>(name));
+    }
+    [[nodiscard]] bool isBuilt(const ServiceKey &key) const;
 
     // Completes when every asynchronous registration made so far is ready;
     // fails with the first failure (in registration order) once the others

@@ -143,11 +143,16 @@ TEST(ServiceContainer, LazySingletonIsBuiltOnceOnFirstRequestAndFactoryEveryTime
         return std::make_shared<Other>();
     });
     EXPECT_EQ(lazyBuilds, 0);
+    EXPECT_FALSE(container.isBuilt<Service>());
     const auto first = container.get<Service>();
+    EXPECT_TRUE(container.isBuilt<Service>());
     EXPECT_EQ(container.get<Service>(), first);
     EXPECT_EQ(lazyBuilds, 1);
     EXPECT_NE(container.get<Other>(), container.get<Other>());
     EXPECT_EQ(factoryBuilds, 2);
+    // A factory keeps nothing, and an unknown service was never made.
+    EXPECT_FALSE(container.isBuilt<Other>());
+    EXPECT_FALSE(container.isBuilt<int>());
 }
 
 TEST(ServiceContainer, PushedScopeTakesPrecedenceAndKeepsTheBaseOnes) {
