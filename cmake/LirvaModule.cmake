@@ -266,22 +266,26 @@ option(LIRVA_MODULE_GROUPS "One library per area of modules instead of one per f
 set(LIRVA_MODULE_GROUP_BATCH_SIZE 32 CACHE STRING "Sources per unity batch of an area's library")
 set(LIRVA_MODULE_GROUP_ROOTS app host api toolkit cache utils bloc router)
 
-# The area of the current module folder: app/<area>/... -> app_<area>,
-# <root>/... -> <root> for the roots above; empty elsewhere (the tests' and
-# benchmarks' support libraries stay libraries of their own).
+# The area of the current module folder (see _lirva_area) when it is under
+# one of the roots above; empty elsewhere (the tests' and benchmarks' support
+# libraries stay libraries of their own), and for app/ itself.
 function(_lirva_module_group out)
-  set(${out} "" PARENT_SCOPE)
-  file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  _lirva_area("${CMAKE_SOURCE_DIR}" area)
+  string(REGEX REPLACE "^app_.*" "app" root "${area}")
+  if(NOT root IN_LIST LIRVA_MODULE_GROUP_ROOTS OR area STREQUAL "app")
+    set(area "")
+  endif()
+  set(${out} "${area}" PARENT_SCOPE)
+endfunction()
+
+# The area of the current folder below `root`: <root>/app/<area>/... ->
+# app_<area>, <root>/<area>/... -> <area>.
+function(_lirva_area root out)
+  file(RELATIVE_PATH relative "${root}" "${CMAKE_CURRENT_SOURCE_DIR}")
   string(REPLACE "/" ";" parts "${relative}")
   list(GET parts 0 area)
-  if(NOT area IN_LIST LIRVA_MODULE_GROUP_ROOTS)
-    return()
-  endif()
   list(LENGTH parts depth)
-  if(area STREQUAL "app")
-    if(depth LESS 2)
-      return()
-    endif()
+  if(area STREQUAL "app" AND depth GREATER 1)
     list(GET parts 1 sub)
     set(area "app_${sub}")
   endif()
@@ -400,14 +404,7 @@ endfunction()
 # The area of the current test folder: tests/app/<area>/... -> app_<area>,
 # tests/<area>/... -> <area>.
 function(_lirva_test_group out)
-  file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
-  string(REPLACE "/" ";" parts "${relative}")
-  list(GET parts 0 area)
-  list(LENGTH parts depth)
-  if(area STREQUAL "app" AND depth GREATER 1)
-    list(GET parts 1 sub)
-    set(area "app_${sub}")
-  endif()
+  _lirva_area("${CMAKE_SOURCE_DIR}/tests" area)
   set(${out} "${area}" PARENT_SCOPE)
 endfunction()
 
