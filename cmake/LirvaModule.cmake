@@ -366,6 +366,7 @@ function(lirva_tests name)
   endif()
   add_executable(${name}_tests ${sources} ${extra})
   _lirva_common(${name}_tests)
+  _lirva_test_warnings(${name}_tests)
   target_link_libraries(${name}_tests PRIVATE lirva::test_support ${ARG_DEPS})
   _lirva_unity(${name}_tests "${sources};${extra}" "")
   _lirva_maybe_pch(${name}_tests "${sources};${extra}" ${ARG_NO_PCH} <gtest/gtest.h>)
@@ -410,6 +411,18 @@ endfunction()
 
 # Called once every test folder is known (from the top CMakeLists.txt): one
 # program per area, tests_<area>, one CTest entry per two folders it holds.
+# g++ 12 optimising a test's inlined string literals and optional aggregates
+# reports copies inside libstdc++'s char_traits that cannot overlap
+# (-Wrestrict) and members of std::optional<QString> it cannot see
+# initialised (-Wmaybe-uninitialized), both in the library's headers rather
+# than in the test. Those two are off for test programs in optimised builds of
+# that compiler only; the product keeps every warning.
+function(_lirva_test_warnings target)
+  set(gcc12_optimised "$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<NOT:$<CONFIG:Debug>>>")
+  target_compile_options(${target} PRIVATE "$<${gcc12_optimised}:-Wno-restrict>"
+                                           "$<${gcc12_optimised}:-Wno-maybe-uninitialized>")
+endfunction()
+
 function(lirva_test_group_programs)
   get_property(groups GLOBAL PROPERTY LIRVA_TEST_GROUPS_USED)
   list(REMOVE_DUPLICATES groups)
@@ -428,6 +441,7 @@ function(lirva_test_group_programs)
     endif()
     add_executable(${program} ${sources})
     _lirva_common(${program})
+    _lirva_test_warnings(${program})
     target_link_libraries(${program} PRIVATE lirva::test_support ${deps})
     _lirva_unity(${program} "${sources}" "")
     _lirva_test_pch(${program} OFF)
