@@ -559,7 +559,7 @@ JOURNEYS = {
     "share_playback": Journey(share_playback),
     "join_shared_session": Journey(join_shared_session),
     "two_apps_two_users": Journey(two_apps_two_users, account=FIRST_USER),
-    "listen_together": Journey(listen_together, account=HOST_USER),
+    "listen_together": Journey(listen_together, account=HOST_USER, sound=True),
     "share_links_page": Journey(share_links_page, account=OWN_USER),
     "family_control": Journey(family_control, account=OWNER),
 }
