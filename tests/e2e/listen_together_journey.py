@@ -98,12 +98,6 @@ def _paste_link(ui, text):
     ui.acted("paste-invitation")
 
 
-def _on_mini_player_soon(ui, title):
-    """The song's title on the mini player within a few seconds."""
-    return ui.near(("push button", "Open Now Playing"), "label", title, levels=3,
-                   bound=FOLLOW_BOUND_S)
-
-
 def _sink_inputs(desktop):
     """The streams playing into the sound server, one line each, as
     `pactl list short sink-inputs` lists them."""
