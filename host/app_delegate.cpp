@@ -59,6 +59,9 @@ AppDelegate::~AppDelegate() {
     if (m_remoteControlsChannel) {
         m_remoteControlsChannel->clearMethodCallHandler();
     }
+    if (m_localMpris != nullptr) {
+        m_localMpris->setSkipForward({});
+    }
 
     m_volumeChannels.reset();
     m_audio.reset();
@@ -123,6 +126,8 @@ void AppDelegate::setupRemoteMediaKeys() {
     if (m_player != nullptr && m_localMpris == nullptr) {
         m_localMpris = new remote::MprisLocalPlayer([]() { return QDBusConnection::sessionBus(); },
                                                     *m_player, this);
+        // Next from the desktop skips as the app's Next does.
+        m_localMpris->setSkipForward([music = m_music.get()]() { music->skipForward(); });
         m_localMpris->start();
     }
     auto capture = std::make_unique<remote::MprisMediaKeyMonitor>(

@@ -65,6 +65,12 @@ MusicChannelHandler::MusicChannelHandler(MusicPlatform platform, QObject *parent
 
 MusicChannelHandler::~MusicChannelHandler() = default;
 
+void MusicChannelHandler::skipForward() {
+    Q_ASSERT(isMainThread());
+    m_bookkeeping.playbackResumeId.reset();
+    m_flows->forward([](const toolkit::MethodResult &) {});
+}
+
 void MusicChannelHandler::handleMusicCall(const toolkit::MethodCall &call, AnswerFn answer) {
     Q_ASSERT(isMainThread());
     const auto method = musicChannelMethodFromName(call.method);

@@ -42,6 +42,10 @@ public:
 
     // Main thread only. `answer` is called exactly once, now or later.
     void handleMusicCall(const toolkit::MethodCall &call, AnswerFn answer);
+    // The desktop's media controls' Next: the skip of "forward", which waits
+    // for a queue that is still being put into the player, with nobody to
+    // answer. Main thread only.
+    void skipForward();
 
     [[nodiscard]] QueueBookkeeping &bookkeeping() { return m_bookkeeping; }
     [[nodiscard]] const QueueBookkeeping &bookkeeping() const { return m_bookkeeping; }

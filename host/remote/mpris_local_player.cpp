@@ -252,9 +252,14 @@ void MprisLocalPlayer::playPause() {
 }
 
 void MprisLocalPlayer::next() {
-    if (hasSong()) {
-        mprisLocalSpawn(m_player.skipToNextEntryAsync(), "next");
+    if (!hasSong()) {
+        return;
     }
+    if (m_skipForward) {
+        m_skipForward();
+        return;
+    }
+    mprisLocalSpawn(m_player.skipToNextEntryAsync(), "next");
 }
 
 void MprisLocalPlayer::previous() {

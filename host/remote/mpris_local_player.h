@@ -41,6 +41,11 @@ public:
                      QObject *parent = nullptr);
     ~MprisLocalPlayer() override;
 
+    // What Next does instead of skipping the player directly: the program's
+    // own skip, which knows a queue still being put into the player (a
+    // direct skip on its first song would run off the queue's end).
+    void setSkipForward(std::function<void()> skip) { m_skipForward = std::move(skip); }
+
     // Takes the bus name; false without a session bus or when it is taken.
     bool start();
     void stop();
@@ -75,6 +80,7 @@ private:
 
     std::function<QDBusConnection()> m_connectionFactory;
     platform::MusicPlayer &m_player;
+    std::function<void()> m_skipForward;
     std::optional<QDBusConnection> m_connection;
     QObject *m_object = nullptr;
     QObject *m_keyFilter = nullptr;

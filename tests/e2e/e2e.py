@@ -119,8 +119,11 @@ class Desktop:
     """The daemons of one journey, all ended by `close`, in reverse order."""
 
     def __init__(self, build_dir: Path, scratch: Path, *, signed_in: bool, program=None,
-                 sound=False, account=None):
+                 sound=False, account=None, preview_ms=None):
         self.build_dir = build_dir
+        # How long the fakes' preview clips last (None: their default, about
+        # 30 s as the music service's own).
+        self.preview_ms = preview_ms
         # The fake user the program is signed in as (None: the account its
         # first sign-in makes).
         self.account = account
@@ -275,6 +278,8 @@ class Desktop:
         config = self.scratch / "fake.json"
         argv = [str(self.build_dir / "bin" / "lirva-fake-services"), "--first-port", "0",
                 "--config", str(config)]
+        if self.preview_ms is not None:
+            argv += ["--preview-ms", str(self.preview_ms)]
         if self.signed_in:
             argv += ["--user-token-config", str(self.scratch / "config")]
             if self.account:

@@ -35,6 +35,10 @@ class Journey:
     # The fake user the program is signed in as (None: the account its
     # first sign-in makes).
     account: Optional[str] = None
+    # How long the fakes' preview clips last, in ms (None: about 30 s, as the
+    # music service's own); a journey that waits for a clip to end chooses a
+    # short one.
+    preview_ms: Optional[int] = None
 
 
 def dismiss_tour(ui):
@@ -538,7 +542,8 @@ from family_journey import OWNER, family_control  # noqa: E402
 
 JOURNEYS = {
     "explore": Journey(explore, sound=True),
-    "hear_a_preview": Journey(hear_a_preview, sound=True),
+    # It waits for the end of the first clip.
+    "hear_a_preview": Journey(hear_a_preview, sound=True, preview_ms=5000),
     "playback_controls": Journey(playback_controls),
     "album_from_search": Journey(album_from_search),
     "album_from_search_by_keyboard": Journey(album_from_search_by_keyboard),
@@ -554,7 +559,7 @@ JOURNEYS = {
     "share_playback": Journey(share_playback),
     "join_shared_session": Journey(join_shared_session),
     "two_apps_two_users": Journey(two_apps_two_users, account=FIRST_USER),
-    "listen_together": Journey(listen_together, account=HOST_USER),
+    "listen_together": Journey(listen_together, account=HOST_USER, sound=True),
     "share_links_page": Journey(share_links_page, account=OWN_USER),
     "family_control": Journey(family_control, account=OWNER),
 }

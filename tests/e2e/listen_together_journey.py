@@ -1,18 +1,22 @@
-"""Two people listen together, each on their own copy of the program: the
-first plays an album and makes an invitation from the player's share button;
-the second pastes the invitation's link into their share sheet and chooses
-"Listen": their player plays the first person's song, follows it to the next
-one and reads "Synchronized"; switched to "Remote", their pause pauses the
-first person's player. Meanwhile the follower's position error against the
-host is measured from both players' media controls.
+"""Two people listen together, each on their own copy of the program, both
+heard: the real preview players of both play into the sound server. The
+first plays an album (repeat on, so a minute stays on it) and makes an
+invitation from the player's share button; the second pastes what the
+invitation put on the clipboard into their share sheet and chooses
+"Listen": their player plays the first person's song, follows it to the
+next one and reads "Synchronized"; switched to "Remote", their pause pauses
+the first person's player. Meanwhile, for a minute that holds a song change
+at a clip's end and one by the first person's Next, the follower's position
+error against the host is measured from both players' own positions, as
+each session's media controls read them (MPRIS Position).
 """
 
 import re
 import shutil
 import statistics
 import subprocess
+import threading
 import time
-from concurrent.futures import ThreadPoolExecutor
 from datetime import datetime, timezone
 
 from e2e import JourneyFailed, wait_until
@@ -23,12 +27,35 @@ SECOND = "Drift Low"
 INVITE = "Invite someone to listen"
 HOST_USER = "fake-user-5"
 GUEST_USER = "fake-user-6"
-# How long both players are sampled, once a second, while both play.
+# How long both players are sampled while both play.
 SAMPLE_SECONDS = 60
+# How often: each read is one D-Bus call on each session bus, cheap for
+# the programs and fine enough to time a song change to a tenth of a second.
+SAMPLE_PERIOD_S = 0.1
 # How long the guest may take to play what the host plays.
 FOLLOW_BOUND_S = 20.0
+# The goals: the follower within 50 ms of the host (p95) while the same song
+# plays on, and on the host's new song within 1 s of the host's change.
+# Today a follower moved to a new song settles up to about half a second
+# off the host and stays there (see the report's stretches), so only the
+# song change is held to a bound, one with room for a loaded machine; the
+# report says whether each goal was met.
+P95_GOAL_MS = 50.0
+CHANGE_GOAL_S = 1.0
+CHANGE_BOUND_S = 3.0
+# How long a join by the pasted invitation may take to reach the backend.
+JOIN_WHOLE_TEXT_BOUND_S = 15.0
 # What the follower's panel reads once it plays in step with the host.
 SYNCHRONIZED = "Synchronized"
+# The samples within this long after either player changed its song are
+# the follower catching up, counted apart from those of a song playing on.
+SETTLE_S = 2.0
+# The media player's name and the interface the desktop's controls read.
+MPRIS_NAME = "org.mpris.MediaPlayer2.lirva"
+MPRIS_PATH = "/org/mpris/MediaPlayer2"
+MPRIS_PLAYER = "org.mpris.MediaPlayer2.Player"
+# What the follower says in its log when a song change took the slow way.
+FOLLOWER_LOG_LINES = ("Slow song change (full reload)", "Native out of sync", "Fast song change")
 
 
 def _media(env, *argv):
@@ -58,50 +85,88 @@ def _clipboard(desktop):
                           capture_output=True, text=True, timeout=10).stdout
 
 
-def _paste_link(ui, link):
-    """The link put into the join card's field, as a screen reader's entry does."""
+def _paste_link(ui, text):
+    """What the clipboard holds, whole, put into the join card's field as a
+    paste puts it (through the screen reader's text entry)."""
     field = wait_until(
         "the join card's link field",
         lambda: ui.find_all("text", where=lambda name: name.endswith("/share/abc123"))[0])
     editable = field.accessible.get_editable_text_iface()
     if editable is None:
         raise JourneyFailed(f"{field} is not an editable text")
-    editable.set_text_contents(link)
-    ui.acted("paste-link")
+    editable.set_text_contents(text)
+    ui.acted("paste-invitation")
 
 
-def _on_mini_player_soon(ui, title):
-    """The song's title on the mini player within a few seconds."""
-    return ui.near(("push button", "Open Now Playing"), "label", title, levels=3,
-                   bound=FOLLOW_BOUND_S)
+def _sink_inputs(desktop):
+    """The streams playing into the sound server, one line each, as
+    `pactl list short sink-inputs` lists them."""
+    listed = subprocess.run(["pactl", "list", "short", "sink-inputs"], env=desktop.env,
+                            capture_output=True, text=True, timeout=10).stdout
+    return [line for line in listed.splitlines() if line.strip()]
 
 
-def _sample(env):
-    """(status, title, position in ms) of one player, or None."""
-    text = _media(env, "metadata", "--format", "{{status}}|{{position}}|{{xesam:title}}")
-    status, _, rest = text.partition("|")
-    position, _, title = rest.partition("|")
-    if not position.isdigit():
-        return None
-    return status, title, int(position) / 1000.0
+class _MediaPlayer:
+    """One program's player as its session's media controls read it: the
+    MPRIS properties on that session's bus, over a connection of its own."""
+
+    def __init__(self, env):
+        from gi.repository import Gio
+
+        self.connection = Gio.DBusConnection.new_for_address_sync(
+            env["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+
+    def read(self):
+        """(status, title, position in ms, when it was read): the time is the
+        middle of the call, so that two reads a little apart can be set
+        against each other. None when the player does not answer."""
+        from gi.repository import GLib, Gio
+
+        before = time.monotonic()
+        try:
+            reply = self.connection.call_sync(
+                MPRIS_NAME, MPRIS_PATH, "org.freedesktop.DBus.Properties", "GetAll",
+                GLib.Variant("(s)", (MPRIS_PLAYER,)), None, Gio.DBusCallFlags.NONE, 2000, None)
+        except Exception:
+            return None
+        after = time.monotonic()
+        properties = reply.unpack()[0]
+        metadata = properties.get("Metadata", {})
+        return (properties.get("PlaybackStatus", ""), metadata.get("xesam:title", ""),
+                properties.get("Position", 0) / 1000.0, (before + after) / 2.0,
+                (after - before) * 1000.0)
 
 
-def _position_errors(host_env, guest_env, seconds):
-    """|guest - host| in ms from both players asked at the same moment, once a
-    second; samples where the two do not play the same song are skipped."""
-    errors = []
-    skipped = 0
-    with ThreadPoolExecutor(max_workers=2) as pool:
+class _Sampler(threading.Thread):
+    """Reads both players every SAMPLE_PERIOD_S (alternating which goes
+    first) until stopped: each sample is (host read, guest read)."""
+
+    def __init__(self, host_env, guest_env):
+        super().__init__(daemon=True)
+        self.host = _MediaPlayer(host_env)
+        self.guest = _MediaPlayer(guest_env)
+        self.samples = []
+        self.stopping = threading.Event()
+
+    def run(self):
         start = time.monotonic()
-        for tick in range(seconds):
-            time.sleep(max(0.0, start + tick - time.monotonic()))
-            host, guest = pool.map(_sample, (host_env, guest_env))
-            if (host is None or guest is None or host[0] != "Playing" or guest[0] != "Playing"
-                    or host[1] != guest[1]):
-                skipped += 1
-                continue
-            errors.append(abs(guest[2] - host[2]))
-    return errors, skipped
+        tick = 0
+        while not self.stopping.is_set():
+            if tick % 2 == 0:
+                host, guest = self.host.read(), self.guest.read()
+            else:
+                guest, host = self.guest.read(), self.host.read()
+            self.samples.append((host, guest))
+            tick += 1
+            self.stopping.wait(max(0.0, start + tick * SAMPLE_PERIOD_S - time.monotonic()))
+
+    def host_now(self):
+        return self.samples[-1][0] if self.samples and self.samples[-1][0] else None
+
+    def elapsed(self):
+        return len(self.samples) * SAMPLE_PERIOD_S
 
 
 def _percentile(values, fraction):
@@ -109,34 +174,143 @@ def _percentile(values, fraction):
     return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
 
 
-def _report_errors(desktop, errors, skipped):
-    if len(errors) < SAMPLE_SECONDS // 2:
-        raise JourneyFailed(f"only {len(errors)} of {SAMPLE_SECONDS} samples had both players "
-                            f"on the same song, playing")
-    load = open("/proc/loadavg").read().split()[:3]
+def _figures(values):
+    if not values:
+        return "none"
+    return (f"p50 {statistics.median(values):.0f} ms, p95 {_percentile(values, 0.95):.0f} ms, "
+            f"max {max(values):.0f} ms")
 
-    def figures(values):
-        return (f"p50 {statistics.median(values):.0f} ms, "
-                f"p95 {_percentile(values, 0.95):.0f} ms, max {max(values):.0f} ms")
 
-    # After the host's skip the follower lags until a later host snapshot
-    # pulls it in: the figures once it is in (from its first sample within
-    # 100 ms) say how closely it then follows.
-    pulled_in = next((k for k, error in enumerate(errors) if error < 100), None)
-    after = (f"; from the {pulled_in + 1}th sample on, {figures(errors[pulled_in:])}"
-             if pulled_in is not None else "; never within 100 ms")
-    line = (f"follower position error over {len(errors)} samples ({skipped} skipped): "
-            f"{figures(errors)}{after}; {datetime.now(timezone.utc):%Y-%m-%d %H:%M} UTC, "
-            f"load {' '.join(load)}")
-    print(line, flush=True)
+def _analyse(samples, next_pressed_at):
+    """The follower's error while both play the same song, and each of the
+    host's song changes with the time the guest took to play the new song."""
+    errors = []
+    settled = []
+    changes = []
+    # The signed error (the guest ahead: positive) of each stretch of both
+    # playing one song, in order: where a follower settles after a change.
+    stretches = []
+    last_change = None
+    previous = None
+    for host, guest in samples:
+        if host is None or guest is None:
+            continue
+        if previous is not None and (host[1] != previous[0][1] or guest[1] != previous[1][1]):
+            last_change = max(host[3], guest[3])
+        if previous is not None and host[1] != previous[0][1] and host[1]:
+            cause = ("host's Next" if next_pressed_at is not None
+                     and next_pressed_at - 0.5 <= host[3] <= next_pressed_at + 5.0
+                     else "clip end")
+            changes.append({"title": host[1], "at": host[3], "cause": cause, "guest_at": None})
+        for change in changes:
+            if (change["guest_at"] is None and guest[1] == change["title"]
+                    and guest[0] == "Playing" and host[1] == change["title"]):
+                change["guest_at"] = guest[3]
+        previous = (host, guest)
+        if host[0] != "Playing" or guest[0] != "Playing" or host[1] != guest[1]:
+            continue
+        # Both play at speed 1: a read a little later reads a little more.
+        signed = (guest[2] - host[2]) - (guest[3] - host[3]) * 1000.0
+        errors.append(abs(signed))
+        if last_change is None or host[3] - last_change >= SETTLE_S:
+            settled.append(abs(signed))
+            if not stretches or stretches[-1]["since"] != last_change:
+                stretches.append({"title": host[1], "since": last_change, "errors": []})
+            stretches[-1]["errors"].append(signed)
+    return errors, settled, changes, stretches
+
+
+def _follower_log(desktop):
+    log = (desktop.scratch / "logs" / "lirva-second.log").read_text(errors="replace")
+    counts = {line: log.count(line) for line in FOLLOWER_LOG_LINES}
+    return counts, [line for line in log.splitlines() if "Native out of sync" in line][:3]
+
+
+def _report(desktop, sampler, analysis, load_before):
+    errors, settled, changes, stretches = analysis
+    load_after = " ".join(open("/proc/loadavg").read().split()[:3])
+    reads = [read[4] for pair in sampler.samples for read in pair if read is not None]
+    counts, out_of_sync = _follower_log(desktop)
+    lines = [
+        f"follower position error, real preview players, from each session's media "
+        f"controls (MPRIS Position) every {SAMPLE_PERIOD_S * 1000:.0f} ms for "
+        f"{sampler.elapsed():.0f} s: {len(errors)} samples with both playing the same song: "
+        f"{_figures(errors)}; {len(settled)} of them {SETTLE_S:.0f} s or more after a song "
+        f"change: {_figures(settled)}; a read took {_figures(reads)}",
+    ]
+    for change in changes:
+        reached = (f"the guest played it {(change['guest_at'] - change['at']) * 1000:.0f} ms "
+                   f"later" if change["guest_at"] is not None else "the guest never played it")
+        lines.append(f"song change ({change['cause']}) to {change['title']!r}: {reached}")
+    for stretch in stretches:
+        lines.append(f"while {stretch['title']!r} played on ({len(stretch['errors'])} samples): "
+                     f"the guest {statistics.median(stretch['errors']):+.0f} ms against the "
+                     f"host (median; + ahead), from {min(stretch['errors']):+.0f} to "
+                     f"{max(stretch['errors']):+.0f} ms")
+    settled_p95 = _percentile(settled, 0.95) if settled else None
+    slowest = max((change["guest_at"] - change["at"] for change in changes
+                   if change["guest_at"] is not None), default=None)
+    lines.append(
+        f"goals: p95 within {P95_GOAL_MS:.0f} ms while a song plays on: "
+        f"{'met' if settled_p95 is not None and settled_p95 <= P95_GOAL_MS else 'NOT met'}; "
+        f"the guest on the host's new song within {CHANGE_GOAL_S:.0f} s: "
+        f"{'met' if slowest is not None and slowest <= CHANGE_GOAL_S else 'NOT met'}")
+    lines.append("the follower's log: " + ", ".join(f"{count} x {line!r}"
+                                                     for line, count in counts.items()))
+    lines += [f"  {line.strip()}" for line in out_of_sync]
+    lines.append(f"{datetime.now(timezone.utc):%Y-%m-%d %H:%M} UTC, load {load_before} at the "
+                 f"start, {load_after} at the end")
+    text = "\n".join(lines)
+    print(text, flush=True)
     (desktop.scratch / "position-error.txt").write_text(
-        line + "\n" + "".join(f"{error:.1f}\n" for error in errors))
+        text + "\n" + "".join(f"{error:.1f}\n" for error in errors))
+
+
+def _listen_for_a_minute(desktop, ui, host, host_env, guest_env):
+    """Samples both players for SAMPLE_SECONDS; the host presses Next once a
+    song change at a clip's end has been seen and the new song has played a
+    few seconds, so that the minute holds both kinds of change."""
+    load_before = " ".join(open("/proc/loadavg").read().split()[:3])
+    sampler = _Sampler(host_env, guest_env)
+    sampler.start()
+    next_pressed_at = None
+    first_title = None
+    clip_ended_at = None
+    sinks_while_playing = None
+    try:
+        while sampler.elapsed() < SAMPLE_SECONDS or next_pressed_at is None:
+            time.sleep(0.2)
+            now = sampler.host_now()
+            if now is None:
+                continue
+            if first_title is None:
+                first_title = now[1]
+            if clip_ended_at is None and now[1] != first_title:
+                clip_ended_at = time.monotonic()
+            if sinks_while_playing is None and sampler.elapsed() >= 5:
+                sinks_while_playing = _sink_inputs(desktop)
+            if (next_pressed_at is None and clip_ended_at is not None
+                    and time.monotonic() - clip_ended_at >= 8.0):
+                ui.follow(host)
+                ui.press("push button", "Next song")
+                next_pressed_at = time.monotonic()
+            if sampler.elapsed() > SAMPLE_SECONDS + 45:
+                raise JourneyFailed("no song ended at its clip's end within the minute")
+    finally:
+        sampler.stopping.set()
+        sampler.join()
+    analysis = _analyse(sampler.samples, next_pressed_at)
+    _report(desktop, sampler, analysis, load_before)
+    if sinks_while_playing is None or len(sinks_while_playing) != 2:
+        raise JourneyFailed(f"not one stream of each program on the sound server while both "
+                            f"played: {sinks_while_playing}")
+    return analysis
 
 
 def listen_together(desktop, ui):
     from journeys import now_playing_title, reach_home
 
-    for program in ("playerctl", "xclip"):
+    for program in ("playerctl", "xclip", "pactl"):
         if shutil.which(program) is None:
             raise JourneyFailed(f"{program} is missing: run scripts/bootstrap")
     host = desktop.start_app()
@@ -149,8 +323,9 @@ def listen_together(desktop, ui):
     host_env = desktop.session_env(host)
     guest_env = desktop.session_env(guest)
 
-    # The host plays the album and makes an invitation that lets the guest
-    # steer playback too: a guest's "Remote" is offered on such a link only.
+    # The host plays the album with repeat on and makes an invitation that
+    # lets the guest steer playback too: a guest's "Remote" is offered on
+    # such a link only.
     ui.follow(host)
     ui.press("push button", "Search")
     ui.type_text("text", "Search", ALBUM)
@@ -162,53 +337,70 @@ def listen_together(desktop, ui):
     now_playing_title(ui, FIRST)
     wait_until("the host playing on its media controls",
                lambda: _media(host_env, "status") == "Playing")
+    wait_until("the host's stream on the sound server", lambda: len(_sink_inputs(desktop)) == 1)
+    ui.press("push button", "Open Now Playing")
+    ui.press("push button", "Repeat")
+    ui.shot("host-repeats")
     _press_share(ui, ("push button", "Remote control"))
     created_before = desktop.fakes_log().count("POST /api/share/links -> 200")
     ui.press("push button", "Remote control", index=-1)
     wait_until("the new invitation on the backend",
                lambda: desktop.fakes_log().count("POST /api/share/links -> 200") > created_before)
     ui.find(contains="Copied to clipboard")
-    invitation = wait_until("the invitation on the clipboard",
-                            lambda: re.search(r"\S+/share/[A-Za-z0-9_-]+", _clipboard(desktop)))
-    link = invitation.group(0)
-    short_id = link.rsplit("/", 1)[-1]
+    clipboard = wait_until("the invitation on the clipboard",
+                           lambda: _clipboard(desktop) if re.search(
+                               r"\S+/share/[A-Za-z0-9_-]+", _clipboard(desktop)) else None)
+    short_id = re.search(r"/share/([A-Za-z0-9_-]+)", clipboard).group(1)
     ui.shot("host-invited")
 
-    # The guest pastes the link and listens: the host's song plays there.
-    # Nothing plays there yet, so there is no mini player: the share button
-    # of the now-playing page.
+    # The guest pastes the invitation and listens: the host's song plays
+    # there, heard too. Nothing plays there yet, so there is no mini player:
+    # the share button of the now-playing page.
     ui.follow(guest)
     ui.press("push button", "Now Playing")
     _press_share(ui, ("filler", "Join session"))
-    _paste_link(ui, link)
+    _paste_link(ui, clipboard)
     ui.press("push button", "Listen")
-    wait_until("the guest's join on the backend",
-               lambda: f"POST /api/share/links/{short_id}/join -> 200" in desktop.fakes_log())
-    ui.press("push button", "Recently Played")
-    _on_mini_player_soon(ui, FIRST)
-    wait_until("the host's song on the guest's media controls",
-               lambda: _media(guest_env, "metadata", "title") == FIRST, bound=FOLLOW_BOUND_S)
+    joined = f"POST /api/share/links/{short_id}/join -> 200"
+    try:
+        wait_until("the guest's join on the backend", lambda: joined in desktop.fakes_log(),
+                   bound=JOIN_WHOLE_TEXT_BOUND_S)
+    except JourneyFailed:
+        # Known: the join card takes a bare link only, and says nothing
+        # about the invitation's sentence around it. The journey goes on
+        # with the link, as a user who tried again would.
+        print(f"NOTE: the join card did not join with the whole invitation text "
+              f"{clipboard.strip()!r}; pasting the link alone", flush=True)
+        ui.shot("whole-invitation-not-taken")
+        _paste_link(ui, re.search(r"\S+/share/[A-Za-z0-9_-]+", clipboard).group(0))
+        ui.press("push button", "Listen")
+        wait_until("the guest's join on the backend", lambda: joined in desktop.fakes_log())
+    wait_until("the host's song playing on the guest's media controls",
+               lambda: _media(guest_env, "metadata", "--format", "{{status}}|{{xesam:title}}")
+               == "Playing|" + _media(host_env, "metadata", "title"), bound=FOLLOW_BOUND_S)
+    wait_until("a stream of each program on the sound server",
+               lambda: len(_sink_inputs(desktop)) == 2)
     ui.shot("guest-follows")
 
-    # The host moves on; the guest follows.
-    ui.follow(host)
-    ui.press("push button", "Next song")
-    now_playing_title(ui, SECOND)
-    ui.follow(guest)
-    _on_mini_player_soon(ui, SECOND)
-    wait_until("the host's next song on the guest's media controls",
-               lambda: _media(guest_env, "metadata", "title") == SECOND, bound=FOLLOW_BOUND_S)
-    ui.shot("guest-follows-next")
+    # A minute of both playing, across a clip's end and the host's Next.
+    _errors, _settled, changes, _stretches = _listen_for_a_minute(desktop, ui, host, host_env,
+                                                                  guest_env)
+    kinds = {change["cause"] for change in changes}
+    if kinds != {"clip end", "host's Next"}:
+        raise JourneyFailed(f"the minute did not hold both kinds of song change: {changes}")
+    for change in changes:
+        if change["guest_at"] is None:
+            raise JourneyFailed(f"the guest never played the host's song {change['title']!r}")
+        if change["guest_at"] - change["at"] > CHANGE_BOUND_S:
+            raise JourneyFailed(f"the guest took over {CHANGE_BOUND_S:.0f} s to play the "
+                                f"host's song {change['title']!r}")
 
     # The guest's panel says the two play in step.
+    ui.follow(guest)
     _press_share(ui, ("label", SYNCHRONIZED))
     ui.shot("guest-synchronized")
     ui.press("push button", "Close")
     ui.gone("label", SYNCHRONIZED)
-
-    # A minute of both playing: the follower's position against the host's.
-    errors, skipped = _position_errors(host_env, guest_env, SAMPLE_SECONDS)
-    _report_errors(desktop, errors, skipped)
 
     # The guest becomes a remote and pauses: the host's player pauses.
     _press_share(ui, ("label", SYNCHRONIZED))
@@ -221,5 +413,4 @@ def listen_together(desktop, ui):
     wait_until("the host paused by the guest", lambda: _media(host_env, "status") == "Paused")
     ui.follow(host)
     ui.find("push button", "Play")
-    now_playing_title(ui, SECOND)
     ui.shot("host-paused-by-guest")

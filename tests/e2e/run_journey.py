@@ -38,7 +38,8 @@ def main():
     scratch = (args.output / args.journey).resolve()
     desktop = e2e.Desktop(args.build_dir.resolve(), scratch, signed_in=journey.signed_in,
                           program=args.program.resolve() if args.program else None,
-                          sound=journey.sound, account=journey.account)
+                          sound=journey.sound, account=journey.account,
+                          preview_ms=journey.preview_ms)
     ui = None
     try:
         desktop.start()

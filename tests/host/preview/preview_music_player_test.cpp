@@ -186,7 +186,8 @@ public:
     }
 
 private:
-    test::FakePreviews m_previews;
+    // Five-second clips, so that a test hears one end within seconds.
+    test::FakePreviews m_previews{5'000};
     test::FakeHttpHost m_host;
 };
 
@@ -281,7 +282,7 @@ TEST_F(PreviewPlayerTest, TheServicesAacClipsPlayAndReportTheClipsLength) {
     ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 1.0; }));
     const auto duration = player.currentEntry()->durationSeconds();
     ASSERT_TRUE(duration.has_value());
-    // The fakes' clips last five seconds; AAC pads them by a frame or two.
+    // These clips last five seconds; AAC pads them by a frame or two.
     EXPECT_NEAR(*duration, 5.0, 0.1);
     // Told twice: playing, and the length once it was known.
     EXPECT_GE(changes.count(), 2);

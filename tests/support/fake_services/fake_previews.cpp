@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace lirva::test {
 
@@ -15,13 +19,41 @@ using PreviewJson = nlohmann::ordered_json;
 constexpr std::array<double, FakePreviews::kTones> kPreviewPitchesHz{
     220.0, 246.94, 277.18, 329.63, 369.99, 440.0, 493.88, 554.37};
 
-QList<ToneClip> makePreviewClips() {
-    QList<ToneClip> clips;
-    for (const double pitch : kPreviewPitchesHz) {
-        clips.append(makeToneClip(ToneClip::Format::mp4Aac, pitch, FakePreviews::kClipMs));
+// The clips of this process, by tone and length: every instance (a test
+// starts the fakes many times) shares them, and a clip is made once. A
+// clip, once made, is never moved or freed, so a reference to it stays good.
+class PreviewClipCache {
+public:
+    static PreviewClipCache &instance() {
+        static PreviewClipCache cache;
+        return cache;
     }
-    return clips;
-}
+
+    // Starts making the clip on a worker unless it is made or being made.
+    std::shared_future<ToneClip> start(int tone, int clipMs) {
+        const std::lock_guard lock(m_mutex);
+        auto &slot = m_clips[{tone, clipMs}];
+        if (!slot.valid()) {
+            slot = std::async(std::launch::async, [tone, clipMs]() {
+                       return makeToneClip(ToneClip::Format::mp4Aac,
+                                           kPreviewPitchesHz.at(static_cast<size_t>(tone)), clipMs);
+                   }).share();
+        }
+        return slot;
+    }
+
+private:
+    PreviewClipCache() = default;
+    ~PreviewClipCache() {
+        // The workers only read constants; they are waited for, not abandoned.
+        for (auto &[key, clip] : m_clips) {
+            clip.wait();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::map<std::pair<int, int>, std::shared_future<ToneClip>> m_clips;
+};
 
 // "bytes=a-b", "bytes=a-" or "bytes=-n" within a body of `size` bytes:
 // the first and last byte; none when the header asks for something else.
@@ -52,29 +84,28 @@ std::optional<std::pair<qsizetype, qsizetype>> previewRange(const QByteArray &he
 
 } // namespace
 
-FakePreviews::~FakePreviews() {
-    // The worker only reads constants; it is waited for, not abandoned.
-    if (m_making.valid()) {
-        m_making.wait();
-    }
+FakePreviews::FakePreviews(int clipMs) {
+    setClipMs(clipMs);
+}
+
+void FakePreviews::setClipMs(int clipMs) {
+    m_clipMs = std::max(clipMs, 100);
 }
 
 void FakePreviews::prepare() {
-    if (!m_making.valid() && !m_clips) {
-        m_making = std::async(std::launch::async, &makePreviewClips);
+    for (int tone = 0; tone < kTones; ++tone) {
+        PreviewClipCache::instance().start(tone, m_clipMs);
     }
 }
 
 const ToneClip &FakePreviews::clipFor(const QString &songId) {
-    if (!m_clips) {
-        prepare();
-        m_clips = m_making.get();
-    }
     uint sum = 0;
     for (const QChar c : songId) {
         sum = sum * 31U + c.unicode();
     }
-    return m_clips->at(static_cast<qsizetype>(sum % kTones));
+    const auto tone = static_cast<int>(sum % kTones);
+    // The shared state outlives this future: the cache keeps a copy.
+    return PreviewClipCache::instance().start(tone, m_clipMs).get();
 }
 
 std::optional<FakeHttpReply> FakePreviews::answer(const FakeHttpRequest &request,

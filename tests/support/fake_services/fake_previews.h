@@ -9,30 +9,34 @@
 
 #include <nlohmann/json.hpp>
 
-#include <future>
 #include <optional>
 
 namespace lirva::test {
 
 // The music service's preview clips: every catalogue song has one at
-// "/previews/<song id>" of the music host, a few seconds of a tone whose
-// pitch follows the id (one of kTones, so that two songs next to each other
-// usually differ). The clips are made at run time, AAC in MP4 where
-// GStreamer's encoder is installed and WAV otherwise, and served with byte
-// ranges so that a player can seek in them.
+// "/previews/<song id>" of the music host, a tone whose pitch follows the id
+// (one of kTones, so that two songs next to each other usually differ),
+// as long as the service's own previews unless a test chooses a shorter
+// length. The clips are made at run time, AAC in MP4 where GStreamer's
+// encoder is installed and WAV otherwise, once per process for each tone and
+// length, and served with byte ranges so that a player can seek in them.
 class FakePreviews {
 public:
-    static constexpr int kClipMs = 5'000;
+    // The music service's previews last about 30 seconds.
+    static constexpr int kDefaultClipMs = 30'000;
     static constexpr int kTones = 8;
 
-    FakePreviews() = default;
-    ~FakePreviews();
+    explicit FakePreviews(int clipMs = kDefaultClipMs);
     FakePreviews(const FakePreviews &) = delete;
     FakePreviews &operator=(const FakePreviews &) = delete;
 
-    // Starts making the clips on a worker; the first request waits for them
-    // if they are not done by then (and makes them itself if this was never
-    // called).
+    // The length of the clips served from now on (at least a tenth of a
+    // second): a test that wants a clip to end soon chooses a short one.
+    void setClipMs(int clipMs);
+    [[nodiscard]] int clipMs() const { return m_clipMs; }
+
+    // Starts making every tone's clip on workers; a request waits only for
+    // its own (and makes it itself if this was never called).
     void prepare();
 
     // The answer to a GET of "/previews/<id>" (`parts` the path's
@@ -49,8 +53,7 @@ public:
     [[nodiscard]] const ToneClip &clipFor(const QString &songId);
 
 private:
-    std::future<QList<ToneClip>> m_making;
-    std::optional<QList<ToneClip>> m_clips;
+    int m_clipMs = kDefaultClipMs;
 };
 
 } // namespace lirva::test

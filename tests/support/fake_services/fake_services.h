@@ -69,9 +69,14 @@ public:
     // The relationships and relationship invitations (after start()).
     [[nodiscard]] FakeRelationships &relationships() { return *m_relationships; }
 
-    // Makes the songs' preview clips now, on a worker, rather than when the
+    // Makes the songs' preview clips now, on workers, rather than when the
     // first is asked for (the program does; tests need not).
     void preparePreviews() { m_previews.prepare(); }
+    // How long the preview clips last: about 30 s, as the music service's
+    // own previews, unless a test chooses a shorter length (to hear a clip
+    // end soon) before the clips are asked for.
+    void setPreviewClipMs(int clipMs) { m_previews.setClipMs(clipMs); }
+    [[nodiscard]] int previewClipMs() const { return m_previews.clipMs(); }
 
     // The backend's sign-in: each installation ("systemId") is a device of
     // its own, "fake-device-<n>" in the order of first sign-in; the account

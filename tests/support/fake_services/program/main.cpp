@@ -1,5 +1,6 @@
 // Starts the local fake services and writes the app's configuration for
 // them. Usage: lirva-fake-services [--config FILE] [--first-port N]
+// [--preview-ms N]
 // Or, for a further app of the same fakes in a session of its own:
 // lirva-fake-services --seed-session FILE --user-token-config FOLDER
 #include "host/identity/identity_channel_handler.h"
@@ -173,6 +174,13 @@ int main(int argc, char *argv[]) {
         QStringLiteral("device id"));
     parser.addOption(seedOnly);
     parser.addOption(device);
+    const QCommandLineOption previewMs(
+        QStringLiteral("preview-ms"),
+        QStringLiteral("How long the songs' preview clips last, in milliseconds (default 30000, "
+                       "as the music service's own previews; a test that wants a clip to end "
+                       "soon chooses fewer)."),
+        QStringLiteral("ms"), QString::number(lirva::test::FakePreviews::kDefaultClipMs));
+    parser.addOption(previewMs);
     parser.process(app);
     // The device the app of this session is, when it is seeded as an account.
     const auto deviceOf = [&parser, &device](const QString &account) {
@@ -217,13 +225,18 @@ int main(int argc, char *argv[]) {
         err << "lirva-fake-services: --first-port takes a number up to 65530\n";
         return 2;
     }
+    bool previewOk = false;
+    const int clipMs = parser.value(previewMs).toInt(&previewOk);
+    if (!previewOk || clipMs < 100 || clipMs > 600'000) {
+        err << "lirva-fake-services: --preview-ms takes a number from 100 to 600000\n";
+        return 2;
+    }
     lirva::test::FakeServices services;
+    services.setPreviewClipMs(clipMs);
     if (!services.start(static_cast<quint16>(port))) {
         err << "lirva-fake-services: " << services.errorString() << '\n';
         return 1;
     }
-    // The songs' preview clips are ready by the time a song is played.
-    services.preparePreviews();
     // A host that stops renewing its lease (asleep, gone) loses it after
     // 30 s, as on the real backend; the check runs every second even while
     // nobody calls.
@@ -258,8 +271,17 @@ int main(int argc, char *argv[]) {
         << "configuration: " << path << '\n'
         << "start the app with LIRVA_CONFIG_FILE=" << path << '\n';
     out.flush();
+    // The preview clips are made once the first is asked for, the others on
+    // workers meanwhile, not at the start: most runs (the journeys of the
+    // silent simulated player) never ask, and thirty seconds of eight tones
+    // take seconds of CPU to encode.
+    bool previewsPrepared = false;
     QObject::connect(&services, &lirva::test::FakeServices::requestLogged, &app,
-                     [&out](const QString &line) {
+                     [&out, &services, &previewsPrepared](const QString &line) {
+                         if (!previewsPrepared && line.contains(QLatin1String("/previews/"))) {
+                             previewsPrepared = true;
+                             services.preparePreviews();
+                         }
                          out << line << '\n';
                          out.flush();
                      });

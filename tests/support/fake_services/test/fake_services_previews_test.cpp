@@ -80,6 +80,72 @@ TEST_F(FakeServicesPreviews, EverySongOfAnAnswerCarriesAPreviewThatIsServedAsAud
     EXPECT_EQ(track["attributes"]["previews"].size(), 1U) << track.dump();
 }
 
+// How long a clip lasts, in ms, from its container: the movie header's
+// duration in an MP4 ("mvhd", version 0 or 1), or the data size of a WAV
+// (16-bit stereo at 44.1 kHz). -1 when neither can be read.
+qint64 previewClipLengthMs(const QByteArray &clip) {
+    const auto big32 = [&clip](qsizetype at) {
+        qint64 value = 0;
+        for (qsizetype i = 0; i < 4; ++i) {
+            value = (value << 8) | static_cast<uchar>(clip.at(at + i));
+        }
+        return value;
+    };
+    if (clip.startsWith("RIFF")) {
+        const qsizetype data = clip.indexOf("data");
+        if (data < 0 || data + 8 > clip.size()) {
+            return -1;
+        }
+        const qint64 bytes = static_cast<uchar>(clip.at(data + 4)) |
+                             (static_cast<uchar>(clip.at(data + 5)) << 8) |
+                             (static_cast<uchar>(clip.at(data + 6)) << 16) |
+                             (qint64{static_cast<uchar>(clip.at(data + 7))} << 24);
+        return bytes * 1000 / (44'100 * 4);
+    }
+    const qsizetype header = clip.indexOf("mvhd");
+    if (header < 0 || header + 40 > clip.size()) {
+        return -1;
+    }
+    const bool wide = clip.at(header + 4) == 1;
+    // After the version and flags: two times of 4 bytes (8 when wide), the
+    // time scale, then the duration (4 or 8 bytes).
+    const qsizetype scaleAt = header + 8 + (wide ? 16 : 8);
+    const qint64 scale = big32(scaleAt);
+    const qint64 duration =
+        wide ? (big32(scaleAt + 4) << 32) | big32(scaleAt + 8) : big32(scaleAt + 4);
+    return scale > 0 ? duration * 1000 / scale : -1;
+}
+
+struct PreviewLengthCase {
+    const char *name;
+    // 0: the fakes' own length.
+    int chosenMs;
+    qint64 expectedMs;
+};
+
+class FakeServicesPreviewLengths
+    : public FakeServicesPreviews
+    , public ::testing::WithParamInterface<PreviewLengthCase> {};
+
+TEST_P(FakeServicesPreviewLengths, AClipLastsAsLongAsTheServicesOwnOrAsTheTestChose) {
+    const auto &c = GetParam();
+    if (c.chosenMs > 0) {
+        services.setPreviewClipMs(c.chosenMs);
+    }
+    const PreviewsAnswer clip = fetch(music(QStringLiteral("/previews/700000001")));
+    ASSERT_EQ(clip.status, 200);
+    // AAC pads a clip by a frame or two.
+    EXPECT_NEAR(double(previewClipLengthMs(clip.body)), double(c.expectedMs), 100.0)
+        << clip.contentType.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FakeServicesPreviewLengths,
+                         ::testing::Values(PreviewLengthCase{"asTheServicesPreviews", 0, 30'000},
+                                           PreviewLengthCase{"shortForATest", 5'000, 5'000}),
+                         [](const ::testing::TestParamInfo<PreviewLengthCase> &info) {
+                             return info.param.name;
+                         });
+
 struct PreviewRangeCase {
     const char *name;
     const char *range;
