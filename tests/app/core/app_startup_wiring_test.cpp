@@ -34,7 +34,7 @@
 #include "app/components/play_buttons/random_icon_button.h"
 #include "app/components/settings_list.h"
 #include "app/core/app_root/app_di.h"
-#include "app/core/app_root/app_version_check.h"
+#include "app/services/update/app_version_check.h"
 #include "app/core/library/library_di.h"
 #include "app/core/main.h"
 #include "app/core/now_playing/now_playing_di.h"
