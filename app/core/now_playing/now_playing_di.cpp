@@ -1,7 +1,6 @@
 #include "app/core/now_playing/now_playing_di.h"
 
 #include "app/components/custom_snack_bar.h"
-#include "app/core/now_playing/local_volume_controller.h"
 #include "app/core/now_playing/now_playing_rating_hints.h"
 #include "app/core/now_playing/share_playback_placement.h"
 #include "app/core/pages/page_theme.h"
@@ -9,6 +8,7 @@
 #include "app/screens/now_playing/current_output_volume.h"
 #include "app/screens/now_playing/song_slider_view.h"
 #include "app/services/common/output_volume.h"
+#include "app/shared_playback/local_volume_controller.h"
 #include "toolkit/binary_messenger.h"
 
 #include "app/apple/song/song_relationships.h"
@@ -56,6 +56,7 @@ namespace lirva::app::core::now_playing {
 namespace {
 
 using base::di::ServiceContainer;
+using shared_playback::LocalVolumeController;
 namespace screens_np = screens::now_playing;
 
 } // namespace
