@@ -6,7 +6,6 @@
 #include "app/catalogue/song_provider.h"
 #include "app/core/owner_devices/owner_devices_pages.h"
 #include "app/core/pages/page_theme.h"
-#include "app/core/share_link/share_invitation_clipboard.h"
 #include "app/core/share_link/share_link_error_host.h"
 #include "app/core/share_link/share_links_page.h"
 #include "app/playback/current_play_bloc.h"
@@ -16,6 +15,7 @@
 #include "app/services/common/macos_remote_controls.h"
 #include "app/services/sharing.h"
 #include "app/services/translate_service.h"
+#include "app/share_link/share_invitation_clipboard.h"
 #include "app/share_link/share_link_bloc.h"
 #include "app/shared_playback/shared_playback_api.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
@@ -74,7 +74,7 @@ std::shared_ptr<ShareLinkBloc> makeShareLinkBloc(base::di::ServiceContainer &con
     }
     if (container.isRegistered<services::Sharing>()) {
         base::di::ServiceContainer *const c = &container;
-        services.invitationOutlet = std::make_shared<ShareInvitationClipboard>(
+        services.invitationOutlet = std::make_shared<app::share_link::ShareInvitationClipboard>(
             [c]() { return c->get<services::Sharing>(); },
             utils::LoggerDi::logger(QStringLiteral("ShareLinkBloc")));
     }
