@@ -972,7 +972,7 @@ SharedPlaybackCoordinator::handleCommandStatus(const SharedPlaybackRealtimeEvent
             }
             m_commands.setPending(still);
             if (context) {
-                schedulePendingCommandExpiry(context, attempt, still);
+                m_commands.scheduleExpiry(*this, context, attempt, still);
             }
             continue;
         }
@@ -1080,6 +1080,11 @@ QCoro::Task<void> SharedPlaybackCoordinator::invalidateReplacedHost(ShareSession
                detail::coordinatorTag());
     emit closedSessions(context);
     co_await invalidateLocalSession(context);
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::submitCommand(SharedPlaybackCommandType type,
+                                                           SubmitOptions options) {
+    return m_commands.submit(this, type, std::move(options));
 }
 
 void SharedPlaybackCoordinator::clearPendingCommand() {

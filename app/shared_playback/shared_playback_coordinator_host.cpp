@@ -317,8 +317,8 @@ QCoro::Task<void> SharedPlaybackCoordinator::rejectHostCommand(PendingPlaybackCo
         }
     }
     if (self && isCurrent(token, context) && m_commands.isPending(command.commandId)) {
-        co_await reconcilePendingCommand(context, token, command.commandId,
-                                         QStringLiteral("host_rejection"));
+        co_await m_commands.reconcilePending(this, context, token, command.commandId,
+                                             QStringLiteral("host_rejection"));
     }
 }
 

@@ -237,8 +237,8 @@ QCoro::Task<void> SharedPlaybackCoordinator::fetchSnapshot(quint64 attempt,
                    coordinatorTag());
         applySnapshot(*snapshot, attempt, response.requiresHostObservation, false);
         emit volumeEvents(std::nullopt);
-        const CommandOutcome outcome =
-            reconcileCommandStatuses(response.commands, submittingAtStart);
+        const CommandLedger::StatusOutcome outcome =
+            m_commands.reconcileStatuses(*this, response.commands, submittingAtStart);
         switch (response.status) {
         case SharedPlaybackSessionStatus::waitingForHost:
             emitState(SharedPlaybackUiStatus::hostUnavailable,
@@ -247,7 +247,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::fetchSnapshot(quint64 attempt,
                           QString::number(snapshot->revision));
             break;
         case SharedPlaybackSessionStatus::active:
-            if (outcome == CommandOutcome::none) {
+            if (outcome == CommandLedger::StatusOutcome::none) {
                 emitSnapshotReadiness(m_snapshots.current() ? m_snapshots.current() : snapshot,
                                       std::nullopt, response.requiresHostObservation);
             }

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/shared_playback/shared_playback_models.h"
+#include "app/shared_playback/shared_session.h"
+
+#include <QtCore/QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class QObject;
+
+namespace lirva::utils {
+class Logger;
+}
+
+namespace lirva::app::shared_playback {
+
+class SharedPlaybackBackend;
+
+// What the engine's role classes (the command ledger, the host lease, the
+// snapshot store) reach of the coordinator that owns them: the joined
+// session and its attempt, the applied snapshot, server time, the backend,
+// the log, the coordinator's emissions and the one snapshot fetch every
+// caller shares. The coordinator implements it; private to the engine's
+// folder.
+class SharedPlaybackRoleContext {
+public:
+    // Ends with the coordinator: a role's coroutine checks it after each
+    // wait, and its timers run in it.
+    [[nodiscard]] virtual QObject *lifetime() = 0;
+    [[nodiscard]] virtual const ShareSessionContextPtr &sessionContext() const = 0;
+    [[nodiscard]] virtual quint64 sessionAttempt() const = 0;
+    // Whether `attempt` and `context` are still the joined session's.
+    [[nodiscard]] virtual bool isCurrent(quint64 attempt,
+                                         const ShareSessionContextPtr &context) const = 0;
+    [[nodiscard]] virtual const PlaybackSnapshotPtr &appliedSnapshot() const = 0;
+    [[nodiscard]] virtual qint64 serverNowMs() const = 0;
+    [[nodiscard]] virtual const std::shared_ptr<SharedPlaybackBackend> &backend() const = 0;
+    [[nodiscard]] virtual utils::Logger &log() = 0;
+
+    virtual void emitState(SharedPlaybackUiStatus status,
+                           std::optional<QString> error = std::nullopt,
+                           std::optional<QString> acknowledgedCommandId = std::nullopt) = 0;
+    virtual void
+    emitSnapshotReadiness(const PlaybackSnapshotPtr &snapshot,
+                          std::optional<QString> acknowledgedCommandId = std::nullopt,
+                          std::optional<bool> requiresHostObservation = std::nullopt) = 0;
+    virtual void applySnapshot(PlaybackSnapshot snapshot, quint64 attempt,
+                               std::optional<bool> requiresHostObservation = std::nullopt,
+                               bool emitReadiness = true) = 0;
+    // The snapshot fetch every caller shares (single flight).
+    [[nodiscard]] virtual QCoro::Task<ShareSnapshotResponse>
+    fetchSnapshotSingleFlight(quint64 attempt, bool forceQueue, QString purpose) = 0;
+
+protected:
+    ~SharedPlaybackRoleContext() = default;
+};
+
+} // namespace lirva::app::shared_playback
