@@ -26,16 +26,6 @@ using detail::SharedPlaybackStateError;
 constexpr qint64 kUnconfirmedKeepMs = 45'000;
 constexpr qint64 kShortKeepMs = 10'000;
 
-std::optional<SharedPlaybackHttpException> commandsHttpError(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const SharedPlaybackHttpException &http) {
-        return http;
-    } catch (...) {
-    }
-    return std::nullopt;
-}
-
 QDateTime commandsInstant(qint64 serverMs) {
     return QDateTime::fromMSecsSinceEpoch(serverMs, Qt::UTC);
 }
@@ -123,7 +113,7 @@ QCoro::Task<void> CommandLedger::submit(SharedPlaybackRoleContext *ctx,
     if (!self) {
         // The coordinator is gone: only a failure that is no answer of the
         // backend still reaches the caller.
-        if (failure && !commandsHttpError(failure)) {
+        if (failure && !detail::httpErrorOf(failure)) {
             std::rethrow_exception(failure);
         }
         co_return;
@@ -197,7 +187,7 @@ QCoro::Task<void> CommandLedger::settleFailed(SharedPlaybackRoleContext *ctx, Su
     const auto stillMine = [&self, this, ctx, &submission, &id]() {
         return self && ctx->isCurrent(submission.attempt, submission.context) && isPending(id);
     };
-    const std::optional<SharedPlaybackHttpException> http = commandsHttpError(failure);
+    const std::optional<SharedPlaybackHttpException> http = detail::httpErrorOf(failure);
     if (!http) {
         if (detail::isExchangeFailure(failure) && stillMine()) {
             co_await reconcileAmbiguous(ctx, submission.command, submission.context,

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <stdexcept>
 
 namespace lirva::app::shared_playback {
@@ -56,6 +57,25 @@ QCoro::Task<void> sharedPlaybackWithin(utils::Scheduler *scheduler, qint64 limit
         }
         throw SharedPlaybackTimeoutError(message.toStdString());
     }
+}
+
+std::optional<SharedPlaybackHttpException> httpErrorOf(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const SharedPlaybackHttpException &http) {
+        return http;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+qint64 hostFencingGeneration(const SharedPlaybackHttpException &error,
+                             const ShareSessionContextPtr &context) {
+    if (error.snapshot()) {
+        return error.snapshot()->generation;
+    }
+    return context->generation < std::numeric_limits<qint64>::max() ? context->generation + 1
+                                                                    : context->generation;
 }
 
 bool isExchangeFailure(const std::exception_ptr &error) {

@@ -258,13 +258,14 @@ private:
                                      const std::optional<SharedQueueOps> &ops);
 
     // --- host observations ---
-    [[nodiscard]] std::optional<SharedQueuePlan> planHostQueueOps(const PlaybackSnapshot &base,
-                                                                  const PlaybackSnapshot &observed);
+    [[nodiscard]] std::optional<SharedQueuePlan>
+    planHostQueueOps(const PlaybackSnapshot &base, const PlaybackSnapshot &observed) override;
+    void setQueueOpsVersion(qint64 version) override { m_snapshots.setQueueOpsVersion(version); }
     void scheduleHostObservationRetry(const ShareSessionContextPtr &context, quint64 attempt,
-                                      const QString &reason);
+                                      const QString &reason) override;
     [[nodiscard]] QCoro::Task<void> recoverHostCommand(ShareSessionContextPtr context,
-                                                       quint64 attempt);
-    void clearHostCommandRecovery();
+                                                       quint64 attempt) override;
+    void clearHostCommandRecovery() override;
 
     // --- presence, lease and resume ---
     void startPresenceHeartbeat(const ShareSessionContextPtr &context, quint64 attempt);
@@ -296,7 +297,8 @@ private:
 
     [[nodiscard]] QCoro::Task<void> invalidateLocalSession(ShareSessionContextPtr context);
     [[nodiscard]] QCoro::Task<void> invalidateReplacedHost(ShareSessionContextPtr context,
-                                                           qint64 newGeneration, QString source);
+                                                           qint64 newGeneration,
+                                                           QString source) override;
     void disposeTransport();
     void clearPendingCommand();
 

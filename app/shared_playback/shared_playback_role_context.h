@@ -19,6 +19,7 @@ class Logger;
 namespace lirva::app::shared_playback {
 
 class SharedPlaybackBackend;
+struct SharedQueuePlan;
 
 // What the engine's role classes (the command ledger, the host lease, the
 // snapshot store) reach of the coordinator that owns them: the joined
@@ -54,6 +55,22 @@ public:
     // The snapshot fetch every caller shares (single flight).
     [[nodiscard]] virtual QCoro::Task<ShareSnapshotResponse>
     fetchSnapshotSingleFlight(quint64 attempt, bool forceQueue, QString purpose) = 0;
+
+    // --- what the host lease asks ---
+    // The change set from `base` to `observed`, where the backend takes one.
+    [[nodiscard]] virtual std::optional<SharedQueuePlan>
+    planHostQueueOps(const PlaybackSnapshot &base, const PlaybackSnapshot &observed) = 0;
+    virtual void setQueueOpsVersion(qint64 version) = 0;
+    virtual void scheduleHostObservationRetry(const ShareSessionContextPtr &context,
+                                              quint64 attempt, const QString &reason) = 0;
+    // Fetches the command the backend holds for this host.
+    [[nodiscard]] virtual QCoro::Task<void> recoverHostCommand(ShareSessionContextPtr context,
+                                                               quint64 attempt) = 0;
+    virtual void clearHostCommandRecovery() = 0;
+    // This host was replaced (a newer generation): it steps down.
+    [[nodiscard]] virtual QCoro::Task<void> invalidateReplacedHost(ShareSessionContextPtr context,
+                                                                   qint64 newGeneration,
+                                                                   QString source) = 0;
 
 protected:
     ~SharedPlaybackRoleContext() = default;
