@@ -339,19 +339,9 @@ void SharedPlaybackCoordinator::reportHostObservationBlocked(const QString &reas
     emitState(SharedPlaybackUiStatus::syncError, reason);
 }
 
-QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr context) {
-    QPointer<SharedPlaybackCoordinator> self(this);
-    m_session.forgetSyncFailure();
-    if (!context || context->protocolVersion != 1) {
-        throw std::invalid_argument((QStringLiteral("Unsupported shared playback protocol ") +
-                                     QString::number(context ? context->protocolVersion : 0))
-                                        .toStdString());
-    }
-    const quint64 attempt = m_session.nextAttempt();
-    disposeTransport();
-    if (attempt != m_session.attempt()) {
-        co_return;
-    }
+// Takes `context` as the joined session: what was held of another session
+// (its queue's pages, snapshot, commands and transport state) is dropped.
+void SharedPlaybackCoordinator::joinSession(const ShareSessionContextPtr &context) {
     if (m_snapshots.pages() && m_snapshots.pages()->sessionId() != context->sessionId) {
         replaceQueuePages(nullptr);
     }
@@ -365,6 +355,33 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
     m_session.transport.streamEpoch.reset();
     m_session.transport.bufferedEvents.clear();
     m_commands.forgetHandedOver();
+}
+
+void SharedPlaybackCoordinator::logSyncCompleted(const ShareSessionContext &context) {
+    const PlaybackSnapshotPtr &snapshot = m_snapshots.current();
+    m_logger.i(
+        QStringLiteral("Shared playback sync completed: session=") + context.sessionId +
+            QStringLiteral(", generation=") + QString::number(snapshot ? snapshot->generation : 0) +
+            QStringLiteral(", revision=") + QString::number(snapshot ? snapshot->revision : 0) +
+            QStringLiteral(", queueRevision=") +
+            QString::number(snapshot ? snapshot->queueRevision : 0),
+        detail::coordinatorTag());
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr context) {
+    QPointer<SharedPlaybackCoordinator> self(this);
+    m_session.forgetSyncFailure();
+    if (!context || context->protocolVersion != 1) {
+        throw std::invalid_argument((QStringLiteral("Unsupported shared playback protocol ") +
+                                     QString::number(context ? context->protocolVersion : 0))
+                                        .toStdString());
+    }
+    const quint64 attempt = m_session.nextAttempt();
+    disposeTransport();
+    if (attempt != m_session.attempt()) {
+        co_return;
+    }
+    joinSession(context);
     emitState(SharedPlaybackUiStatus::connecting);
     startLeaseHeartbeat(context, attempt);
 
@@ -448,15 +465,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
         if (!self || !isCurrent(attempt, context)) {
             co_return;
         }
-        m_logger.i(
-            QStringLiteral("Shared playback sync completed: session=") + context->sessionId +
-                QStringLiteral(", generation=") +
-                QString::number(m_snapshots.current() ? m_snapshots.current()->generation : 0) +
-                QStringLiteral(", revision=") +
-                QString::number(m_snapshots.current() ? m_snapshots.current()->revision : 0) +
-                QStringLiteral(", queueRevision=") +
-                QString::number(m_snapshots.current() ? m_snapshots.current()->queueRevision : 0),
-            detail::coordinatorTag());
+        logSyncCompleted(*context);
         startPresenceHeartbeat(context, attempt);
         startClockResync(context, attempt);
     } catch (...) {

@@ -207,6 +207,8 @@ private:
     void syncFailed(const QString &stage, std::exception_ptr error,
                     const ShareSessionContextPtr &context);
     [[nodiscard]] bool alreadyFailedAt(const QString &stage) const;
+    void joinSession(const ShareSessionContextPtr &context);
+    void logSyncCompleted(const ShareSessionContext &context);
 
     void createClient(const QString &token, quint64 attempt, const ShareSessionContextPtr &context,
                       const std::shared_ptr<Readiness> &readiness);
