@@ -222,19 +222,27 @@ private:
                  services::network::realtime::RealtimeSubscribedEvent event);
 
     // --- snapshots and the paged queue ---
-    struct SnapshotFetch;
+    using SnapshotFetch = SnapshotStore::Fetch;
     struct QueuePageLoad;
     [[nodiscard]] QCoro::Task<ShareSnapshotResponse>
     fetchSnapshotSingleFlight(quint64 attempt, bool forceQueue, QString purpose) override;
-    [[nodiscard]] QCoro::Task<void> fetchSnapshot(quint64 attempt, ShareSessionContextPtr context,
-                                                  std::shared_ptr<SnapshotFetch> fetch,
-                                                  bool forceQueue);
     void abortSnapshotFetch(const std::shared_ptr<SnapshotFetch> &fetch);
     void applySnapshot(PlaybackSnapshot snapshot, quint64 attempt,
                        std::optional<bool> requiresHostObservation = std::nullopt,
                        bool emitReadiness = true) override;
     [[nodiscard]] std::optional<PlaybackSnapshot>
-    mergeQueueWindow(const ShareSessionContextPtr &context, const ShareSnapshotResponse &response);
+    mergeQueueWindow(const ShareSessionContextPtr &context,
+                     const ShareSnapshotResponse &response) override;
+    [[nodiscard]] std::optional<QString> submittingCommand() const override {
+        return m_commands.submitting();
+    }
+    [[nodiscard]] bool
+    reconcileCommandStatuses(const std::vector<ShareCommandStatus> &statuses,
+                             const std::optional<QString> &submittingAtStart) override;
+    [[nodiscard]] std::optional<qint64>
+    queueWindowFor(const ShareSessionContextPtr &context) const override;
+    void resetHostVolume() override { emit volumeEvents(std::nullopt); }
+    void endSnapshotFetch(const std::shared_ptr<SnapshotFetch> &fetch) override;
     [[nodiscard]] PlaybackSnapshot withLoadedQueue(PlaybackSnapshot snapshot,
                                                    const PlaybackSnapshotPtr &previous) const;
     void rememberQueue(const PlaybackSnapshot &snapshot);

@@ -2,6 +2,7 @@
 
 #include "app/shared_playback/shared_playback_models.h"
 #include "app/shared_playback/shared_session.h"
+#include "app/shared_playback/snapshot_store.h"
 
 #include <QtCore/QString>
 
@@ -9,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QObject;
 
@@ -55,6 +57,26 @@ public:
     // The snapshot fetch every caller shares (single flight).
     [[nodiscard]] virtual QCoro::Task<ShareSnapshotResponse>
     fetchSnapshotSingleFlight(quint64 attempt, bool forceQueue, QString purpose) = 0;
+
+    // --- what the snapshot store asks ---
+    [[nodiscard]] virtual std::optional<QString> submittingCommand() const = 0;
+    // Settles the pending command by `statuses`; false when none was pending.
+    [[nodiscard]] virtual bool
+    reconcileCommandStatuses(const std::vector<ShareCommandStatus> &statuses,
+                             const std::optional<QString> &submittingAtStart) = 0;
+    // How many queue items around the current one a snapshot may carry; none
+    // for the whole queue.
+    [[nodiscard]] virtual std::optional<qint64>
+    queueWindowFor(const ShareSessionContextPtr &context) const = 0;
+    // The snapshot as the queue's loaded pages complete it; none to keep it.
+    [[nodiscard]] virtual std::optional<PlaybackSnapshot>
+    mergeQueueWindow(const ShareSessionContextPtr &context,
+                     const ShareSnapshotResponse &response) = 0;
+    // A fetched snapshot replaces the host's volume state.
+    virtual void resetHostVolume() = 0;
+    // The download `fetch` ended: its transfer is kept until the loop has
+    // left it, and the single flight is free again.
+    virtual void endSnapshotFetch(const std::shared_ptr<SnapshotStore::Fetch> &fetch) = 0;
 
     // --- what the host lease asks ---
     // The change set from `base` to `observed`, where the backend takes one.
