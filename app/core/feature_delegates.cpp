@@ -46,8 +46,92 @@
 
 namespace lirva::app::core {
 
+namespace {
+
+using enum base::di::DelegateHook;
+
+// Every registration class of the app, in the order each scope runs them,
+// with the scopes (hooks) it takes part in beside its name. A scope's list
+// is this order with the names that do not take part in it left out.
+constexpr base::di::DelegateOrderEntry kFeatureDelegateOrder[] = {
+    {"LoggerDi", critical},
+    {"CrashReportDi", critical},
+    {"ComputerDi", critical},
+    {"AppSettingsDi", critical},
+    {"AnalyticServiceDi", critical},
+    {"LocalizationDi", critical},
+    {"CurrentTimeServiceDi", serviceBase},
+    {"DeepLinkDi", serviceBase},
+    {"ApisServiceDi", serviceBase},
+    {"NavigationDi", screenBase},
+    {"AuthDi", serviceBase | screenBase | screenUser},
+    {"AuthLirvaDi", serviceBase},
+    {"SettingsDi", serviceBase | screenBase | screenUser},
+    {"PushServiceDi", serviceBase},
+    {"ReviewServiceDi", serviceBase},
+    {"RelativeSizeDi", context | serviceBase},
+    {"ThemeDi", context | serviceBase},
+    {"CommonDi", serviceBase},
+    // The roads from the catalogue and the kit to the facade CommonDi
+    // registers; before the catalogue, which asks for them.
+    {"BackendAdaptersDi", serviceBase},
+    // The settings page, beside the settings store.
+    {"SettingsPageDi", screenBase | screenUser},
+    {"AppDi", screenBase},
+    {"ErrorDi", screenBase},
+    // The update screen, right after the error one.
+    {"UpdateDi", screenBase},
+    {"LoginDi", screenBase | screenUser},
+    {"HomeDi", screenBase | screenUser},
+    {"SongDi", serviceBase | screenBase | screenUser},
+    {"ArtistDi", serviceBase | screenBase | screenUser},
+    {"PlaylistDetailDi", serviceBase | screenBase | screenUser},
+    {"PlaylistRecentDi", serviceBase | screenUser},
+    {"CurrentPlayDi", serviceBase | screenBase | screenUser},
+    // The now-playing page, on the route current play registers.
+    {"NowPlayingDi", screenBase},
+    // Its group playback is made of current play's.
+    {"PlaybackAdaptersDi", screenUser},
+    {"ShareLinkDi", serviceBase | screenBase | screenUser},
+    // The family, friends and invitations pages.
+    {"RelationshipsDi", screenBase},
+    // The invitation page, inside the shared-listening page.
+    {"RelationshipInviteDi", screenBase},
+    {"SongRecentDi", serviceBase | screenBase | screenUser},
+    {"AlbumDi", serviceBase | screenBase | screenUser},
+    {"AllPlaylistDi", serviceBase | screenBase | screenUser},
+    {"SongSliderDi", screenBase | screenUser},
+    {"RatingSongDi", serviceBase | screenBase | screenUser},
+    {"RecommendationDi", serviceBase | screenBase | screenUser},
+    {"LibraryDi", serviceBase | screenBase | screenUser},
+    {"AuthSpotifyDi", serviceBase},
+    {"AuthAppleDi", serviceBase},
+    {"SpotifyDi", serviceBase | screenBase | screenUser},
+    {"PartnerSpotifyDi", serviceBase | screenBase | screenUser},
+    {"TopPlaylistDi", serviceBase | screenBase | screenUser},
+    {"GenresDi", serviceBase | screenBase | screenUser},
+    {"CopyToLibraryDi", serviceBase | screenBase | screenUser},
+    {"YearRangeDi", serviceBase | screenBase | screenUser},
+    {"NotificationsDi", serviceBase | screenBase | screenUser},
+    {"FeedDi", serviceBase | screenBase | screenUser},
+    {"DevelopingDi", serviceBase | screenBase | screenUser},
+    {"LikedPlaylistDi", serviceBase | screenUser},
+    {"RatingArtistDi", serviceBase | screenUser},
+    {"AlbumRecentDi", serviceBase | screenUser},
+    // The pages of the search and of the music-link opener.
+    {"SearchDi", serviceBase | screenBase | screenUser},
+    {"AppleMusicLinkDi", serviceBase | screenBase},
+    {"CarPlayDi", screenUser},
+};
+
+} // namespace
+
+std::span<const base::di::DelegateOrderEntry> featureDelegateOrder() {
+    return kFeatureDelegateOrder;
+}
+
 std::shared_ptr<base::di::FeatureDelegateRegistry> applicationDelegates() {
-    auto registry = std::make_shared<base::di::FeatureDelegateRegistry>();
+    auto registry = std::make_shared<base::di::FeatureDelegateRegistry>(featureDelegateOrder());
     registry->add<LoggerDelegate>();
     registry->add<ComputerDelegate>();
     registry->add<base::config::AppSettingsDi>();

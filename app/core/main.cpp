@@ -16,8 +16,8 @@
 #include "app/core/first_frame_probe.h"
 #include "app/core/link_delivery.h"
 #include "app/core/main_presenter.h"
-#include "app/core/update/updater_service.h"
 #include "app/playback/current_play_di.h"
+#include "app/services/update/updater_service.h"
 #include "bloc/bloc_observer.h"
 #include "bloc/error_analytics.h"
 #include "toolkit/binary_messenger.h"
@@ -99,10 +99,10 @@ QCoro::Task<void> resolveInitialRoute(base::di::ServiceContainer &container) {
 
 // Neither is awaited: both only make sure the updater exists.
 void autoUpdate() {
-    (void)UpdaterService::instance();
+    (void)services::update::UpdaterService::instance();
 }
 void initCustomUpdater() {
-    (void)UpdaterService::instance();
+    (void)services::update::UpdaterService::instance();
 }
 
 } // namespace

@@ -4,18 +4,24 @@
 #include "utils/scheduler.h"
 #include "utils/shared_completion.h"
 
+#include <qcoro/qcorotask.h>
+
+#include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 class QObject;
 
 namespace lirva::app::shared_playback {
 
+class SharedPlaybackRoleContext;
+
 // What only the host keeps: its lease renewals and whether the last one's
 // outcome is unknown, the owner's resumes in flight, the observation being
 // committed with its retry, and the wait for a command the backend holds
-// for this host.
+// for this host. It commits what the host's player does.
 class HostLease {
 public:
     // One connection's renewals: at most one in flight.
@@ -74,7 +80,33 @@ public:
         m_awaitingCommand = false;
     }
 
+    // --- behaviour, in the joined session of `ctx` ---
+    // Commits what the host's player does (with the acknowledgement of a
+    // command it carried out).
+    [[nodiscard]] QCoro::Task<void> commitObservation(SharedPlaybackRoleContext *ctx,
+                                                      std::optional<NativeApplyAck> ack,
+                                                      PlaybackSnapshot observed);
+
 private:
+    struct HostCommit;
+
+    [[nodiscard]] static bool isObservationOfBase(SharedPlaybackRoleContext &ctx,
+                                                  const ShareSessionContext &context,
+                                                  const PlaybackSnapshot &base,
+                                                  const PlaybackSnapshot &observed);
+    [[nodiscard]] std::shared_ptr<HostCommit> prepareCommit(SharedPlaybackRoleContext &ctx,
+                                                            const ShareSessionContextPtr &context,
+                                                            const PlaybackSnapshotPtr &base,
+                                                            std::optional<NativeApplyAck> ack,
+                                                            PlaybackSnapshot observed);
+    [[nodiscard]] static QCoro::Task<void> sendCommit(SharedPlaybackRoleContext *ctx,
+                                                      std::shared_ptr<HostCommit> commit);
+    [[nodiscard]] QCoro::Task<void> settleCommitFailure(SharedPlaybackRoleContext *ctx,
+                                                        std::shared_ptr<HostCommit> commit);
+    [[nodiscard]] static QCoro::Task<void>
+    reconcileUncertainCommit(SharedPlaybackRoleContext *ctx, std::shared_ptr<HostCommit> commit);
+    static void applyCommit(SharedPlaybackRoleContext &ctx, const HostCommit &commit);
+
     std::optional<PlaybackSnapshot> m_inflightObservation;
     utils::Timer m_observationRetry;
     utils::Timer m_commandRecovery;

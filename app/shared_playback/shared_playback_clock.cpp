@@ -8,8 +8,8 @@
 namespace lirva::app::shared_playback {
 
 ShareClockSample ShareClockSample::fromJson(const Json &json) {
-    const std::optional<qint64> receive = decode::counter(json, "serverReceiveTimeMs");
-    const std::optional<qint64> send = decode::counter(json, "serverSendTimeMs");
+    const std::optional<qint64> receive = decode::integer(json, "serverReceiveTimeMs");
+    const std::optional<qint64> send = decode::integer(json, "serverSendTimeMs");
     if (!receive || !send) {
         throw SharedPlaybackFormatError("Clock response without server times");
     }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <stdexcept>
 
 namespace lirva::app::shared_playback {
@@ -56,6 +57,25 @@ QCoro::Task<void> sharedPlaybackWithin(utils::Scheduler *scheduler, qint64 limit
         }
         throw SharedPlaybackTimeoutError(message.toStdString());
     }
+}
+
+std::optional<SharedPlaybackHttpException> httpErrorOf(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const SharedPlaybackHttpException &http) {
+        return http;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+qint64 hostFencingGeneration(const SharedPlaybackHttpException &error,
+                             const ShareSessionContextPtr &context) {
+    if (error.snapshot()) {
+        return error.snapshot()->generation;
+    }
+    return context->generation < std::numeric_limits<qint64>::max() ? context->generation + 1
+                                                                    : context->generation;
 }
 
 bool isExchangeFailure(const std::exception_ptr &error) {
@@ -319,19 +339,9 @@ void SharedPlaybackCoordinator::reportHostObservationBlocked(const QString &reas
     emitState(SharedPlaybackUiStatus::syncError, reason);
 }
 
-QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr context) {
-    QPointer<SharedPlaybackCoordinator> self(this);
-    m_session.forgetSyncFailure();
-    if (!context || context->protocolVersion != 1) {
-        throw std::invalid_argument((QStringLiteral("Unsupported shared playback protocol ") +
-                                     QString::number(context ? context->protocolVersion : 0))
-                                        .toStdString());
-    }
-    const quint64 attempt = m_session.nextAttempt();
-    disposeTransport();
-    if (attempt != m_session.attempt()) {
-        co_return;
-    }
+// Takes `context` as the joined session: what was held of another session
+// (its queue's pages, snapshot, commands and transport state) is dropped.
+void SharedPlaybackCoordinator::joinSession(const ShareSessionContextPtr &context) {
     if (m_snapshots.pages() && m_snapshots.pages()->sessionId() != context->sessionId) {
         replaceQueuePages(nullptr);
     }
@@ -345,6 +355,33 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
     m_session.transport.streamEpoch.reset();
     m_session.transport.bufferedEvents.clear();
     m_commands.forgetHandedOver();
+}
+
+void SharedPlaybackCoordinator::logSyncCompleted(const ShareSessionContext &context) {
+    const PlaybackSnapshotPtr &snapshot = m_snapshots.current();
+    m_logger.i(
+        QStringLiteral("Shared playback sync completed: session=") + context.sessionId +
+            QStringLiteral(", generation=") + QString::number(snapshot ? snapshot->generation : 0) +
+            QStringLiteral(", revision=") + QString::number(snapshot ? snapshot->revision : 0) +
+            QStringLiteral(", queueRevision=") +
+            QString::number(snapshot ? snapshot->queueRevision : 0),
+        detail::coordinatorTag());
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr context) {
+    QPointer<SharedPlaybackCoordinator> self(this);
+    m_session.forgetSyncFailure();
+    if (!context || context->protocolVersion != 1) {
+        throw std::invalid_argument((QStringLiteral("Unsupported shared playback protocol ") +
+                                     QString::number(context ? context->protocolVersion : 0))
+                                        .toStdString());
+    }
+    const quint64 attempt = m_session.nextAttempt();
+    disposeTransport();
+    if (attempt != m_session.attempt()) {
+        co_return;
+    }
+    joinSession(context);
     emitState(SharedPlaybackUiStatus::connecting);
     startLeaseHeartbeat(context, attempt);
 
@@ -428,15 +465,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
         if (!self || !isCurrent(attempt, context)) {
             co_return;
         }
-        m_logger.i(
-            QStringLiteral("Shared playback sync completed: session=") + context->sessionId +
-                QStringLiteral(", generation=") +
-                QString::number(m_snapshots.current() ? m_snapshots.current()->generation : 0) +
-                QStringLiteral(", revision=") +
-                QString::number(m_snapshots.current() ? m_snapshots.current()->revision : 0) +
-                QStringLiteral(", queueRevision=") +
-                QString::number(m_snapshots.current() ? m_snapshots.current()->queueRevision : 0),
-            detail::coordinatorTag());
+        logSyncCompleted(*context);
         startPresenceHeartbeat(context, attempt);
         startClockResync(context, attempt);
     } catch (...) {
@@ -972,7 +1001,7 @@ SharedPlaybackCoordinator::handleCommandStatus(const SharedPlaybackRealtimeEvent
             }
             m_commands.setPending(still);
             if (context) {
-                schedulePendingCommandExpiry(context, attempt, still);
+                m_commands.scheduleExpiry(*this, context, attempt, still);
             }
             continue;
         }
@@ -1080,6 +1109,11 @@ QCoro::Task<void> SharedPlaybackCoordinator::invalidateReplacedHost(ShareSession
                detail::coordinatorTag());
     emit closedSessions(context);
     co_await invalidateLocalSession(context);
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::submitCommand(SharedPlaybackCommandType type,
+                                                           SubmitOptions options) {
+    return m_commands.submit(this, type, std::move(options));
 }
 
 void SharedPlaybackCoordinator::clearPendingCommand() {

@@ -6,6 +6,7 @@
 #include "app/shared_playback/shared_playback_models.h"
 #include "app/shared_playback/shared_playback_realtime_event.h"
 #include "app/shared_playback/shared_playback_realtime_link.h"
+#include "app/shared_playback/shared_playback_role_context.h"
 #include "app/shared_playback/shared_queue_ops.h"
 #include "app/shared_playback/shared_session.h"
 #include "app/shared_playback/snapshot_store.h"
@@ -52,22 +53,6 @@ struct SharedPresenceEvent {
     bool answered = false;
 };
 
-// What a submitted command names besides its type.
-struct SharedPlaybackSubmitOptions {
-    std::optional<QString> expectedTrackInstanceId;
-    std::optional<QString> targetTrackInstanceId;
-    Json payload = Json::object();
-    // Receives the new command's id before the request is sent.
-    std::function<void(const QString &)> onCommandCreated;
-};
-
-// How long the host may spend carrying out a command of `type` with
-// `remainingMs` left before it expires: 30 s for track and queue changes,
-// 5 s for the rest, never past 250 ms before the expiry; zero when there is
-// no time left.
-[[nodiscard]] qint64 sharedPlaybackHostApplyTimeout(SharedPlaybackCommandType type,
-                                                    qint64 remainingMs);
-
 // One emission of the coordinator.
 struct SharedPlaybackViewState {
     SharedPlaybackUiStatus status = SharedPlaybackUiStatus::idle;
@@ -99,7 +84,9 @@ struct SharedPlaybackCoordinatorDeps {
 // realtime transport and subscription, and the authoritative snapshot. It
 // speaks through its signals and its readable state. One per signed-in
 // user scope, never disposed while the app runs.
-class SharedPlaybackCoordinator : public QObject {
+class SharedPlaybackCoordinator
+    : public QObject
+    , private SharedPlaybackRoleContext {
     Q_OBJECT
 public:
     static constexpr qint64 kRequestLimitMs = 20'000;
@@ -109,12 +96,12 @@ public:
     // A renewal that hangs is given up after this long (an uncertain
     // outcome), so the renewals after it are sent again.
     static constexpr qint64 kLeaseRequestLimitMs = 15'000;
-    static constexpr qint64 kRetryMs = 2'000;
+    static constexpr qint64 kRetryMs = CommandLedger::kRetryMs;
     // The server clock is estimated again this often while connected: two
     // computers' clocks drift apart by tens of ms an hour, which would
     // otherwise go straight into every follower's position.
     static constexpr qint64 kClockResyncMs = 60'000;
-    static constexpr qint64 kExpiryGraceMs = 150;
+    static constexpr qint64 kExpiryGraceMs = CommandLedger::kExpiryGraceMs;
 
     using SubmitOptions = SharedPlaybackSubmitOptions;
 
@@ -194,15 +181,34 @@ private:
     struct Readiness;
     struct QueuedEvent;
 
-    [[nodiscard]] bool isCurrent(quint64 attempt, const ShareSessionContextPtr &context) const;
+    // --- the role context (what the command ledger, host lease and
+    // snapshot store reach) ---
+    [[nodiscard]] QObject *lifetime() override { return this; }
+    [[nodiscard]] const ShareSessionContextPtr &sessionContext() const override {
+        return m_session.context();
+    }
+    [[nodiscard]] quint64 sessionAttempt() const override { return m_session.attempt(); }
+    [[nodiscard]] bool isCurrent(quint64 attempt,
+                                 const ShareSessionContextPtr &context) const override;
+    [[nodiscard]] const PlaybackSnapshotPtr &appliedSnapshot() const override {
+        return m_snapshots.current();
+    }
+    // Server time, as the pending command's expiry is compared with it.
+    [[nodiscard]] qint64 serverNowMs() const override { return m_clock.serverNowMs(); }
+    [[nodiscard]] const std::shared_ptr<SharedPlaybackBackend> &backend() const override {
+        return m_deps.api;
+    }
+    [[nodiscard]] utils::Logger &log() override { return m_logger; }
     void emitState(SharedPlaybackUiStatus status, std::optional<QString> error = std::nullopt,
-                   std::optional<QString> acknowledgedCommandId = std::nullopt);
+                   std::optional<QString> acknowledgedCommandId = std::nullopt) override;
     void emitSnapshotReadiness(const PlaybackSnapshotPtr &snapshot,
                                std::optional<QString> acknowledgedCommandId = std::nullopt,
-                               std::optional<bool> requiresHostObservation = std::nullopt);
+                               std::optional<bool> requiresHostObservation = std::nullopt) override;
     void syncFailed(const QString &stage, std::exception_ptr error,
                     const ShareSessionContextPtr &context);
     [[nodiscard]] bool alreadyFailedAt(const QString &stage) const;
+    void joinSession(const ShareSessionContextPtr &context);
+    void logSyncCompleted(const ShareSessionContext &context);
 
     void createClient(const QString &token, quint64 attempt, const ShareSessionContextPtr &context,
                       const std::shared_ptr<Readiness> &readiness);
@@ -216,19 +222,27 @@ private:
                  services::network::realtime::RealtimeSubscribedEvent event);
 
     // --- snapshots and the paged queue ---
-    struct SnapshotFetch;
+    using SnapshotFetch = SnapshotStore::Fetch;
     struct QueuePageLoad;
     [[nodiscard]] QCoro::Task<ShareSnapshotResponse>
-    fetchSnapshotSingleFlight(quint64 attempt, bool forceQueue, QString purpose);
-    [[nodiscard]] QCoro::Task<void> fetchSnapshot(quint64 attempt, ShareSessionContextPtr context,
-                                                  std::shared_ptr<SnapshotFetch> fetch,
-                                                  bool forceQueue);
+    fetchSnapshotSingleFlight(quint64 attempt, bool forceQueue, QString purpose) override;
     void abortSnapshotFetch(const std::shared_ptr<SnapshotFetch> &fetch);
     void applySnapshot(PlaybackSnapshot snapshot, quint64 attempt,
                        std::optional<bool> requiresHostObservation = std::nullopt,
-                       bool emitReadiness = true);
+                       bool emitReadiness = true) override;
     [[nodiscard]] std::optional<PlaybackSnapshot>
-    mergeQueueWindow(const ShareSessionContextPtr &context, const ShareSnapshotResponse &response);
+    mergeQueueWindow(const ShareSessionContextPtr &context,
+                     const ShareSnapshotResponse &response) override;
+    [[nodiscard]] std::optional<QString> submittingCommand() const override {
+        return m_commands.submitting();
+    }
+    [[nodiscard]] bool
+    reconcileCommandStatuses(const std::vector<ShareCommandStatus> &statuses,
+                             const std::optional<QString> &submittingAtStart) override;
+    [[nodiscard]] std::optional<qint64>
+    queueWindowFor(const ShareSessionContextPtr &context) const override;
+    void resetHostVolume() override { emit volumeEvents(std::nullopt); }
+    void endSnapshotFetch(const std::shared_ptr<SnapshotFetch> &fetch) override;
     [[nodiscard]] PlaybackSnapshot withLoadedQueue(PlaybackSnapshot snapshot,
                                                    const PlaybackSnapshotPtr &previous) const;
     void rememberQueue(const PlaybackSnapshot &snapshot);
@@ -253,36 +267,15 @@ private:
                                      const PlaybackSnapshot &snapshot,
                                      const std::optional<SharedQueueOps> &ops);
 
-    // --- commands ---
-    enum class CommandOutcome {
-        none,
-        pending,
-        terminal
-    };
-    [[nodiscard]] CommandOutcome
-    reconcileCommandStatuses(const std::vector<ShareCommandStatus> &statuses,
-                             const std::optional<QString> &submittingAtStart);
-    [[nodiscard]] QCoro::Task<void>
-    reconcileAmbiguousCommandSubmission(PlaybackCommand command, ShareSessionContextPtr context,
-                                        QString error, quint64 attempt);
-    void schedulePendingCommandExpiry(const ShareSessionContextPtr &context, quint64 attempt,
-                                      const PendingPlaybackCommand &pending);
-    void schedulePendingCommandReconciliationRetry(const ShareSessionContextPtr &context,
-                                                   quint64 attempt, const QString &commandId);
-    [[nodiscard]] QCoro::Task<void> reconcilePendingCommand(ShareSessionContextPtr context,
-                                                            quint64 attempt, QString commandId,
-                                                            QString reason);
-    // Server time, as the pending command's expiry is compared with it.
-    [[nodiscard]] qint64 serverNowMs() const;
-
     // --- host observations ---
-    [[nodiscard]] std::optional<SharedQueuePlan> planHostQueueOps(const PlaybackSnapshot &base,
-                                                                  const PlaybackSnapshot &observed);
+    [[nodiscard]] std::optional<SharedQueuePlan>
+    planHostQueueOps(const PlaybackSnapshot &base, const PlaybackSnapshot &observed) override;
+    void setQueueOpsVersion(qint64 version) override { m_snapshots.setQueueOpsVersion(version); }
     void scheduleHostObservationRetry(const ShareSessionContextPtr &context, quint64 attempt,
-                                      const QString &reason);
+                                      const QString &reason) override;
     [[nodiscard]] QCoro::Task<void> recoverHostCommand(ShareSessionContextPtr context,
-                                                       quint64 attempt);
-    void clearHostCommandRecovery();
+                                                       quint64 attempt) override;
+    void clearHostCommandRecovery() override;
 
     // --- presence, lease and resume ---
     void startPresenceHeartbeat(const ShareSessionContextPtr &context, quint64 attempt);
@@ -314,7 +307,8 @@ private:
 
     [[nodiscard]] QCoro::Task<void> invalidateLocalSession(ShareSessionContextPtr context);
     [[nodiscard]] QCoro::Task<void> invalidateReplacedHost(ShareSessionContextPtr context,
-                                                           qint64 newGeneration, QString source);
+                                                           qint64 newGeneration,
+                                                           QString source) override;
     void disposeTransport();
     void clearPendingCommand();
 

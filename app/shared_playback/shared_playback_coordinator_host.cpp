@@ -19,218 +19,12 @@ namespace lirva::app::shared_playback {
 using detail::coordinatorTag;
 using detail::SharedPlaybackStateError;
 
-namespace {
-
-std::optional<SharedPlaybackHttpException> hostHttpError(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const SharedPlaybackHttpException &http) {
-        return http;
-    } catch (...) {
-    }
-    return std::nullopt;
-}
-
-// The generation that fenced this host: the one of the snapshot the error
-// carries, else the next one.
-qint64 hostFencingGeneration(const SharedPlaybackHttpException &error,
-                             const ShareSessionContextPtr &context) {
-    if (error.snapshot()) {
-        return error.snapshot()->generation;
-    }
-    return context->generation < std::numeric_limits<qint64>::max() ? context->generation + 1
-                                                                    : context->generation;
-}
-
-} // namespace
-
 // --- host observations ---
 
 QCoro::Task<void>
 SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck> ack,
                                                    PlaybackSnapshot observed) {
-    QPointer<SharedPlaybackCoordinator> self(this);
-    const ShareSessionContextPtr context = m_session.context();
-    if (!context) {
-        throw SharedPlaybackStateError("No active shared playback session");
-    }
-    const quint64 token = m_session.attempt();
-    if (!context->capabilities.isHost || !context->hostLeaseId) {
-        throw SharedPlaybackStateError("Only the active host can commit an observation");
-    }
-    if (!ack && m_host.isAwaitingCommand()) {
-        co_return;
-    }
-    const PlaybackSnapshotPtr base = m_snapshots.current();
-    if (!base) {
-        throw SharedPlaybackStateError("Snapshot is not available");
-    }
-    if (observed.sessionId != context->sessionId || observed.generation != context->generation ||
-        observed.queueRevision < base->queueRevision) {
-        m_logger.w(
-            QStringLiteral("Shared playback host observation ignored before API: "
-                           "session=") +
-                context->sessionId + QStringLiteral(", observedSession=") + observed.sessionId +
-                QStringLiteral(", contextGeneration=") + QString::number(context->generation) +
-                QStringLiteral(", observedGeneration=") + QString::number(observed.generation) +
-                QStringLiteral(", baseQueueRevision=") + QString::number(base->queueRevision) +
-                QStringLiteral(", observedQueueRevision=") +
-                QString::number(observed.queueRevision),
-            coordinatorTag());
-        co_return;
-    }
-    const std::optional<SharedQueuePlan> plan = planHostQueueOps(*base, observed);
-    if (plan) {
-        observed = observed.copyWith(*plan->queue);
-    }
-    m_host.setInflightObservation(observed);
-
-    SharedPlaybackBackend::HostObservation body;
-    body.baseRevision = base->revision;
-    body.connectionId = context->connectionId;
-    body.generation = context->generation;
-    body.hostLeaseId = *context->hostLeaseId;
-    body.snapshot = observed;
-    body.nativeAck = ack;
-    if (plan) {
-        body.queueOps = plan->ops.toJson();
-    }
-    if (ack) {
-        body.sourceCommandId = ack->commandId;
-    }
-    const std::shared_ptr<SharedPlaybackBackend> api = m_deps.api;
-    std::optional<PlaybackSnapshot> committed;
-    std::exception_ptr failure;
-    try {
-        committed = co_await api->commitHostObservation(context->sessionId, body);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    bool opsSent = plan.has_value();
-    if (failure && opsSent && self && isCurrent(token, context)) {
-        const std::optional<SharedPlaybackHttpException> http = hostHttpError(failure);
-        if (http && http->status() == 400) {
-            m_logger.w(QStringLiteral("Shared playback host queue ops rejected; sending the whole "
-                                      "queue: session=") +
-                           context->sessionId + QStringLiteral(", baseQueueRevision=") +
-                           QString::number(base->queueRevision) + QStringLiteral(", ops=") +
-                           QString::number(plan->ops.ops.size()) + QStringLiteral(", code=") +
-                           http->errorCode().value_or(QStringLiteral("null")),
-                       coordinatorTag());
-            body.queueOps.reset();
-            opsSent = false;
-            failure = nullptr;
-            try {
-                committed = co_await api->commitHostObservation(context->sessionId, body);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        }
-    }
-    if (failure) {
-        const std::optional<SharedPlaybackHttpException> http = hostHttpError(failure);
-        // A time-out or a broken exchange may or may not have reached the
-        // backend: settled below like an unavailable store, never reported
-        // as a rejection.
-        const bool exchangeFailed = !http && detail::isExchangeFailure(failure);
-        if (!http && !exchangeFailed) {
-            std::rethrow_exception(failure);
-        }
-        if (!self || !isCurrent(token, context)) {
-            co_return;
-        }
-        const std::optional<QString> code = http ? http->errorCode() : std::nullopt;
-        if (http && isHostAuthorityLostError(code)) {
-            co_await invalidateReplacedHost(context, hostFencingGeneration(*http, context),
-                                            QStringLiteral("observation:") + *code);
-            co_return;
-        }
-        if (code == QStringLiteral("native_ack_required") && !ack) {
-            m_host.forgetInflightObservation();
-            m_host.awaitCommand();
-            m_logger.w(QStringLiteral("Shared playback host observation deferred for pending "
-                                      "command: session=") +
-                           context->sessionId + QStringLiteral(", generation=") +
-                           QString::number(context->generation) +
-                           QStringLiteral(", baseRevision=") + QString::number(base->revision),
-                       coordinatorTag());
-            co_await recoverHostCommand(context, token);
-            co_return;
-        }
-        if ((code == QStringLiteral("stale_revision") || code == QStringLiteral("state_conflict") ||
-             code == QStringLiteral("stale_queue_revision")) &&
-            http && http->snapshot()) {
-            applySnapshot(*http->snapshot(), token);
-            scheduleHostObservationRetry(context, token, QStringLiteral("conflict:") + *code);
-            co_return;
-        }
-        if (http && code != QStringLiteral("state_store_unavailable") && !http->network) {
-            m_logger.e(QStringLiteral("Shared playback host observation rejected: session=") +
-                           context->sessionId + QStringLiteral(", code=") +
-                           code.value_or(QStringLiteral("null")) + QStringLiteral(", error=") +
-                           http->toString(),
-                       utils::LogError(failure), coordinatorTag());
-            std::rethrow_exception(failure);
-        }
-        // The backend may or may not have committed it (an unavailable store
-        // or a failed exchange): never a rejection, settled by a snapshot.
-        m_logger.w(QStringLiteral("Shared playback host observation outcome is uncertain; "
-                                  "reconciling snapshot: session=") +
-                       context->sessionId + QStringLiteral(", generation=") +
-                       QString::number(context->generation) + QStringLiteral(", baseRevision=") +
-                       QString::number(base->revision),
-                   coordinatorTag());
-        emitState(SharedPlaybackUiStatus::recovering,
-                  QStringLiteral("host_observation_outcome_uncertain"));
-        std::exception_ptr refresh;
-        try {
-            (void)co_await fetchSnapshotSingleFlight(token, observed.queue.has_value(),
-                                                     QStringLiteral("snapshot"));
-        } catch (...) {
-            refresh = std::current_exception();
-        }
-        if (!self) {
-            co_return;
-        }
-        if (refresh) {
-            m_logger.e(QStringLiteral("Shared playback host observation reconciliation failed: "
-                                      "session=") +
-                           context->sessionId + QStringLiteral(", error=") +
-                           detail::coordinatorErrorText(refresh),
-                       utils::LogError(refresh), coordinatorTag());
-        }
-        if (isCurrent(token, context) &&
-            (m_snapshots.current() ? m_snapshots.current()->revision : base->revision) <=
-                base->revision) {
-            scheduleHostObservationRetry(context, token, QStringLiteral("state_store_unavailable"));
-        }
-        co_return;
-    }
-    if (!self || !isCurrent(token, context) || !committed) {
-        co_return;
-    }
-    if (opsSent && !isNextRevision(base->queueRevision, committed->queueRevision)) {
-        m_logger.w(QStringLiteral("Shared playback host queue ops were not applied; resending "
-                                  "the whole queue: session=") +
-                       context->sessionId + QStringLiteral(", baseQueueRevision=") +
-                       QString::number(base->queueRevision) +
-                       QStringLiteral(", committedQueueRevision=") +
-                       QString::number(committed->queueRevision),
-                   coordinatorTag());
-        m_snapshots.setQueueOpsVersion(0);
-        applySnapshot(*committed, token);
-        scheduleHostObservationRetry(context, token, QStringLiteral("queue_ops_ignored"));
-        co_return;
-    }
-    PlaybackSnapshot result = *committed;
-    if (!result.queue && observed.queue &&
-        isNextRevision(base->queueRevision, result.queueRevision)) {
-        result = result.copyWith(observed.queue);
-    }
-    if (ack) {
-        clearHostCommandRecovery();
-    }
-    applySnapshot(std::move(result), token);
+    return m_host.commitObservation(this, std::move(ack), std::move(observed));
 }
 
 std::optional<SharedQueuePlan>
@@ -308,7 +102,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::rejectHostCommand(PendingPlaybackCo
         failure = std::current_exception();
     }
     if (failure) {
-        const std::optional<SharedPlaybackHttpException> http = hostHttpError(failure);
+        const std::optional<SharedPlaybackHttpException> http = detail::httpErrorOf(failure);
         const std::optional<QString> code = http ? http->errorCode() : std::nullopt;
         if (code != QStringLiteral("native_apply_failed") &&
             code != QStringLiteral("command_terminal") &&
@@ -317,8 +111,8 @@ QCoro::Task<void> SharedPlaybackCoordinator::rejectHostCommand(PendingPlaybackCo
         }
     }
     if (self && isCurrent(token, context) && m_commands.isPending(command.commandId)) {
-        co_await reconcilePendingCommand(context, token, command.commandId,
-                                         QStringLiteral("host_rejection"));
+        co_await m_commands.reconcilePending(this, context, token, command.commandId,
+                                             QStringLiteral("host_rejection"));
     }
 }
 
@@ -431,7 +225,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::presenceBeat(ShareSessionContextPtr
         co_return;
     }
     publishPresence(context, std::nullopt);
-    const std::optional<SharedPlaybackHttpException> http = hostHttpError(failure);
+    const std::optional<SharedPlaybackHttpException> http = detail::httpErrorOf(failure);
     const std::optional<QString> code = http ? http->errorCode() : std::nullopt;
     static const QStringList revoked{
         QStringLiteral("relationship_access_revoked"), QStringLiteral("connection_inactive"),
@@ -601,10 +395,10 @@ QCoro::Task<void> SharedPlaybackCoordinator::renewLease(ShareSessionContextPtr c
         co_return;
     }
     const QString errorText = detail::coordinatorErrorText(failure);
-    const std::optional<SharedPlaybackHttpException> http = hostHttpError(failure);
+    const std::optional<SharedPlaybackHttpException> http = detail::httpErrorOf(failure);
     const std::optional<QString> code = http ? http->errorCode() : std::nullopt;
     if (http && isHostAuthorityLostError(code)) {
-        co_await invalidateReplacedHost(context, hostFencingGeneration(*http, context),
+        co_await invalidateReplacedHost(context, detail::hostFencingGeneration(*http, context),
                                         QStringLiteral("lease:") + *code);
         co_return;
     }
@@ -706,10 +500,10 @@ QCoro::Task<void> SharedPlaybackCoordinator::resumeHostFor(ShareSessionContextPt
         }
         co_return;
     }
-    const std::optional<SharedPlaybackHttpException> http = hostHttpError(failure);
+    const std::optional<SharedPlaybackHttpException> http = detail::httpErrorOf(failure);
     const std::optional<QString> code = http ? http->errorCode() : std::nullopt;
     if (http && isHostAuthorityLostError(code, true)) {
-        co_await invalidateReplacedHost(context, hostFencingGeneration(*http, context),
+        co_await invalidateReplacedHost(context, detail::hostFencingGeneration(*http, context),
                                         QStringLiteral("resume:") + *code);
         co_return;
     }

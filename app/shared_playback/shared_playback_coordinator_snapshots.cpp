@@ -40,13 +40,6 @@ snapshotsHttpError(const std::exception_ptr &error,
 
 } // namespace
 
-struct SharedPlaybackCoordinator::SnapshotFetch {
-    quint64 token = 0;
-    QString purpose;
-    utils::SharedCompletion<ShareSnapshotResponse> done;
-    std::shared_ptr<SharedPlaybackTransfer> transfer;
-};
-
 struct SharedPlaybackCoordinator::QueuePageLoad {
     std::shared_ptr<SharedQueuePages> pages;
     std::shared_ptr<SharedPlaybackTransfer> transfer;
@@ -122,7 +115,7 @@ SharedPlaybackCoordinator::fetchSnapshotSingleFlight(quint64 attempt, bool force
     fetch->transfer = std::make_shared<SharedPlaybackTransfer>(purpose, m_scheduler);
     m_snapshotFetch = fetch;
     const utils::SharedCompletion<ShareSnapshotResponse> done = fetch->done;
-    utils::spawn(fetchSnapshot(attempt, context, fetch, forceQueue));
+    utils::spawn(m_snapshots.download(this, attempt, context, fetch, forceQueue));
     ShareSnapshotResponse response = co_await done.waitAsync();
     co_return response;
 }
@@ -136,130 +129,6 @@ void SharedPlaybackCoordinator::abortSnapshotFetch(const std::shared_ptr<Snapsho
          QStringLiteral(" superseded: token=") + QString::number(fetch->token) +
          QStringLiteral(", localToken=") + QString::number(m_session.attempt()))
             .toStdString())));
-}
-
-QCoro::Task<void> SharedPlaybackCoordinator::fetchSnapshot(quint64 attempt,
-                                                           ShareSessionContextPtr context,
-                                                           std::shared_ptr<SnapshotFetch> fetch,
-                                                           bool forceQueue) {
-    QPointer<SharedPlaybackCoordinator> self(this);
-    const auto settle = [&self, this, &fetch]() {
-        fetch->transfer->finish();
-        if (self) {
-            retireTransfer(fetch->transfer);
-            if (m_snapshotFetch == fetch) {
-                m_snapshotFetch.reset();
-            }
-        }
-    };
-    std::optional<std::vector<SharedQueueItem>> knownQueue;
-    std::optional<qint64> knownQueueRevision;
-    if (!forceQueue && m_snapshots.pages() &&
-        m_snapshots.pages()->sessionId() == context->sessionId) {
-        if (const SharedQueuePages::Queue complete = m_snapshots.pages()->completeQueue();
-            complete && !complete->empty()) {
-            knownQueue = *complete;
-            knownQueueRevision = m_snapshots.pages()->queueRevision();
-        }
-    }
-    const std::optional<qint64> window =
-        usesQueueWindow(context) ? std::optional<qint64>(kQueueWindow) : std::nullopt;
-    const std::optional<QString> submittingAtStart = m_commands.submitting();
-    m_logger.i(QStringLiteral("Shared playback snapshot requested: session=") + context->sessionId +
-                   QStringLiteral(", token=") + QString::number(attempt) +
-                   QStringLiteral(", purpose=") + fetch->purpose +
-                   QStringLiteral(", knownQueueRevision=") + snapshotsNumber(knownQueueRevision) +
-                   QStringLiteral(", knownQueueCount=") +
-                   (knownQueue ? QString::number(knownQueue->size()) : QStringLiteral("null")) +
-                   QStringLiteral(", queueWindow=") + snapshotsNumber(window) +
-                   QStringLiteral(", currentRevision=") + snapshotRevisionText(),
-               coordinatorTag());
-    const std::shared_ptr<SharedPlaybackBackend> api = m_deps.api;
-    ShareSnapshotResponse response;
-    std::exception_ptr failure;
-    try {
-        response = co_await api->getSnapshot(context->sessionId, knownQueueRevision, window,
-                                             fetch->transfer.get());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (self) {
-            m_logger.w(QStringLiteral("Shared playback snapshot failed: session=") +
-                           context->sessionId + QStringLiteral(", token=") +
-                           QString::number(attempt) + QStringLiteral(", purpose=") +
-                           fetch->purpose + QStringLiteral(", knownQueueRevision=") +
-                           snapshotsNumber(knownQueueRevision) + QStringLiteral(", ") +
-                           fetch->transfer->describe() + QStringLiteral(", error=") +
-                           detail::coordinatorErrorText(failure),
-                       coordinatorTag());
-        }
-        settle();
-        fetch->done.fail(failure);
-        co_return;
-    }
-    settle();
-    if (!self || !isCurrent(attempt, context)) {
-        fetch->done.complete(response);
-        co_return;
-    }
-    try {
-        m_snapshots.setQueueOpsVersion(response.queueOpsVersion);
-        const PlaybackSnapshot &received = *response.snapshot;
-        bool queueReused = false;
-        if (!received.queue && knownQueueRevision &&
-            received.queueRevision == *knownQueueRevision) {
-            response.snapshot =
-                std::make_shared<const PlaybackSnapshot>(received.copyWith(knownQueue));
-            queueReused = true;
-        } else if (std::optional<PlaybackSnapshot> merged = mergeQueueWindow(context, response)) {
-            response.snapshot = std::make_shared<const PlaybackSnapshot>(std::move(*merged));
-        }
-        const PlaybackSnapshotPtr snapshot = response.snapshot;
-        if (context->capabilities.isHost && snapshot->generation > context->generation) {
-            co_await invalidateReplacedHost(context, snapshot->generation,
-                                            QStringLiteral("snapshot"));
-            fetch->done.complete(response);
-            co_return;
-        }
-        m_logger.i(QStringLiteral("Shared playback snapshot received: session=") +
-                       context->sessionId + QStringLiteral(", purpose=") + fetch->purpose +
-                       QStringLiteral(", status=") + valueName(response.status) +
-                       QStringLiteral(", generation=") + QString::number(snapshot->generation) +
-                       QStringLiteral(", revision=") + QString::number(snapshot->revision) +
-                       QStringLiteral(", queueRevision=") +
-                       QString::number(snapshot->queueRevision) + QStringLiteral(", queueReused=") +
-                       (queueReused ? QStringLiteral("true") : QStringLiteral("false")) +
-                       QStringLiteral(", queueCount=") + snapshotsQueueCount(*snapshot) +
-                       QStringLiteral(", queueOffset=") + QString::number(snapshot->queueOffset) +
-                       QStringLiteral(", queueTotal=") + snapshotsNumber(snapshot->queueTotal) +
-                       QStringLiteral(", ") + fetch->transfer->describe(),
-                   coordinatorTag());
-        applySnapshot(*snapshot, attempt, response.requiresHostObservation, false);
-        emit volumeEvents(std::nullopt);
-        const CommandOutcome outcome =
-            reconcileCommandStatuses(response.commands, submittingAtStart);
-        switch (response.status) {
-        case SharedPlaybackSessionStatus::waitingForHost:
-            emitState(SharedPlaybackUiStatus::hostUnavailable,
-                      QStringLiteral("snapshot_status: waitingForHost generation=") +
-                          QString::number(snapshot->generation) + QStringLiteral(" revision=") +
-                          QString::number(snapshot->revision));
-            break;
-        case SharedPlaybackSessionStatus::active:
-            if (outcome == CommandOutcome::none) {
-                emitSnapshotReadiness(m_snapshots.current() ? m_snapshots.current() : snapshot,
-                                      std::nullopt, response.requiresHostObservation);
-            }
-            break;
-        case SharedPlaybackSessionStatus::closed:
-            break;
-        }
-    } catch (...) {
-        fetch->done.fail(std::current_exception());
-        co_return;
-    }
-    fetch->done.complete(response);
 }
 
 std::optional<PlaybackSnapshot>
@@ -623,6 +492,25 @@ QCoro::Task<void> SharedPlaybackCoordinator::loadQueuePages(ShareSessionContextP
 
 void SharedPlaybackCoordinator::retireTransfer(std::shared_ptr<SharedPlaybackTransfer> transfer) {
     m_snapshots.retire(std::move(transfer), this);
+}
+
+void SharedPlaybackCoordinator::endSnapshotFetch(const std::shared_ptr<SnapshotFetch> &fetch) {
+    retireTransfer(fetch->transfer);
+    if (m_snapshotFetch == fetch) {
+        m_snapshotFetch.reset();
+    }
+}
+
+bool SharedPlaybackCoordinator::reconcileCommandStatuses(
+    const std::vector<ShareCommandStatus> &statuses,
+    const std::optional<QString> &submittingAtStart) {
+    return m_commands.reconcileStatuses(*this, statuses, submittingAtStart) !=
+           CommandLedger::StatusOutcome::none;
+}
+
+std::optional<qint64>
+SharedPlaybackCoordinator::queueWindowFor(const ShareSessionContextPtr &context) const {
+    return usesQueueWindow(context) ? std::optional<qint64>(kQueueWindow) : std::nullopt;
 }
 
 void SharedPlaybackCoordinator::cancelQueuePaging(const QString &reason) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shared_playback/shared_playback_http_exception.h"
+#include "app/shared_playback/shared_playback_models.h"
 #include "utils/scheduler.h"
 
 #include <QtCore/QString>
@@ -7,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 // What the coordinator's source files share: its log tag, its state error
@@ -35,5 +38,14 @@ public:
 // time-out, a socket or a format failure), false for faults of the program
 // (a state, type or logic error).
 [[nodiscard]] bool isExchangeFailure(const std::exception_ptr &error);
+
+// The backend's answer `error` holds; none for any other failure.
+[[nodiscard]] std::optional<SharedPlaybackHttpException>
+httpErrorOf(const std::exception_ptr &error);
+
+// The generation that fenced this host: the one of the snapshot the error
+// carries, else the next one.
+[[nodiscard]] qint64 hostFencingGeneration(const SharedPlaybackHttpException &error,
+                                           const ShareSessionContextPtr &context);
 
 } // namespace lirva::app::shared_playback::detail

@@ -55,6 +55,25 @@ const Json *member(const Json &object, const char *key) {
                                   value.type_name());
 }
 
+// A number the engine adds to, subtracts or multiplies by that is past what
+// a double holds exactly, or no number at all (infinity, NaN).
+[[noreturn]] void rangeError(const char *key, const Json &value) {
+    throw SharedPlaybackTypeError(std::string("\"") + key +
+                                  "\" must be a finite number no further from zero than " +
+                                  std::to_string(decode::kServerNumberLimit) + ", not " +
+                                  (value.is_number_float() && !std::isfinite(value.get<double>())
+                                       ? std::to_string(value.get<double>())
+                                       : value.dump()));
+}
+
+double boundedReal(const char *key, const Json &value) {
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || std::fabs(number) > double(decode::kServerNumberLimit)) {
+        rangeError(key, value);
+    }
+    return number;
+}
+
 std::optional<QString> trimmedCounting(const std::optional<QString> &value) {
     if (!value) {
         return std::nullopt;
@@ -188,30 +207,25 @@ std::optional<qint64> integer(const Json &object, const char *key) {
     if (value == nullptr) {
         return std::nullopt;
     }
-    if (value->is_number_integer()) {
+    if (value->is_number_unsigned()) {
+        // Past the signed range it would read back wrapped: it is judged by
+        // what was sent.
+        if (value->get<std::uint64_t>() > std::uint64_t(kServerNumberLimit)) {
+            rangeError(key, *value);
+        }
         return value->get<qint64>();
     }
-    if (value->is_number_float()) {
-        const double number = value->get<double>();
-        if (!std::isfinite(number) || std::fabs(number) > 9.0e18) {
-            typeError(key, "a number in range", *value);
+    if (value->is_number_integer()) {
+        const qint64 number = value->get<qint64>();
+        if (number > kServerNumberLimit || number < -kServerNumberLimit) {
+            rangeError(key, *value);
         }
-        return static_cast<qint64>(std::trunc(number));
+        return number;
+    }
+    if (value->is_number_float()) {
+        return static_cast<qint64>(std::trunc(boundedReal(key, *value)));
     }
     typeError(key, "a number", *value);
-}
-
-std::optional<qint64> counter(const Json &object, const char *key) {
-    const std::optional<qint64> value = integer(object, key);
-    const Json *raw = member(object, key);
-    // An unsigned number past the signed range reads back wrapped: it is
-    // judged by what was sent.
-    if (value && (raw->is_number_unsigned()
-                      ? raw->get<std::uint64_t>() > std::uint64_t(kServerNumberLimit)
-                      : (*value > kServerNumberLimit || *value < -kServerNumberLimit))) {
-        typeError(key, "a number in range", *raw);
-    }
-    return value;
 }
 
 std::optional<double> real(const Json &object, const char *key) {
@@ -222,7 +236,10 @@ std::optional<double> real(const Json &object, const char *key) {
     if (!value->is_number()) {
         typeError(key, "a number", *value);
     }
-    return value->get<double>();
+    if (!value->is_number_float()) {
+        return static_cast<double>(*integer(object, key));
+    }
+    return boundedReal(key, *value);
 }
 
 bool flag(const Json &object, const char *key) {
@@ -290,7 +307,7 @@ ShareSessionContextPtr ShareSessionContext::fromJson(const Json &json) {
     auto context = std::make_shared<ShareSessionContext>();
     context->protocolVersion = decode::integer(json, "protocolVersion").value_or(0);
     context->sessionId = decode::text(json, "sessionId", {});
-    context->generation = decode::counter(json, "generation").value_or(0);
+    context->generation = decode::integer(json, "generation").value_or(0);
     context->connectionId = decode::text(json, "connectionId", {});
     context->channel = decode::text(json, "channel", {});
     context->subscriptionToken = decode::text(json, "subscriptionToken", {});
@@ -386,9 +403,9 @@ PlaybackSnapshot PlaybackSnapshot::withQueueOf(const PlaybackSnapshot &other) co
 PlaybackSnapshot PlaybackSnapshot::fromJson(const Json &json) {
     PlaybackSnapshot snapshot;
     snapshot.sessionId = decode::text(json, "sessionId", {});
-    snapshot.generation = decode::counter(json, "generation").value_or(0);
-    snapshot.revision = decode::counter(json, "revision").value_or(0);
-    snapshot.queueRevision = decode::counter(json, "queueRevision").value_or(0);
+    snapshot.generation = decode::integer(json, "generation").value_or(0);
+    snapshot.revision = decode::integer(json, "revision").value_or(0);
+    snapshot.queueRevision = decode::integer(json, "queueRevision").value_or(0);
     snapshot.currentTrackInstanceId = decode::text(json, "currentTrackInstanceId");
     snapshot.playerState = decode::text(json, "playerState", QStringLiteral("stopped"));
     snapshot.positionMs = decode::integer(json, "positionMs").value_or(0);
@@ -496,9 +513,9 @@ PlaybackCommand PlaybackCommand::fromJson(const Json &json) {
     PlaybackCommand command;
     command.connectionId = decode::text(json, "connectionId", {});
     command.commandId = decode::text(json, "commandId", {});
-    command.generation = decode::counter(json, "generation").value_or(0);
-    command.baseRevision = decode::counter(json, "baseRevision").value_or(0);
-    command.queueRevision = decode::counter(json, "queueRevision").value_or(0);
+    command.generation = decode::integer(json, "generation").value_or(0);
+    command.baseRevision = decode::integer(json, "baseRevision").value_or(0);
+    command.queueRevision = decode::integer(json, "queueRevision").value_or(0);
     bool known = false;
     const SharedPlaybackCommandType type =
         sharedEnumByName(json.value("type", Json()), SharedPlaybackCommandType::pause, &known);
@@ -607,7 +624,7 @@ ShareSnapshotResponse ShareSnapshotResponse::fromJson(const Json &json) {
 
 SharedQueuePage SharedQueuePage::fromJson(const Json &json) {
     SharedQueuePage page;
-    page.queueRevision = decode::counter(json, "queueRevision").value_or(0);
+    page.queueRevision = decode::integer(json, "queueRevision").value_or(0);
     page.offset = decode::integer(json, "offset").value_or(0);
     page.count = decode::integer(json, "count").value_or(0);
     const auto items = json.find("items");

@@ -107,14 +107,15 @@ namespace decode {
 // Present and not null: the value as text (a number in decimal form).
 [[nodiscard]] std::optional<QString> text(const Json &object, const char *key);
 [[nodiscard]] QString text(const Json &object, const char *key, const QString &fallback);
+// Every number from the server is counted on, subtracted from or scaled (a
+// revision + 1, the difference of two clock readings, a position moved on
+// by the elapsed time times the rate): a number no further from zero than
+// kServerNumberLimit, or null. A number past it, or not finite, is a type
+// error that names the member, so no arithmetic on a decoded number
+// overflows.
+inline constexpr qint64 kServerNumberLimit = (qint64(1) << 53) - 1;
 // A number (truncated toward zero) or null; any other kind is a type error.
 [[nodiscard]] std::optional<qint64> integer(const Json &object, const char *key);
-// A server number that is counted on or subtracted from (a generation, a
-// revision, a clock reading): an integer no further from zero than
-// kServerNumberLimit, or null; anything past it is a type error, so that
-// "revision + 1" or the difference of two clock readings never overflows.
-inline constexpr qint64 kServerNumberLimit = (qint64(1) << 53) - 1;
-[[nodiscard]] std::optional<qint64> counter(const Json &object, const char *key);
 } // namespace decode
 
 // Whether `next` is the revision right after `base`; never overflows, for
@@ -128,6 +129,7 @@ inline constexpr qint64 kServerNumberLimit = (qint64(1) << 53) - 1;
 }
 
 namespace decode {
+// A number or null; any other kind is a type error.
 [[nodiscard]] std::optional<double> real(const Json &object, const char *key);
 // Only the JSON value true.
 [[nodiscard]] bool flag(const Json &object, const char *key);

@@ -10,8 +10,8 @@ SharedPlaybackRealtimeEvent SharedPlaybackRealtimeEvent::fromJson(const Json &js
     SharedPlaybackRealtimeEvent event;
     event.type = decode::text(json, "type", {});
     event.sessionId = decode::text(json, "sessionId", {});
-    event.generation = decode::counter(json, "generation").value_or(0);
-    event.revision = decode::counter(json, "revision").value_or(0);
+    event.generation = decode::integer(json, "generation").value_or(0);
+    event.revision = decode::integer(json, "revision").value_or(0);
     const auto payload = json.find("payload");
     if (payload != json.end()) {
         event.payload = *payload;

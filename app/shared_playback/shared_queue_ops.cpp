@@ -375,183 +375,249 @@ std::vector<SharedQueueItem> queueViewItems(const QueueTargetView &view, qint64 
     return items;
 }
 
-std::optional<std::vector<SharedQueueOp>> diffQueueView(const std::vector<SharedQueueItem> &base,
-                                                        const QueueTargetView &target) {
-    const qint64 baseLength = qint64(base.size());
-    const qint64 targetLength = qint64(target.size());
-    const auto targetId = [&target](qint64 k) -> const QString & {
-        return target[std::size_t(k)]->trackInstanceId;
-    };
-    qint64 i = 0;
-    while (i < baseLength && i < targetLength &&
-           base[std::size_t(i)].trackInstanceId == targetId(i)) {
-        ++i;
-    }
-    qint64 j = 0;
-    while (j < baseLength - i && j < targetLength - i &&
-           base[std::size_t(baseLength - 1 - j)].trackInstanceId ==
-               targetId(targetLength - 1 - j)) {
-        ++j;
-    }
-    const qint64 oldEnd = baseLength - j;
-    const qint64 newEnd = targetLength - j;
-    std::vector<SharedQueueOp> ops;
-    if (oldEnd == i && newEnd == i) {
-        return ops;
-    }
-    QHash<QString, qint64> newPosition;
-    newPosition.reserve(newEnd - i);
-    for (qint64 m = i; m < newEnd; ++m) {
-        newPosition.insert(targetId(m), m - i);
-    }
-    // Per position of the old middle: its position in the new middle, or -1
-    // for an id that goes.
-    std::vector<qint64> movedTo(std::size_t(oldEnd - i), -1);
-    bool anySurvives = false;
-    for (qint64 m = i; m < oldEnd; ++m) {
-        const auto found = newPosition.constFind(base[std::size_t(m)].trackInstanceId);
-        if (found != newPosition.constEnd()) {
-            movedTo[std::size_t(m - i)] = *found;
-            anySurvives = true;
-        }
-    }
-    const auto survives = [&movedTo, i](qint64 m) { return movedTo[std::size_t(m - i)] >= 0; };
+// One diff of a base queue against a target, in steps: the common head and
+// tail are left alone; the middle between them becomes removes (back to
+// front), moves of the kept ids outside their longest increasing run, then
+// inserts, and the result is checked against the target.
+class QueueDiff {
+public:
+    QueueDiff(const std::vector<SharedQueueItem> &base, const QueueTargetView &target)
+        : m_base(base)
+        , m_target(target)
+        , m_baseLength(qint64(base.size()))
+        , m_targetLength(qint64(target.size())) {}
 
-    const auto oldMiddleIds = [&base, i, oldEnd]() {
+    std::optional<std::vector<SharedQueueOp>> run() {
+        trimCommonEnds();
+        if (m_oldEnd == m_i && m_newEnd == m_i) {
+            return m_ops;
+        }
+        if (!mapMiddle()) {
+            m_ops.push_back(wholeMiddleOp());
+            return m_ops;
+        }
+        const int removes = appendRemoves();
+        if (!planKept(removes)) {
+            return std::nullopt;
+        }
+        workAfterRemoves();
+        appendMoves();
+        appendInserts();
+        if (!matchesTarget()) {
+            return std::nullopt;
+        }
+        return m_ops;
+    }
+
+private:
+    [[nodiscard]] const QString &targetId(qint64 k) const {
+        return m_target[std::size_t(k)]->trackInstanceId;
+    }
+    [[nodiscard]] const QString &baseId(qint64 k) const {
+        return m_base[std::size_t(k)].trackInstanceId;
+    }
+    [[nodiscard]] bool survives(qint64 m) const { return m_movedTo[std::size_t(m - m_i)] >= 0; }
+
+    // The middle starts at m_i and ends at m_oldEnd in the base, m_newEnd in
+    // the target.
+    void trimCommonEnds() {
+        while (m_i < m_baseLength && m_i < m_targetLength && baseId(m_i) == targetId(m_i)) {
+            ++m_i;
+        }
+        qint64 j = 0;
+        while (j < m_baseLength - m_i && j < m_targetLength - m_i &&
+               baseId(m_baseLength - 1 - j) == targetId(m_targetLength - 1 - j)) {
+            ++j;
+        }
+        m_oldEnd = m_baseLength - j;
+        m_newEnd = m_targetLength - j;
+    }
+
+    // Per position of the old middle: its position in the new middle, or -1
+    // for an id that goes. False when no id of the old middle stays.
+    bool mapMiddle() {
+        m_newPosition.reserve(m_newEnd - m_i);
+        for (qint64 m = m_i; m < m_newEnd; ++m) {
+            m_newPosition.insert(targetId(m), m - m_i);
+        }
+        m_movedTo.assign(std::size_t(m_oldEnd - m_i), -1);
+        bool anySurvives = false;
+        for (qint64 m = m_i; m < m_oldEnd; ++m) {
+            const auto found = m_newPosition.constFind(baseId(m));
+            if (found != m_newPosition.constEnd()) {
+                m_movedTo[std::size_t(m - m_i)] = *found;
+                anySurvives = true;
+            }
+        }
+        return anySurvives;
+    }
+
+    [[nodiscard]] std::vector<QString> oldMiddleIds() const {
         std::vector<QString> ids;
-        ids.reserve(std::size_t(oldEnd - i));
-        for (qint64 m = i; m < oldEnd; ++m) {
-            ids.push_back(base[std::size_t(m)].trackInstanceId);
+        ids.reserve(std::size_t(m_oldEnd - m_i));
+        for (qint64 m = m_i; m < m_oldEnd; ++m) {
+            ids.push_back(baseId(m));
         }
         return ids;
-    };
-    if (!anySurvives) {
+    }
+
+    // Nothing of the old middle stays: one insert, remove or replace.
+    [[nodiscard]] SharedQueueOp wholeMiddleOp() const {
         SharedQueueOp op;
-        op.index = i;
-        if (oldEnd == i) {
+        op.index = m_i;
+        if (m_oldEnd == m_i) {
             op.op = SharedQueueOpType::insert;
-            op.items = queueViewItems(target, i, newEnd);
-        } else if (newEnd == i) {
+            op.items = queueViewItems(m_target, m_i, m_newEnd);
+        } else if (m_newEnd == m_i) {
             op.op = SharedQueueOpType::remove;
             op.ids = oldMiddleIds();
         } else {
             op.op = SharedQueueOpType::replace;
             op.ids = oldMiddleIds();
-            op.items = queueViewItems(target, i, newEnd);
+            op.items = queueViewItems(m_target, m_i, m_newEnd);
         }
-        ops.push_back(std::move(op));
-        return ops;
+        return op;
     }
 
     // Removes, back to front: positions below a removed run do not shift,
     // so the base's own positions are those of the list being changed.
-    int removes = 0;
-    for (qint64 m = oldEnd - 1; m >= i;) {
-        if (newPosition.contains(base[std::size_t(m)].trackInstanceId)) {
-            --m;
-            continue;
+    int appendRemoves() {
+        int removes = 0;
+        for (qint64 m = m_oldEnd - 1; m >= m_i;) {
+            if (m_newPosition.contains(baseId(m))) {
+                --m;
+                continue;
+            }
+            qint64 first = m;
+            while (first - 1 >= m_i && !m_newPosition.contains(baseId(first - 1))) {
+                --first;
+            }
+            SharedQueueOp op;
+            op.op = SharedQueueOpType::remove;
+            op.index = first;
+            op.ids.reserve(std::size_t(m + 1 - first));
+            for (qint64 k = first; k <= m; ++k) {
+                op.ids.push_back(baseId(k));
+            }
+            m_ops.push_back(std::move(op));
+            ++removes;
+            m = first - 1;
         }
-        qint64 first = m;
-        while (first - 1 >= i &&
-               !newPosition.contains(base[std::size_t(first - 1)].trackInstanceId)) {
-            --first;
-        }
-        SharedQueueOp op;
-        op.op = SharedQueueOpType::remove;
-        op.index = first;
-        op.ids.reserve(std::size_t(m + 1 - first));
-        for (qint64 k = first; k <= m; ++k) {
-            op.ids.push_back(base[std::size_t(k)].trackInstanceId);
-        }
-        ops.push_back(std::move(op));
-        ++removes;
-        m = first - 1;
+        return removes;
     }
 
     // Per position of the new middle: whether its id was in the old middle,
-    // and whether it stays where it is (the longest increasing run).
-    std::vector<qint64> keptPositions;
-    keptPositions.reserve(std::size_t(oldEnd - i));
-    std::vector<char> fromOld(std::size_t(newEnd - i), 0);
-    for (qint64 m = i; m < oldEnd; ++m) {
-        if (survives(m)) {
-            const qint64 to = movedTo[std::size_t(m - i)];
-            keptPositions.push_back(to);
-            fromOld[std::size_t(to)] = 1;
+    // and whether it stays where it is (the longest increasing run). False
+    // when the moves and removes would pass the limit.
+    bool planKept(int removes) {
+        std::vector<qint64> keptPositions;
+        keptPositions.reserve(std::size_t(m_oldEnd - m_i));
+        m_fromOld.assign(std::size_t(m_newEnd - m_i), 0);
+        for (qint64 m = m_i; m < m_oldEnd; ++m) {
+            if (survives(m)) {
+                const qint64 to = m_movedTo[std::size_t(m - m_i)];
+                keptPositions.push_back(to);
+                m_fromOld[std::size_t(to)] = 1;
+            }
         }
-    }
-    std::vector<char> stay(std::size_t(newEnd - i), 0);
-    const std::size_t runLength = longestIncreasingRun(keptPositions, stay);
-    if (qint64(keptPositions.size()) - qint64(runLength) + removes > kSharedQueueOpsLimit) {
-        return std::nullopt;
+        m_stay.assign(std::size_t(m_newEnd - m_i), 0);
+        const std::size_t runLength = longestIncreasingRun(keptPositions, m_stay);
+        return qint64(keptPositions.size()) - qint64(runLength) + removes <= kSharedQueueOpsLimit;
     }
 
     // The list as the removes leave it.
-    std::vector<QString> work;
-    work.reserve(std::size_t(std::max(baseLength, targetLength)));
-    for (qint64 m = 0; m < baseLength; ++m) {
-        if (m < i || m >= oldEnd || survives(m)) {
-            work.push_back(base[std::size_t(m)].trackInstanceId);
+    void workAfterRemoves() {
+        m_work.reserve(std::size_t(std::max(m_baseLength, m_targetLength)));
+        for (qint64 m = 0; m < m_baseLength; ++m) {
+            if (m < m_i || m >= m_oldEnd || survives(m)) {
+                m_work.push_back(baseId(m));
+            }
         }
     }
 
     // Moves: each kept id outside the run goes right after its predecessor.
-    std::optional<QString> previous;
-    for (qint64 m = i; m < newEnd; ++m) {
-        const QString &id = targetId(m);
-        if (fromOld[std::size_t(m - i)] == 0) {
-            continue;
-        }
-        if (stay[std::size_t(m - i)] == 0) {
-            const qint64 from = positionIn(work, id);
-            work.erase(work.begin() + from);
-            const qint64 to = previous ? positionIn(work, *previous) + 1 : i;
-            work.insert(work.begin() + to, id);
-            if (from != to) {
-                SharedQueueOp op;
-                op.op = SharedQueueOpType::move;
-                op.index = from;
-                op.ids = {id};
-                op.to = to;
-                ops.push_back(std::move(op));
+    void appendMoves() {
+        std::optional<QString> previous;
+        for (qint64 m = m_i; m < m_newEnd; ++m) {
+            const QString &id = targetId(m);
+            if (m_fromOld[std::size_t(m - m_i)] == 0) {
+                continue;
             }
+            if (m_stay[std::size_t(m - m_i)] == 0) {
+                const qint64 from = positionIn(m_work, id);
+                m_work.erase(m_work.begin() + from);
+                const qint64 to = previous ? positionIn(m_work, *previous) + 1 : m_i;
+                m_work.insert(m_work.begin() + to, id);
+                if (from != to) {
+                    SharedQueueOp op;
+                    op.op = SharedQueueOpType::move;
+                    op.index = from;
+                    op.ids = {id};
+                    op.to = to;
+                    m_ops.push_back(std::move(op));
+                }
+            }
+            previous = id;
         }
-        previous = id;
     }
 
     // Inserts: each run of new ids at its place in the new middle.
-    for (qint64 m = i; m < newEnd;) {
-        if (fromOld[std::size_t(m - i)] != 0) {
-            ++m;
-            continue;
+    void appendInserts() {
+        for (qint64 m = m_i; m < m_newEnd;) {
+            if (m_fromOld[std::size_t(m - m_i)] != 0) {
+                ++m;
+                continue;
+            }
+            qint64 end = m;
+            while (end < m_newEnd && m_fromOld[std::size_t(end - m_i)] == 0) {
+                ++end;
+            }
+            SharedQueueOp op;
+            op.op = SharedQueueOpType::insert;
+            op.index = m;
+            op.items = queueViewItems(m_target, m, end);
+            std::vector<QString> added;
+            added.reserve(std::size_t(end - m));
+            for (qint64 k = m; k < end; ++k) {
+                added.push_back(targetId(k));
+            }
+            m_work.insert(m_work.begin() + m, added.begin(), added.end());
+            m_ops.push_back(std::move(op));
+            m = end;
         }
-        qint64 end = m;
-        while (end < newEnd && fromOld[std::size_t(end - i)] == 0) {
-            ++end;
-        }
-        SharedQueueOp op;
-        op.op = SharedQueueOpType::insert;
-        op.index = m;
-        op.items = queueViewItems(target, m, end);
-        std::vector<QString> added;
-        added.reserve(std::size_t(end - m));
-        for (qint64 k = m; k < end; ++k) {
-            added.push_back(targetId(k));
-        }
-        work.insert(work.begin() + m, added.begin(), added.end());
-        ops.push_back(std::move(op));
-        m = end;
     }
 
-    if (qint64(ops.size()) > kSharedQueueOpsLimit || qint64(work.size()) != targetLength) {
-        return std::nullopt;
-    }
-    for (qint64 m = 0; m < targetLength; ++m) {
-        if (work[std::size_t(m)] != targetId(m)) {
-            return std::nullopt;
+    [[nodiscard]] bool matchesTarget() const {
+        if (qint64(m_ops.size()) > kSharedQueueOpsLimit ||
+            qint64(m_work.size()) != m_targetLength) {
+            return false;
         }
+        for (qint64 m = 0; m < m_targetLength; ++m) {
+            if (m_work[std::size_t(m)] != targetId(m)) {
+                return false;
+            }
+        }
+        return true;
     }
-    return ops;
+
+    const std::vector<SharedQueueItem> &m_base;
+    const QueueTargetView &m_target;
+    const qint64 m_baseLength;
+    const qint64 m_targetLength;
+    qint64 m_i = 0;
+    qint64 m_oldEnd = 0;
+    qint64 m_newEnd = 0;
+    QHash<QString, qint64> m_newPosition;
+    std::vector<qint64> m_movedTo;
+    std::vector<char> m_fromOld;
+    std::vector<char> m_stay;
+    std::vector<QString> m_work;
+    std::vector<SharedQueueOp> m_ops;
+};
+
+std::optional<std::vector<SharedQueueOp>> diffQueueView(const std::vector<SharedQueueItem> &base,
+                                                        const QueueTargetView &target) {
+    return QueueDiff(base, target).run();
 }
 
 } // namespace

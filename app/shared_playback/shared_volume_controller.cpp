@@ -536,42 +536,65 @@ QCoro::Task<void> SharedVolumeController::runSteps(QString key) {
     const std::optional<common::AudioOutputVolume> localOutput = m_local->value();
     const bool hostApplies = isHost() && localOutput && localOutput->canSetVolume;
     if (!hostApplies) {
-        // 6. A remote-only participant sends its change as a command.
-        if (!remoteOnly() || !canControl() || m_state->pendingCommand || m_commandId ||
-            (!m_queued && !m_outgoing)) {
-            co_return;
-        }
-        if (!m_outgoing) {
-            const Json change = *m_queued;
-            m_queued.reset();
-            const std::optional<QString> heldOutput =
-                m_state->output ? m_state->output->outputId : std::nullopt;
-            if (!heldOutput || volumeText(change, "outputId") != heldOutput) {
-                co_return;
-            }
-            Json outgoing{
-                {"connectionId", context->connectionId.toStdString()},
-                {"commandId", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
-                {"generation", generation()},
-                {"baseRevision", m_state->revision}};
-            for (auto it = change.begin(); it != change.end(); ++it) {
-                outgoing[it.key()] = it.value();
-            }
-            m_outgoing = std::move(outgoing);
-        }
-        const Json sent = *m_outgoing;
-        m_commandVolume = volumeReal(sent, "volume");
-        m_commandMuted = volumeFlag(sent, "muted");
-        const Json answer =
-            co_await call(QStringLiteral("POST"), QStringLiteral("volume/commands"), sent);
-        check();
-        m_commandId = volumeText(sent, "commandId");
-        m_commandExpiresAtMs = m_scheduler->monotonicMs() + kCommandLifeMs;
-        m_outgoing.reset();
-        accept(HostVolumeState::fromJson(answer));
+        co_await sendRemoteCommand(key, context);
         co_return;
     }
-    // 7. The host carries out a waiting command, then reports its output.
+    co_await applyAndReport(key, context, localOutput);
+}
+
+// 6. A remote-only participant sends its change as a command.
+QCoro::Task<void> SharedVolumeController::sendRemoteCommand(QString key,
+                                                            ShareSessionContextPtr context) {
+    QPointer<SharedVolumeController> self(this);
+    const auto check = [&self, this, &key]() {
+        if (!self || m_disposed || m_sessionKey.value_or(QString()) != key) {
+            throw SharedVolumeSessionChanged();
+        }
+    };
+    if (!remoteOnly() || !canControl() || m_state->pendingCommand || m_commandId ||
+        (!m_queued && !m_outgoing)) {
+        co_return;
+    }
+    if (!m_outgoing) {
+        const Json change = *m_queued;
+        m_queued.reset();
+        const std::optional<QString> heldOutput =
+            m_state->output ? m_state->output->outputId : std::nullopt;
+        if (!heldOutput || volumeText(change, "outputId") != heldOutput) {
+            co_return;
+        }
+        Json outgoing{
+            {"connectionId", context->connectionId.toStdString()},
+            {"commandId", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
+            {"generation", generation()},
+            {"baseRevision", m_state->revision}};
+        for (auto it = change.begin(); it != change.end(); ++it) {
+            outgoing[it.key()] = it.value();
+        }
+        m_outgoing = std::move(outgoing);
+    }
+    const Json sent = *m_outgoing;
+    m_commandVolume = volumeReal(sent, "volume");
+    m_commandMuted = volumeFlag(sent, "muted");
+    const Json answer =
+        co_await call(QStringLiteral("POST"), QStringLiteral("volume/commands"), sent);
+    check();
+    m_commandId = volumeText(sent, "commandId");
+    m_commandExpiresAtMs = m_scheduler->monotonicMs() + kCommandLifeMs;
+    m_outgoing.reset();
+    accept(HostVolumeState::fromJson(answer));
+}
+
+// 7. The host carries out a waiting command, then reports its output.
+QCoro::Task<void>
+SharedVolumeController::applyAndReport(QString key, ShareSessionContextPtr context,
+                                       std::optional<common::AudioOutputVolume> localOutput) {
+    QPointer<SharedVolumeController> self(this);
+    const auto check = [&self, this, &key]() {
+        if (!self || m_disposed || m_sessionKey.value_or(QString()) != key) {
+            throw SharedVolumeSessionChanged();
+        }
+    };
     const std::optional<Json> command = m_state->command();
     if (!command) {
         m_applied.reset();

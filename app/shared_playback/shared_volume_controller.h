@@ -132,6 +132,10 @@ private:
     void onVolumeEvent(const std::optional<Json> &event);
     [[nodiscard]] QCoro::Task<void> run();
     [[nodiscard]] QCoro::Task<void> runSteps(QString key);
+    [[nodiscard]] QCoro::Task<void> sendRemoteCommand(QString key, ShareSessionContextPtr context);
+    [[nodiscard]] QCoro::Task<void>
+    applyAndReport(QString key, ShareSessionContextPtr context,
+                   std::optional<services::common::AudioOutputVolume> localOutput);
     [[nodiscard]] QCoro::Task<Json> call(QString method, QString path,
                                          std::optional<Json> body = std::nullopt);
     void notify();

@@ -7,7 +7,9 @@
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <span>
 #include <stdexcept>
+#include <vector>
 
 namespace lirva::app::base::di {
 
@@ -17,22 +19,52 @@ public:
         : std::logic_error(what.toStdString()) {}
 };
 
-// The application's delegate lists. Each scope has a fixed order of Di class
-// names; a feature adds its Di class by name (explicitly, from the one place
-// that lists the features), and the lists hold, in that fixed order, a new
-// object of every name that was added. A name no list knows, or a Di class
-// that lacks the hook of a list that names it, is refused when it is added.
+// The scopes a registration class takes part in: one bit per hook.
+enum class DelegateHook : unsigned {
+    critical = 1U << 0U,
+    serviceBase = 1U << 1U,
+    screenBase = 1U << 2U,
+    serviceUser = 1U << 3U,
+    screenUser = 1U << 4U,
+    context = 1U << 5U,
+};
+[[nodiscard]] constexpr unsigned operator|(DelegateHook a, DelegateHook b) {
+    return static_cast<unsigned>(a) | static_cast<unsigned>(b);
+}
+[[nodiscard]] constexpr unsigned operator|(unsigned a, DelegateHook b) {
+    return a | static_cast<unsigned>(b);
+}
+
+// One registration class in the application's order: its name and the
+// hooks (scopes) it takes part in.
+struct DelegateOrderEntry {
+    constexpr DelegateOrderEntry(const char *entryName, DelegateHook hook)
+        : name(entryName), hooks(static_cast<unsigned>(hook)) {}
+    constexpr DelegateOrderEntry(const char *entryName, unsigned entryHooks)
+        : name(entryName), hooks(entryHooks) {}
+
+    const char *name;
+    unsigned hooks;
+};
+
+// The application's delegate lists. The composition root gives one order of
+// Di class names with the hooks beside each; a feature adds its Di class by
+// name (explicitly, from the one place that lists the features), and each
+// scope's list holds, in that order, a new object of every name that was
+// added and takes part in the scope. A name the order does not know, or a
+// Di class that lacks a hook the order gives it, is refused when it is
+// added.
 class FeatureDelegateRegistry final : public DelegateSource {
 public:
     using Factory = std::function<std::shared_ptr<DIDelegate>()>;
 
-    // The fixed orders.
-    [[nodiscard]] static const QStringList &criticalOrder();
-    [[nodiscard]] static const QStringList &serviceBaseOrder();
-    [[nodiscard]] static const QStringList &screenBaseOrder();
-    [[nodiscard]] static const QStringList &serviceUserOrder();
-    [[nodiscard]] static const QStringList &screenUserOrder();
-    [[nodiscard]] static const QStringList &contextOrder();
+    // No order: every add is refused (a registry for code that adds none).
+    FeatureDelegateRegistry() = default;
+    explicit FeatureDelegateRegistry(std::span<const DelegateOrderEntry> order)
+        : m_order(order.begin(), order.end()) {}
+
+    // The names of the scope `hook`, in order.
+    [[nodiscard]] QStringList order(DelegateHook hook) const;
 
     void add(const QString &name, Factory factory);
     template <typename T>
@@ -56,9 +88,9 @@ public:
 
 private:
     template <typename Hook>
-    [[nodiscard]] std::vector<std::shared_ptr<Hook>> build(const QStringList &order) const {
+    [[nodiscard]] std::vector<std::shared_ptr<Hook>> build(DelegateHook hook) const {
         std::vector<std::shared_ptr<Hook>> list;
-        for (const QString &name : order) {
+        for (const QString &name : order(hook)) {
             const auto it = m_factories.constFind(name);
             if (it != m_factories.constEnd()) {
                 list.push_back(std::dynamic_pointer_cast<Hook>((*it)()));
@@ -67,6 +99,7 @@ private:
         return list;
     }
 
+    std::vector<DelegateOrderEntry> m_order;
     QHash<QString, Factory> m_factories;
 };
 

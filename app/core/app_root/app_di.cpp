@@ -7,7 +7,6 @@
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/navlv_router_delegate.h"
 #include "app/core/app_root/app_locale.h"
-#include "app/core/app_root/app_version_check.h"
 #include "app/core/app_root/foreground_hook.h"
 #include "app/services/common/di/common_di.h"
 #include "app/services/common/lirva/lirva_service.h"
@@ -16,6 +15,7 @@
 #include "app/services/settings/settings_service.h"
 #include "app/services/settings/settings_store.h"
 #include "app/services/translate_service.h"
+#include "app/services/update/app_version_check.h"
 #include "app/services/vibration_service.h"
 #include "app/share_link/share_link_bloc.h"
 #include "app/share_link/share_link_events.h"
@@ -32,6 +32,8 @@ namespace lirva::app::core::app_root {
 namespace {
 
 using base::di::ServiceContainer;
+using services::update::AppVersionCheck;
+using services::update::AppVersionCheckDeps;
 
 AppVersionCheckDeps appDiVersionDeps(ServiceContainer *c) {
     AppVersionCheckDeps deps;

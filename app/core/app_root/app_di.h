@@ -10,9 +10,12 @@ namespace lirva::app::base::foreground {
 class ForegroundReturns;
 }
 
+namespace lirva::app::services::update {
+class AppVersionCheck;
+}
+
 namespace lirva::app::core::app_root {
 
-class AppVersionCheck;
 class ForegroundHook;
 
 // The root's own services, in the screen-base scope: the one-time version
@@ -25,7 +28,7 @@ public:
     [[nodiscard]] QString delegateName() const override { return QStringLiteral("AppDi"); }
     void registerScreenBaseScope(base::di::ServiceContainer &container) override;
 
-    [[nodiscard]] static std::shared_ptr<AppVersionCheck>
+    [[nodiscard]] static std::shared_ptr<services::update::AppVersionCheck>
     versionCheck(const base::di::ServiceContainer &container);
     [[nodiscard]] static std::shared_ptr<ForegroundHook>
     foregroundHook(const base::di::ServiceContainer &container);

@@ -7,8 +7,9 @@
 namespace lirva::app::core::backend_adapters {
 
 // Registers the roads from the catalogue and the kit to the legacy backend
-// facade: personal song ratings, artist-rating sync and the app bar's share
-// source. They live here, at the composition root, so that neither the
+// facade (personal song ratings, artist-rating sync and the app bar's share
+// source) and the "Listen together" page's source over the product backend
+// and the catalogue. They live here, at the composition root, so that neither the
 // services nor the kit has to know the other.
 class BackendAdaptersDi final : public base::di::ServiceBaseDIDelegate {
 public:

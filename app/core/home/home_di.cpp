@@ -11,7 +11,6 @@
 #include "app/catalogue/song_provider.h"
 #include "app/catalogue/song_store.h"
 #include "app/core/discovery/discovery_di.h"
-#include "app/core/home/home_bloc.h"
 #include "app/core/home/home_tour_host.h"
 #include "app/core/home/home_warm_up.h"
 #include "app/core/pages/page_theme.h"
@@ -78,9 +77,10 @@ std::unique_ptr<QWidget> homeDiBuildPage(ServiceContainer *c) {
     deps.shortcuts = homeDiShortcuts(*c);
     deps.recentSongs = [c]() { return homeDiQueueSongs(c); };
     deps.watchRecentSongs = [c](QObject *context, std::function<void()> changed) {
-        // Each state of home's bloc builds it again, as does a new queue.
-        if (c->isRegistered<HomeBloc>()) {
-            HomeDi::bloc(*c)->listen(context, [changed](const HomeState &) { changed(); });
+        // A rebuild request builds it again, as does a new queue.
+        if (c->isRegistered<HomeRebuilds>()) {
+            QObject::connect(HomeDi::rebuilds(*c).get(), &HomeRebuilds::requested, context,
+                             [changed]() { changed(); });
         }
         if (c->isRegistered<playback::CurrentPlayBloc>()) {
             c->get<playback::CurrentPlayBloc>()->listen(
@@ -218,7 +218,8 @@ void HomeDi::registerScreenBaseScope(ServiceContainer &container) {
 void HomeDi::registerScreenUserScope(ServiceContainer &container,
                                      base::di::Environment environment) {
     ServiceContainer *c = &container;
-    container.registerLazySingleton<HomeBloc>([]() { return std::make_shared<HomeBloc>(); });
+    container.registerLazySingleton<HomeRebuilds>(
+        []() { return std::make_shared<HomeRebuilds>(); });
     container.registerLazySingleton<HomeWarmUp>([c, environment]() {
         return std::make_shared<HomeWarmUp>(homeDiWarmUpDeps(c, environment));
     });
@@ -228,8 +229,8 @@ std::shared_ptr<HomeWarmUp> HomeDi::warmUp(const ServiceContainer &container) {
     return container.get<HomeWarmUp>();
 }
 
-std::shared_ptr<HomeBloc> HomeDi::bloc(const ServiceContainer &container) {
-    return container.get<HomeBloc>();
+std::shared_ptr<HomeRebuilds> HomeDi::rebuilds(const ServiceContainer &container) {
+    return container.get<HomeRebuilds>();
 }
 
 std::shared_ptr<HomeTourHost> HomeDi::tourHost(const ServiceContainer &container) {

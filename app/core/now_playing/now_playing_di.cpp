@@ -1,14 +1,14 @@
 #include "app/core/now_playing/now_playing_di.h"
 
 #include "app/components/custom_snack_bar.h"
-#include "app/core/now_playing/local_volume_controller.h"
-#include "app/core/now_playing/now_playing_rating_hints.h"
 #include "app/core/now_playing/share_playback_placement.h"
 #include "app/core/pages/page_theme.h"
 #include "app/core/playback_adapters/song_card_hosts.h"
 #include "app/screens/now_playing/current_output_volume.h"
+#include "app/screens/now_playing/now_playing_rating_hints.h"
 #include "app/screens/now_playing/song_slider_view.h"
 #include "app/services/common/output_volume.h"
+#include "app/shared_playback/local_volume_controller.h"
 #include "toolkit/binary_messenger.h"
 
 #include "app/apple/song/song_relationships.h"
@@ -56,6 +56,7 @@ namespace lirva::app::core::now_playing {
 namespace {
 
 using base::di::ServiceContainer;
+using shared_playback::LocalVolumeController;
 namespace screens_np = screens::now_playing;
 
 } // namespace
@@ -263,8 +264,8 @@ utils::Scheduler &nowPlayingScheduler(const ServiceContainer &container) {
 
 // The rated view's window shows the hint: the page or the bar just built.
 void nowPlayingFollowHints(const ServiceContainer &container, QWidget *view) {
-    if (container.isRegistered<NowPlayingRatingHints>()) {
-        container.get<NowPlayingRatingHints>()->follow(view);
+    if (container.isRegistered<screens_np::NowPlayingRatingHints>()) {
+        container.get<screens_np::NowPlayingRatingHints>()->follow(view);
     }
 }
 
@@ -317,13 +318,13 @@ void registerRatingHints(ServiceContainer &container) {
         });
     }
     // Made once the theme is there: with the first page or bar, or hint.
-    container.registerLazySingleton<NowPlayingRatingHints>([c]() {
-        return std::make_shared<NowPlayingRatingHints>(
+    container.registerLazySingleton<screens_np::NowPlayingRatingHints>([c]() {
+        return std::make_shared<screens_np::NowPlayingRatingHints>(
             ui::UiContext{pages::pageTheme(*c), nowPlayingScheduler(*c)});
     });
     container.registerLazySingleton<services::RatingHintPresenter>(
         [c]() -> std::shared_ptr<services::RatingHintPresenter> {
-            return c->get<NowPlayingRatingHints>();
+            return c->get<screens_np::NowPlayingRatingHints>();
         });
 }
 

@@ -6,16 +6,16 @@
 #include "app/catalogue/song_provider.h"
 #include "app/core/owner_devices/owner_devices_pages.h"
 #include "app/core/pages/page_theme.h"
-#include "app/core/share_link/share_invitation_clipboard.h"
-#include "app/core/share_link/share_link_error_host.h"
 #include "app/core/share_link/share_links_page.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_manager.h"
+#include "app/screens/share_link/share_link_error_host.h"
 #include "app/services/common/macos_remote_controls.h"
 #include "app/services/sharing.h"
 #include "app/services/translate_service.h"
+#include "app/share_link/share_invitation_clipboard.h"
 #include "app/share_link/share_link_bloc.h"
 #include "app/shared_playback/shared_playback_api.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
@@ -74,7 +74,7 @@ std::shared_ptr<ShareLinkBloc> makeShareLinkBloc(base::di::ServiceContainer &con
     }
     if (container.isRegistered<services::Sharing>()) {
         base::di::ServiceContainer *const c = &container;
-        services.invitationOutlet = std::make_shared<ShareInvitationClipboard>(
+        services.invitationOutlet = std::make_shared<app::share_link::ShareInvitationClipboard>(
             [c]() { return c->get<services::Sharing>(); },
             utils::LoggerDi::logger(QStringLiteral("ShareLinkBloc")));
     }
@@ -127,7 +127,7 @@ void ShareLinkDi::registerScreenUserScope(base::di::ServiceContainer &container,
         const std::shared_ptr<ShareLinkBloc> bloc = container.get<ShareLinkBloc>();
         // Its errors show over the app's window from the start: a link opened
         // from outside can fail before any shared-listening screen is made.
-        container.registerSingleton(std::make_shared<ShareLinkErrorHost>(
+        container.registerSingleton(std::make_shared<screens::share_link::ShareLinkErrorHost>(
             bloc,
             [c]() {
                 return ui::UiContext{

@@ -1,14 +1,10 @@
 #include "app/core/share_link/share_links_page.h"
 
 #include "api/rest/share_link_api.h"
-#include "app/auth/lirva/apple_sign_in_web_flow.h"
-#include "app/auth/lirva/auth_lirva_di.h"
-#include "app/auth/lirva/auth_lirva_provider.h"
 #include "app/base/di/service_container.h"
 #include "app/base/navigation/navigates.h"
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_registry.h"
-#include "app/catalogue/song_provider.h"
 #include "app/core/pages/page_theme.h"
 #include "app/core/share_link/share_link_di.h"
 #include "app/playback/current_play_di.h"
@@ -18,84 +14,16 @@
 #include "app/share_link/family_quick_access.h"
 #include "app/share_link/relationships/generated_relationships_gateway.h"
 #include "app/share_link/share_link_bloc.h"
-#include "app/shared_playback/shared_playback_api.h"
-#include "app/shared_playback/shared_playback_coordinator.h"
-#include "app/shared_playback/shared_playback_di.h"
-#include "utils/logger.h"
-#include "utils/logger_di.h"
+#include "app/share_link/share_links_page_source.h"
 
 #include <QtWidgets/QWidget>
-
-#include <stdexcept>
 
 namespace lirva::app::core::share_link {
 
 namespace {
 
+using app::share_link::ShareLinksPageSource;
 using base::di::ServiceContainer;
-using screens::share_link::ShareSignInOutcome;
-
-constexpr auto kShareLinksPageTag = "ShareLinksPage";
-
-utils::Logger &shareLinksPageLog() {
-    return utils::LoggerDi::logger(QString::fromLatin1(kShareLinksPageTag));
-}
-
-// The account sign-in of the page: a new account token through Sign in
-// with Apple in the browser. The user closing or ignoring the browser page
-// is no failure to show.
-QCoro::Task<ShareSignInOutcome> shareLinksSignIn(ServiceContainer *c) {
-    ShareSignInOutcome outcome = ShareSignInOutcome::failed;
-    std::exception_ptr failure;
-    try {
-        const std::shared_ptr<auth::lirva::AuthLirvaProvider> provider =
-            auth::lirva::AuthLirvaDi::provider(*c);
-        QCoro::Task<QString> token = provider->getToken(true, true);
-        (void)co_await std::move(token);
-        outcome = ShareSignInOutcome::signedIn;
-    } catch (const auth::lirva::AppleSignInException &error) {
-        if (error.kind() == auth::lirva::AppleSignInErrorKind::cancelled) {
-            outcome = ShareSignInOutcome::cancelled;
-        } else {
-            failure = std::current_exception();
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        shareLinksPageLog().e(QStringLiteral("Share links sign-in failed"),
-                              utils::LogError(failure), QString::fromLatin1(kShareLinksPageTag));
-    }
-    co_return outcome;
-}
-
-// The songs of the user's storefront with these ISRCs; fails when the
-// catalogue is not there, so that the sheet says so instead of "not in your
-// region".
-QCoro::Task<std::vector<apple::SongPtr>> shareLinksSongsByIsrc(ServiceContainer *c,
-                                                               QStringList isrcs) {
-    if (!c->isRegistered<catalogue::SongProvider>()) {
-        throw std::runtime_error("The catalogue is not available");
-    }
-    const std::shared_ptr<catalogue::SongProvider> provider = c->get<catalogue::SongProvider>();
-    QCoro::Task<std::vector<apple::SongPtr>> lookup =
-        provider->getSongsByIsrcAsync(std::move(isrcs));
-    std::vector<apple::SongPtr> songs = co_await std::move(lookup);
-    co_return songs;
-}
-
-QCoro::Task<shared_playback::PublicShareView> shareLinksPublicShare(ServiceContainer *c,
-                                                                    QString shortId) {
-    const std::shared_ptr<shared_playback::SharedPlaybackApi> api =
-        std::dynamic_pointer_cast<shared_playback::SharedPlaybackApi>(
-            shared_playback::SharedPlaybackDi::coordinator(*c)->api());
-    if (!api) {
-        throw std::runtime_error("No shared playback REST client");
-    }
-    QCoro::Task<shared_playback::PublicShareView> view = api->getPublicShare(std::move(shortId));
-    shared_playback::PublicShareView result = co_await std::move(view);
-    co_return result;
-}
 
 std::unique_ptr<app::share_link::FamilyQuickAccess> shareLinksFamily(ServiceContainer &c) {
     if (!c.isRegistered<api::rest::ShareLinkApi>()) {
@@ -116,8 +44,11 @@ std::unique_ptr<QWidget> makeShareLinksPage(ServiceContainer *c, const router::R
     screens::share_link::ShareLinksWrapperDeps deps;
     deps.bloc = ShareLinkDi::bloc(*c);
     deps.family = shareLinksFamily(*c);
-    if (c->isRegistered<auth::lirva::AuthLirvaProvider>()) {
-        deps.signIn = [c]() { return shareLinksSignIn(c); };
+    if (c->isRegistered<ShareLinksPageSource>()) {
+        const std::shared_ptr<ShareLinksPageSource> source = c->get<ShareLinksPageSource>();
+        if (source->canSignIn()) {
+            deps.signIn = [source]() { return source->signIn(); };
+        }
     }
     deps.openFamily = [c]() {
         base::navigation::FamilyNavigate::open(*base::navigation::NavigationDi::homeI(*c));
@@ -137,14 +68,16 @@ std::unique_ptr<QWidget> makeShareLinksPage(ServiceContainer *c, const router::R
 
 screens::share_link::SharePlaybackHistoryDeps
 sharePlaybackHistoryDeps(ServiceContainer &container) {
-    ServiceContainer *const c = &container;
     screens::share_link::SharePlaybackHistoryDeps deps;
-    deps.publicShare = [c](QString shortId) {
-        return shareLinksPublicShare(c, std::move(shortId));
-    };
-    deps.songsByIsrc = [c](QStringList isrcs) {
-        return shareLinksSongsByIsrc(c, std::move(isrcs));
-    };
+    if (container.isRegistered<ShareLinksPageSource>()) {
+        const std::shared_ptr<ShareLinksPageSource> source = container.get<ShareLinksPageSource>();
+        deps.publicShare = [source](QString shortId) {
+            return source->publicShare(std::move(shortId));
+        };
+        deps.songsByIsrc = [source](QStringList isrcs) {
+            return source->songsByIsrc(std::move(isrcs));
+        };
+    }
     deps.play = playback::CurrentPlayDi::play(container);
     return deps;
 }

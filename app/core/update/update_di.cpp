@@ -20,6 +20,9 @@ namespace {
 
 using base::di::ServiceContainer;
 using screens::update::UpdateScreenState;
+using services::update::UpdateProgress;
+using services::update::UpdaterService;
+using services::update::UpdateStatus;
 
 bool hasHome(const ServiceContainer &container) {
     return container.isRegistered<base::navigation::NavlvRouterDelegate>(

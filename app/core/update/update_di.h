@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/base/di/di_delegate.h"
-#include "app/core/update/updater_service.h"
 #include "app/screens/update/update_screen.h"
+#include "app/services/update/updater_service.h"
 
 namespace lirva::app::core::update {
 
@@ -17,7 +17,7 @@ public:
 
     // What the screen shows for the updater's state.
     [[nodiscard]] static screens::update::UpdateScreenState
-    screenState(const UpdateProgress &progress);
+    screenState(const services::update::UpdateProgress &progress);
 };
 
 } // namespace lirva::app::core::update

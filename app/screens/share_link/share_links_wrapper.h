@@ -4,6 +4,7 @@
 #include "app/screens/share_link/share_link_name_sheets.h"
 #include "app/screens/share_link/share_playback_history_sheet.h"
 #include "app/share_link/family_quick_access.h"
+#include "app/share_link/share_links_page_source.h"
 #include "app/ui/ui_context.h"
 #include "utils/scheduler.h"
 
@@ -28,13 +29,8 @@ class SharedSessionPanel;
 class ShareLinksScreen;
 struct ShareLinksScreenInputs;
 
-// How an account sign-in ended: the account is signed in, the user gave up
-// in the browser, or it failed (the cause is logged by whoever signed in).
-enum class ShareSignInOutcome {
-    signedIn,
-    cancelled,
-    failed
-};
+// How an account sign-in ended (the page source's outcome).
+using ShareSignInOutcome = app::share_link::ShareSignInOutcome;
 
 // What the share-links page reaches outside the bloc. The ones marked
 // optional fall back to the app's own sheets and presentation.

@@ -34,11 +34,9 @@
 #include "app/components/play_buttons/random_icon_button.h"
 #include "app/components/settings_list.h"
 #include "app/core/app_root/app_di.h"
-#include "app/core/app_root/app_version_check.h"
 #include "app/core/library/library_di.h"
 #include "app/core/main.h"
 #include "app/core/now_playing/now_playing_di.h"
-#include "app/core/now_playing/now_playing_rating_hints.h"
 #include "app/core/pages/page_theme.h"
 #include "app/core/settings/di/settings_page_di.h"
 #include "app/core/share_link/share_link_di.h"
@@ -49,6 +47,7 @@
 #include "app/playback/current_play_di.h"
 #include "app/playback/current_play_playback_deps.h"
 #include "app/playback/listening_filter/genres_store.h"
+#include "app/screens/now_playing/now_playing_rating_hints.h"
 #include "app/screens/now_playing/now_playing_rules.h"
 #include "app/screens/now_playing/rating_hint_toast.h"
 #include "app/services/common/audio_service.h"
@@ -61,6 +60,7 @@
 #include "app/services/settings/settings_store.h"
 #include "app/services/sharing.h"
 #include "app/services/toast_lirva_service.h"
+#include "app/services/update/app_version_check.h"
 #include "app/services/vibration_service.h"
 #include "app/share_link/owner_playback_connection_attempt.h"
 #include "app/share_link/share_link_bloc.h"
@@ -631,7 +631,7 @@ TEST_F(AppStartupWiringTest, ASongRatingShowsTheHintOverTheNowPlayingWindowForFo
     ASSERT_NE(shown.page, nullptr);
     const auto toast = container.get<services::ToastLirvaService>();
     test::runTask(toast->doubleRatingForSongAsync(QStringLiteral("900000001"), 1));
-    const auto hints = container.get<now_playing::NowPlayingRatingHints>();
+    const auto hints = container.get<screens::now_playing::NowPlayingRatingHints>();
     const screens::now_playing::RatingHintToast *shownToast = hints->current();
     ASSERT_NE(shownToast, nullptr);
     EXPECT_EQ(shownToast->window(), &shown.window);
@@ -649,7 +649,7 @@ TEST_F(AppStartupWiringTest, ASongRatingShowsTheHintOverTheNowPlayingWindowForFo
 TEST_F(AppStartupWiringTest, WithoutANowPlayingViewOnScreenNoHintShows) {
     const auto toast = container.get<services::ToastLirvaService>();
     test::runTask(toast->doubleRatingForSongAsync(QStringLiteral("900000001"), 1));
-    EXPECT_EQ(container.get<now_playing::NowPlayingRatingHints>()->current(), nullptr);
+    EXPECT_EQ(container.get<screens::now_playing::NowPlayingRatingHints>()->current(), nullptr);
 }
 
 struct StartupImport {

@@ -6,12 +6,12 @@
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/page_readiness.h"
 #include "app/core/main.h"
-#include "app/core/update/updater_service.h"
 #include "app/screens/splash/splash_page.h"
 #include "app/screens/unknown/unknown_page.h"
 #include "app/services/common/play_control_service.h"
 #include "app/services/network/https/apis/auth_provider_base.h"
 #include "app/services/network/https/apis/backend_services.h"
+#include "app/services/update/updater_service.h"
 #include "router/router_view.h"
 #include "toolkit/channel_names.h"
 #include "toolkit/method_channel.h"
@@ -238,7 +238,7 @@ TEST_F(DependenciesTest, TestEnvironmentRunsEveryScopeWithoutTheHostIdentity) {
               QStringLiteral("api.music.apple.com"));
     EXPECT_FALSE(base::deep_link::DeepLinkDi::deepLink(container)->isSubscribed());
     EXPECT_NE(base::navigation::NavigationDi::homeI(container), nullptr);
-    EXPECT_FALSE(UpdaterService::instance().isActive());
+    EXPECT_FALSE(services::update::UpdaterService::instance().isActive());
     // The backend services and the providers they look up by name are all
     // there, and playback can be asked to play.
     EXPECT_TRUE(container.isRegistered<services::network::CatalogAppleHttpsService>(

@@ -97,6 +97,50 @@ TEST(StartupDelegates, EveryDelegateTheAppAddsIsListed) {
     EXPECT_TRUE(screenUsers.contains(QStringLiteral("PlaybackAdaptersDi")));
 }
 
+// The app's one order, as each scope reads it: 6 critical registrations,
+// the 39 feature registrations plus the root's backend adapters in the
+// service base, and the places that matter.
+TEST(StartupDelegates, EachScopeReadsTheOneOrder) {
+    const base::di::FeatureDelegateRegistry registry(featureDelegateOrder());
+    using base::di::DelegateHook;
+    EXPECT_EQ(registry.order(DelegateHook::critical).size(), 6);
+    EXPECT_EQ(registry.order(DelegateHook::context),
+              (QStringList{QStringLiteral("RelativeSizeDi"), QStringLiteral("ThemeDi")}));
+    const QStringList base = registry.order(DelegateHook::serviceBase);
+    EXPECT_EQ(base.size(), 40);
+    // The backend adapters right after the facade they lead to.
+    EXPECT_EQ(base.indexOf(QStringLiteral("BackendAdaptersDi")),
+              base.indexOf(QStringLiteral("CommonDi")) + 1);
+    // The settings page's registration beside the settings store's, the
+    // update screen's right after the error one, the now-playing page's
+    // after current play, and the playback adapters' user scope after current
+    // play's (its group playback is made of current play's); the
+    // relationships pages' and then the invitation page's after the
+    // share-link registration.
+    const QStringList screens = registry.order(DelegateHook::screenBase);
+    EXPECT_EQ(screens.size(), 35);
+    const QStringList users = registry.order(DelegateHook::screenUser);
+    EXPECT_EQ(users.size(), 33);
+    EXPECT_TRUE(registry.order(DelegateHook::serviceUser).isEmpty());
+    EXPECT_EQ(users.indexOf(QStringLiteral("PlaybackAdaptersDi")),
+              users.indexOf(QStringLiteral("CurrentPlayDi")) + 1);
+    EXPECT_EQ(screens.indexOf(QStringLiteral("SettingsPageDi")),
+              screens.indexOf(QStringLiteral("SettingsDi")) + 1);
+    EXPECT_EQ(screens.indexOf(QStringLiteral("UpdateDi")),
+              screens.indexOf(QStringLiteral("ErrorDi")) + 1);
+    EXPECT_EQ(screens.indexOf(QStringLiteral("NowPlayingDi")),
+              screens.indexOf(QStringLiteral("CurrentPlayDi")) + 1);
+    EXPECT_EQ(screens.indexOf(QStringLiteral("RelationshipsDi")),
+              screens.indexOf(QStringLiteral("ShareLinkDi")) + 1);
+    EXPECT_EQ(screens.indexOf(QStringLiteral("RelationshipInviteDi")),
+              screens.indexOf(QStringLiteral("RelationshipsDi")) + 1);
+    // Every name in the order is a class the app adds.
+    const std::shared_ptr<base::di::FeatureDelegateRegistry> app = applicationDelegates();
+    for (const base::di::DelegateOrderEntry &entry : featureDelegateOrder()) {
+        EXPECT_TRUE(app->contains(QString::fromLatin1(entry.name))) << entry.name;
+    }
+}
+
 TEST_F(StartupWiringTest, RequestsToTheProductBackendCarryTheAppVersion) {
     registerServiceBase(QStringLiteral("ApisServiceDi"));
     auto service = auth::lirva::AuthLirvaDi::service(container);

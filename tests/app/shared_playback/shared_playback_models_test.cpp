@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace lirva::app::shared_playback {
 namespace {
 
@@ -160,6 +162,84 @@ INSTANTIATE_TEST_SUITE_P(
         ServerNumberCase{"BaseRevisionAsAHugeFraction", R"({"baseRevision": 9.0e18})", true},
         ServerNumberCase{"GenerationAsAHugeFraction", R"({"generation": -1.0e17})", true}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A position, the time it was taken at and the rate are moved on by the
+// elapsed time on every seat: a number a double does not hold exactly (past
+// 2^53 - 1), or no number at all, is refused with an error that names it.
+struct HostileNumberCase {
+    const char *name;
+    const char *json;
+    const char *member;
+};
+
+class HostileNumberTest : public ::testing::TestWithParam<HostileNumberCase> {};
+
+TEST_P(HostileNumberTest, IsRefusedNamingTheMember) {
+    const HostileNumberCase &param = GetParam();
+    const Json json = parse(param.json);
+    try {
+        (void)PlaybackSnapshot::fromJson(json);
+        FAIL() << "decoded " << param.json;
+    } catch (const SharedPlaybackTypeError &error) {
+        EXPECT_NE(std::string(error.what()).find(std::string("\"") + param.member + "\""),
+                  std::string::npos)
+            << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, HostileNumberTest,
+    ::testing::Values(
+        HostileNumberCase{"PositionAtTheTopOfTheRange", R"({"positionMs": 9223372036854775807})",
+                          "positionMs"},
+        HostileNumberCase{"PositionPastTheLimit", R"({"positionMs": 9007199254740992})",
+                          "positionMs"},
+        HostileNumberCase{"PositionAsAHugeFraction", R"({"positionMs": 1e300})", "positionMs"},
+        HostileNumberCase{"PositionWrappingWhenSigned", R"({"positionMs": 18446744073709551615})",
+                          "positionMs"},
+        HostileNumberCase{"ServerTimeAtTheBottomOfTheRange",
+                          R"({"positionAtServerTimeMs": -9223372036854775808})",
+                          "positionAtServerTimeMs"},
+        HostileNumberCase{"ServerTimeAsAHugeNegativeFraction",
+                          R"({"positionAtServerTimeMs": -1e19})", "positionAtServerTimeMs"},
+        HostileNumberCase{"RateAsAHugeFraction", R"({"playbackRate": 1e300})", "playbackRate"},
+        HostileNumberCase{"RateAsAHugeNegativeFraction", R"({"playbackRate": -1e300})",
+                          "playbackRate"},
+        HostileNumberCase{"RatePastTheLimit", R"({"playbackRate": 9007199254740992})",
+                          "playbackRate"},
+        HostileNumberCase{"QueueItemDurationAtTheTop",
+                          R"({"queue": [{"trackInstanceId": "t",
+                              "durationMs": 9223372036854775807}]})",
+                          "durationMs"},
+        HostileNumberCase{"StationSkipsAsAHugeFraction", R"({"stationSearchSkippedCount": 1e300})",
+                          "stationSearchSkippedCount"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// JSON text carries no infinity or NaN, but a snapshot is also read from
+// values built in the app (a host's own observation).
+TEST(HostileNumberTest, ARateThatIsNoFiniteNumberIsRefused) {
+    for (const double rate :
+         {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+          std::numeric_limits<double>::quiet_NaN()}) {
+        Json json = Json::object();
+        json["playbackRate"] = rate;
+        EXPECT_THROW((void)PlaybackSnapshot::fromJson(json), SharedPlaybackTypeError) << rate;
+    }
+}
+
+TEST(HostileNumberTest, NumbersAtTheLimitAreKeptExactly) {
+    const PlaybackSnapshot snapshot = PlaybackSnapshot::fromJson(
+        parse(R"({"positionMs": 9007199254740991, "positionAtServerTimeMs": -9007199254740991,
+                  "playbackRate": 0.5, "queue": [{"trackInstanceId": "t",
+                  "durationMs": 215000.9}]})"));
+    EXPECT_EQ(snapshot.positionMs, 9007199254740991LL);
+    EXPECT_EQ(snapshot.positionAtServerTimeMs, -9007199254740991LL);
+    EXPECT_DOUBLE_EQ(snapshot.playbackRate, 0.5);
+    ASSERT_TRUE(snapshot.queue.has_value());
+    ASSERT_EQ(snapshot.queue->size(), 1U);
+    EXPECT_EQ(snapshot.queue->front().durationMs, 215000);
+    EXPECT_DOUBLE_EQ(PlaybackSnapshot::fromJson(parse(R"({"playbackRate": 2})")).playbackRate, 2.0);
+}
 
 TEST(SharedRealtimeEventTest, ARevisionWithoutANextOneRefusesTheWholeMessage) {
     QString why;

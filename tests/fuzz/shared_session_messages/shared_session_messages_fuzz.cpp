@@ -6,7 +6,9 @@
 //
 // Beyond not failing, two properties hold:
 // - every generation, revision and queue revision a decoder gives has a
-//   next one ("revision + 1" never overflows);
+//   next one ("revision + 1" never overflows), and every position, server
+//   time, rate and duration is a finite number within 2^53 - 1 (moving a
+//   position on by the elapsed time never overflows);
 // - the same bytes reaching a host's coordinator twice on its channel hand
 //   each command id to the host's player at most once.
 #include "api/client/api_exception.h"
@@ -24,6 +26,7 @@
 
 #include <QtCore/QCoreApplication>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
@@ -41,10 +44,25 @@ void requireCountable(qint64 value) {
     }
 }
 
+// A rate scales the elapsed time: it is a finite number in the same range.
+void requireCountable(double value) {
+    if (!std::isfinite(value) || std::fabs(value) > double(sp::decode::kServerNumberLimit)) {
+        std::abort();
+    }
+}
+
 void requireCountable(const sp::PlaybackSnapshot &snapshot) {
     requireCountable(snapshot.generation);
     requireCountable(snapshot.revision);
     requireCountable(snapshot.queueRevision);
+    requireCountable(snapshot.positionMs);
+    requireCountable(snapshot.positionAtServerTimeMs);
+    requireCountable(snapshot.playbackRate);
+    if (snapshot.queue) {
+        for (const sp::SharedQueueItem &item : *snapshot.queue) {
+            requireCountable(item.durationMs.value_or(0));
+        }
+    }
 }
 
 void requireCountable(const sp::PlaybackCommand &command) {

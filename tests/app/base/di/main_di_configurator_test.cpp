@@ -294,8 +294,16 @@ public:
     void registerServiceBaseScope(ServiceContainer &, Environment) override {}
 };
 
-TEST(FeatureDelegateRegistry, ListsFollowTheFixedOrderWithFreshObjects) {
-    FeatureDelegateRegistry registry;
+// An order as the composition root gives it: AuthDi first, SearchDi last,
+// and AlbumDi in both base scopes and the user's.
+constexpr DelegateOrderEntry kOrder[] = {
+    {"AuthDi", DelegateHook::serviceBase | DelegateHook::screenBase},
+    {"AlbumDi", DelegateHook::serviceBase | DelegateHook::screenBase | DelegateHook::screenUser},
+    {"SearchDi", DelegateHook::serviceBase | DelegateHook::screenBase},
+};
+
+TEST(FeatureDelegateRegistry, ListsFollowTheGivenOrderWithFreshObjects) {
+    FeatureDelegateRegistry registry(kOrder);
     for (const char *name : {"SearchDi", "AuthDi", "AlbumDi"}) {
         const QString n = QString::fromLatin1(name);
         registry.add(n, [n]() { return std::make_shared<RegistryDelegate>(n); });
@@ -306,41 +314,16 @@ TEST(FeatureDelegateRegistry, ListsFollowTheFixedOrderWithFreshObjects) {
     EXPECT_EQ(first[1]->delegateName(), QStringLiteral("AlbumDi"));
     EXPECT_EQ(first[2]->delegateName(), QStringLiteral("SearchDi"));
     EXPECT_NE(registry.serviceBaseDelegates()[0], first[0]);
-    // SearchDi registers the search page too.
     EXPECT_EQ(registry.screenBaseDelegates().size(), 3U);
-    EXPECT_EQ(FeatureDelegateRegistry::criticalOrder().size(), 7);
-    // The 39 feature registrations plus the composition root's backend
-    // adapters, right after the facade they lead to.
-    EXPECT_EQ(FeatureDelegateRegistry::serviceBaseOrder().size(), 40);
-    const QStringList &base = FeatureDelegateRegistry::serviceBaseOrder();
-    EXPECT_EQ(base.indexOf(QStringLiteral("BackendAdaptersDi")),
-              base.indexOf(QStringLiteral("CommonDi")) + 1);
-    // The settings page's registration beside the settings store's, the
-    // update screen's right after the error one, the now-playing page's
-    // after current play, and the playback adapters' user scope after current
-    // play's (its group playback is made of current play's); the
-    // relationships pages' and then the invitation page's after the
-    // share-link registration.
-    EXPECT_EQ(FeatureDelegateRegistry::screenBaseOrder().size(), 36);
-    EXPECT_EQ(FeatureDelegateRegistry::screenUserOrder().size(), 40);
-    const QStringList &users = FeatureDelegateRegistry::screenUserOrder();
-    EXPECT_EQ(users.indexOf(QStringLiteral("PlaybackAdaptersDi")),
-              users.indexOf(QStringLiteral("CurrentPlayDi")) + 1);
-    const QStringList &screens = FeatureDelegateRegistry::screenBaseOrder();
-    EXPECT_EQ(screens.indexOf(QStringLiteral("SettingsPageDi")),
-              screens.indexOf(QStringLiteral("SettingsDi")) + 1);
-    EXPECT_EQ(screens.indexOf(QStringLiteral("UpdateDi")),
-              screens.indexOf(QStringLiteral("ErrorDi")) + 1);
-    EXPECT_EQ(screens.indexOf(QStringLiteral("NowPlayingDi")),
-              screens.indexOf(QStringLiteral("CurrentPlayDi")) + 1);
-    EXPECT_EQ(screens.indexOf(QStringLiteral("RelationshipsDi")),
-              screens.indexOf(QStringLiteral("ShareLinkDi")) + 1);
-    EXPECT_EQ(screens.indexOf(QStringLiteral("RelationshipInviteDi")),
-              screens.indexOf(QStringLiteral("RelationshipsDi")) + 1);
+    // Only AlbumDi takes part in the user's screens.
+    ASSERT_EQ(registry.screenUserDelegates().size(), 1U);
+    EXPECT_EQ(registry.screenUserDelegates()[0]->delegateName(), QStringLiteral("AlbumDi"));
+    EXPECT_TRUE(registry.criticalDelegates().empty());
+    EXPECT_EQ(registry.order(DelegateHook::screenUser), QStringList{QStringLiteral("AlbumDi")});
 }
 
 TEST(FeatureDelegateRegistry, RefusesUnknownNamesAndMissingHooks) {
-    FeatureDelegateRegistry registry;
+    FeatureDelegateRegistry registry(kOrder);
     EXPECT_THROW(
         registry.add(QStringLiteral("NopeDi"),
                      []() { return std::make_shared<RegistryDelegate>(QStringLiteral("NopeDi")); }),
@@ -348,6 +331,12 @@ TEST(FeatureDelegateRegistry, RefusesUnknownNamesAndMissingHooks) {
     // AlbumDi is also in the screen-base and screen-user lists.
     EXPECT_THROW(registry.add<ServiceOnly>(), DelegateRegistrationError);
     EXPECT_FALSE(registry.contains(QStringLiteral("AlbumDi")));
+    // A registry without an order takes nothing.
+    FeatureDelegateRegistry empty;
+    EXPECT_THROW(
+        empty.add(QStringLiteral("AuthDi"),
+                  []() { return std::make_shared<RegistryDelegate>(QStringLiteral("AuthDi")); }),
+        DelegateRegistrationError);
 }
 
 } // namespace

@@ -50,6 +50,9 @@ TEST(AppLocaleTest, ANewLocaleIsStoredFirstThenTurnsTheWindowThenRebuildsTheRoot
     test::runTask(translate.changeLocale(l10n::LocaleId(QStringLiteral("ar"))));
     EXPECT_EQ(calls,
               (QStringList{"ltr", "formats en", "store ar", "rtl", "formats ar", "rebuild"}));
+    // The texts' catalogue is the process's: the tests after this one read
+    // English.
+    test::runTask(translate.changeLocale(l10n::LocaleId(QStringLiteral("en"))));
 }
 
 // Dates follow the interface language, whatever the system's locale.
@@ -88,6 +91,7 @@ TEST(AppLocaleTest, TheWholeAppWritesDatesInTheChosenLanguage) {
               QStringLiteral("Freitag, 10. Mai 2024"));
     test::runTask(translate.changeLocale(l10n::LocaleId(QStringLiteral("ar"))));
     EXPECT_EQ(QLocale().language(), QLocale::Arabic);
+    test::runTask(translate.changeLocale(l10n::LocaleId(QStringLiteral("en"))));
     QLocale::setDefault(before);
 }
 

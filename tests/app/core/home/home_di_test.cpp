@@ -47,5 +47,29 @@ TEST(HomeDiWarmUp, ReadsTheFeedPastItsCachesElevenSecondsAfterTheFirstHome) {
     EXPECT_EQ(asked.size(), 1);
 }
 
+// One rebuild signal per signed-in user: a request reaches every home page
+// that follows it, once each.
+TEST(HomeDiRebuilds, ARequestReachesEachFollowerOnce) {
+    base::di::ServiceContainer container;
+    HomeDi home;
+    home.registerScreenUserScope(container, base::di::Environment::test);
+    ASSERT_EQ(HomeDi::rebuilds(container), HomeDi::rebuilds(container));
+    int first = 0;
+    int second = 0;
+    QObject firstPage;
+    {
+        QObject secondPage;
+        QObject::connect(HomeDi::rebuilds(container).get(), &HomeRebuilds::requested, &firstPage,
+                         [&first]() { ++first; });
+        QObject::connect(HomeDi::rebuilds(container).get(), &HomeRebuilds::requested, &secondPage,
+                         [&second]() { ++second; });
+        HomeDi::rebuilds(container)->request();
+    }
+    // A page that is gone hears nothing more.
+    HomeDi::rebuilds(container)->request();
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(second, 1);
+}
+
 } // namespace
 } // namespace lirva::app::core::home

@@ -6,6 +6,7 @@
 #include "app/base/di/service_container.h"
 #include "app/base/navigation/initial_route_resolver.h"
 #include "app/base/navigation/navigation_di.h"
+#include "app/core/feature_delegates.h"
 #include "app/core/sign_in/auth_di.h"
 #include "cache/feature_databases.h"
 #include "tests/app/playback/current_play_bloc_harness.h"
@@ -19,7 +20,7 @@ namespace lirva::app::core::sign_in {
 namespace {
 
 TEST(AuthDi, BothDelegatesTakeTheirPlacesInTheFixedOrders) {
-    base::di::FeatureDelegateRegistry registry;
+    base::di::FeatureDelegateRegistry registry(featureDelegateOrder());
     registry.add<AuthDi>();
     registry.add<LoginDi>();
     EXPECT_EQ(registry.serviceBaseDelegates().size(), 1U);

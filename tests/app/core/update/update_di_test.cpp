@@ -5,7 +5,6 @@
 #include "app/base/navigation/navigation_di.h"
 #include "app/base/navigation/navlv_router_delegate.h"
 #include "app/core/update/update_di.h"
-#include "app/core/update/updater_service.h"
 #include "app/screens/update/update_page.h"
 #include "tests/support/run_task.h"
 #include "tests/utils/log_capture.h"
@@ -17,6 +16,10 @@
 
 namespace lirva::app::core::update {
 namespace {
+
+using services::update::UpdateProgress;
+using services::update::UpdaterService;
+using services::update::UpdateStatus;
 
 toolkit::Value hostState(const char *status, qint64 received = 0, qint64 total = 0,
                          const char *message = "") {

@@ -1,4 +1,4 @@
-#include "app/core/now_playing/local_volume_controller.h"
+#include "app/shared_playback/local_volume_controller.h"
 
 #include "utils/logger_di.h"
 #include "utils/spawn.h"
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace lirva::app::core::now_playing {
+namespace lirva::app::shared_playback {
 
 namespace {
 
@@ -111,4 +111,4 @@ QCoro::Task<void> LocalVolumeController::reread() {
     }
 }
 
-} // namespace lirva::app::core::now_playing
+} // namespace lirva::app::shared_playback

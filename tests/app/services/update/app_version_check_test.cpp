@@ -1,4 +1,4 @@
-#include "app/core/app_root/app_version_check.h"
+#include "app/services/update/app_version_check.h"
 
 #include "app/auth/lirva/auth_lirva_https_service.h"
 #include "tests/support/recording_logger.h"
@@ -10,7 +10,7 @@
 
 #include <stdexcept>
 
-namespace lirva::app::core::app_root {
+namespace lirva::app::services::update {
 namespace {
 
 using auth::lirva::VersionResponse;
@@ -25,7 +25,7 @@ struct VersionCase {
 // The backend answers after 300 ms of the virtual clock.
 struct VersionHarness {
     utils::VirtualScheduler scheduler;
-    test::RecordingLogger logger;
+    ::lirva::test::RecordingLogger logger;
     QStringList opened;
     int asks = 0;
     std::optional<QString> askedLanguage;
@@ -142,4 +142,4 @@ TEST(AppVersionCheckTest, AFailedCheckIsLoggedUnderAppAndNeverRetried) {
 }
 
 } // namespace
-} // namespace lirva::app::core::app_root
+} // namespace lirva::app::services::update

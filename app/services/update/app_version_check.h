@@ -15,7 +15,7 @@ namespace lirva::app::auth::lirva {
 struct VersionResponse;
 }
 
-namespace lirva::app::core::app_root {
+namespace lirva::app::services::update {
 
 // What the backend's answer asks the app to do.
 enum class VersionAction {
@@ -60,4 +60,4 @@ private:
     bool started_ = false;
 };
 
-} // namespace lirva::app::core::app_root
+} // namespace lirva::app::services::update

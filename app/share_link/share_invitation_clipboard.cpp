@@ -1,10 +1,10 @@
-#include "app/core/share_link/share_invitation_clipboard.h"
+#include "app/share_link/share_invitation_clipboard.h"
 
 #include "app/services/sharing.h"
 #include "utils/logger.h"
 #include "utils/spawn.h"
 
-namespace lirva::app::core::share_link {
+namespace lirva::app::share_link {
 
 namespace {
 
@@ -29,4 +29,4 @@ void ShareInvitationClipboard::shareInvitation(const QString &text,
     utils::spawn(copyInvitation(sharing_, text, &logger_));
 }
 
-} // namespace lirva::app::core::share_link
+} // namespace lirva::app::share_link

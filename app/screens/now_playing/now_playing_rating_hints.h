@@ -11,10 +11,8 @@
 #include <vector>
 
 namespace lirva::app::screens::now_playing {
-class RatingHintToast;
-}
 
-namespace lirva::app::core::now_playing {
+class RatingHintToast;
 
 // Shows the rating hint over the window of the view that was rated from:
 // the latest of the now-playing page and the mini player that is still on
@@ -31,7 +29,7 @@ public:
     void follow(QWidget *view);
     void showRatingHint(int rating, services::RatingHintAccent accent, qint64 durationMs) override;
     // The hint on screen, if any.
-    [[nodiscard]] screens::now_playing::RatingHintToast *current() const;
+    [[nodiscard]] RatingHintToast *current() const;
 
 protected:
     // Keeps the hint over the bottom edge while its window resizes.
@@ -43,8 +41,8 @@ private:
     ui::UiContext ui_;
     std::vector<QPointer<QWidget>> views_;
     QPointer<QWidget> window_;
-    QPointer<screens::now_playing::RatingHintToast> toast_;
+    QPointer<RatingHintToast> toast_;
     utils::Timer timer_;
 };
 
-} // namespace lirva::app::core::now_playing
+} // namespace lirva::app::screens::now_playing

@@ -14,7 +14,7 @@ namespace lirva::utils {
 class Logger;
 }
 
-namespace lirva::app::core {
+namespace lirva::app::services::update {
 
 // Where the host's updater is with an update.
 enum class UpdateStatus {
@@ -71,9 +71,9 @@ public:
     void apply(const UpdateProgress &progress);
 
 signals:
-    void statusChanged(lirva::app::core::UpdateStatus status);
+    void statusChanged(lirva::app::services::update::UpdateStatus status);
     void progressChanged(double fraction);
-    void changed(const lirva::app::core::UpdateProgress &progress);
+    void changed(const lirva::app::services::update::UpdateProgress &progress);
     // The host could not open the verified package (it is gone).
     void installFailed();
 
@@ -86,4 +86,4 @@ private:
     utils::Logger *m_logger;
 };
 
-} // namespace lirva::app::core
+} // namespace lirva::app::services::update

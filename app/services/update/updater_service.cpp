@@ -1,4 +1,4 @@
-#include "app/core/update/updater_service.h"
+#include "app/services/update/updater_service.h"
 
 #include "toolkit/binary_messenger.h"
 #include "toolkit/channel_names.h"
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace lirva::app::core {
+namespace lirva::app::services::update {
 
 namespace {
 
@@ -170,4 +170,4 @@ void UpdaterService::apply(const UpdateProgress &progress) {
     emit changed(m_progress);
 }
 
-} // namespace lirva::app::core
+} // namespace lirva::app::services::update

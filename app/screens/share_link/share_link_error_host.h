@@ -14,7 +14,7 @@ class ShareLinkBloc;
 class ShareLinkState;
 } // namespace lirva::app::share_link
 
-namespace lirva::app::core::share_link {
+namespace lirva::app::screens::share_link {
 
 // Shows the share-link bloc's errors over the app's window for as long as
 // the signed-in user's bloc lives, whatever page is on screen. The screens
@@ -41,4 +41,4 @@ private:
     WindowSource window_;
 };
 
-} // namespace lirva::app::core::share_link
+} // namespace lirva::app::screens::share_link

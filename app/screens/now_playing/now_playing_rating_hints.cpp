@@ -1,14 +1,12 @@
-#include "app/core/now_playing/now_playing_rating_hints.h"
+#include "app/screens/now_playing/now_playing_rating_hints.h"
 
 #include "app/screens/now_playing/rating_hint_toast.h"
 
 #include <QtCore/QEvent>
 
-namespace lirva::app::core::now_playing {
+namespace lirva::app::screens::now_playing {
 
 namespace {
-
-using screens::now_playing::RatingHintToast;
 
 RatingHintToast::Accent ratingHintAccent(services::RatingHintAccent accent) {
     switch (accent) {
@@ -84,4 +82,4 @@ void NowPlayingRatingHints::closeCurrent() {
     toast_.clear();
 }
 
-} // namespace lirva::app::core::now_playing
+} // namespace lirva::app::screens::now_playing

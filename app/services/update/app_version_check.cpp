@@ -1,4 +1,4 @@
-#include "app/core/app_root/app_version_check.h"
+#include "app/services/update/app_version_check.h"
 
 #include "app/auth/lirva/auth_lirva_https_service.h"
 #include "app/services/network/https/https_exception.h"
@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-namespace lirva::app::core::app_root {
+namespace lirva::app::services::update {
 
 VersionAction AppVersionCheck::actionFor(const auth::lirva::VersionResponse &response) {
     if (response.show != true || !response.replace.has_value()) {
@@ -60,4 +60,4 @@ QCoro::Task<void> AppVersionCheck::checkVersionAsync() {
     }
 }
 
-} // namespace lirva::app::core::app_root
+} // namespace lirva::app::services::update

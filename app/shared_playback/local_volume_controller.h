@@ -5,11 +5,11 @@
 
 #include <optional>
 
-namespace lirva::app::core::now_playing {
+namespace lirva::app::shared_playback {
 
-// The output volume of this computer as the volume controller of a shared
-// session would offer it, until that engine is part of the app: every
-// change goes to the local output. Volume changes are debounced (only the
+// The output volume of this computer, offered as a shared session's volume
+// controller where the app has no shared playback engine (no coordinator):
+// every change goes to the local output. Volume changes are debounced (only the
 // last of a burst is sent, 120 ms after it); a failed change or re-read
 // leaves the error code "volume_unavailable" until the next success.
 class LocalVolumeController final : public services::common::SharedVolumeController {
@@ -43,4 +43,4 @@ private:
     int inFlight_ = 0;
 };
 
-} // namespace lirva::app::core::now_playing
+} // namespace lirva::app::shared_playback

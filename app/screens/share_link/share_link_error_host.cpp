@@ -1,4 +1,4 @@
-#include "app/core/share_link/share_link_error_host.h"
+#include "app/screens/share_link/share_link_error_host.h"
 
 #include "app/screens/share_link/present_share_link_error.h"
 #include "app/share_link/share_link_bloc.h"
@@ -7,7 +7,7 @@
 
 #include <QtWidgets/QWidget>
 
-namespace lirva::app::core::share_link {
+namespace lirva::app::screens::share_link {
 
 ShareLinkErrorHost::ShareLinkErrorHost(std::shared_ptr<app::share_link::ShareLinkBloc> bloc,
                                        UiSource ui, WindowSource window)
@@ -21,7 +21,7 @@ void ShareLinkErrorHost::present(const app::share_link::ShareLinkState &state) {
     }
     QWidget *const window = window_ ? window_() : nullptr;
     // Not awaited: a conflict's dialog stays open while the bloc goes on.
-    utils::spawn(screens::share_link::presentShareLinkError(*bloc_, window, ui_(), state));
+    utils::spawn(presentShareLinkError(*bloc_, window, ui_(), state));
 }
 
-} // namespace lirva::app::core::share_link
+} // namespace lirva::app::screens::share_link

@@ -12,12 +12,12 @@ namespace lirva::utils {
 class Logger;
 }
 
-namespace lirva::app::core::share_link {
+namespace lirva::app::share_link {
 
 // This desktop has no share sheet: a new invitation's text goes to the
 // clipboard, with the app's "copied" message. The subject has no place
 // there and is dropped.
-class ShareInvitationClipboard final : public app::share_link::ShareInvitationOutlet {
+class ShareInvitationClipboard final : public ShareInvitationOutlet {
 public:
     // `sharing` is asked for at each share: the clipboard's message bar is
     // registered later than the bloc may be made.
@@ -32,4 +32,4 @@ private:
     utils::Logger &logger_;
 };
 
-} // namespace lirva::app::core::share_link
+} // namespace lirva::app::share_link
