@@ -388,6 +388,8 @@ private:
     void cancelActiveHostOperationFor(const shared_playback::SharedPlaybackViewState &view);
     // Cancels the command under execution and wakes its wait.
     void cancelActiveHostOperation();
+    // Forgets `run` as the command under execution (when it still is).
+    void releaseActiveHostRun(const std::shared_ptr<HostCommandRun> &run);
 
     // Controller intents (share_link_controller_submit.cpp).
     [[nodiscard]] QCoro::Task<void>

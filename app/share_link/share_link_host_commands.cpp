@@ -84,6 +84,9 @@ struct ShareLinkBloc::HostCommandRun {
     utils::SharedCompletion<Race> race;
     std::optional<utils::SharedCompletion<bool>> nativeCancel;
     qint64 startedAtMs = 0;
+    // Whether the apply step was spawned: a command refused before it (its
+    // budget already gone) has nothing to wait for or cancel natively.
+    bool applyStarted = false;
 };
 
 void ShareLinkBloc::onHostCommand(const PendingPlaybackCommand &command) {
@@ -202,6 +205,7 @@ QCoro::Task<void> ShareLinkBloc::executeHostCommand(PendingPlaybackCommand comma
             (void)guard;
             r->race.complete(HostCommandRun::Race::applied);
         };
+        run->applyStarted = true;
         utils::spawn(applyRun(this, run, alive));
         const HostCommandRun::Race outcome =
             co_await run->race.waitAsync(services_.scheduler, budget);
@@ -294,8 +298,13 @@ QCoro::Task<void> ShareLinkBloc::executeHostCommand(PendingPlaybackCommand comma
         reconcile = true;
         cancelActiveHostOperation();
         run->operation->cancel();
+        if (!run->applyStarted) {
+            // Nothing runs on the player for this command: observations and
+            // the next command go on while the rejection is sent.
+            releaseActiveHostRun(run);
+        }
         if (services::common::AudioService *audio = bloc->deps().audio;
-            audio && !run->nativeCancel) {
+            audio && run->applyStarted && !run->nativeCancel) {
             utils::SharedCompletion<bool> cancelled;
             run->nativeCancel = cancelled;
             auto sendCancel = [](QCoro::Task<void> task,
@@ -336,7 +345,7 @@ QCoro::Task<void> ShareLinkBloc::finishHostCommand(std::shared_ptr<HostCommandRu
     if (reconcile || operation->isCancelled() || !operation->isActive()) {
         operation->cancel();
         if (services::common::AudioService *audio = run->bloc->deps().audio;
-            audio && !run->nativeCancel) {
+            audio && run->applyStarted && !run->nativeCancel) {
             utils::SharedCompletion<bool> cancelled;
             run->nativeCancel = cancelled;
             auto sendCancel = [](QCoro::Task<void> task,
@@ -349,7 +358,9 @@ QCoro::Task<void> ShareLinkBloc::finishHostCommand(std::shared_ptr<HostCommandRu
         }
     }
     try {
-        (void)co_await run->applied.waitAsync(services_.scheduler, kApplySettleLimitMs);
+        if (run->applyStarted) {
+            (void)co_await run->applied.waitAsync(services_.scheduler, kApplySettleLimitMs);
+        }
     } catch (const utils::TimeoutError &) {
         if (!alive.expired()) {
             logger_.w(QStringLiteral("Host command apply step still running: command=") +
@@ -369,11 +380,7 @@ QCoro::Task<void> ShareLinkBloc::finishHostCommand(std::shared_ptr<HostCommandRu
     if (alive.expired()) {
         co_return;
     }
-    if (activeHostOperation_ == operation) {
-        activeHostOperation_.reset();
-        activeHostRun_.reset();
-        dislikeBaseline_.reset();
-    }
+    releaseActiveHostRun(run);
     if (!reconcile || closed_ || !coordinator_->isCurrentContext(run->context) ||
         currentPlayBloc_ != run->bloc) {
         co_return;
@@ -397,6 +404,14 @@ QCoro::Task<void> ShareLinkBloc::finishHostCommand(std::shared_ptr<HostCommandRu
     }
     if (!coordinator_->hasPendingCommand()) {
         co_await enqueueCurrentPlayObservation(currentPlayBloc_->state(), std::nullopt, true);
+    }
+}
+
+void ShareLinkBloc::releaseActiveHostRun(const std::shared_ptr<HostCommandRun> &run) {
+    if (activeHostOperation_ == run->operation) {
+        activeHostOperation_.reset();
+        activeHostRun_.reset();
+        dislikeBaseline_.reset();
     }
 }
 

@@ -358,6 +358,25 @@ TEST_F(ShareLinkHostCommandsTest, ACommandPastItsExpiryIsRejectedWithoutBeingApp
     EXPECT_EQ(host.player.callLog().count(QStringLiteral("pause")), 0);
 }
 
+TEST_F(ShareLinkHostCommandsTest, AnExpiredCommandDoesNotHoldTheHostBack) {
+    skewMs = -9'000;
+    run(10);
+    const QString id = submit(SharedPlaybackCommandType::pause);
+    ASSERT_TRUE(settle(id, 1'000)) << rig.blocLog.all().toStdString();
+    ASSERT_EQ(commandStatus(id), QStringLiteral("Rejected"));
+    // Nothing ran on the player, so nothing is waited for: the chain is
+    // free well within a second, not after a 5 s settle time.
+    run(500);
+    EXPECT_TRUE(rig.bloc->isHostCommandHandled(id)) << rig.blocLog.all().toStdString();
+    EXPECT_EQ(rig.blocLog.count(QStringLiteral("apply step still running")), 0);
+    // The host's own change is published within the next second.
+    skewMs = 0;
+    host.player.pause();
+    run(1'000);
+    EXPECT_EQ(session().snapshot.value("playerState", std::string()), "pause")
+        << rig.blocLog.all().toStdString();
+}
+
 TEST_F(ShareLinkHostCommandsTest, ANativeCallThatNeverAnswersIsRejectedWhenItsBudgetEnds) {
     host.player.pause();
     run(1'000);
