@@ -8,6 +8,7 @@
 #include "app/share_link/share_link_bloc.h"
 #include "app/share_link/share_link_log.h"
 #include "app/share_link/shared_native_next.h"
+#include "app/share_link/shared_position_math.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
 #include "utils/logger.h"
 #include "utils/scheduler.h"
@@ -30,6 +31,8 @@ namespace {
 // How long finishing waits for an apply step that a cancel did not stop:
 // a native call that never answers must not hold every later command.
 constexpr qint64 kApplySettleLimitMs = 5'000;
+// Beyond a day either way a command's remaining time means nothing more.
+constexpr double kHostBudgetBoundMs = 86'400'000.0;
 
 std::optional<int> hostIndexOfInstance(const std::vector<SharedQueueItem> &queue,
                                        const std::optional<QString> &instance) {
@@ -175,8 +178,11 @@ QCoro::Task<void> ShareLinkBloc::executeHostCommand(PendingPlaybackCommand comma
     activeHostOperation_ = run->operation;
     activeHostRun_ = run;
 
-    const qint64 remaining =
-        command.expiresAtUtc.toMSecsSinceEpoch() - coordinator_->clock().serverNowMs();
+    // In double: both times come from the server, so their difference may
+    // not fit.
+    const qint64 remaining = qint64(std::clamp(double(command.expiresAtUtc.toMSecsSinceEpoch()) -
+                                                   double(coordinator_->clock().serverNowMs()),
+                                               -kHostBudgetBoundMs, kHostBudgetBoundMs));
     const qint64 budget = shared_playback::sharedPlaybackHostApplyTimeout(
         command.command.type.value_or(SharedPlaybackCommandType::play), remaining);
     run->startedAtMs = localNowMs();
@@ -465,13 +471,16 @@ ShareLinkBloc::applyHostCommand(PendingPlaybackCommand command,
         co_return std::nullopt;
     case SharedPlaybackCommandType::seek: {
         const auto found = payload.find("positionMs");
-        if (found == payload.end() || found->is_null()) {
-            co_return QStringLiteral("invalid_seek_payload");
-        }
-        if (!found->is_number()) {
+        if (found != payload.end() && !found->is_null() && !found->is_number()) {
             throw std::invalid_argument("Seek position is not a number");
         }
-        co_await audio->seekToAsync(found->get<double>() / 1000.0);
+        // Missing, not finite, negative or past a day: refused, not handed
+        // to the player.
+        const std::optional<qint64> target = seekTargetMs(payload);
+        if (!target) {
+            co_return QStringLiteral("invalid_seek_payload");
+        }
+        co_await audio->seekToAsync(double(*target) / 1000.0);
         co_return std::nullopt;
     }
     case SharedPlaybackCommandType::selectTrack:

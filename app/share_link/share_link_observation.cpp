@@ -4,6 +4,7 @@
 #include "app/playback/current_play_manager.h"
 #include "app/share_link/share_link_bloc.h"
 #include "app/share_link/share_link_log.h"
+#include "app/share_link/shared_position_math.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
 #include "utils/logger.h"
 #include "utils/spawn.h"
@@ -417,7 +418,7 @@ QCoro::Task<void> ShareLinkBloc::commitCurrentPlayObservation(
                                   ? services::common::valueName(*data.playerStateType)
                                   : QStringLiteral("pause");
     observation.positionMs =
-        std::llround(position.value_or(data.playbackPosition.value_or(0.0)) * 1000.0);
+        boundedMs(position.value_or(data.playbackPosition.value_or(0.0)) * 1000.0);
     observation.playbackRate = 1.0;
     observation.positionAtServerTimeMs =
         lastNativePositionServerTimeMs_.value_or(coordinator_->clock().serverNowMs());
@@ -498,14 +499,10 @@ bool ShareLinkBloc::isMeaningfulHostObservation(const PlaybackSnapshot &base,
         o.authorRating != base.authorRating || o.shuffle != base.shuffle) {
         return true;
     }
-    qint64 expected = base.positionMs;
-    if (base.playerState == u"play") {
-        const qint64 elapsed = std::clamp<qint64>(
-            coordinator_->clock().serverNowMs() - base.positionAtServerTimeMs, 0, 60'000);
-        expected += std::llround(double(elapsed) * base.playbackRate);
-    }
-    const qint64 tolerance = std::max<qint64>(750, 2 * coordinator_->clock().uncertaintyMs());
-    return std::llabs(o.positionMs - expected) > tolerance;
+    // In double: the base's numbers come from the server.
+    const double expected = extrapolatedPositionMs(base, coordinator_->clock().serverNowMs());
+    const double tolerance = std::max(750.0, 2.0 * double(coordinator_->clock().uncertaintyMs()));
+    return std::fabs(double(o.positionMs) - expected) > tolerance;
 }
 
 std::optional<shared_playback::NativeApplyAck>
@@ -529,9 +526,9 @@ ShareLinkBloc::buildNativeAck(const std::optional<PendingPlaybackCommand> &pendi
         acknowledged = expectedHolds && o.playerState == u"pause";
         break;
     case SharedPlaybackCommandType::seek: {
-        const auto found = payload.find("positionMs");
-        acknowledged = expectedHolds && found != payload.end() && found->is_number() &&
-                       std::llabs(std::llround(found->get<double>()) - o.positionMs) <= 750;
+        const std::optional<qint64> target = seekTargetMs(payload);
+        acknowledged =
+            expectedHolds && target && std::fabs(double(*target) - double(o.positionMs)) <= 750.0;
         break;
     }
     case SharedPlaybackCommandType::selectTrack: {

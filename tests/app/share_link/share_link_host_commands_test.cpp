@@ -323,6 +323,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RejectionCase{"SeekWithoutPosition", SharedPlaybackCommandType::seek, Json::object(),
                       std::nullopt, "invalid_seek_payload", 0},
+        RejectionCase{"SeekBeforeTheStart", SharedPlaybackCommandType::seek,
+                      Json{{"positionMs", -5'000}}, std::nullopt, "invalid_seek_payload", 0},
+        RejectionCase{"SeekPastADay", SharedPlaybackCommandType::seek,
+                      Json{{"positionMs", 86'400'001}}, std::nullopt, "invalid_seek_payload", 0},
+        RejectionCase{"SeekOf1e300", SharedPlaybackCommandType::seek, Json{{"positionMs", 1e300}},
+                      std::nullopt, "invalid_seek_payload", 0},
         RejectionCase{"RepeatShuffle", SharedPlaybackCommandType::setRepeat,
                       Json{{"mode", "shuffle"}}, std::nullopt, "invalid_repeat_payload", 0},
         RejectionCase{"ShuffleAsText", SharedPlaybackCommandType::setShuffle,
