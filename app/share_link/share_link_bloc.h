@@ -431,6 +431,18 @@ private:
     std::shared_ptr<HostCommandRun> activeHostRun_;
     std::shared_ptr<services::common::MacosRemoteControls> remoteControls_;
     std::optional<DislikeBaseline> dislikeBaseline_;
+    // The repeat mode a controller's command set on the player. Current
+    // play learns it only when its event is handled; until its own mode
+    // moves away from `before`, observations publish `mode`, not the old one.
+    struct AppliedRepeat {
+        ShareSessionContextPtr context;
+        RepeatState mode = RepeatState::none;
+        std::optional<RepeatState> before;
+    };
+    std::optional<AppliedRepeat> appliedRepeat_;
+    [[nodiscard]] std::optional<RepeatState>
+    heldAppliedRepeat(const ShareSessionContextPtr &context,
+                      const std::optional<RepeatState> &shown);
     bool queueHydrationRunning_ = false;
     std::map<std::tuple<const void *, const void *, int, QString>, qint64> isrcLookupNotBefore_;
     bool sessionTransitionInProgress_ = false;

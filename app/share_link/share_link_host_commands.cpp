@@ -500,9 +500,17 @@ ShareLinkBloc::applyHostCommand(PendingPlaybackCommand command,
         if (!repeat) {
             co_return QStringLiteral("invalid_repeat_payload");
         }
+        const std::optional<RepeatState> before =
+            bloc->state().data() ? bloc->state().data()->repeatState : std::nullopt;
         co_await audio->setRepeat(*repeat);
+        if (alive.expired()) {
+            throw PlaybackOperationCancelled();
+        }
         // Current play reads the player's repeat mode only with a new item;
-        // without this its next observation would publish the old mode.
+        // without this its next observation would publish the old mode. Its
+        // event may wait behind others: until it is handled, observations
+        // take the applied mode.
+        appliedRepeat_ = AppliedRepeat{coordinator_->context(), *repeat, before};
         bloc->add(std::make_shared<playback::NativeRepeatChangedCurrentPlayEvent>(*repeat));
         co_return std::nullopt;
     }

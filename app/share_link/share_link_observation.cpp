@@ -424,6 +424,9 @@ QCoro::Task<void> ShareLinkBloc::commitCurrentPlayObservation(
         lastNativePositionServerTimeMs_.value_or(coordinator_->clock().serverNowMs());
     if (nativeRepeat) {
         observation.repeatMode = services::common::valueName(*nativeRepeat);
+    } else if (const std::optional<RepeatState> applied =
+                   heldAppliedRepeat(context, data.repeatState)) {
+        observation.repeatMode = services::common::valueName(*applied);
     } else if (data.repeatState) {
         observation.repeatMode = services::common::valueName(*data.repeatState);
     }
@@ -484,6 +487,21 @@ QCoro::Task<void> ShareLinkBloc::commitCurrentPlayObservation(
                   log_text::number(committed ? std::optional<qint64>(committed->queueRevision)
                                              : std::nullopt),
               log_text::tag());
+}
+
+std::optional<RepeatState>
+ShareLinkBloc::heldAppliedRepeat(const ShareSessionContextPtr &context,
+                                 const std::optional<RepeatState> &shown) {
+    if (!appliedRepeat_) {
+        return std::nullopt;
+    }
+    if (appliedRepeat_->context != context || shown != appliedRepeat_->before) {
+        // Current play shows the applied mode by now, or one the user chose
+        // since: it is the truth again.
+        appliedRepeat_.reset();
+        return std::nullopt;
+    }
+    return appliedRepeat_->mode;
 }
 
 bool ShareLinkBloc::isMeaningfulHostObservation(const PlaybackSnapshot &base,

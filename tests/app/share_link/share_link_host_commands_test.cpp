@@ -7,6 +7,7 @@
 #include "host/platform/music_item.h"
 #include "tests/app/playback/current_play_host_fixture.h"
 #include "tests/app/share_link/share_link_bloc_rig.h"
+#include "utils/shared_completion.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,44 @@ TEST_F(ShareLinkHostCommandsTest, RepeatAllInCapitalsSetsRepeatAll) {
     })) << rig.blocLog.all().toStdString();
     EXPECT_EQ(controller->coordinator->snapshot()->repeatMode.value_or(QString()),
               QStringLiteral("all"));
+}
+
+// Holds the current-play bloc's events until released.
+class HeldCurrentPlayEvent final : public playback::CurrentPlayEvent {
+public:
+    explicit HeldCurrentPlayEvent(utils::SharedCompletion<bool> release)
+        : release(std::move(release)) {}
+    [[nodiscard]] QString toString() const override { return QStringLiteral("HeldEvent"); }
+    utils::SharedCompletion<bool> release;
+
+protected:
+    QCoro::Task<void> handleAsync(playback::CurrentPlayBloc &,
+                                  bloc::Emitter<playback::CurrentPlayState>) override {
+        (void)co_await release.waitAsync();
+    }
+};
+
+TEST_F(ShareLinkHostCommandsTest, TheHostKeepsARemoteRepeatWhileCurrentPlayHasNotCaughtUp) {
+    // Current play is busy: the event that tells it of the new mode waits.
+    utils::SharedCompletion<bool> release;
+    rig.currentPlay->add(std::make_shared<HeldCurrentPlayEvent>(release));
+    const QString id = submit(SharedPlaybackCommandType::setRepeat, Json{{"mode", "all"}});
+    ASSERT_TRUE(settle(id)) << rig.blocLog.all().toStdString();
+    ASSERT_EQ(commandStatus(id), QStringLiteral("Applied"));
+    ASSERT_TRUE(rig.pumpUntil([this, &id]() {
+        run(100);
+        return rig.bloc->isHostCommandHandled(id);
+    }));
+    // The host's next anchor, made from current play's old view.
+    host.player.pause();
+    const std::optional<QString> published = rig.finish(rig.bloc->publishCurrentState());
+    ASSERT_FALSE(published.has_value()) << published->toStdString();
+    EXPECT_EQ(session().snapshot.value("playerState", std::string()), "pause")
+        << rig.blocLog.all().toStdString();
+    EXPECT_EQ(session().snapshot.value("repeatMode", std::string()), "all");
+    release.complete(true);
+    run(1'000);
+    EXPECT_EQ(session().snapshot.value("repeatMode", std::string()), "all");
 }
 
 TEST_F(ShareLinkHostCommandsTest, SelectingTheNextEntryUsesOneNativeNext) {
