@@ -444,7 +444,18 @@ private:
     heldAppliedRepeat(const ShareSessionContextPtr &context,
                       const std::optional<RepeatState> &shown);
     bool queueHydrationRunning_ = false;
-    std::map<std::tuple<const void *, const void *, int, QString>, qint64> isrcLookupNotBefore_;
+    // A look-up's back-off is kept per session context, current-play bloc,
+    // queue projection and ISRC. The context and bloc are held weakly and
+    // compared by owner: an entry outlives neither's identity, so a new
+    // context or bloc at a reused address starts without back-off.
+    struct IsrcLookupKey {
+        std::weak_ptr<const void> context;
+        std::weak_ptr<const void> bloc;
+        int projection = 0;
+        QString isrc;
+        [[nodiscard]] bool operator<(const IsrcLookupKey &other) const;
+    };
+    std::map<IsrcLookupKey, qint64> isrcLookupNotBefore_;
     bool sessionTransitionInProgress_ = false;
     std::optional<QString> presentedError_;
     std::optional<double> lastNativePosition_;
