@@ -364,7 +364,24 @@ private:
     // Host command execution (share_link_host_commands.cpp).
     [[nodiscard]] QCoro::Task<void> runHostCommandLink(PendingPlaybackCommand command,
                                                        ShareSessionContextPtr context);
+    // Carried out as named steps: start the run, race the apply step
+    // against the budget, then reject with its code or verify the result;
+    // a failure is rejected, and finishing reconciles.
     [[nodiscard]] QCoro::Task<void> executeHostCommand(PendingPlaybackCommand command);
+    [[nodiscard]] std::shared_ptr<HostCommandRun>
+    startHostCommandRun(const PendingPlaybackCommand &command);
+    [[nodiscard]] qint64 hostCommandBudgetMs(const PendingPlaybackCommand &command) const;
+    [[nodiscard]] qint64 hostCommandElapsedMs(const std::shared_ptr<HostCommandRun> &run) const;
+    [[nodiscard]] bool isHostCommandStillPending(const QString &commandId) const;
+    void sendHostNativeCancel(const std::shared_ptr<HostCommandRun> &run);
+    [[nodiscard]] QCoro::Task<std::optional<QString>>
+    raceHostApplyStep(std::shared_ptr<HostCommandRun> run, qint64 budget);
+    [[nodiscard]] QCoro::Task<void> rejectHostCommandWithCode(std::shared_ptr<HostCommandRun> run,
+                                                              QString code);
+    [[nodiscard]] QCoro::Task<void> verifyHostCommand(std::shared_ptr<HostCommandRun> run,
+                                                      qint64 budget);
+    [[nodiscard]] QCoro::Task<void> failHostCommand(std::shared_ptr<HostCommandRun> run,
+                                                    std::exception_ptr failure, bool timedOut);
     [[nodiscard]] QCoro::Task<std::optional<QString>>
     applyHostCommand(PendingPlaybackCommand command,
                      std::shared_ptr<services::common::PlaybackOperation> operation);
