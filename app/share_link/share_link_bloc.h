@@ -364,7 +364,24 @@ private:
     // Host command execution (share_link_host_commands.cpp).
     [[nodiscard]] QCoro::Task<void> runHostCommandLink(PendingPlaybackCommand command,
                                                        ShareSessionContextPtr context);
+    // Carried out as named steps: start the run, race the apply step
+    // against the budget, then reject with its code or verify the result;
+    // a failure is rejected, and finishing reconciles.
     [[nodiscard]] QCoro::Task<void> executeHostCommand(PendingPlaybackCommand command);
+    [[nodiscard]] std::shared_ptr<HostCommandRun>
+    startHostCommandRun(const PendingPlaybackCommand &command);
+    [[nodiscard]] qint64 hostCommandBudgetMs(const PendingPlaybackCommand &command) const;
+    [[nodiscard]] qint64 hostCommandElapsedMs(const std::shared_ptr<HostCommandRun> &run) const;
+    [[nodiscard]] bool isHostCommandStillPending(const QString &commandId) const;
+    void sendHostNativeCancel(const std::shared_ptr<HostCommandRun> &run);
+    [[nodiscard]] QCoro::Task<std::optional<QString>>
+    raceHostApplyStep(std::shared_ptr<HostCommandRun> run, qint64 budget);
+    [[nodiscard]] QCoro::Task<void> rejectHostCommandWithCode(std::shared_ptr<HostCommandRun> run,
+                                                              QString code);
+    [[nodiscard]] QCoro::Task<void> verifyHostCommand(std::shared_ptr<HostCommandRun> run,
+                                                      qint64 budget);
+    [[nodiscard]] QCoro::Task<void> failHostCommand(std::shared_ptr<HostCommandRun> run,
+                                                    std::exception_ptr failure, bool timedOut);
     [[nodiscard]] QCoro::Task<std::optional<QString>>
     applyHostCommand(PendingPlaybackCommand command,
                      std::shared_ptr<services::common::PlaybackOperation> operation);
@@ -388,6 +405,8 @@ private:
     void cancelActiveHostOperationFor(const shared_playback::SharedPlaybackViewState &view);
     // Cancels the command under execution and wakes its wait.
     void cancelActiveHostOperation();
+    // Forgets `run` as the command under execution (when it still is).
+    void releaseActiveHostRun(const std::shared_ptr<HostCommandRun> &run);
 
     // Controller intents (share_link_controller_submit.cpp).
     [[nodiscard]] QCoro::Task<void>
@@ -429,8 +448,31 @@ private:
     std::shared_ptr<HostCommandRun> activeHostRun_;
     std::shared_ptr<services::common::MacosRemoteControls> remoteControls_;
     std::optional<DislikeBaseline> dislikeBaseline_;
+    // The repeat mode a controller's command set on the player. Current
+    // play learns it only when its event is handled; until its own mode
+    // moves away from `before`, observations publish `mode`, not the old one.
+    struct AppliedRepeat {
+        ShareSessionContextPtr context;
+        RepeatState mode = RepeatState::none;
+        std::optional<RepeatState> before;
+    };
+    std::optional<AppliedRepeat> appliedRepeat_;
+    [[nodiscard]] std::optional<RepeatState>
+    heldAppliedRepeat(const ShareSessionContextPtr &context,
+                      const std::optional<RepeatState> &shown);
     bool queueHydrationRunning_ = false;
-    std::map<std::tuple<const void *, const void *, int, QString>, qint64> isrcLookupNotBefore_;
+    // A look-up's back-off is kept per session context, current-play bloc,
+    // queue projection and ISRC. The context and bloc are held weakly and
+    // compared by owner: an entry outlives neither's identity, so a new
+    // context or bloc at a reused address starts without back-off.
+    struct IsrcLookupKey {
+        std::weak_ptr<const void> context;
+        std::weak_ptr<const void> bloc;
+        int projection = 0;
+        QString isrc;
+        [[nodiscard]] bool operator<(const IsrcLookupKey &other) const;
+    };
+    std::map<IsrcLookupKey, qint64> isrcLookupNotBefore_;
     bool sessionTransitionInProgress_ = false;
     std::optional<QString> presentedError_;
     std::optional<double> lastNativePosition_;

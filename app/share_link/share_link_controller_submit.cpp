@@ -6,6 +6,7 @@
 #include "app/playback/current_play_events.h"
 #include "app/share_link/share_link_bloc.h"
 #include "app/share_link/share_link_log.h"
+#include "app/share_link/shared_position_math.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
 #include "utils/logger.h"
 #include "utils/spawn.h"
@@ -14,6 +15,7 @@
 #include <QtCore/QDateTime>
 
 #include <algorithm>
+#include <limits>
 
 namespace lirva::app::share_link {
 
@@ -510,10 +512,11 @@ ShareLinkBloc::viewModelFromSnapshot(const PlaybackSnapshot &snapshot) const {
     } else {
         model.playerStateType = ctlPlayerStateOf(snapshot.playerState);
     }
+    // In double: the snapshot's numbers come from the server.
     double positionMs = double(snapshot.positionMs);
     if (snapshot.playerState == u"play") {
-        positionMs += double(std::clamp<qint64>(
-            coordinator_->clock().serverNowMs() - snapshot.positionAtServerTimeMs, 0, 60'000));
+        positionMs += elapsedSinceServerTimeMs(coordinator_->clock().serverNowMs(),
+                                               snapshot.positionAtServerTimeMs);
     }
     model.playbackPosition = positionMs / 1000.0;
     // When the position was taken: the follower adds what passes until its
@@ -530,7 +533,8 @@ ShareLinkBloc::viewModelFromSnapshot(const PlaybackSnapshot &snapshot) const {
     model.stationId = snapshot.stationId;
     model.stationTitle = snapshot.stationTitle;
     if (snapshot.stationSearchSkippedCount) {
-        model.stationSearchSkippedCount = int(*snapshot.stationSearchSkippedCount);
+        model.stationSearchSkippedCount = int(std::clamp<qint64>(
+            *snapshot.stationSearchSkippedCount, 0, std::numeric_limits<int>::max()));
     }
     return model;
 }

@@ -8,6 +8,7 @@
 #include "app/share_link/share_link_bloc.h"
 #include "app/share_link/share_link_log.h"
 #include "app/share_link/shared_native_next.h"
+#include "app/share_link/shared_position_math.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
 #include "utils/logger.h"
 #include "utils/scheduler.h"
@@ -30,6 +31,8 @@ namespace {
 // How long finishing waits for an apply step that a cancel did not stop:
 // a native call that never answers must not hold every later command.
 constexpr qint64 kApplySettleLimitMs = 5'000;
+// Beyond a day either way a command's remaining time means nothing more.
+constexpr double kHostBudgetBoundMs = 86'400'000.0;
 
 std::optional<int> hostIndexOfInstance(const std::vector<SharedQueueItem> &queue,
                                        const std::optional<QString> &instance) {
@@ -84,6 +87,9 @@ struct ShareLinkBloc::HostCommandRun {
     utils::SharedCompletion<Race> race;
     std::optional<utils::SharedCompletion<bool>> nativeCancel;
     qint64 startedAtMs = 0;
+    // Whether the apply step was spawned: a command refused before it (its
+    // budget already gone) has nothing to wait for or cancel natively.
+    bool applyStarted = false;
 };
 
 void ShareLinkBloc::onHostCommand(const PendingPlaybackCommand &command) {
@@ -147,42 +153,11 @@ QCoro::Task<void> ShareLinkBloc::runHostCommandLink(PendingPlaybackCommand comma
 
 QCoro::Task<void> ShareLinkBloc::executeHostCommand(PendingPlaybackCommand command) {
     const std::weak_ptr<bool> alive = alive_;
-    const ShareSessionContextPtr context = coordinator_->context();
-    const std::shared_ptr<playback::CurrentPlayBloc> bloc = currentPlayBloc_;
-    const std::optional<PendingPlaybackCommand> &pending = coordinator_->pendingCommand();
-    if (closed_ || !context || !context->capabilities.isHost ||
-        context->generation != command.command.generation || !pending ||
-        pending->commandId != command.commandId) {
+    const std::shared_ptr<HostCommandRun> run = startHostCommandRun(command);
+    if (!run) {
         co_return;
     }
-    if (!services_.scheduler) {
-        throw std::logic_error("No scheduler for shared command budgets");
-    }
-    auto run = std::make_shared<HostCommandRun>();
-    run->command = command;
-    run->context = context;
-    run->bloc = bloc;
-    run->previous = bloc->state().data();
-    const qint64 generation = command.command.generation;
-    run->operation = std::make_shared<PlaybackOperation>(
-        command.commandId, [this, alive, context, bloc, generation]() {
-            return !alive.expired() && !closed_ && coordinator_->isCurrentContext(context) &&
-                   coordinator_->context()->generation == generation && currentPlayBloc_ == bloc;
-        });
-    activeHostOperation_ = run->operation;
-    activeHostRun_ = run;
-
-    const qint64 remaining =
-        command.expiresAtUtc.toMSecsSinceEpoch() - coordinator_->clock().serverNowMs();
-    const qint64 budget = shared_playback::sharedPlaybackHostApplyTimeout(
-        command.command.type.value_or(SharedPlaybackCommandType::play), remaining);
-    run->startedAtMs = localNowMs();
-    const auto elapsed = [this, run]() { return localNowMs() - run->startedAtMs; };
-    const auto stillPending = [this, id = command.commandId]() {
-        const std::optional<PendingPlaybackCommand> &now = coordinator_->pendingCommand();
-        return now && now->commandId == id;
-    };
-
+    const qint64 budget = hostCommandBudgetMs(command);
     bool reconcile = false;
     std::exception_ptr failure;
     bool timedOut = false;
@@ -190,94 +165,15 @@ QCoro::Task<void> ShareLinkBloc::executeHostCommand(PendingPlaybackCommand comma
         if (budget < 1) {
             throw utils::TimeoutError("Command already expired");
         }
-        auto applyRun = [](ShareLinkBloc *self, std::shared_ptr<HostCommandRun> r,
-                           std::weak_ptr<bool> guard) -> QCoro::Task<void> {
-            try {
-                std::optional<QString> code =
-                    co_await self->applyHostCommand(r->command, r->operation);
-                r->applied.complete(std::move(code));
-            } catch (...) {
-                r->applied.fail(std::current_exception());
-            }
-            (void)guard;
-            r->race.complete(HostCommandRun::Race::applied);
-        };
-        utils::spawn(applyRun(this, run, alive));
-        const HostCommandRun::Race outcome =
-            co_await run->race.waitAsync(services_.scheduler, budget);
-        if (alive.expired()) {
-            co_return;
-        }
-        if (outcome == HostCommandRun::Race::cancelled && !run->applied.isCompleted()) {
-            throw PlaybackOperationCancelled();
-        }
-        const std::optional<QString> code = co_await run->applied.waitAsync();
+        const std::optional<QString> code = co_await raceHostApplyStep(run, budget);
         if (alive.expired()) {
             co_return;
         }
         if (code) {
-            cancelActiveHostOperation();
-            run->operation->cancel();
-            if (services::common::AudioService *audio = bloc->deps().audio) {
-                utils::SharedCompletion<bool> cancelled;
-                run->nativeCancel = cancelled;
-                auto sendCancel = [](QCoro::Task<void> task,
-                                     utils::SharedCompletion<bool> done) -> QCoro::Task<void> {
-                    co_await hostIgnoreFailure(std::move(task));
-                    done.complete(true);
-                };
-                utils::spawn(
-                    sendCancel(audio->cancelPlaybackOperation(command.commandId), cancelled));
-            }
-            logger_.w(QStringLiteral("Shared command rejected by host: command=") +
-                          command.commandId + QStringLiteral(", type=") + hostTypeText(command) +
-                          QStringLiteral(", code=") + *code,
-                      log_text::tag());
-            std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator = coordinator_;
-            co_await coordinator->rejectHostCommand(command, *code);
-            if (alive.expired()) {
-                co_return;
-            }
+            co_await rejectHostCommandWithCode(run, *code);
             reconcile = true;
         } else {
-            co_await enqueueCurrentPlayObservation(bloc->state(), std::nullopt, true);
-            if (alive.expired()) {
-                co_return;
-            }
-            while (true) {
-                if (elapsed() >= budget) {
-                    if (stillPending()) {
-                        throw utils::TimeoutError("Native result was not observed");
-                    }
-                    break;
-                }
-                if (run->operation->isCancelled() || !run->operation->isActive()) {
-                    throw PlaybackOperationCancelled();
-                }
-                const ShareSessionContextPtr &now = coordinator_->context();
-                if (now != context || now->generation != generation || !stillPending()) {
-                    // Settled by an observation, by the coordinator, or by a
-                    // new connection.
-                    break;
-                }
-                co_await services_.scheduler->sleepAsync(std::min(
-                    kHostCommandVerifyIntervalMs, std::max<qint64>(1, budget - elapsed())));
-                if (alive.expired()) {
-                    co_return;
-                }
-                if (!stillPending() || elapsed() >= budget) {
-                    continue;
-                }
-                try {
-                    co_await enqueueCurrentPlayObservation(bloc->state(), std::nullopt, true);
-                } catch (...) {
-                    // Logged by the chain; the next read may still see the
-                    // result before the budget ends.
-                }
-                if (alive.expired()) {
-                    co_return;
-                }
-            }
+            co_await verifyHostCommand(run, budget);
         }
     } catch (const PlaybackOperationCancelled &) {
         reconcile = true;
@@ -292,41 +188,194 @@ QCoro::Task<void> ShareLinkBloc::executeHostCommand(PendingPlaybackCommand comma
     }
     if (failure) {
         reconcile = true;
-        cancelActiveHostOperation();
-        run->operation->cancel();
-        if (services::common::AudioService *audio = bloc->deps().audio;
-            audio && !run->nativeCancel) {
-            utils::SharedCompletion<bool> cancelled;
-            run->nativeCancel = cancelled;
-            auto sendCancel = [](QCoro::Task<void> task,
-                                 utils::SharedCompletion<bool> done) -> QCoro::Task<void> {
-                co_await hostIgnoreFailure(std::move(task));
-                done.complete(true);
-            };
-            utils::spawn(sendCancel(audio->cancelPlaybackOperation(command.commandId), cancelled));
-        }
-        std::optional<QString> code;
-        if (timedOut) {
-            logger_.w(QStringLiteral("Native shared command timed out: command=") +
-                          command.commandId + QStringLiteral(", type=") + hostTypeText(command) +
-                          QStringLiteral(", elapsedMs=") + QString::number(elapsed()),
-                      log_text::tag());
-            code = QStringLiteral("native_timeout");
-        } else {
-            logger_.e(QStringLiteral("Native shared command failed: ") + command.commandId +
-                          QStringLiteral(", error=") + utils::describeError(failure).text,
-                      utils::LogError(failure), log_text::tag());
-            code = QStringLiteral("native_apply_failed");
-        }
-        if (stillPending()) {
-            std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator = coordinator_;
-            co_await coordinator->rejectHostCommand(command, *code);
-            if (alive.expired()) {
-                co_return;
-            }
+        co_await failHostCommand(run, failure, timedOut);
+        if (alive.expired()) {
+            co_return;
         }
     }
     co_await finishHostCommand(run, reconcile);
+}
+
+std::shared_ptr<ShareLinkBloc::HostCommandRun>
+ShareLinkBloc::startHostCommandRun(const PendingPlaybackCommand &command) {
+    const ShareSessionContextPtr context = coordinator_->context();
+    const std::shared_ptr<playback::CurrentPlayBloc> bloc = currentPlayBloc_;
+    const std::optional<PendingPlaybackCommand> &pending = coordinator_->pendingCommand();
+    if (closed_ || !context || !context->capabilities.isHost ||
+        context->generation != command.command.generation || !pending ||
+        pending->commandId != command.commandId) {
+        return nullptr;
+    }
+    if (!services_.scheduler) {
+        throw std::logic_error("No scheduler for shared command budgets");
+    }
+    auto run = std::make_shared<HostCommandRun>();
+    run->command = command;
+    run->context = context;
+    run->bloc = bloc;
+    run->previous = bloc->state().data();
+    const std::weak_ptr<bool> alive = alive_;
+    const qint64 generation = command.command.generation;
+    run->operation = std::make_shared<PlaybackOperation>(
+        command.commandId, [this, alive, context, bloc, generation]() {
+            return !alive.expired() && !closed_ && coordinator_->isCurrentContext(context) &&
+                   coordinator_->context()->generation == generation && currentPlayBloc_ == bloc;
+        });
+    activeHostOperation_ = run->operation;
+    activeHostRun_ = run;
+    run->startedAtMs = localNowMs();
+    return run;
+}
+
+qint64 ShareLinkBloc::hostCommandBudgetMs(const PendingPlaybackCommand &command) const {
+    // In double: both times come from the server, so their difference may
+    // not fit.
+    const qint64 remaining = qint64(std::clamp(double(command.expiresAtUtc.toMSecsSinceEpoch()) -
+                                                   double(coordinator_->clock().serverNowMs()),
+                                               -kHostBudgetBoundMs, kHostBudgetBoundMs));
+    return shared_playback::sharedPlaybackHostApplyTimeout(
+        command.command.type.value_or(SharedPlaybackCommandType::play), remaining);
+}
+
+qint64 ShareLinkBloc::hostCommandElapsedMs(const std::shared_ptr<HostCommandRun> &run) const {
+    return localNowMs() - run->startedAtMs;
+}
+
+bool ShareLinkBloc::isHostCommandStillPending(const QString &commandId) const {
+    const std::optional<PendingPlaybackCommand> &now = coordinator_->pendingCommand();
+    return now && now->commandId == commandId;
+}
+
+void ShareLinkBloc::sendHostNativeCancel(const std::shared_ptr<HostCommandRun> &run) {
+    services::common::AudioService *audio = run->bloc->deps().audio;
+    if (!audio || !run->applyStarted || run->nativeCancel) {
+        return;
+    }
+    utils::SharedCompletion<bool> cancelled;
+    run->nativeCancel = cancelled;
+    auto sendCancel = [](QCoro::Task<void> task,
+                         utils::SharedCompletion<bool> done) -> QCoro::Task<void> {
+        co_await hostIgnoreFailure(std::move(task));
+        done.complete(true);
+    };
+    utils::spawn(sendCancel(audio->cancelPlaybackOperation(run->command.commandId), cancelled));
+}
+
+QCoro::Task<std::optional<QString>>
+ShareLinkBloc::raceHostApplyStep(std::shared_ptr<HostCommandRun> run, qint64 budget) {
+    const std::weak_ptr<bool> alive = alive_;
+    auto applyRun = [](ShareLinkBloc *self, std::shared_ptr<HostCommandRun> r,
+                       std::weak_ptr<bool> guard) -> QCoro::Task<void> {
+        try {
+            std::optional<QString> code = co_await self->applyHostCommand(r->command, r->operation);
+            r->applied.complete(std::move(code));
+        } catch (...) {
+            r->applied.fail(std::current_exception());
+        }
+        (void)guard;
+        r->race.complete(HostCommandRun::Race::applied);
+    };
+    run->applyStarted = true;
+    utils::spawn(applyRun(this, run, alive));
+    const HostCommandRun::Race outcome = co_await run->race.waitAsync(services_.scheduler, budget);
+    if (alive.expired()) {
+        co_return std::nullopt;
+    }
+    if (outcome == HostCommandRun::Race::cancelled && !run->applied.isCompleted()) {
+        throw PlaybackOperationCancelled();
+    }
+    std::optional<QString> code = co_await run->applied.waitAsync();
+    co_return code;
+}
+
+QCoro::Task<void> ShareLinkBloc::rejectHostCommandWithCode(std::shared_ptr<HostCommandRun> run,
+                                                           QString code) {
+    cancelActiveHostOperation();
+    run->operation->cancel();
+    sendHostNativeCancel(run);
+    const PendingPlaybackCommand &command = run->command;
+    logger_.w(QStringLiteral("Shared command rejected by host: command=") + command.commandId +
+                  QStringLiteral(", type=") + hostTypeText(command) + QStringLiteral(", code=") +
+                  code,
+              log_text::tag());
+    std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator = coordinator_;
+    co_await coordinator->rejectHostCommand(command, code);
+}
+
+QCoro::Task<void> ShareLinkBloc::verifyHostCommand(std::shared_ptr<HostCommandRun> run,
+                                                   qint64 budget) {
+    const std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<playback::CurrentPlayBloc> bloc = run->bloc;
+    const QString id = run->command.commandId;
+    co_await enqueueCurrentPlayObservation(bloc->state(), std::nullopt, true);
+    if (alive.expired()) {
+        co_return;
+    }
+    while (true) {
+        if (hostCommandElapsedMs(run) >= budget) {
+            if (isHostCommandStillPending(id)) {
+                throw utils::TimeoutError("Native result was not observed");
+            }
+            co_return;
+        }
+        if (run->operation->isCancelled() || !run->operation->isActive()) {
+            throw PlaybackOperationCancelled();
+        }
+        const ShareSessionContextPtr &now = coordinator_->context();
+        if (now != run->context || now->generation != run->command.command.generation ||
+            !isHostCommandStillPending(id)) {
+            // Settled by an observation, by the coordinator, or by a new
+            // connection.
+            co_return;
+        }
+        co_await services_.scheduler->sleepAsync(std::min(
+            kHostCommandVerifyIntervalMs, std::max<qint64>(1, budget - hostCommandElapsedMs(run))));
+        if (alive.expired()) {
+            co_return;
+        }
+        if (!isHostCommandStillPending(id) || hostCommandElapsedMs(run) >= budget) {
+            continue;
+        }
+        try {
+            co_await enqueueCurrentPlayObservation(bloc->state(), std::nullopt, true);
+        } catch (...) {
+            // Logged by the chain; the next read may still see the result
+            // before the budget ends.
+        }
+        if (alive.expired()) {
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<void> ShareLinkBloc::failHostCommand(std::shared_ptr<HostCommandRun> run,
+                                                 std::exception_ptr failure, bool timedOut) {
+    const PendingPlaybackCommand &command = run->command;
+    cancelActiveHostOperation();
+    run->operation->cancel();
+    if (!run->applyStarted) {
+        // Nothing runs on the player for this command: observations and the
+        // next command go on while the rejection is sent.
+        releaseActiveHostRun(run);
+    }
+    sendHostNativeCancel(run);
+    QString code;
+    if (timedOut) {
+        logger_.w(QStringLiteral("Native shared command timed out: command=") + command.commandId +
+                      QStringLiteral(", type=") + hostTypeText(command) +
+                      QStringLiteral(", elapsedMs=") + QString::number(hostCommandElapsedMs(run)),
+                  log_text::tag());
+        code = QStringLiteral("native_timeout");
+    } else {
+        logger_.e(QStringLiteral("Native shared command failed: ") + command.commandId +
+                      QStringLiteral(", error=") + utils::describeError(failure).text,
+                  utils::LogError(failure), log_text::tag());
+        code = QStringLiteral("native_apply_failed");
+    }
+    if (isHostCommandStillPending(command.commandId)) {
+        std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator = coordinator_;
+        co_await coordinator->rejectHostCommand(command, code);
+    }
 }
 
 QCoro::Task<void> ShareLinkBloc::finishHostCommand(std::shared_ptr<HostCommandRun> run,
@@ -335,21 +384,12 @@ QCoro::Task<void> ShareLinkBloc::finishHostCommand(std::shared_ptr<HostCommandRu
     const std::shared_ptr<PlaybackOperation> &operation = run->operation;
     if (reconcile || operation->isCancelled() || !operation->isActive()) {
         operation->cancel();
-        if (services::common::AudioService *audio = run->bloc->deps().audio;
-            audio && !run->nativeCancel) {
-            utils::SharedCompletion<bool> cancelled;
-            run->nativeCancel = cancelled;
-            auto sendCancel = [](QCoro::Task<void> task,
-                                 utils::SharedCompletion<bool> done) -> QCoro::Task<void> {
-                co_await hostIgnoreFailure(std::move(task));
-                done.complete(true);
-            };
-            utils::spawn(
-                sendCancel(audio->cancelPlaybackOperation(run->command.commandId), cancelled));
-        }
+        sendHostNativeCancel(run);
     }
     try {
-        (void)co_await run->applied.waitAsync(services_.scheduler, kApplySettleLimitMs);
+        if (run->applyStarted) {
+            (void)co_await run->applied.waitAsync(services_.scheduler, kApplySettleLimitMs);
+        }
     } catch (const utils::TimeoutError &) {
         if (!alive.expired()) {
             logger_.w(QStringLiteral("Host command apply step still running: command=") +
@@ -369,11 +409,7 @@ QCoro::Task<void> ShareLinkBloc::finishHostCommand(std::shared_ptr<HostCommandRu
     if (alive.expired()) {
         co_return;
     }
-    if (activeHostOperation_ == operation) {
-        activeHostOperation_.reset();
-        activeHostRun_.reset();
-        dislikeBaseline_.reset();
-    }
+    releaseActiveHostRun(run);
     if (!reconcile || closed_ || !coordinator_->isCurrentContext(run->context) ||
         currentPlayBloc_ != run->bloc) {
         co_return;
@@ -397,6 +433,14 @@ QCoro::Task<void> ShareLinkBloc::finishHostCommand(std::shared_ptr<HostCommandRu
     }
     if (!coordinator_->hasPendingCommand()) {
         co_await enqueueCurrentPlayObservation(currentPlayBloc_->state(), std::nullopt, true);
+    }
+}
+
+void ShareLinkBloc::releaseActiveHostRun(const std::shared_ptr<HostCommandRun> &run) {
+    if (activeHostOperation_ == run->operation) {
+        activeHostOperation_.reset();
+        activeHostRun_.reset();
+        dislikeBaseline_.reset();
     }
 }
 
@@ -450,13 +494,16 @@ ShareLinkBloc::applyHostCommand(PendingPlaybackCommand command,
         co_return std::nullopt;
     case SharedPlaybackCommandType::seek: {
         const auto found = payload.find("positionMs");
-        if (found == payload.end() || found->is_null()) {
-            co_return QStringLiteral("invalid_seek_payload");
-        }
-        if (!found->is_number()) {
+        if (found != payload.end() && !found->is_null() && !found->is_number()) {
             throw std::invalid_argument("Seek position is not a number");
         }
-        co_await audio->seekToAsync(found->get<double>() / 1000.0);
+        // Missing, not finite, negative or past a day: refused, not handed
+        // to the player.
+        const std::optional<qint64> target = seekTargetMs(payload);
+        if (!target) {
+            co_return QStringLiteral("invalid_seek_payload");
+        }
+        co_await audio->seekToAsync(double(*target) / 1000.0);
         co_return std::nullopt;
     }
     case SharedPlaybackCommandType::selectTrack:
@@ -476,9 +523,17 @@ ShareLinkBloc::applyHostCommand(PendingPlaybackCommand command,
         if (!repeat) {
             co_return QStringLiteral("invalid_repeat_payload");
         }
+        const std::optional<RepeatState> before =
+            bloc->state().data() ? bloc->state().data()->repeatState : std::nullopt;
         co_await audio->setRepeat(*repeat);
+        if (alive.expired()) {
+            throw PlaybackOperationCancelled();
+        }
         // Current play reads the player's repeat mode only with a new item;
-        // without this its next observation would publish the old mode.
+        // without this its next observation would publish the old mode. Its
+        // event may wait behind others: until it is handled, observations
+        // take the applied mode.
+        appliedRepeat_ = AppliedRepeat{coordinator_->context(), *repeat, before};
         bloc->add(std::make_shared<playback::NativeRepeatChangedCurrentPlayEvent>(*repeat));
         co_return std::nullopt;
     }

@@ -14,6 +14,8 @@
 
 #include <QtCore/QSet>
 
+#include <tuple>
+
 namespace lirva::app::share_link {
 
 namespace {
@@ -194,6 +196,22 @@ bool ShareLinkBloc::hostNextStillPending(const std::optional<NowPlayingItem> &it
     return false;
 }
 
+bool ShareLinkBloc::IsrcLookupKey::operator<(const IsrcLookupKey &other) const {
+    if (context.owner_before(other.context)) {
+        return true;
+    }
+    if (other.context.owner_before(context)) {
+        return false;
+    }
+    if (bloc.owner_before(other.bloc)) {
+        return true;
+    }
+    if (other.bloc.owner_before(bloc)) {
+        return false;
+    }
+    return std::tie(projection, isrc) < std::tie(other.projection, other.isrc);
+}
+
 void ShareLinkBloc::scheduleQueueHydration(const ShareSessionContextPtr &context,
                                            const playback::CurrentPlayModel &model,
                                            const SharedQueueSourceWindow &window) {
@@ -225,7 +243,7 @@ void ShareLinkBloc::scheduleQueueHydration(const ShareSessionContextPtr &context
         if (!key || batch.contains(*key)) {
             continue;
         }
-        if (!isrcLookupNotBefore_.contains({context.get(), bloc.get(), projection, *key})) {
+        if (!isrcLookupNotBefore_.contains({context, bloc, projection, *key})) {
             batch << *key;
         }
     }
@@ -233,8 +251,7 @@ void ShareLinkBloc::scheduleQueueHydration(const ShareSessionContextPtr &context
         return;
     }
     for (const QString &key : batch) {
-        isrcLookupNotBefore_[{context.get(), bloc.get(), projection, key}] =
-            now + kIsrcLookupBackoffMs;
+        isrcLookupNotBefore_[{context, bloc, projection, key}] = now + kIsrcLookupBackoffMs;
     }
     const QSet<QString> wanted(batch.begin(), batch.end());
     std::vector<apple::SongPtr> targets;
@@ -285,7 +302,7 @@ QCoro::Task<void> ShareLinkBloc::runQueueHydration(ShareSessionContextPtr contex
     }
     const qint64 then = localNowMs() + kIsrcLookupBackoffMs;
     for (const QString &key : batch) {
-        isrcLookupNotBefore_[{context.get(), bloc.get(), projection, key}] = then;
+        isrcLookupNotBefore_[{context, bloc, projection, key}] = then;
     }
     queueHydrationRunning_ = false;
 }

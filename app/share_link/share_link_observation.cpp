@@ -4,6 +4,7 @@
 #include "app/playback/current_play_manager.h"
 #include "app/share_link/share_link_bloc.h"
 #include "app/share_link/share_link_log.h"
+#include "app/share_link/shared_position_math.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
 #include "utils/logger.h"
 #include "utils/spawn.h"
@@ -417,12 +418,15 @@ QCoro::Task<void> ShareLinkBloc::commitCurrentPlayObservation(
                                   ? services::common::valueName(*data.playerStateType)
                                   : QStringLiteral("pause");
     observation.positionMs =
-        std::llround(position.value_or(data.playbackPosition.value_or(0.0)) * 1000.0);
+        boundedMs(position.value_or(data.playbackPosition.value_or(0.0)) * 1000.0);
     observation.playbackRate = 1.0;
     observation.positionAtServerTimeMs =
         lastNativePositionServerTimeMs_.value_or(coordinator_->clock().serverNowMs());
     if (nativeRepeat) {
         observation.repeatMode = services::common::valueName(*nativeRepeat);
+    } else if (const std::optional<RepeatState> applied =
+                   heldAppliedRepeat(context, data.repeatState)) {
+        observation.repeatMode = services::common::valueName(*applied);
     } else if (data.repeatState) {
         observation.repeatMode = services::common::valueName(*data.repeatState);
     }
@@ -485,6 +489,21 @@ QCoro::Task<void> ShareLinkBloc::commitCurrentPlayObservation(
               log_text::tag());
 }
 
+std::optional<RepeatState>
+ShareLinkBloc::heldAppliedRepeat(const ShareSessionContextPtr &context,
+                                 const std::optional<RepeatState> &shown) {
+    if (!appliedRepeat_) {
+        return std::nullopt;
+    }
+    if (appliedRepeat_->context != context || shown != appliedRepeat_->before) {
+        // Current play shows the applied mode by now, or one the user chose
+        // since: it is the truth again.
+        appliedRepeat_.reset();
+        return std::nullopt;
+    }
+    return appliedRepeat_->mode;
+}
+
 bool ShareLinkBloc::isMeaningfulHostObservation(const PlaybackSnapshot &base,
                                                 const PlaybackSnapshot &o) const {
     if (o.queue.has_value()) {
@@ -498,14 +517,10 @@ bool ShareLinkBloc::isMeaningfulHostObservation(const PlaybackSnapshot &base,
         o.authorRating != base.authorRating || o.shuffle != base.shuffle) {
         return true;
     }
-    qint64 expected = base.positionMs;
-    if (base.playerState == u"play") {
-        const qint64 elapsed = std::clamp<qint64>(
-            coordinator_->clock().serverNowMs() - base.positionAtServerTimeMs, 0, 60'000);
-        expected += std::llround(double(elapsed) * base.playbackRate);
-    }
-    const qint64 tolerance = std::max<qint64>(750, 2 * coordinator_->clock().uncertaintyMs());
-    return std::llabs(o.positionMs - expected) > tolerance;
+    // In double: the base's numbers come from the server.
+    const double expected = extrapolatedPositionMs(base, coordinator_->clock().serverNowMs());
+    const double tolerance = std::max(750.0, 2.0 * double(coordinator_->clock().uncertaintyMs()));
+    return std::fabs(double(o.positionMs) - expected) > tolerance;
 }
 
 std::optional<shared_playback::NativeApplyAck>
@@ -529,9 +544,9 @@ ShareLinkBloc::buildNativeAck(const std::optional<PendingPlaybackCommand> &pendi
         acknowledged = expectedHolds && o.playerState == u"pause";
         break;
     case SharedPlaybackCommandType::seek: {
-        const auto found = payload.find("positionMs");
-        acknowledged = expectedHolds && found != payload.end() && found->is_number() &&
-                       std::llabs(std::llround(found->get<double>()) - o.positionMs) <= 750;
+        const std::optional<qint64> target = seekTargetMs(payload);
+        acknowledged =
+            expectedHolds && target && std::fabs(double(*target) - double(o.positionMs)) <= 750.0;
         break;
     }
     case SharedPlaybackCommandType::selectTrack: {

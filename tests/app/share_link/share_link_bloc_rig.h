@@ -168,6 +168,7 @@ public:
         services.invitationOutlet = invitations;
         services.webHost = QStringLiteral("lirva.app");
         services.deviceInformation = deviceInformation;
+        services.songsByIsrc = songsByIsrc;
         bloc = std::make_unique<ShareLinkBloc>(currentPlay, std::move(registry), blocLog, manager,
                                                coordinator, std::move(services));
         bloc->listen(&context, [this](const ShareLinkState &state) { states.push_back(state); });
@@ -240,6 +241,8 @@ public:
     playback::harness::FakePlaybackArtists artists;
     std::unique_ptr<services::common::AudioService> audio;
     std::shared_ptr<playback::CurrentPlayBloc> currentPlay;
+    // The catalogue's look-up of songs by ISRC, when a test gives one.
+    std::function<QCoro::Task<std::vector<apple::SongPtr>>(QStringList isrcs)> songsByIsrc;
     QObject context;
     std::unique_ptr<ShareLinkBloc> bloc;
     std::vector<ShareLinkState> states;

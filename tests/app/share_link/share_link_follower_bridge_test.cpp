@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace lirva::app::share_link {
 namespace {
 
@@ -203,6 +205,25 @@ INSTANTIATE_TEST_SUITE_P(
                       PositionCase{"playingFromTheFutureDoesNotGoBack", "play", -5'000, 10.0},
                       PositionCase{"pausedDoesNotAdvance", "pause", 20'000, 10.0}),
     [](const ::testing::TestParamInfo<PositionCase> &info) { return info.param.name; });
+
+TEST_F(ShareLinkFollowerBridgeTest, APositionTakenAtTheStartOfTimeAdvancesOneMinuteOnly) {
+    join(ShareJoinMode::listen);
+    // A snapshot whose time is the smallest number there is: handed to the
+    // bridge as is (no server decoding in between), it counts as long ago.
+    shared_playback::SharedPlaybackViewState view = viewNow(app->coordinator->status());
+    ASSERT_TRUE(view.snapshot);
+    shared_playback::PlaybackSnapshot hostile = *view.snapshot;
+    hostile.playerState = QStringLiteral("play");
+    hostile.positionMs = 10'000;
+    hostile.positionAtServerTimeMs = std::numeric_limits<qint64>::min();
+    hostile.stationSearchSkippedCount = std::numeric_limits<qint64>::max();
+    view.snapshot = std::make_shared<const shared_playback::PlaybackSnapshot>(hostile);
+    app->bloc->onSharedPlaybackState(view);
+    ASSERT_TRUE(app->manager->lastHostState.has_value());
+    ASSERT_TRUE(app->manager->lastHostState->playbackPosition.has_value());
+    EXPECT_NEAR(*app->manager->lastHostState->playbackPosition, 70.0, 0.05);
+    EXPECT_GE(app->manager->lastHostState->stationSearchSkippedCount.value_or(-1), 0);
+}
 
 struct UnplayableCase {
     const char *name;

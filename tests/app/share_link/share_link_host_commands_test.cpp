@@ -7,6 +7,7 @@
 #include "host/platform/music_item.h"
 #include "tests/app/playback/current_play_host_fixture.h"
 #include "tests/app/share_link/share_link_bloc_rig.h"
+#include "utils/shared_completion.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,44 @@ TEST_F(ShareLinkHostCommandsTest, RepeatAllInCapitalsSetsRepeatAll) {
               QStringLiteral("all"));
 }
 
+// Holds the current-play bloc's events until released.
+class HeldCurrentPlayEvent final : public playback::CurrentPlayEvent {
+public:
+    explicit HeldCurrentPlayEvent(utils::SharedCompletion<bool> release)
+        : release(std::move(release)) {}
+    [[nodiscard]] QString toString() const override { return QStringLiteral("HeldEvent"); }
+    utils::SharedCompletion<bool> release;
+
+protected:
+    QCoro::Task<void> handleAsync(playback::CurrentPlayBloc &,
+                                  bloc::Emitter<playback::CurrentPlayState>) override {
+        (void)co_await release.waitAsync();
+    }
+};
+
+TEST_F(ShareLinkHostCommandsTest, TheHostKeepsARemoteRepeatWhileCurrentPlayHasNotCaughtUp) {
+    // Current play is busy: the event that tells it of the new mode waits.
+    utils::SharedCompletion<bool> release;
+    rig.currentPlay->add(std::make_shared<HeldCurrentPlayEvent>(release));
+    const QString id = submit(SharedPlaybackCommandType::setRepeat, Json{{"mode", "all"}});
+    ASSERT_TRUE(settle(id)) << rig.blocLog.all().toStdString();
+    ASSERT_EQ(commandStatus(id), QStringLiteral("Applied"));
+    ASSERT_TRUE(rig.pumpUntil([this, &id]() {
+        run(100);
+        return rig.bloc->isHostCommandHandled(id);
+    }));
+    // The host's next anchor, made from current play's old view.
+    host.player.pause();
+    const std::optional<QString> published = rig.finish(rig.bloc->publishCurrentState());
+    ASSERT_FALSE(published.has_value()) << published->toStdString();
+    EXPECT_EQ(session().snapshot.value("playerState", std::string()), "pause")
+        << rig.blocLog.all().toStdString();
+    EXPECT_EQ(session().snapshot.value("repeatMode", std::string()), "all");
+    release.complete(true);
+    run(1'000);
+    EXPECT_EQ(session().snapshot.value("repeatMode", std::string()), "all");
+}
+
 TEST_F(ShareLinkHostCommandsTest, SelectingTheNextEntryUsesOneNativeNext) {
     host.player.clearCallLog();
     const QString id =
@@ -323,6 +362,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RejectionCase{"SeekWithoutPosition", SharedPlaybackCommandType::seek, Json::object(),
                       std::nullopt, "invalid_seek_payload", 0},
+        RejectionCase{"SeekBeforeTheStart", SharedPlaybackCommandType::seek,
+                      Json{{"positionMs", -5'000}}, std::nullopt, "invalid_seek_payload", 0},
+        RejectionCase{"SeekPastADay", SharedPlaybackCommandType::seek,
+                      Json{{"positionMs", 86'400'001}}, std::nullopt, "invalid_seek_payload", 0},
+        RejectionCase{"SeekOf1e300", SharedPlaybackCommandType::seek, Json{{"positionMs", 1e300}},
+                      std::nullopt, "invalid_seek_payload", 0},
         RejectionCase{"RepeatShuffle", SharedPlaybackCommandType::setRepeat,
                       Json{{"mode", "shuffle"}}, std::nullopt, "invalid_repeat_payload", 0},
         RejectionCase{"ShuffleAsText", SharedPlaybackCommandType::setShuffle,
@@ -356,6 +401,25 @@ TEST_F(ShareLinkHostCommandsTest, ACommandPastItsExpiryIsRejectedWithoutBeingApp
         << rig.blocLog.all().toStdString();
     EXPECT_EQ(host.player.state().status, host::platform::PlaybackStatus::Playing);
     EXPECT_EQ(host.player.callLog().count(QStringLiteral("pause")), 0);
+}
+
+TEST_F(ShareLinkHostCommandsTest, AnExpiredCommandDoesNotHoldTheHostBack) {
+    skewMs = -9'000;
+    run(10);
+    const QString id = submit(SharedPlaybackCommandType::pause);
+    ASSERT_TRUE(settle(id, 1'000)) << rig.blocLog.all().toStdString();
+    ASSERT_EQ(commandStatus(id), QStringLiteral("Rejected"));
+    // Nothing ran on the player, so nothing is waited for: the chain is
+    // free well within a second, not after a 5 s settle time.
+    run(500);
+    EXPECT_TRUE(rig.bloc->isHostCommandHandled(id)) << rig.blocLog.all().toStdString();
+    EXPECT_EQ(rig.blocLog.count(QStringLiteral("apply step still running")), 0);
+    // The host's own change is published within the next second.
+    skewMs = 0;
+    host.player.pause();
+    run(1'000);
+    EXPECT_EQ(session().snapshot.value("playerState", std::string()), "pause")
+        << rig.blocLog.all().toStdString();
 }
 
 TEST_F(ShareLinkHostCommandsTest, ANativeCallThatNeverAnswersIsRejectedWhenItsBudgetEnds) {
