@@ -5,6 +5,7 @@
 #include "app/components/custom_snack_bar.h"
 #include "app/components/expandable_search.h"
 #include "app/components/images/music_image.h"
+#include "app/components/kit_button.h"
 #include "app/components/linear_progress.h"
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/settings_list.h"
@@ -51,6 +52,8 @@
 #include <QtWidgets/QLineEdit>
 
 #include "app/library/library_errors.h"
+
+#include <QtGui/QAccessible>
 
 #include <gtest/gtest.h>
 
@@ -487,6 +490,34 @@ TEST_F(LibraryPagesTest, TheCopyPickerOffersEditablePlaylistsAndIsPictured) {
         EXPECT_EQ(bloc->state().data()->playlists.size(), 2U);
         picture(dialog, QStringLiteral("library/copy_to_library_") + tone, QSize(480, 560));
     }
+}
+
+// The picker offers a way out that copies nothing: its Cancel closes it,
+// as a screen reader presses it, and nothing is asked of the library.
+TEST_F(LibraryPagesTest, ThePickersCancelClosesItWithoutCopying) {
+    app::library::CopyToLibraryModel model;
+    model.name = QStringLiteral("Sunday Drive");
+    model.songs = std::vector<apple::SongPtr>{};
+    auto bloc = std::make_shared<app::library::CopyToLibraryBloc>(*copier, model);
+    int done = 0;
+    CopyToLibraryDialog dialog({theme, scheduler}, bloc,
+                               [&done](std::optional<QString>, std::optional<int>) { ++done; });
+    dialog.show();
+    settle([&bloc]() { return bloc->state().data() && !bloc->state().isLoading(); });
+    auto *cancel =
+        dialog.findChild<components::KitButton *>(QStringLiteral("copy_to_library_cancel"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->label(), QStringLiteral("Cancel"));
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(cancel);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->actionInterface(), nullptr);
+    node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    scheduler.advance(1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(done, 0);
+    EXPECT_FALSE(bloc->state().data()->isDone);
 }
 
 // Appending songs the target already holds sends nothing, yet the copy
