@@ -714,6 +714,34 @@ TEST_F(SpotifyPagesTest, EmptyWaitingDoneNotFoundAndRowErrorsArePictured) {
     }
 }
 
+// A second import adds its row above the first one's; the first stays to
+// be opened (it took the first one's place before).
+TEST_F(SpotifyPagesTest, ASecondImportKeepsTheFirstOnesRow) {
+    auto page = open(QStringLiteral("https://open.spotify.com/playlist/4rOoJ6Egrf8K2IrywzwOMk"));
+    const auto resultRows = [&page]() {
+        QList<QWidget *> rows;
+        for (QWidget *row : page->findChildren<QWidget *>()) {
+            if (row->objectName().startsWith(QStringLiteral("spotify_result_playlist")) &&
+                !row->isHidden()) {
+                rows.push_back(row);
+            }
+        }
+        return rows;
+    };
+    settle([&resultRows]() { return resultRows().size() == 1; });
+    ASSERT_EQ(resultRows().size(), 1);
+    page->load(QStringLiteral("https://open.spotify.com/playlist/37i9dQZF1DXAHIS3hlyosb"));
+    settle([&resultRows]() { return resultRows().size() == 2; });
+    const QList<QWidget *> rows = resultRows();
+    ASSERT_EQ(rows.size(), 2);
+    // The newest keeps the key of the result; the earlier one adds its id.
+    EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("spotify_result_playlist")), nullptr);
+    const auto earlier = std::count_if(rows.begin(), rows.end(), [](const QWidget *row) {
+        return row->objectName().contains(QStringLiteral("4rOoJ6Egrf8K2IrywzwOMk"));
+    });
+    EXPECT_EQ(earlier, 1);
+}
+
 // Every featured row of a refused metadata request carries the refusal's
 // own text, and so does the list as a whole while no row has loaded.
 TEST_F(SpotifyPagesTest, EachRowErrorOfTheFeaturedListIsPictured) {
