@@ -5,6 +5,7 @@
 #include "app/components/icon_buttons.h"
 #include "app/l10n/custom_localization.h"
 #include "app/ui/box_shadow.h"
+#include "app/ui/modal_block.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
@@ -113,8 +114,14 @@ void SnackBarMessenger::placeCurrent() {
         std::min(window_->width() - 2 * (kit::snackBar.margin - m), kit::snackBar.maxWidth + 2 * m);
     const int height = current_->heightForWidth(width) > 0 ? current_->heightForWidth(width)
                                                            : current_->sizeHint().height();
-    current_->setGeometry((window_->width() - width) / 2,
-                          window_->height() - height - kit::snackBar.margin + m, width, height);
+    // The bar lives on the top-level window (see show): placed over the
+    // messenger's area, wherever that sits in it.
+    const QPoint origin = current_->parentWidget() == window_
+                              ? QPoint(0, 0)
+                              : window_->mapTo(current_->parentWidget(), QPoint(0, 0));
+    current_->setGeometry(origin.x() + (window_->width() - width) / 2,
+                          origin.y() + window_->height() - height - kit::snackBar.margin + m, width,
+                          height);
 }
 
 bool SnackBarMessenger::eventFilter(QObject *watched, QEvent *event) {
@@ -140,7 +147,12 @@ void SnackBarMessenger::show(QWidget *content, int seconds) {
         return;
     }
     const auto &t = ui_.theme.theme();
-    auto *frame = new SnackBarFrame(ui_, window_);
+    // On the top-level window, above the sheets and dialogs opened over the
+    // page (they cover all of it): a confirmation of what was done in a
+    // sheet ("Copied to clipboard") shows over that sheet and stays
+    // usable while the page beneath is blocked.
+    auto *frame = new SnackBarFrame(ui_, window_->window());
+    ui::ModalBlock::markAboveModals(*frame);
     auto *row = new QHBoxLayout(frame);
     const int m = kit::snackBar.shadowBlur / 2;
     row->setContentsMargins(m + kit::snackBar.padding, m / 2 + 4, m + 4, m + 4);

@@ -27,6 +27,7 @@
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/settings/settings_store.h"
 #include "app/services/translate_service.h"
+#include "app/services/url_opener.h"
 #include "app/ui/relative_screen.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/platform_brightness.h"
@@ -118,7 +119,7 @@ public:
                 base::navigation::goHome(*router);
             }
         };
-        installIconButtonHooks(router);
+        installIconButtonHooks(router, container);
         menu.dev =
             base::config::AppSettingsDi::environment(container) == base::di::Environment::dev;
         menu.russian =
@@ -239,6 +240,7 @@ public:
             hooksOwner() = nullptr;
             components::IconButtonHooks::shared().closeRoute = nullptr;
             components::IconButtonHooks::shared().openHome = nullptr;
+            components::IconButtonHooks::shared().openUrl = nullptr;
         }
         components::CustomSnackBar::install(nullptr);
         if (tourHost_) {
@@ -256,8 +258,17 @@ private:
     // Every Back control of the kit that leaves its closing to the app (the
     // album's, the artist's, the playlist's) closes the top page of this
     // router, and the kit's Home button opens home.
-    void installIconButtonHooks(const QPointer<router::BaseRouterDelegate> &router) {
+    void installIconButtonHooks(const QPointer<router::BaseRouterDelegate> &router,
+                                base::di::ServiceContainer &container) {
         hooksOwner() = this;
+        // The artist's Info button opens its web search through the app's
+        // opener of outside links; without one it does nothing.
+        base::di::ServiceContainer *c = &container;
+        components::IconButtonHooks::shared().openUrl = [c](const QUrl &url) {
+            if (c->isRegistered<services::UrlOpener>()) {
+                (void)c->get<services::UrlOpener>()->open(url);
+            }
+        };
         components::IconButtonHooks::shared().closeRoute = [router] {
             if (router) {
                 base::navigation::goBack(*router);

@@ -11,8 +11,8 @@
 #include "app/services/common/audio_service.h"
 #include "toolkit/value.h"
 #include "utils/dynamic_casts.h"
+#include "utils/logger.h"
 
-#include <QtCore/QDebug>
 #include <QtCore/QSet>
 
 #include <cmath>
@@ -48,7 +48,9 @@ void sharedSessionPrint(const CurrentPlayBloc &bloc, const QString &line) {
     if (manager != nullptr && manager->debugPrint) {
         manager->debugPrint(line);
     } else {
-        qDebug().noquote() << line;
+        // Through the bloc's logger, with its time and level like every
+        // other line, not printed bare.
+        bloc.logger().i(line, QStringLiteral("CurrentPlaySharedSession"));
     }
 }
 

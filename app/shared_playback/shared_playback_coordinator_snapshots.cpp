@@ -242,7 +242,9 @@ void SharedPlaybackCoordinator::applySnapshot(PlaybackSnapshot snapshot, quint64
     if (m_snapshots.current() && (snapshot.generation < m_snapshots.current()->generation ||
                                   (snapshot.generation == m_snapshots.current()->generation &&
                                    snapshot.revision <= m_snapshots.current()->revision))) {
-        m_logger.w(QStringLiteral("Shared playback snapshot ignored: reason=stale_revision, "
+        // Expected on every song change (the channel repeats what was
+        // applied): information, not a warning.
+        m_logger.i(QStringLiteral("Shared playback snapshot ignored: reason=stale_revision, "
                                   "snapshotGeneration=") +
                        QString::number(snapshot.generation) +
                        QStringLiteral(", snapshotRevision=") + QString::number(snapshot.revision) +

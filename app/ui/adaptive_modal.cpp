@@ -1,6 +1,7 @@
 #include "app/ui/adaptive_modal.h"
 
 #include "app/ui/box_shadow.h"
+#include "app/ui/modal_block.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
@@ -54,6 +55,7 @@ AdaptiveModal::AdaptiveModal(QWidget *window, UiContext ui, AdaptiveModalOptions
     relayout();
     show();
     raise();
+    block_ = std::make_unique<ModalBlock>(*this);
     setFocus(Qt::OtherFocusReason);
 }
 
@@ -69,6 +71,7 @@ void AdaptiveModal::close(const QVariant &result) {
         return;
     }
     finished_ = true;
+    block_.reset();
     hide();
     Q_EMIT finished(result);
     deleteLater();

@@ -10,9 +10,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace lirva::app::ui {
+
+class ModalBlock;
 
 enum class AdaptiveModalKind {
     sheet,
@@ -71,6 +74,8 @@ private:
     QWidget *content_ = nullptr;
     Motion open_;
     bool finished_ = false;
+    // The page beneath takes no input while the modal is up.
+    std::unique_ptr<ModalBlock> block_;
 };
 
 // Shows the page and completes with its result when it closes.

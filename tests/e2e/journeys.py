@@ -217,6 +217,44 @@ def album_from_search_by_keyboard(desktop, ui):
     ui.shot("liked")
 
 
+KEPT_QUERY = "Nachtzug"
+KEPT_ALBUM = "Nachtzug nach Петербург"
+
+
+def search_again_by_keyboard(desktop, ui):
+    """A second search, by keyboard, on the page that keeps the first one:
+    what the user types replaces the kept query (it went in front of it)."""
+    desktop.start_app()
+    reach_home(ui)
+
+    def focus_on(role, name):
+        ui.find(role, name)
+        return ui.tab_to(f"[{role}] {name!r}", lambda node: node.role == role and node.name == name)
+
+    focus_on("push button", "Search")
+    ui.keys("Return")
+    focus_on("text", "Search")
+    ui.type_keys(KEPT_QUERY)
+    ui.keys("Return")
+    ui.find("push button", "Albums")
+    ui.choose_tab("Albums")
+    ui.press("push button", KEPT_ALBUM)
+    ui.find("list item", contains="Donaudampfschifffahrt")
+    # Home through the side bar's entry, as the navigation walk reaches it.
+    from navigation_journey import open_menu
+    open_menu(ui, "Home")
+    ui.find("label", "Home")
+    focus_on("push button", "Search")
+    ui.keys("Return")
+    ui.find("text", "Search")
+    ui.type_keys(ALBUM)
+    field = ui.find("text", "Search")
+    text = field.accessible.get_text_iface()
+    wait_until(f"the field holding {ALBUM!r} alone",
+               lambda: text.get_text(0, -1) == ALBUM)
+    ui.shot("second-query")
+
+
 # -- (3) a public playlist of the streaming service, imported and copied ----------
 
 IMPORT_LINK = "https://open.spotify.com/playlist/5qUeUeDImpOrtFakeQueue"
@@ -547,6 +585,7 @@ JOURNEYS = {
     "playback_controls": Journey(playback_controls),
     "album_from_search": Journey(album_from_search),
     "album_from_search_by_keyboard": Journey(album_from_search_by_keyboard),
+    "search_again_by_keyboard": Journey(search_again_by_keyboard),
     "import_and_copy_to_library": Journey(import_and_copy_to_library),
     "import_other_links": Journey(import_other_links),
     "theme_and_language": Journey(theme_and_language),

@@ -26,8 +26,10 @@ MainDIConfigurator::initCritical(std::shared_ptr<MainDIConfigurator> configurato
         co_return container.get<MainDIConfigurator>();
     }
     for (const auto &delegate : configurator->m_delegates->criticalDelegates()) {
-        configurator->logger().i(QStringLiteral("Configure critical: ") + delegate->delegateName(),
-                                 kTag);
+        // The first scope's registrations, in plain words: a line that
+        // named the scope "critical" read like a failure at every start.
+        configurator->logger().i(
+            QStringLiteral("Register start-up services: ") + delegate->delegateName(), kTag);
         delegate->registerCritical(container);
     }
     co_await container.allReady();

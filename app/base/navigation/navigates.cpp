@@ -294,7 +294,10 @@ void RatingNavigate::open(router::BaseRouterDelegate &home, int rating) {
 }
 
 void RatingNavigate::switchTo(router::BaseRouterDelegate &home, int rating) {
-    home.replace(getUri(rating));
+    // Only the ratings page gives way to the other mode: what lies under it
+    // stays, and so does the page's Back. Switching adds nothing to the
+    // stack either.
+    home.pushReplacement(getUri(rating));
 }
 
 QUrl UpdateNavigate::getUri() {

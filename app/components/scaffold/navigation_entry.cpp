@@ -138,11 +138,7 @@ QSize NavigationEntry::sizeHint() const {
 QColor NavigationEntry::accent() const {
     const auto &colors = ui::theme::UiKitColors::of(ui_.theme.brightness());
     const QColor base = item_.accent.value_or(colors.brand);
-    if (ui_.theme.theme().isDark()) {
-        return base;
-    }
-    return navigationEntryMix(base, kit::navigationColors().lightMixTarget,
-                              kit::sideNavigation.lightMix);
+    return kit::navigationAccentFill(base, ui_.theme.theme().isDark());
 }
 
 QColor NavigationEntry::currentFill() const {
@@ -158,11 +154,11 @@ QColor NavigationEntry::currentFill() const {
 }
 
 QColor NavigationEntry::titleColor() const {
-    return selected_ ? kit::navigationColors().ink : ui_.theme.colors().onSurface;
+    return selected_ ? kit::navigationSelectedInk(accent()) : ui_.theme.colors().onSurface;
 }
 
 QColor NavigationEntry::iconColor() const {
-    return selected_ ? kit::navigationColors().ink : accent();
+    return selected_ ? kit::navigationSelectedInk(accent()) : accent();
 }
 
 components::Glyph NavigationEntry::shownIcon() const {

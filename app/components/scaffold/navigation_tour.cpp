@@ -1,6 +1,7 @@
 #include "app/components/scaffold/navigation_tour.h"
 
 #include "app/l10n/custom_localization.h"
+#include "app/ui/theme/contrast.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/navigation_styles.h"
 #include "app/ui/theme/ui_kit_colors.h"
@@ -87,7 +88,9 @@ void NavigationTour::paintEvent(QPaintEvent *) {
     const Qt::Alignment start = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
     const QRect inner =
         bubble.adjusted(s.tourPadding, s.tourPadding, -s.tourPadding, -s.tourPadding);
-    painter.setPen(t.colors.onPrimary);
+    // The colour that reads on the blue (the ink: the theme's colour on
+    // its accent is white in the light theme, 3.7:1 on this blue).
+    painter.setPen(ui::theme::contentOn(colors.accentBlue, colors.ink, colors.white));
     ui::theme::TextStyle titleStyle = t.text.titleMedium;
     titleStyle.weight = QFont::Bold;
     const QFont titleFont = t.font(titleStyle);

@@ -1,6 +1,7 @@
 #include "app/components/sheet/bottom_sheet.h"
 
 #include "app/ui/kit_accessible.h"
+#include "app/ui/modal_block.h"
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
@@ -90,6 +91,7 @@ BottomSheet::BottomSheet(QWidget *opener, ui::UiContext ui, BottomSheetOptions o
     relayout();
     show();
     raise();
+    block_ = std::make_unique<ui::ModalBlock>(*this);
     focusFirst();
     // Screen readers announce the sheet as a dialog that has opened.
     QAccessibleEvent opened(panel_, QAccessible::DialogStart);
@@ -124,6 +126,9 @@ void BottomSheet::close(std::optional<QVariant> result) {
     result_ = std::move(result);
     QAccessibleEvent closed(panel_, QAccessible::DialogEnd);
     QAccessible::updateAccessibility(&closed);
+    // The page comes back first: the opener takes the keyboard only when
+    // it is enabled again.
+    block_.reset();
     if (opener_ != nullptr && opener_->isVisible()) {
         opener_->setFocus(Qt::OtherFocusReason);
     }

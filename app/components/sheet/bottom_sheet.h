@@ -11,7 +11,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace lirva::app::ui {
+class ModalBlock;
+}
 
 namespace lirva::app::components::sheet {
 
@@ -102,6 +107,8 @@ private:
     bool dragging_ = false;
     double dragStartY_ = 0;
     double dragStartShown_ = 0;
+    // The page beneath takes no input while the sheet is up.
+    std::unique_ptr<ui::ModalBlock> block_;
 };
 
 // Opens a sheet over `opener`'s window and completes when it closes: with

@@ -26,6 +26,7 @@
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QClipboard>
@@ -245,15 +246,28 @@ void ArtistPage::renderState(const catalogue::ArtistState &state) {
 void ArtistPage::renderRatingButtons() {
     const auto &theme = m_deps.ui.theme.theme();
     const int rating = shownRating();
+    // Only the wide header stands on its dark glass and forces the light
+    // tones; the narrow one keeps the buttons' own colours, which follow
+    // the picture under them.
+    const QColor faded = ui::theme::faded(theme.onArtwork, kArtist.fadedButton);
     for (components::BaseIconButton *button : m_likeButtons) {
-        button->setGlyphColor(rating == 1 ? theme.colors.primary
-                                          : ui::theme::faded(theme.onArtwork, kArtist.fadedButton));
+        if (rating == 1) {
+            button->setGlyphColor(theme.colors.primary);
+        } else if (m_headerForcedDark) {
+            button->setGlyphColor(faded);
+        } else {
+            button->clearGlyphColor();
+        }
         button->setAccessibleDescription(rating == 1 ? QStringLiteral("1") : QStringLiteral("0"));
     }
     for (components::BaseIconButton *button : m_dislikeButtons) {
-        button->setGlyphColor(rating == -1
-                                  ? theme.onArtwork
-                                  : ui::theme::faded(theme.onArtwork, kArtist.fadedButton));
+        if (m_headerForcedDark) {
+            button->setGlyphColor(rating == -1 ? theme.onArtwork : faded);
+        } else if (rating == -1) {
+            button->setGlyphColor(theme.colors.onSurface);
+        } else {
+            button->clearGlyphColor();
+        }
         button->setAccessibleDescription(rating == -1 ? QStringLiteral("-1") : QStringLiteral("0"));
     }
 }
@@ -268,6 +282,7 @@ void ArtistPage::renderHeader() {
     const std::optional<apple::Artwork> art = artwork();
     m_likeButtons.clear();
     m_dislikeButtons.clear();
+    m_headerForcedDark = wide;
     auto makeButtons = [&](QWidget *parent) {
         auto *row = new QWidget(parent);
         auto *layout = new QHBoxLayout(row);
@@ -285,7 +300,9 @@ void ArtistPage::renderHeader() {
         if (m_viewModel) {
             layout->addWidget(new components::InfoIconButton(
                 m_deps.ui, name(), m_deps.searchEngine,
-                ui::theme::faded(theme.onArtwork, kArtist.fadedButton), row));
+                wide ? std::optional<QColor>(ui::theme::faded(theme.onArtwork, kArtist.fadedButton))
+                     : std::nullopt,
+                row));
         }
         if (!wide) {
             layout->addStretch(1);
@@ -419,7 +436,8 @@ void ArtistPage::renderSections() {
     const int margin = artistSectionMargin(wide, m_builtWidth);
     layout->setContentsMargins(margin, 0, margin, kArtist.side);
     const apple::Artist *shown = artist();
-    const double textScale = 1.0;
+    // Larger desktop text needs more room before the sections go side by side.
+    const double textScale = ui::theme::UiKitRolesB::textScale();
     const int width = sectionWidth();
     m_topColumns = 0;
     m_releaseBeside = false;
@@ -622,7 +640,8 @@ void ArtistPage::onViewportResized() {
     // The layout choices depend on the width: rebuild only when one flips.
     const bool wide = m_page->wide();
     const int sections = width - 2 * artistSectionMargin(wide, width);
-    const bool beside = releaseBesideTopSongs(wide, sections, 1.0);
+    const double textScale = ui::theme::UiKitRolesB::textScale();
+    const bool beside = releaseBesideTopSongs(wide, sections, textScale);
     int columns = m_topColumns;
     if (artist() != nullptr && artist()->views && artist()->views->topSongs &&
         artist()->views->topSongs->data) {
@@ -630,8 +649,9 @@ void ArtistPage::onViewportResized() {
         const int minWidth = beside ? kArtist.twoColumnBesideRelease : kArtist.twoColumnMinWidth;
         const int available =
             beside ? sections - kArtist.releaseBesideWidth - kArtist.columnGap : sections;
-        columns =
-            count == 0 ? 0 : (topSongsInTwoColumns(wide, count, available, minWidth, 1.0) ? 2 : 1);
+        columns = count == 0
+                      ? 0
+                      : (topSongsInTwoColumns(wide, count, available, minWidth, textScale) ? 2 : 1);
     }
     const int margin = artistSectionMargin(wide, width);
     if (beside != m_releaseBeside || columns != m_topColumns) {

@@ -129,6 +129,8 @@ private:
     bool m_forceDarkButtons = false;
     int m_topColumns = 0;
     bool m_releaseBeside = false;
+    // The rating buttons stand on the wide header's dark glass.
+    bool m_headerForcedDark = false;
     int m_builtWidth = -1;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/components/custom_snack_bar.h"
 #include "app/components/glyph.h"
+#include "app/components/kit_button.h"
 #include "app/components/linear_progress.h"
 #include "app/components/settings_list.h"
 #include "app/components/state_panels.h"
@@ -58,6 +59,12 @@ CopyToLibraryDialog::CopyToLibraryDialog(ui::UiContext ui,
     new QVBoxLayout(m_body);
     scroll->setWidget(m_body);
     column->addWidget(scroll, 1);
+    // The way out of the picker without copying anything, as a dialog of
+    // this desktop offers it (Escape does the same).
+    auto *cancel = new components::KitButton(
+        m_ui, texts.cancel(), components::KitButton::Kind::outlined, [this]() { reject(); }, this);
+    cancel->setObjectName(QStringLiteral("copy_to_library_cancel"));
+    column->addWidget(cancel, 0, Qt::AlignTrailing);
     m_bloc->listen(this, [this](const app::library::CopyToLibraryState &state) { render(state); });
     render(m_bloc->state());
     if (!m_bloc->state().data()) {

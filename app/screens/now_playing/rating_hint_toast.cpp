@@ -39,7 +39,8 @@ RatingHintToast::RatingHintToast(ui::UiContext ui, int rating, Accent accent, QW
     const auto &theme = ui_.theme.theme();
     switch (accent) {
     case Accent::like:
-        accent_ = theme.colors.primary;
+        // Marks, not text: the brand pink of every loved heart.
+        accent_ = ui::theme::UiKitColors::of(theme.brightness).brand;
         break;
     case Accent::dislike:
         accent_ = theme.colors.onSurface;

@@ -500,11 +500,15 @@ void PlaylistDetailPage::renderHeader() {
             row->addWidget(add);
             row->addSpacing(wide ? kPlaylist.gap : kPlaylist.narrowFactsGap);
         }
-        // One line each: no height to work out for every width.
-        QLabel *dateLabel = playlistPageLabel(date, theme.font(theme.text.bodyMedium), onArt, facts,
-                                              QStringLiteral("playlist_last_modified"));
-        dateLabel->setWordWrap(false);
-        row->addWidget(dateLabel);
+        // One line each: no height to work out for every width. A playlist
+        // without a date (an imported one) has no date label at all: an
+        // empty one is still read out.
+        if (!date.isEmpty()) {
+            QLabel *dateLabel = playlistPageLabel(date, theme.font(theme.text.bodyMedium), onArt,
+                                                  facts, QStringLiteral("playlist_last_modified"));
+            dateLabel->setWordWrap(false);
+            row->addWidget(dateLabel);
+        }
         row->addStretch(1);
         QLabel *countLabel = playlistPageLabel(countText(), theme.font(theme.text.bodyMedium),
                                                onArt, facts, QStringLiteral("playlist_song_count"));

@@ -126,7 +126,13 @@ void RatingArtistList::render(const catalogue::RatingArtistState &state) {
         m_stack->setCurrentWidget(state.isLoading() ? m_placeholders : m_empty);
         return;
     }
-    fillArtists(data->forRating(m_rating));
+    const std::vector<apple::Artist> &artists = data->forRating(m_rating);
+    fillArtists(artists);
+    // No rated artist: the mode's message, where a blank pane said nothing.
+    if (artists.empty()) {
+        m_stack->setCurrentWidget(state.isLoading() ? m_placeholders : m_empty);
+        return;
+    }
     m_stack->setCurrentWidget(m_builder);
 }
 

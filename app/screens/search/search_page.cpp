@@ -3,6 +3,8 @@
 #include "app/catalogue/search_bloc.h"
 #include "app/components/cards/empty_views.h"
 #include "app/components/expandable_search.h"
+#include "app/components/input_base.h"
+#include "app/components/input_search.h"
 #include "app/components/linear_progress.h"
 #include "app/components/segmented_control.h"
 #include "app/components/state_panels.h"
@@ -11,7 +13,9 @@
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 
+#include <QtGui/QFocusEvent>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLineEdit>
 
 #include <algorithm>
 
@@ -63,6 +67,21 @@ SearchPage::SearchPage(SearchPageDeps deps, QWidget *parent)
 
 SearchPage::~SearchPage() = default;
 
+bool SearchPage::eventFilter(QObject *watched, QEvent *event) {
+    auto *line = qobject_cast<QLineEdit *>(watched);
+    if (line != nullptr && event->type() == QEvent::FocusIn) {
+        // A click places the caret where it lands, and the window or a menu
+        // giving the field back keeps what the user was doing; any other
+        // way in selects the query (the caret ends at its end).
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason &&
+            reason != Qt::PopupFocusReason) {
+            line->selectAll();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void SearchPage::setupPanel() {
     const l10n::CustomLocalization texts;
     m_panel = new QWidget(this);
@@ -84,6 +103,12 @@ void SearchPage::setupPanel() {
     options.launchKey = QStringLiteral("search_launch_button");
     m_field = new components::ExpandableSearch(m_deps.results.ui, options, m_panel);
     m_panelColumn->addWidget(m_field);
+    // The kept query waits with its caret at the end, and the keyboard
+    // entering the field takes all of it, so that what the user types next
+    // replaces it (it went in front of it: "Low SunNachtzug").
+    QLineEdit *line = m_field->input()->input()->field();
+    line->setCursorPosition(static_cast<int>(line->text().size()));
+    line->installEventFilter(this);
     m_progress = new components::LinearProgress(m_deps.results.ui, kSearchProgress, m_panel);
     m_progress->setObjectName(QStringLiteral("search_progress"));
     m_progress->hide();

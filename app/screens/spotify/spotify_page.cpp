@@ -350,10 +350,39 @@ void SpotifyPage::renderResult(const spotify_import::SpotifyState &state) {
         layout->addWidget(empty);
         return;
     }
+    keepImport(*model);
     std::vector<QWidget *> rows;
-    if (model->id && model->playlist) {
+    for (const SpotifyViewModel &import : m_imports) {
+        addImportRows(import, &import == &m_imports.front(), rows);
+    }
+    if (!rows.empty()) {
+        layout->addWidget(new components::SettingsListSection(m_deps.ui, rows, {}, {}, m_result));
+    }
+}
+
+void SpotifyPage::keepImport(const SpotifyViewModel &model) {
+    if (!model.id || model.id->isEmpty() || (!model.playlist && !model.album)) {
+        return;
+    }
+    const QString id = *model.id;
+    std::erase_if(m_imports, [&id](const SpotifyViewModel &kept) { return kept.id == id; });
+    SpotifyViewModel kept;
+    kept.id = model.id;
+    kept.playlist = model.playlist;
+    kept.album = model.album;
+    m_imports.insert(m_imports.begin(), std::move(kept));
+}
+
+void SpotifyPage::addImportRows(const SpotifyViewModel &import, bool newest,
+                                std::vector<QWidget *> &rows) {
+    const l10n::CustomLocalization texts;
+    const QString key = import.id.value_or(QString());
+    // The newest import keeps the keys it always had; earlier ones add
+    // their id.
+    const QString suffix = newest ? QString() : QStringLiteral("_") + key;
+    if (import.id && import.playlist) {
         const std::optional<spotify_import::PlaylistSpotifyDetails> details =
-            spotify_import::PlaylistSpotifyDetails::fromMap(model->playlist->map);
+            spotify_import::PlaylistSpotifyDetails::fromMap(import.playlist->map);
         const QString name = details && details->name && !details->name->isEmpty()
                                  ? *details->name
                                  : texts.playlists();
@@ -363,37 +392,34 @@ void SpotifyPage::renderResult(const spotify_import::SpotifyState &state) {
         options.glyph = components::Glyph::queueMusic;
         options.tint = spotifyAccent();
         options.chevron = true;
-        const QString id = *model->id;
-        const spotify_import::PlaylistSpotify playlist = *model->playlist;
+        const QString id = *import.id;
+        const spotify_import::PlaylistSpotify playlist = *import.playlist;
         options.onTap = [this, id, playlist]() {
             if (m_deps.openPlaylist) {
                 m_deps.openPlaylist(id, playlist);
             }
         };
         auto *row = new components::SettingsListRow(m_deps.ui, options);
-        row->setObjectName(QStringLiteral("spotify_result_playlist"));
+        row->setObjectName(QStringLiteral("spotify_result_playlist") + suffix);
         rows.push_back(row);
     }
-    if (model->id && model->album) {
+    if (import.id && import.album) {
         components::SettingsRowOptions options;
-        options.title = model->album->name && !model->album->name->isEmpty() ? *model->album->name
+        options.title = import.album->name && !import.album->name->isEmpty() ? *import.album->name
                                                                              : texts.album();
         options.subtitle = texts.spotifyAlbumSubtitle();
         options.glyph = components::Glyph::album;
         options.tint = spotifyAccent();
         options.chevron = true;
-        const spotify_import::AlbumSpotify album = *model->album;
+        const spotify_import::AlbumSpotify album = *import.album;
         options.onTap = [this, album]() {
             if (m_deps.openAlbum) {
                 m_deps.openAlbum(album);
             }
         };
         auto *row = new components::SettingsListRow(m_deps.ui, options);
-        row->setObjectName(QStringLiteral("spotify_result_album"));
+        row->setObjectName(QStringLiteral("spotify_result_album") + suffix);
         rows.push_back(row);
-    }
-    if (!rows.empty()) {
-        layout->addWidget(new components::SettingsListSection(m_deps.ui, rows, {}, {}, m_result));
     }
 }
 

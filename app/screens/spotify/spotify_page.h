@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QVBoxLayout;
@@ -47,8 +48,8 @@ struct SpotifyPageDeps {
 
 // The page of the route "spotify": the import card with the link field, the
 // result of the last link (or the waiting progress with its elapsed time,
-// or the not-found notice), and the featured playlists with their own
-// loading, errors and retry.
+// or the not-found notice) above the results of the links imported before
+// it, and the featured playlists with their own loading, errors and retry.
 class SpotifyPage final : public QWidget {
     Q_OBJECT
 
@@ -81,6 +82,10 @@ private:
     void confirmImport(const spotify_import::SpotifyState &state);
     [[nodiscard]] QWidget *featuredRow(const spotify_import::SpotifyHardcodedPlaylistItem &row,
                                        QWidget *parent);
+    // The result rows of `import`: its playlist, its album, or both.
+    void addImportRows(const spotify_import::SpotifyViewModel &import, bool newest,
+                       std::vector<QWidget *> &rows);
+    void keepImport(const spotify_import::SpotifyViewModel &model);
 
     SpotifyPageDeps m_deps;
     QString m_linkText;
@@ -94,6 +99,9 @@ private:
     QString m_featuredSignature;
     // While the page waits for an import: since when.
     std::optional<qint64> m_waitingSinceMs;
+    // Every link this page imported, newest first: a second import adds its
+    // row above the first one's instead of taking its place.
+    std::vector<spotify_import::SpotifyViewModel> m_imports;
 };
 
 } // namespace lirva::app::screens::spotify

@@ -12,12 +12,15 @@ QColor hex(const char *text) {
 
 // The brand pink leads both schemes; violet and blue are the secondary and
 // tertiary accents. The error roles are the standard tonal ones, which do
-// not follow the brand colour. Text on the pink is ink, not white: white
-// reads at only 3.1:1 on it.
+// not follow the brand colour. The primary is the one accent of texts and
+// actions, so it must read as text on every light ground: the brand
+// #FF4D8D reads at 2.4 to 3.1:1 there, the deeper pink of its hue at 4.9:1
+// on the darkest of them and more on the rest, under white text at 6.6:1.
+// On the dark grounds the brand pink itself reads, with ink on it.
 ColorScheme ColorScheme::light() {
     ColorScheme s;
-    s.primary = hex("#FF4D8D");
-    s.onPrimary = hex("#070912");
+    s.primary = hex("#B51356");
+    s.onPrimary = hex("#FFFFFF");
     s.primaryContainer = hex("#FFD9E7");
     s.onPrimaryContainer = hex("#3C071C");
     s.secondary = hex("#7852D9");

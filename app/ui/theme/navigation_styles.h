@@ -1,6 +1,10 @@
 #pragma once
 
+#include "app/ui/theme/contrast.h"
+
 #include <QtGui/QColor>
+
+#include <algorithm>
 
 // Sizes, timings and fixed colours of the navigation frame: the scaffold,
 // the rail and side bar, the drawer, the resize handle and the app bar.
@@ -173,6 +177,37 @@ struct NavigationColors {
 [[nodiscard]] inline const NavigationColors &navigationColors() {
     static const NavigationColors colors;
     return colors;
+}
+
+// A destination's accent as a selected entry's fill: itself in the dark
+// theme, mixed a little towards the ink in the light one, and further where
+// neither the ink nor white would read on it (a mid violet).
+[[nodiscard]] inline QColor navigationAccentFill(const QColor &accent, bool dark) {
+    if (dark) {
+        return accent;
+    }
+    const QColor &to = navigationColors().lightMixTarget;
+    const auto mixed = [&accent, &to](double t) {
+        return QColor::fromRgbF(
+            static_cast<float>(accent.redF() + (to.redF() - accent.redF()) * t),
+            static_cast<float>(accent.greenF() + (to.greenF() - accent.greenF()) * t),
+            static_cast<float>(accent.blueF() + (to.blueF() - accent.blueF()) * t),
+            accent.alphaF());
+    };
+    double t = sideNavigation.lightMix;
+    QColor fill = mixed(t);
+    while (t < 1 && std::max(contrastRatio(navigationColors().ink, fill),
+                             contrastRatio(QColor(0xFF, 0xFF, 0xFF), fill)) < kTextContrast) {
+        t += 0.02;
+        fill = mixed(t);
+    }
+    return fill;
+}
+
+// The title and glyph of a selected entry on its fill: the ink, or white
+// on the darker fills, where the ink read at only 4.3:1.
+[[nodiscard]] inline QColor navigationSelectedInk(const QColor &fill) {
+    return contentOn(fill, navigationColors().ink, QColor(0xFF, 0xFF, 0xFF));
 }
 
 } // namespace lirva::app::ui::theme::kit

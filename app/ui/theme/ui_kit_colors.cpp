@@ -25,7 +25,8 @@ UiKitColors uiKitColorsFor(bool dark) {
                    {c.groupedBackground}, kGraphicContrast);
     c.black = QColor(0, 0, 0);
     c.white = QColor(0xFF, 0xFF, 0xFF);
-    c.ink = scheme.onPrimary;
+    // Ink is the near-black of content on the brand pink in both themes.
+    c.ink = QColor(0x07, 0x09, 0x12);
     return c;
 }
 

@@ -9,7 +9,8 @@ QColor UiKitRolesD::brand() {
 }
 
 QColor UiKitRolesD::strongBrand() {
-    return QColor(0xD8, 0x1B, 0x60);
+    // The one accent of the light theme (ColorScheme::light().primary).
+    return QColor(0xB5, 0x13, 0x56);
 }
 
 QColor UiKitRolesD::strongBrandHover() {

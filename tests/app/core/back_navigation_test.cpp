@@ -8,6 +8,7 @@
 #include "app/components/scaffold/adaptive_side_navigation.h"
 #include "app/components/scaffold/navigation_entry.h"
 #include "app/core/main.h"
+#include "app/services/url_opener.h"
 #include "app/ui/theme/custom_theme.h"
 #include "router/router_view.h"
 #include "toolkit/view_controller.h"
@@ -345,6 +346,33 @@ TEST_F(BackNavigationTest, HomeEntryLogoAndHomeButtonCloseEverythingOpenedSince)
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(entry->isSelected());
     }
+}
+
+// The kit's Info button of an artist opens its web search through the app's
+// opener of outside links (it did nothing: no one handed the kit the way).
+class InfoTestOpener final : public services::UrlOpener {
+public:
+    [[nodiscard]] bool canOpen(const QUrl &) const override { return true; }
+    bool open(const QUrl &url) override {
+        opened.push_back(url);
+        return true;
+    }
+    std::vector<QUrl> opened;
+};
+
+TEST_F(BackNavigationTest, TheArtistsInfoButtonOpensItsWebSearch) {
+    auto opener = std::make_shared<InfoTestOpener>();
+    container.registerSingleton<services::UrlOpener>(opener);
+    components::InfoIconButton info(ui::UiContext{theme, scheduler}, QStringLiteral("Mira Solenne"),
+                                    QUrl(QStringLiteral("https://search.invalid")), std::nullopt);
+    info.resize(44, 44);
+    info.show();
+    QTest::mouseClick(&info, Qt::LeftButton, {}, info.rect().center());
+    scheduler.advance(100);
+    ASSERT_EQ(opener->opened.size(), 1U);
+    EXPECT_EQ(opener->opened.front().toString(QUrl::FullyEncoded),
+              QStringLiteral(
+                  "https://search.invalid/search?source=lirvaapp&q=artist%3A%20Mira%20Solenne"));
 }
 
 } // namespace

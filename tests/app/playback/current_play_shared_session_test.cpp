@@ -8,6 +8,7 @@
 #include "app/services/common/audio_service.h"
 #include "tests/app/playback/current_play_bloc_harness.h"
 #include "tests/support/music_channel_peer.h"
+#include "tests/utils/log_capture.h"
 #include "toolkit/binary_messenger.h"
 #include "toolkit/channel_names.h"
 #include "toolkit/method_channel.h"
@@ -280,6 +281,27 @@ TEST_F(SharedSessionFixture, ASnapshotWithoutAQueueMovesOnlyThePlayer) {
     // 32 s of drift without a session link: corrected, paused, no resume.
     EXPECT_EQ(seeks(), std::vector<double>{42.0});
     EXPECT_EQ(transport(), QStringList{"seekTo"});
+}
+
+// The app sets no print hook: the mirroring's lines then go through the
+// bloc's logger, each with its time and level, never printed bare.
+TEST_F(SharedSessionFixture, WithoutAPrintHookTheLinesGoThroughTheLogger) {
+    lirva::test::LogCapture capture;
+    bloc->logger().setLogLevel(utils::LogLevel::debug);
+    manager.debugPrint = nullptr;
+    const auto songs = harnessSongs(8);
+    seed(songs, 2, 2);
+    capture.clear();
+    apply(wsMap(songs, 3, QStringLiteral("play"), 5.0));
+    int lines = 0;
+    for (const auto &entry : capture.entries()) {
+        if (entry.record.message.startsWith(QStringLiteral("[SyncWs] "))) {
+            ++lines;
+            EXPECT_EQ(entry.record.call, utils::LogCall::info);
+            EXPECT_TRUE(entry.record.time.isValid());
+        }
+    }
+    EXPECT_GE(lines, 2);
 }
 
 struct SharedSessionMoveCase {

@@ -401,6 +401,12 @@ TEST_F(SharedPlaybackCoordinatorTest, RealtimeMessagesFollowTheStalenessAndGapRu
                                            "reason=stale_revision")) == 1;
     }));
     EXPECT_EQ(coordinator->snapshot()->currentTrackInstanceId, QStringLiteral("t1"));
+    // A repeat of what is applied is expected, not a warning.
+    for (const auto &record : logger.records) {
+        if (record.message.contains(QStringLiteral("reason=stale_revision"))) {
+            EXPECT_EQ(record.call, utils::LogCall::info);
+        }
+    }
     publish(id, "snapshotCommitted", snapshotPayload(id, 0), 0);
     ASSERT_TRUE(pumpUntil([this]() {
         return logger.count(

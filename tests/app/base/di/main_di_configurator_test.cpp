@@ -2,6 +2,7 @@
 #include "app/base/di/main_di_configurator.h"
 
 #include "tests/app/base/di/task_tracker.h"
+#include "tests/support/recording_logger.h"
 #include "utils/base_exception.h"
 #include "utils/logger_di.h"
 #include "utils/virtual_scheduler.h"
@@ -225,6 +226,26 @@ TEST_F(ConfiguratorTest, CriticalScopeStartsEverythingTogetherAndRegistersTheCon
                   .then([](std::shared_ptr<MainDIConfigurator>) {}));
     EXPECT_TRUE(again->done);
     EXPECT_EQ(journal.entries.size(), 4U);
+}
+
+// Every start writes these lines: they name what is registered, at info
+// level, and no word of them reads like a failure.
+TEST_F(ConfiguratorTest, TheStartUpLinesNameEachRegistrationWithoutSoundingLikeAFailure) {
+    lirva::test::RecordingLogger logger(QStringLiteral("main"));
+    const auto configurator = std::make_shared<MainDIConfiguratorX>(
+        container, Environment::release, logger,
+        std::make_shared<FakeSource>(&journal, std::vector<std::pair<QString, Mode>>{
+                                                   {QStringLiteral("Quick"), Mode::quick}}));
+    const auto done = track(MainDIConfigurator::initCritical(configurator)
+                                .then([](std::shared_ptr<MainDIConfigurator>) {}));
+    journal.scheduler.advance(1000);
+    ASSERT_TRUE(done->done);
+    EXPECT_EQ(logger.count(QStringLiteral("Register start-up services: Quick")), 1);
+    for (const auto &record : logger.records) {
+        EXPECT_EQ(record.call, utils::LogCall::info) << record.message.toStdString();
+        EXPECT_FALSE(record.message.contains(QStringLiteral("critical"), Qt::CaseInsensitive))
+            << record.message.toStdString();
+    }
 }
 
 TEST_F(ConfiguratorTest, UserScopeWaitsForBothBaseScopesAndIsPushedOnce) {

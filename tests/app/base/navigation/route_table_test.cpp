@@ -198,6 +198,26 @@ TEST(RouteTable, ParametersFallBackToPathSegments) {
               QStringLiteral("artist?id=1&store&artwork&name"));
 }
 
+// Switching the ratings page's mode replaces that page alone: the page it
+// was opened from stays under it (its Back leads there), and switching
+// back and forth adds nothing to the stack.
+TEST(RouteTable, SwitchingTheRatingModeReplacesOnlyTheRatingsPage) {
+    const auto home = makeHome();
+    home->push(QUrl(QStringLiteral("search")));
+    home->push(RatingNavigate::getUri(1));
+    const std::size_t depth = home->buildPage().size();
+    ASSERT_GE(depth, 2U);
+    RatingNavigate::switchTo(*home, -1);
+    EXPECT_EQ(home->buildPage().size(), depth);
+    EXPECT_EQ(topName(*home), QStringLiteral("RatingPage"));
+    EXPECT_EQ(RatingNavigate::settings(home->currentConfiguration()), -1);
+    RatingNavigate::switchTo(*home, 1);
+    EXPECT_EQ(home->buildPage().size(), depth);
+    EXPECT_EQ(RatingNavigate::settings(home->currentConfiguration()), 1);
+    home->pop();
+    EXPECT_EQ(topName(*home), QStringLiteral("SearchPage"));
+}
+
 struct AuthorCase {
     const char *name;
     const char *path;

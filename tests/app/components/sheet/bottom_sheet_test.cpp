@@ -1,3 +1,4 @@
+#include "app/components/custom_snack_bar.h"
 #include "app/components/kit_button.h"
 #include "app/components/sheet/bottom_sheet.h"
 #include "app/ui/motion_settings.h"
@@ -169,6 +170,75 @@ TEST_F(BottomSheetTest, EscapeClosesWithoutAResultAndFocusGoesBackToTheOpener) {
     EXPECT_FALSE(outcome.result.has_value());
     EXPECT_TRUE(opener->hasFocus());
     EXPECT_TRUE(sheet.isNull());
+}
+
+// The page's controls under an open sheet take no press, neither from a
+// screen reader nor by the keyboard (the album's Copy under a sheet opened
+// the playlist picker over it); once the sheet is gone they work again.
+TEST_F(BottomSheetTest, ThePageBeneathTakesNoPressWhileTheSheetIsUp) {
+    int copies = 0;
+    auto *copy = new KitButton(
+        ui, QStringLiteral("Copy"), KitButton::Kind::outlined, [&copies] { ++copies; }, &window);
+    window.layout()->addWidget(copy);
+    copy->show();
+    const auto pressCopy = [copy] {
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(copy);
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->actionInterface(), nullptr);
+        node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    };
+    open();
+    pressCopy();
+    EXPECT_EQ(copies, 0);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(copy)->state().disabled);
+    // Tab goes round the sheet and never reaches the page.
+    for (int step = 0; step < 4; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), copy);
+        EXPECT_TRUE(sheet->isAncestorOf(QApplication::focusWidget()));
+    }
+    QTest::keyClick(first, Qt::Key_Escape);
+    settle();
+    pressCopy();
+    EXPECT_EQ(copies, 1);
+    EXPECT_TRUE(opener->isEnabled());
+}
+
+// A confirmation of something done in the sheet ("Copied to clipboard")
+// shows over the sheet at 720 pixels wide, also when the messenger serves
+// a part of the window (the app's frame) rather than the window itself.
+TEST_F(BottomSheetTest, AConfirmationShowsAboveTheSheet) {
+    QWidget frame;
+    frame.resize(720, 800);
+    auto *column = new QVBoxLayout(&frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *shell = new QWidget(&frame);
+    column->addWidget(shell);
+    auto *shellColumn = new QVBoxLayout(shell);
+    auto *share = new QLineEdit(shell);
+    shellColumn->addWidget(share);
+    frame.show();
+    SnackBarMessenger messenger(ui, shell);
+    auto *opened = new BottomSheet(
+        share, ui,
+        BottomSheetOptions{
+            .heightFraction = 0.6, .accessibleName = QStringLiteral("Share"), .host = nullptr},
+        [](BottomSheet &) { return new QLabel(QStringLiteral("Share")); });
+    scheduler.advance(1000);
+    ASSERT_EQ(opened->parentWidget(), &frame);
+    messenger.showMessage(QStringLiteral("Copied to clipboard"));
+    QWidget *bar = messenger.current();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->isEnabled());
+    const QPoint middle = bar->mapTo(&frame, bar->rect().center());
+    QWidget *seen = frame.childAt(middle);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_TRUE(seen == bar || bar->isAncestorOf(seen));
+    // It stands over the frame's bottom edge, as before.
+    EXPECT_GT(middle.y(), 800 / 2);
+    opened->dismiss();
+    settle();
 }
 
 TEST_F(BottomSheetTest, AClickOnTheScrimClosesItAndAClickOnTheSheetDoesNot) {

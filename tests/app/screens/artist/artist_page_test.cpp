@@ -20,6 +20,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
@@ -342,6 +343,40 @@ TEST_F(ArtistPageTest, NarrowWindowsStackTheReleaseOverOneColumn) {
     auto page = open(QSize(800, 900));
     EXPECT_FALSE(page->releaseBeside());
     EXPECT_EQ(page->topSongColumns(), 1);
+}
+
+// The desktop's larger text (21 px, a scale of 1.5) needs more room: the
+// width that holds the release beside two columns of top songs at the
+// normal size stacks them in one column.
+TEST_F(ArtistPageTest, LargerDesktopTextStacksWhatFitsSideBySideAtTheNormalSize) {
+    const QFont saved = QGuiApplication::font();
+    QFont larger = saved;
+    larger.setPixelSize(21);
+    QGuiApplication::setFont(larger);
+    auto page = open(QSize(1440, 900));
+    EXPECT_FALSE(page->releaseBeside());
+    EXPECT_EQ(page->topSongColumns(), 1);
+    page.reset();
+    QGuiApplication::setFont(saved);
+}
+
+// Only the wide header forces the light tones of its dark glass on the
+// rating and Info buttons; the narrow one leaves them their own colours.
+TEST_F(ArtistPageTest, TheNarrowHeaderLeavesTheButtonsTheirOwnColours) {
+    const char *keys[] = {"artist_like_button", "artist_dislike_button", "info_button"};
+    auto narrow = open(QSize(500, 900));
+    for (const char *key : keys) {
+        auto *button = narrow->findChild<components::BaseIconButton *>(QString::fromLatin1(key));
+        ASSERT_NE(button, nullptr) << key;
+        EXPECT_FALSE(button->options().color.has_value()) << key;
+    }
+    narrow.reset();
+    auto wide = open(QSize(1440, 900));
+    for (const char *key : keys) {
+        auto *button = wide->findChild<components::BaseIconButton *>(QString::fromLatin1(key));
+        ASSERT_NE(button, nullptr) << key;
+        EXPECT_TRUE(button->options().color.has_value()) << key;
+    }
 }
 
 TEST_F(ArtistPageTest, LikeThenLikeAgainShowsAndStoresTheSameValue) {

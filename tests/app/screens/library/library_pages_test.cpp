@@ -5,6 +5,7 @@
 #include "app/components/custom_snack_bar.h"
 #include "app/components/expandable_search.h"
 #include "app/components/images/music_image.h"
+#include "app/components/kit_button.h"
 #include "app/components/linear_progress.h"
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/settings_list.h"
@@ -51,6 +52,8 @@
 #include <QtWidgets/QLineEdit>
 
 #include "app/library/library_errors.h"
+
+#include <QtGui/QAccessible>
 
 #include <gtest/gtest.h>
 
@@ -489,6 +492,34 @@ TEST_F(LibraryPagesTest, TheCopyPickerOffersEditablePlaylistsAndIsPictured) {
     }
 }
 
+// The picker offers a way out that copies nothing: its Cancel closes it,
+// as a screen reader presses it, and nothing is asked of the library.
+TEST_F(LibraryPagesTest, ThePickersCancelClosesItWithoutCopying) {
+    app::library::CopyToLibraryModel model;
+    model.name = QStringLiteral("Sunday Drive");
+    model.songs = std::vector<apple::SongPtr>{};
+    auto bloc = std::make_shared<app::library::CopyToLibraryBloc>(*copier, model);
+    int done = 0;
+    CopyToLibraryDialog dialog({theme, scheduler}, bloc,
+                               [&done](std::optional<QString>, std::optional<int>) { ++done; });
+    dialog.show();
+    settle([&bloc]() { return bloc->state().data() && !bloc->state().isLoading(); });
+    auto *cancel =
+        dialog.findChild<components::KitButton *>(QStringLiteral("copy_to_library_cancel"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->label(), QStringLiteral("Cancel"));
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(cancel);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->actionInterface(), nullptr);
+    node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    scheduler.advance(1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(done, 0);
+    EXPECT_FALSE(bloc->state().data()->isDone);
+}
+
 // Appending songs the target already holds sends nothing, yet the copy
 // still ends: the review is asked for, the picker closes, and 160 ms later
 // the target opens with the count on a snack bar for 7 seconds.
@@ -681,6 +712,34 @@ TEST_F(SpotifyPagesTest, EmptyWaitingDoneNotFoundAndRowErrorsArePictured) {
             picture(*missing, QStringLiteral("spotify/import_not_found_") + suffix, size);
         }
     }
+}
+
+// A second import adds its row above the first one's; the first stays to
+// be opened (it took the first one's place before).
+TEST_F(SpotifyPagesTest, ASecondImportKeepsTheFirstOnesRow) {
+    auto page = open(QStringLiteral("https://open.spotify.com/playlist/4rOoJ6Egrf8K2IrywzwOMk"));
+    const auto resultRows = [&page]() {
+        QList<QWidget *> rows;
+        for (QWidget *row : page->findChildren<QWidget *>()) {
+            if (row->objectName().startsWith(QStringLiteral("spotify_result_playlist")) &&
+                !row->isHidden()) {
+                rows.push_back(row);
+            }
+        }
+        return rows;
+    };
+    settle([&resultRows]() { return resultRows().size() == 1; });
+    ASSERT_EQ(resultRows().size(), 1);
+    page->load(QStringLiteral("https://open.spotify.com/playlist/37i9dQZF1DXAHIS3hlyosb"));
+    settle([&resultRows]() { return resultRows().size() == 2; });
+    const QList<QWidget *> rows = resultRows();
+    ASSERT_EQ(rows.size(), 2);
+    // The newest keeps the key of the result; the earlier one adds its id.
+    EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("spotify_result_playlist")), nullptr);
+    const auto earlier = std::count_if(rows.begin(), rows.end(), [](const QWidget *row) {
+        return row->objectName().contains(QStringLiteral("4rOoJ6Egrf8K2IrywzwOMk"));
+    });
+    EXPECT_EQ(earlier, 1);
 }
 
 // Every featured row of a refused metadata request carries the refusal's

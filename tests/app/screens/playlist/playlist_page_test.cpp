@@ -413,6 +413,22 @@ TEST_F(PlaylistPageTest, OnlyACataloguePlaylistOffersToBeAddedToTheLibrary) {
     }
 }
 
+// An imported playlist has no date: its header has no date label to read
+// out empty; a catalogue playlist shows its date as before.
+TEST_F(PlaylistPageTest, AnImportedPlaylistHasNoEmptyDateLabel) {
+    for (const QSize size : {QSize(599, 800), QSize(1280, 900)}) {
+        SCOPED_TRACE(size.width());
+        auto page = open(imported(), size);
+        ASSERT_TRUE(page->lastData().has_value());
+        for (const QLabel *label : page->findChildren<QLabel *>()) {
+            if (label->objectName() == QStringLiteral("playlist_last_modified")) {
+                EXPECT_FALSE(label->text().isEmpty());
+            }
+        }
+        EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("playlist_last_modified")), nullptr);
+    }
+}
+
 TEST_F(PlaylistPageTest, TheAddButtonAsksTheLibraryForTheGlobalIdThenShowsTheCheck) {
     auto page = open(byId(QStringLiteral("pl.fake000000000000000000001234")), QSize(599, 800));
     ASSERT_NE(page->addButton(), nullptr);

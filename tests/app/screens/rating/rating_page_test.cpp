@@ -86,7 +86,7 @@ protected:
         catalogue::RatingArtistSources artistSources;
         artistSources.ratedIds = [this](int rating) {
             QStringList ids;
-            for (int i = 0; i < (rating == 1 ? 5 : 1) && !fail; ++i) {
+            for (int i = 0; i < (rating == 1 ? 5 : 1) && !fail && ratedArtists; ++i) {
                 ids.push_back(QString::number(900500000 + i));
             }
             return ids;
@@ -187,6 +187,7 @@ protected:
     int dislikedCount = 3;
     bool fail = false;
     bool favorites = true;
+    bool ratedArtists = true;
     QStringList played;
     int playedCount = 0;
     int switchedTo = 0;
@@ -205,6 +206,7 @@ struct RatingViewCase {
     bool fail;
     QString songsView;
     QString artistsView;
+    bool ratedArtists = true;
 };
 
 class RatingPageViewTest
@@ -215,9 +217,14 @@ TEST_P(RatingPageViewTest, EachListShowsTheViewOfItsState) {
     const RatingViewCase &c = GetParam();
     likedCount = c.liked;
     fail = c.fail;
+    ratedArtists = c.ratedArtists;
     auto page = open(1, QSize(900, 700));
     EXPECT_EQ(page->songList()->shownView(), c.songsView);
     EXPECT_EQ(page->artistList()->shownView(), c.artistsView);
+    page.reset();
+    // The artists of dislike mode show the same view of their own list.
+    auto disliking = open(-1, QSize(900, 700));
+    EXPECT_EQ(disliking->artistList()->shownView(), c.artistsView);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -230,7 +237,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // message.
                       RatingViewCase{"failedWithoutSongs", 0, true,
                                      QStringLiteral("rating_songs_error"),
-                                     QStringLiteral("rating_artists_content")}),
+                                     QStringLiteral("rating_artists_empty")},
+                      // No rated artist: the mode's message, not a blank pane.
+                      RatingViewCase{"noRatedArtists", 12, false,
+                                     QStringLiteral("rating_songs_content"),
+                                     QStringLiteral("rating_artists_empty"), false}),
     [](const ::testing::TestParamInfo<RatingViewCase> &info) { return info.param.name; });
 
 struct RatingFindCase {

@@ -13,6 +13,7 @@
 #include "utils/virtual_scheduler.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollBar>
@@ -206,6 +207,51 @@ TEST_F(SearchPageTest, ReturnGoesOnWithTheQueryShownAndStartsANewOneOver) {
     EXPECT_EQ(asked.size(), 4);
     EXPECT_EQ(page->results(SearchType::artists)->shownCount(), 0);
 }
+
+// The page opened again holds the last query; the keyboard coming into its
+// field (Tab, a shortcut, the page's own focus) and typing replaces it, and
+// its caret waits at the end ("Low Sun" became "Low SunNachtzug").
+struct KeptQueryCase {
+    const char *name;
+    Qt::FocusReason reason;
+};
+
+class SearchKeptQueryTest
+    : public SearchPageTest
+    , public ::testing::WithParamInterface<KeptQueryCase> {};
+
+TEST_P(SearchKeptQueryTest, TypingOverTheKeptQueryReplacesIt) {
+    {
+        auto page = open(QSize(1024, 768));
+        type(*page, QStringLiteral("Nachtzug"));
+        QTest::keyClick(lineOf(*page), Qt::Key_Return);
+        settle();
+    }
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.setFocus();
+    auto back = open(QSize(1024, 768));
+    QLineEdit *line = lineOf(*back);
+    ASSERT_EQ(line->text(), QStringLiteral("Nachtzug"));
+    EXPECT_EQ(line->cursorPosition(), 8);
+    QApplication::setActiveWindow(back.get());
+    // The keyboard comes into the field from elsewhere in the window.
+    line->clearFocus();
+    ASSERT_FALSE(line->hasFocus());
+    line->setFocus(GetParam().reason);
+    QTest::keyClicks(line, QStringLiteral("Low Sun"));
+    EXPECT_EQ(line->text(), QStringLiteral("Low Sun"));
+    EXPECT_EQ(line->cursorPosition(), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SearchKeptQueryTest,
+                         ::testing::Values(KeptQueryCase{"Tab", Qt::TabFocusReason},
+                                           KeptQueryCase{"Shortcut", Qt::ShortcutFocusReason},
+                                           KeptQueryCase{"Backtab", Qt::BacktabFocusReason},
+                                           KeptQueryCase{"ThePagesOwnFocus", Qt::OtherFocusReason}),
+                         [](const ::testing::TestParamInfo<KeptQueryCase> &info) {
+                             return info.param.name;
+                         });
 
 TEST_F(SearchPageTest, FailureShowsTheErrorNotNoResults) {
     auto page = open(QSize(1024, 768));

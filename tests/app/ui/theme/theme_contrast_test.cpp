@@ -189,7 +189,7 @@ const PairCase kPairs[] = {
     // The brand colour as a fill and as text.
     {"label on a pink button", [](auto &t, auto &) { return t.colors.onPrimary; },
      [](auto &t, auto &) { return t.colors.primary; }, 4.5},
-    {"tour bubble text", [](auto &t, auto &) { return t.colors.onPrimary; },
+    {"tour bubble text", [](auto &, auto &k) { return contentOn(k.accentBlue, k.ink, k.white); },
      [](auto &, auto &k) { return k.accentBlue; }, 4.5},
     {"swipe label on the pink pane", [](auto &, auto &k) { return k.ink; },
      [](auto &, auto &k) { return k.brand; }, 4.5},
@@ -256,6 +256,26 @@ const PairCase kPairs[] = {
     {"intro Done under the pointer (4.06:1 before)",
      [](auto &, auto &) { return UiKitRolesD::onAccent(); },
      [](auto &, auto &) { return UiKitRolesD::strongBrandHover(); }, 4.5},
+    // The accent as text where a new user measured it (each ratio before in
+    // brackets): it was the brand pink #FF4D8D on light grounds.
+    {"join card's Remote on its card as measured (2.40:1)",
+     [](auto &t, auto &) { return t.colors.primary; },
+     [](auto &t, auto &) {
+         return t.isDark() ? contrastTestTint(t.colors.primary, 0.12, t.colors.surfaceContainerHigh)
+                           : QColor(0xEC, 0xDD, 0xE9);
+     },
+     4.5},
+    {"TOP PLAYLISTS on the region card (2.68:1)", [](auto &t, auto &) { return t.colors.primary; },
+     [](auto &t, auto &) { return t.colors.surfaceContainer; }, 4.5},
+    {"Enter code on its pale button (2.79:1)", [](auto &t, auto &) { return t.colors.primary; },
+     [](auto &t, auto &) {
+         return contrastTestTint(t.colors.primary, 0.10, t.colors.surfaceContainerHigh);
+     },
+     4.5},
+    {"mini player's Preview and artist (2.82:1)", [](auto &t, auto &) { return t.colors.primary; },
+     [](auto &t, auto &) { return t.colors.surfaceContainerLow; }, 4.5},
+    {"accent text on the highest container", [](auto &t, auto &) { return t.colors.primary; },
+     [](auto &t, auto &) { return t.colors.surfaceContainerHighest; }, 4.5},
     // Glyphs.
     {"icon button glyph",
      [](auto &t, auto &) { return contrastTestAlpha(t.colors.onSurface, 0.72); },
@@ -371,6 +391,73 @@ TEST(DisabledSegmentTest, IsPlainlyFainterThanAnIdleOne) {
         EXPECT_GE(disabled, 2.0);
         // Between the two labels themselves, a step the eye sees.
         EXPECT_GE(wcagRatio(blendOver(t.disabledLabel, track), blendOver(t.idleLabel, track)), 1.5);
+    }
+}
+
+// The selected entry of the side bar (4.27:1 before) reads on the fill of
+// every destination's accent, in both themes.
+TEST(NavigationContrastTest, TheSelectedEntryReadsOnEveryAccent) {
+    const kit::NavigationAccents &a = kit::navigationAccents;
+    const QRgb accents[] = {a.home,
+                            a.recommendation,
+                            a.currentPlay,
+                            a.shareLinks,
+                            a.feed,
+                            a.notifications,
+                            a.love,
+                            a.library,
+                            a.appleMusicLink,
+                            a.topPlaylists,
+                            a.search,
+                            a.allPlaylists,
+                            a.recent,
+                            a.disliked,
+                            a.devices,
+                            a.settings,
+                            a.family,
+                            a.friends,
+                            a.relationshipRequests};
+    for (const bool dark : {false, true}) {
+        for (const QRgb accent : accents) {
+            const QColor fill = kit::navigationAccentFill(QColor::fromRgb(accent), dark);
+            EXPECT_GE(wcagRatio(kit::navigationSelectedInk(fill), fill), 4.5)
+                << (dark ? "dark " : "light ") << QColor::fromRgb(accent).name().toStdString();
+        }
+    }
+}
+
+// One accent for texts and actions and one colour on it, in each theme: the
+// pink of texts is the primary itself, and the intro's strong button fills
+// with the light theme's primary and writes with its colour on it.
+TEST(AccentTest, TextsAndActionsShareOneAccentAndOneColourOnIt) {
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        SCOPED_TRACE(brightness == Brightness::dark ? "dark" : "light");
+        const AppTheme &t = AppTheme::of(brightness);
+        EXPECT_EQ(t.primaryText, t.colors.primary);
+        EXPECT_GE(wcagRatio(t.colors.onPrimary, t.colors.primary), 4.5);
+    }
+    const AppTheme &light = AppTheme::of(Brightness::light);
+    EXPECT_EQ(UiKitRolesD::strongBrand(), light.colors.primary);
+    EXPECT_EQ(UiKitRolesD::onAccent(), light.colors.onPrimary);
+}
+
+// A pale button that can be pressed reads as text on its tint; one that
+// cannot is plainly fainter (30 % of the text colour on a 6 % grey), so the
+// two no longer look alike (1.9:1 apart before).
+TEST(PaleButtonTest, AnEnabledOneReadsAndADisabledOneIsPlainlyFainter) {
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        SCOPED_TRACE(brightness == Brightness::dark ? "dark" : "light");
+        const AppTheme &t = AppTheme::of(brightness);
+        for (const QColor &under :
+             {t.colors.surface, t.colors.surfaceContainerLow, t.colors.surfaceContainerHigh}) {
+            const QColor enabledGround = contrastTestTint(t.colors.primary, 0.10, under);
+            const QColor disabledGround = contrastTestTint(t.colors.onSurface, 0.06, under);
+            const double enabled = wcagRatio(t.colors.primary, enabledGround);
+            const double disabled =
+                wcagRatio(contrastTestAlpha(t.colors.onSurface, 0.30), disabledGround);
+            EXPECT_GE(enabled, 4.5);
+            EXPECT_LE(disabled * 1.5, enabled);
+        }
     }
 }
 

@@ -200,6 +200,9 @@ struct ShotCase {
     int width;
     QColor background;
     QColor text;
+    // The accent's fill: the deeper pink that reads as text on the light
+    // grounds, the brand pink on the dark ones.
+    QColor accent;
 };
 
 void PrintTo(const ShotCase &c, std::ostream *os) {
@@ -219,24 +222,22 @@ TEST_P(ThemeScreenshotTest, SampleWindow) {
     EXPECT_EQ(image.pixelColor(2, 2), c.background);
     EXPECT_EQ(image.pixelColor(c.width - 3, 430), c.background);
     // The accent button's middle, left of its label.
-    EXPECT_EQ(image.pixelColor(24 + 16 + 8, 104 + 120 - 52 + 18),
-              QColor(QStringLiteral("#FF4D8D")));
+    EXPECT_EQ(image.pixelColor(24 + 16 + 8, 104 + 120 - 52 + 18), c.accent);
     EXPECT_EQ(bed.theme.colors().onSurface, c.text);
     EXPECT_FALSE(lirva::test::saveScreenshot(page, QString::fromLatin1(c.name)).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Themes, ThemeScreenshotTest,
-    ::testing::Values(ShotCase{"theme_sample_light_narrow", "light", 375, QColor(255, 255, 255),
-                               QColor(QStringLiteral("#171A25"))},
-                      ShotCase{"theme_sample_light_wide", "light", 1024, QColor(255, 255, 255),
-                               QColor(QStringLiteral("#171A25"))},
-                      ShotCase{"theme_sample_dark_narrow", "dark", 375,
-                               QColor(QStringLiteral("#070912")),
-                               QColor(QStringLiteral("#F4F5FB"))},
-                      ShotCase{"theme_sample_dark_wide", "dark", 1024,
-                               QColor(QStringLiteral("#070912")),
-                               QColor(QStringLiteral("#F4F5FB"))}));
+    ::testing::Values(
+        ShotCase{"theme_sample_light_narrow", "light", 375, QColor(255, 255, 255),
+                 QColor(QStringLiteral("#171A25")), QColor(QStringLiteral("#B51356"))},
+        ShotCase{"theme_sample_light_wide", "light", 1024, QColor(255, 255, 255),
+                 QColor(QStringLiteral("#171A25")), QColor(QStringLiteral("#B51356"))},
+        ShotCase{"theme_sample_dark_narrow", "dark", 375, QColor(QStringLiteral("#070912")),
+                 QColor(QStringLiteral("#F4F5FB")), QColor(QStringLiteral("#FF4D8D"))},
+        ShotCase{"theme_sample_dark_wide", "dark", 1024, QColor(QStringLiteral("#070912")),
+                 QColor(QStringLiteral("#F4F5FB")), QColor(QStringLiteral("#FF4D8D"))}));
 
 } // namespace
 } // namespace lirva::app::ui::theme
