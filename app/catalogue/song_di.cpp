@@ -16,6 +16,7 @@
 #include "cache/feature_databases.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
+#include "utils/spawn.h"
 
 #include <QtCore/QDir>
 
@@ -95,6 +96,8 @@ std::shared_ptr<SongProvider> songDiBuildProvider(ServiceContainer &c) {
         std::make_shared<SongProvider>(*c.get<SongStore>(), *repository, *authStore, *catalog, deps,
                                        utils::LoggerDi::logger(QStringLiteral("flowSong")));
     provider->setKnownSongsDeps(songDiKnownSongsDeps(c));
+    // Ratings whose save the last run of the program did not finish.
+    utils::spawn(provider->ratings().resumeUnsavedRatingsAsync());
     return provider;
 }
 

@@ -426,14 +426,69 @@ QCoro::Task<void> SongRatings::savePersonalRatingAsync(QString id, QString key,
     const std::shared_ptr<SaveLink> predecessor = m_savesInFlight.value(key);
     auto link = std::make_shared<SaveLink>();
     m_savesInFlight.insert(key, link);
+    // The rating is written down before anything goes out: a program ended
+    // while the music service has not answered yet saves it again at its
+    // next start instead of losing what the user saw.
+    std::optional<QString> unsaved;
+    if (token && type != utils::RatingType::loadingState) {
+        // A named local: g++ 12 destroys a braced temporary inside a
+        // co_await twice.
+        services::cache_base::TaskSaver::UnsavedRating rating{key, id,
+                                                              utils::RatingTypes::toNumber(type)};
+        const int save = ++m_unsavedRatingWrites;
+        try {
+            unsaved = co_await m_deps.taskSaver.keepUnsavedRating(std::move(rating), save);
+        } catch (const std::exception &error) {
+            m_logger.e(QStringLiteral("Unable to keep song rating for ") + key, error,
+                       kSongRatingsTag);
+        }
+    }
     if (predecessor) {
         (void)co_await predecessor->done.waitAsync();
     }
     co_await saveBodyAsync(id, key, type, token, generation, before);
+    if (unsaved) {
+        try {
+            co_await m_deps.taskSaver.forgetUnsavedRating(key, *unsaved);
+        } catch (const std::exception &error) {
+            m_logger.e(QStringLiteral("Unable to keep song rating for ") + key, error,
+                       kSongRatingsTag);
+        }
+    }
     link->done.complete(true);
     if (m_savesInFlight.value(key) == link) {
         m_savesInFlight.remove(key);
     }
+}
+
+QCoro::Task<void> SongRatings::resumeUnsavedRatingsAsync() {
+    if (!m_authStore.getUserToken()) {
+        // Signed out: the rows wait for a start with the user signed in.
+        co_return;
+    }
+    ++m_detachedWork;
+    std::vector<QCoro::Task<void>> saves;
+    try {
+        const std::vector<services::cache_base::TaskSaver::UnsavedRating> unsaved =
+            co_await m_deps.taskSaver.unsavedRatings();
+        for (const services::cache_base::TaskSaver::UnsavedRating &rating : unsaved) {
+            if (m_savesInFlight.contains(rating.isrcKey)) {
+                continue; // rated again since the start: that save is the last word
+            }
+            saves.push_back(savePersonalRatingAsync(rating.songId, rating.isrcKey,
+                                                    utils::RatingTypes::fromNumber(rating.value)));
+        }
+    } catch (const std::exception &error) {
+        m_logger.e(QStringLiteral("Unable to read unsaved song ratings"), error, kSongRatingsTag);
+    }
+    for (QCoro::Task<void> &save : saves) {
+        try {
+            co_await std::move(save);
+        } catch (const std::exception &error) {
+            m_logger.e(QStringLiteral("Unable to save song rating"), error, kSongRatingsTag);
+        }
+    }
+    --m_detachedWork;
 }
 
 QCoro::Task<void> SongRatings::saveBodyAsync(QString id, QString key, utils::RatingType type,

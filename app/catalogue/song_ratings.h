@@ -119,6 +119,11 @@ public:
     // go out, and they count as sent only once the backend accepted them.
     [[nodiscard]] QCoro::Task<bool> sendRatingForLirva(QStringList isrcs, int value);
 
+    // Saves again the ratings whose save had not ended when the program last
+    // stopped (each is shown at once, as when it was given). The app starts
+    // it once the provider is made; nothing while signed out.
+    QCoro::Task<void> resumeUnsavedRatingsAsync();
+
     // Saves of ratings running or waiting (tests wait for them).
     [[nodiscard]] int ratingSavesInFlight() const {
         return static_cast<int>(m_savesInFlight.size()) + m_detachedWork;
@@ -170,6 +175,8 @@ private:
     QHash<QString, int> m_ratingsBeforeSave;
     QHash<QString, std::shared_ptr<RatingRead>> m_ratingReadsInFlight;
     int m_detachedWork = 0;
+    // Tells the rows of two saves of one recording apart.
+    int m_unsavedRatingWrites = 0;
 };
 
 } // namespace lirva::app::catalogue

@@ -126,7 +126,8 @@ std::vector<StorefrontChoice> storefrontChoices() {
         }
         choices.push_back(StorefrontChoice{code.toLower(), QLocale::territoryToString(territory)});
     }
-    QCollator collator(QLocale(QLocale::English));
+    // Braces: with parentheses clang reads this line as a function declaration.
+    const QCollator collator{QLocale(QLocale::English)};
     std::sort(choices.begin(), choices.end(),
               [&collator](const StorefrontChoice &a, const StorefrontChoice &b) {
                   return collator.compare(a.name, b.name) < 0;

@@ -280,6 +280,11 @@ def import_and_copy_to_library(desktop, ui):
     ui.gone("dialog", "Pick the playlist you want to copy")
     wait_until("the new playlist in the music service's library",
                lambda: "POST /v1/me/library/playlists -> 201" in desktop.fakes_log())
+    # The program opens the copy's page a moment after the picker closes: a
+    # press before that is undone by it, so the journey waits for the copy's
+    # page to ask for the new playlist, as a user waits to see it.
+    wait_until("the copy's page open",
+               lambda: fakes_logged(desktop, r"GET /v1/me/library/playlists/p\.copy\d+"))
     ui.press("push button", "Music Library")
     ui.find("push button", IMPORTED)
     ui.shot("library")

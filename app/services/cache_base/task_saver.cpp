@@ -4,6 +4,10 @@
 
 #include <QtCore/QSet>
 
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+
 namespace lirva::app::services::cache_base {
 namespace {
 
@@ -42,7 +46,58 @@ void supersede(cache::CacheTransaction &transaction, const QStringList &isrcs, i
     }
 }
 
+// Never contains the queue's task name, so the queue's sender never reads
+// these rows.
+const QString kUnsavedRatingPrefix = QStringLiteral("unsaved_rating_song_");
+
 } // namespace
+
+QCoro::Task<QString> TaskSaver::keepUnsavedRating(UnsavedRating rating, int save) {
+    const QString key = kUnsavedRatingPrefix + rating.isrcKey;
+    const nlohmann::ordered_json row = {{"isrc", rating.isrcKey.toStdString()},
+                                        {"songId", rating.songId.toStdString()},
+                                        {"rating", rating.value},
+                                        {"save", save}};
+    const QString written = QString::fromStdString(row.dump());
+    auto write = m_tasks.transactAsync([key, written](cache::CacheTransaction &transaction) {
+        transaction.putString(key, written);
+    });
+    co_await std::move(write);
+    co_return written;
+}
+
+QCoro::Task<void> TaskSaver::forgetUnsavedRating(QString isrcKey, QString written) {
+    const QString key = kUnsavedRatingPrefix + isrcKey;
+    auto write = m_tasks.transactAsync([key, written](cache::CacheTransaction &transaction) {
+        transaction.removeIfUnchanged(key, written);
+    });
+    co_await std::move(write);
+}
+
+QCoro::Task<std::vector<TaskSaver::UnsavedRating>> TaskSaver::unsavedRatings() {
+    auto read = m_tasks.transactAsync([](cache::CacheTransaction &transaction) {
+        return transaction.rowsContaining(kUnsavedRatingPrefix);
+    });
+    const std::vector<cache::CacheData> stored = co_await std::move(read);
+    std::vector<UnsavedRating> unsaved;
+    for (const cache::CacheData &entry : stored) {
+        const nlohmann::ordered_json row =
+            nlohmann::ordered_json::parse(entry.value.toStdString(), nullptr, false);
+        if (!row.is_object() || !row.contains("isrc") || !row["isrc"].is_string() ||
+            !row.contains("songId") || !row["songId"].is_string() || !row.contains("rating") ||
+            !row["rating"].is_number_integer()) {
+            continue;
+        }
+        const auto value = row["rating"].get<std::int64_t>();
+        if (value != 1 && value != -1 && value != 0) {
+            continue;
+        }
+        unsaved.push_back(UnsavedRating{QString::fromStdString(row["isrc"].get<std::string>()),
+                                        QString::fromStdString(row["songId"].get<std::string>()),
+                                        static_cast<int>(value)});
+    }
+    co_return unsaved;
+}
 
 QCoro::Task<void> TaskSaver::addRatingSongs(utils::RatingType rating,
                                             std::optional<QStringList> isrcs) {

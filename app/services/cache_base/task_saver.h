@@ -36,6 +36,31 @@ public:
     // out. A database failure propagates to the caller.
     QCoro::Task<std::vector<std::pair<QString, int>>> queuedRatings();
 
+    // A song rating the user gave whose save (to the music service, then
+    // into the queue above) has not ended yet.
+    struct UnsavedRating {
+        // The recording's ISRC key.
+        QString isrcKey;
+        // The catalogue id the user rated.
+        QString songId;
+        // 1, -1 or 0.
+        int value = 0;
+    };
+
+    // Writes the rating down before its save starts, so that a program ended
+    // in the middle of the save (killed, crashed, powered off) still has it
+    // at the next start. One row per recording: a later rating replaces an
+    // earlier one. `save` tells two saves of the same rating apart. Returns
+    // the row as written, for forgetUnsavedRating(). A database failure
+    // propagates to the caller.
+    QCoro::Task<QString> keepUnsavedRating(UnsavedRating rating, int save);
+    // Removes the recording's row once its save has ended, unless a later
+    // rating of the recording replaced it meanwhile.
+    QCoro::Task<void> forgetUnsavedRating(QString isrcKey, QString written);
+    // The ratings whose save had not ended when the program last stopped
+    // (rows that are not well-formed are left out).
+    QCoro::Task<std::vector<UnsavedRating>> unsavedRatings();
+
 private:
     cache::DriftManager &m_tasks;
     utils::Scheduler &m_scheduler;

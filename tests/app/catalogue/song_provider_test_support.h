@@ -88,11 +88,11 @@ protected:
         isrcDb.reset();
         taskSaver.reset();
         taskDb.reset();
-        taskDb = std::make_unique<cache::TaskDriftManager>(folder.path(), scheduler);
+        taskDb = std::make_unique<cache::TaskDriftManager>(dataFolder(), scheduler);
         taskSaver = std::make_unique<services::cache_base::TaskSaver>(*taskDb, scheduler);
-        songDb = std::make_unique<cache::SongDriftManager>(folder.path(), scheduler);
-        idDb = std::make_unique<cache::SongIdDriftManager>(folder.path(), scheduler);
-        isrcDb = std::make_unique<cache::SongIsrcDriftManager>(folder.path(), scheduler);
+        songDb = std::make_unique<cache::SongDriftManager>(dataFolder(), scheduler);
+        idDb = std::make_unique<cache::SongIdDriftManager>(dataFolder(), scheduler);
+        isrcDb = std::make_unique<cache::SongIsrcDriftManager>(dataFolder(), scheduler);
         repository =
             std::make_unique<SongRepository>(auth, logger, *songDb, *idDb, *isrcDb, scheduler);
         SongProvider::RatingDeps deps{*ratingService, *taskSaver, backend};
@@ -110,6 +110,23 @@ protected:
         test::runTask(idDb->close());
         test::runTask(isrcDb->close());
         test::runTask(taskDb->close());
+        open();
+    }
+
+    // The data folder: the fixture's own, or the one a test moved to.
+    [[nodiscard]] QString dataFolder() const {
+        return movedFolder.isEmpty() ? folder.path() : movedFolder;
+    }
+
+    // Lets the cache writes land, then reopens everything on the files of
+    // `path`: the app started on another data folder.
+    void moveTo(const QString &path) {
+        settle();
+        test::runTask(songDb->close());
+        test::runTask(idDb->close());
+        test::runTask(isrcDb->close());
+        test::runTask(taskDb->close());
+        movedFolder = path;
         open();
     }
 
@@ -153,6 +170,10 @@ protected:
     }
 
     test::ScriptedReply writeRating(const QString &id, const test::ScriptedRequest &request) {
+        if (holdWrites) {
+            held.push_back(id);
+            return test::ScriptedReply::hang();
+        }
         if (failWrites) {
             return test::ScriptedReply::json(500, R"({"errors":[]})");
         }
@@ -236,6 +257,10 @@ protected:
     int ratingReads = 0;
     bool failReads = false;
     bool failWrites = false;
+    // Every rating write hangs, its id noted in `held`.
+    bool holdWrites = false;
+    QStringList held;
+    QString movedFolder;
     std::vector<int> idBatches;
 };
 
