@@ -58,15 +58,15 @@ def _clipboard(desktop):
                           capture_output=True, text=True, timeout=10).stdout
 
 
-def _paste_link(ui, link):
-    """The link put into the join card's field, as a screen reader's entry does."""
+def _paste_link(ui, text):
+    """The copied invitation put into the join card's field, as a screen reader's entry does."""
     field = wait_until(
         "the join card's link field",
         lambda: ui.find_all("text", where=lambda name: name.endswith("/share/abc123"))[0])
     editable = field.accessible.get_editable_text_iface()
     if editable is None:
         raise JourneyFailed(f"{field} is not an editable text")
-    editable.set_text_contents(link)
+    editable.set_text_contents(text)
     ui.acted("paste-link")
 
 
@@ -170,8 +170,9 @@ def listen_together(desktop, ui):
     ui.find(contains="Copied to clipboard")
     invitation = wait_until("the invitation on the clipboard",
                             lambda: re.search(r"\S+/share/[A-Za-z0-9_-]+", _clipboard(desktop)))
-    link = invitation.group(0)
-    short_id = link.rsplit("/", 1)[-1]
+    # What a person pastes is the whole text the app copied, sentence and all.
+    pasted = invitation.string
+    short_id = invitation.group(0).rsplit("/", 1)[-1]
     ui.shot("host-invited")
 
     # The guest pastes the link and listens: the host's song plays there.
@@ -180,7 +181,7 @@ def listen_together(desktop, ui):
     ui.follow(guest)
     ui.press("push button", "Now Playing")
     _press_share(ui, ("filler", "Join session"))
-    _paste_link(ui, link)
+    _paste_link(ui, pasted)
     ui.press("push button", "Listen")
     wait_until("the guest's join on the backend",
                lambda: f"POST /api/share/links/{short_id}/join -> 200" in desktop.fakes_log())
