@@ -191,8 +191,7 @@ void LinkCard::setupAddress(QWidget *content, const QString &shortId) {
         row);
     copy->setObjectName(QStringLiteral("share_link_card_copy_") + shortId);
     auto *share = new ShareIconAction(
-        ui_, Glyph::share, texts.shareShare(), [address]() { shareInvitationMessage(address); },
-        false, row);
+        ui_, Glyph::share, texts.shareShare(), [address]() { shareAddress(address); }, false, row);
     share->setObjectName(QStringLiteral("share_link_card_share_") + shortId);
     line->addWidget(copy);
     line->addWidget(share);

@@ -23,6 +23,8 @@
 #include "tests/app/share_link/share_link_bloc_rig.h"
 
 #include <QtCore/QLocale>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -206,6 +208,23 @@ INSTANTIATE_TEST_SUITE_P(
                       CardCase{"active", false, true, false, "Active", false, true, false, false,
                                false}),
     [](const ::testing::TestParamInfo<CardCase> &info) { return info.param.name; });
+
+TEST_F(ShareTabsViewTest, ACardsShareHandsOverTheAddressAlone) {
+    QStringList calls;
+    auto *tab = add(new MyLinksTab(ui, everyAction(calls)));
+    MyLinksTabInputs inputs;
+    inputs.links = std::vector<ShareLink>{
+        invitation(QStringLiteral("abc"), SessionMode::Control, QStringLiteral("Mix"))};
+    inputs.webHost = QStringLiteral("lirva.app");
+    tab->render(inputs);
+    settle();
+    QGuiApplication::clipboard()->clear();
+    auto *share = shown<components::AppleInteractiveSurface>(tab, "share_link_card_share_abc");
+    ASSERT_NE(share, nullptr);
+    QTest::mouseClick(share, Qt::LeftButton, Qt::NoModifier, share->rect().center());
+    settle();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://lirva.app/share/abc"));
+}
 
 TEST_F(ShareTabsViewTest, MakeActiveJoinsInTheModeOfTheInvitation) {
     QStringList calls;
