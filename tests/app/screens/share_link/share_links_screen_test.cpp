@@ -530,10 +530,12 @@ TEST_F(ShareLinksScreenTest, TheSessionHeaderSaysWhetherASessionRuns) {
     EXPECT_EQ(screen->sessionHeader()->subtitle(),
               QStringLiteral("Join friends or invite them to your music"));
     EXPECT_FALSE(screen->sessionHeader()->isActive());
+    EXPECT_EQ(screen->sessionHeader()->glyph(), components::Glyph::cast);
     EXPECT_EQ(shown(screen, QStringLiteral("share_overview_active_indicator")), nullptr);
     ShareLinksScreenInputs session = inSession(SessionRole::Listener);
     render(session);
     EXPECT_EQ(screen->sessionHeader()->title(), QStringLiteral("Current session"));
+    EXPECT_EQ(screen->sessionHeader()->glyph(), components::Glyph::castConnected);
     EXPECT_EQ(screen->sessionHeader()->subtitle(), QStringLiteral("Mix"));
     EXPECT_TRUE(screen->sessionHeader()->isActive());
     EXPECT_NE(shown(screen->sessionHeader(), QStringLiteral("share_overview_active_indicator")),
