@@ -4,6 +4,9 @@
 
 #include <QtCore/QSet>
 
+#include <exception>
+#include <optional>
+
 namespace lirva::app::catalogue {
 namespace {
 
@@ -16,6 +19,22 @@ bool recentIsImported(const QString &id) {
 }
 
 const QString kAllMix = QStringLiteral("id.all");
+
+// The imported playlists, or none when their look-up fails in any way: the
+// list then shows without them.
+QCoro::Task<QHash<QString, apple::Playlist>>
+importedOrNone(std::function<QCoro::Task<QHash<QString, apple::Playlist>>(QStringList ids)> lookUp,
+               QStringList ids, utils::Logger *logger) {
+    try {
+        co_return co_await lookUp(std::move(ids));
+    } catch (const std::exception &error) {
+        logger->w(QString::fromUtf8(error.what()), QStringLiteral("PlaylistRecentProvider"));
+    } catch (...) {
+        logger->w(QStringLiteral("Imported playlists not looked up: unknown failure"),
+                  QStringLiteral("PlaylistRecentProvider"));
+    }
+    co_return QHash<QString, apple::Playlist>{};
+}
 
 } // namespace
 
@@ -50,24 +69,38 @@ PlaylistRecentProvider::getRecent(utils::Logger &logger) {
             catalog.push_back(id);
         }
     }
-    QHash<QString, apple::Playlist> index;
+    // Both look-ups start before either is awaited, so they run together.
+    std::optional<QCoro::Task<std::vector<apple::Playlist>>> catalogCall;
     if (!catalog.isEmpty() && m_sources.catalogPlaylists) {
-        for (apple::Playlist &playlist : co_await m_sources.catalogPlaylists(catalog)) {
-            if (playlist.id) {
-                index.insert(*playlist.id, std::move(playlist));
+        catalogCall.emplace(m_sources.catalogPlaylists(std::move(catalog)));
+    }
+    std::optional<QCoro::Task<QHash<QString, apple::Playlist>>> importedCall;
+    if (!imported.isEmpty() && m_sources.importedPlaylists) {
+        importedCall.emplace(
+            importedOrNone(m_sources.importedPlaylists, std::move(imported), &logger));
+    }
+    QHash<QString, apple::Playlist> index;
+    std::exception_ptr catalogFailure;
+    if (catalogCall) {
+        try {
+            for (apple::Playlist &playlist : co_await std::move(*catalogCall)) {
+                if (playlist.id) {
+                    index.insert(*playlist.id, std::move(playlist));
+                }
             }
+        } catch (...) {
+            // Rethrown once the imported look-up, already under way, ends.
+            catalogFailure = std::current_exception();
         }
     }
-    if (!imported.isEmpty() && m_sources.importedPlaylists) {
-        try {
-            const QHash<QString, apple::Playlist> found =
-                co_await m_sources.importedPlaylists(imported);
-            for (auto it = found.constBegin(); it != found.constEnd(); ++it) {
-                index.insert(it.key(), it.value());
-            }
-        } catch (const std::exception &error) {
-            logger.w(QString::fromUtf8(error.what()), QStringLiteral("PlaylistRecentProvider"));
+    if (importedCall) {
+        const QHash<QString, apple::Playlist> found = co_await std::move(*importedCall);
+        for (auto it = found.constBegin(); it != found.constEnd(); ++it) {
+            index.insert(it.key(), it.value());
         }
+    }
+    if (catalogFailure) {
+        std::rethrow_exception(catalogFailure);
     }
     std::vector<apple::Playlist> playlists;
     for (const QString &id : *rows) {

@@ -123,6 +123,8 @@ constexpr GlyphRow glyphRows[] = {
     {Glyph::login, "login"},
     {Glyph::cloudOff, "cloudOff"},
     {Glyph::lockDevice, "lockDevice"},
+    {Glyph::cast, "cast"},
+    {Glyph::castConnected, "castConnected"},
 };
 
 } // namespace

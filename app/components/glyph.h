@@ -128,6 +128,10 @@ enum class Glyph {
     // that need an account.
     cloudOff,
     lockDevice,
+    // Shared listening: a session to start (cast) and one this computer is
+    // in (cast connected).
+    cast,
+    castConnected,
 };
 
 // The glyph's name in the glyph table and its resource.

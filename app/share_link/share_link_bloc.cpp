@@ -25,6 +25,10 @@ presenceOf(const shared_playback::SharedPresenceEvent &event) {
     presence.hostOnline = event.hostOnline;
     presence.requiresHostObservation = event.requiresHostObservation;
     presence.visibility = event.visibility;
+    presence.remoteControllers = event.remoteControllers;
+    presence.listeningControllers = event.listeningControllers;
+    presence.listeners = event.listeners;
+    presence.connectedClients = event.connectedClients;
     return presence;
 }
 

@@ -50,6 +50,12 @@ struct SharedPresenceEvent {
     std::optional<bool> hostOnline;
     std::optional<bool> requiresHostObservation;
     std::optional<QString> visibility;
+    // Who else is here, as the heartbeat's answer counts them: the screens
+    // show these numbers.
+    std::optional<qint64> remoteControllers;
+    std::optional<qint64> listeningControllers;
+    std::optional<qint64> listeners;
+    std::optional<qint64> connectedClients;
     bool answered = false;
 };
 

@@ -312,6 +312,10 @@ void SharedPlaybackCoordinator::publishPresence(
         event.hostOnline = presence->hostOnline;
         event.requiresHostObservation = presence->requiresHostObservation;
         event.visibility = presence->visibility;
+        event.remoteControllers = presence->remoteControllers;
+        event.listeningControllers = presence->listeningControllers;
+        event.listeners = presence->listeners;
+        event.connectedClients = presence->connectedClients;
     }
     emit presenceEvents(event);
 }

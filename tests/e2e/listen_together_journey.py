@@ -362,19 +362,10 @@ def listen_together(desktop, ui):
     _paste_link(ui, clipboard)
     ui.press("push button", "Listen")
     joined = f"POST /api/share/links/{short_id}/join -> 200"
-    try:
-        wait_until("the guest's join on the backend", lambda: joined in desktop.fakes_log(),
-                   bound=JOIN_WHOLE_TEXT_BOUND_S)
-    except JourneyFailed:
-        # Known: the join card takes a bare link only, and says nothing
-        # about the invitation's sentence around it. The journey goes on
-        # with the link, as a user who tried again would.
-        print(f"NOTE: the join card did not join with the whole invitation text "
-              f"{clipboard.strip()!r}; pasting the link alone", flush=True)
-        ui.shot("whole-invitation-not-taken")
-        _paste_link(ui, re.search(r"\S+/share/[A-Za-z0-9_-]+", clipboard).group(0))
-        ui.press("push button", "Listen")
-        wait_until("the guest's join on the backend", lambda: joined in desktop.fakes_log())
+    # The whole text the app copied, sentence and all, joins: the card reads
+    # a pasted invitation as every other field does.
+    wait_until("the guest's join on the backend", lambda: joined in desktop.fakes_log(),
+               bound=JOIN_WHOLE_TEXT_BOUND_S)
     wait_until("the host's song playing on the guest's media controls",
                lambda: _media(guest_env, "metadata", "--format", "{{status}}|{{xesam:title}}")
                == "Playing|" + _media(host_env, "metadata", "title"), bound=FOLLOW_BOUND_S)

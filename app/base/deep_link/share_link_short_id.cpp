@@ -68,6 +68,18 @@ std::optional<QString> idOfWebLink(const QUrl &url, const QStringList &webHosts)
     return idAfterRoute(path.mid(1));
 }
 
+// A link or code, or a web link written without its scheme.
+std::optional<QString> idOfLinkOrCode(const QString &text) {
+    if (std::optional<QString> id = shareLinkShortId(text)) {
+        return id;
+    }
+    if (text.contains(QStringLiteral("://")) || !text.contains(QLatin1Char('/')) ||
+        text.startsWith(QLatin1Char('/'))) {
+        return std::nullopt;
+    }
+    return shareLinkShortId(QStringLiteral("https://") + text);
+}
+
 } // namespace
 
 bool isShareLinkShortId(const QString &text) {
@@ -96,6 +108,26 @@ std::optional<QString> shareLinkShortId(const QString &input, const QStringList 
         return idOfWebLink(url, webHosts);
     }
     return std::nullopt;
+}
+
+std::optional<QString> pastedShareLinkShortId(const QString &input) {
+    const QString text = input.trimmed();
+    // A pasted invitation is one short sentence; a page of text is not one.
+    if (text.isEmpty() || text.size() > 4096) {
+        return std::nullopt;
+    }
+    if (std::optional<QString> id = idOfLinkOrCode(text)) {
+        return id;
+    }
+    qsizetype start = text.size();
+    while (start > 0 && !text.at(start - 1).isSpace()) {
+        --start;
+    }
+    const QString lastWord = text.mid(start);
+    if (start == 0 || !lastWord.contains(QLatin1Char('/'))) {
+        return std::nullopt;
+    }
+    return idOfLinkOrCode(lastWord);
 }
 
 } // namespace lirva::app::base::deep_link

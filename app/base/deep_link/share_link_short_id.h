@@ -25,4 +25,14 @@ inline constexpr qsizetype kMaxShareLinkShortIdLength = 128;
 [[nodiscard]] std::optional<QString> shareLinkShortId(const QString &input,
                                                       const QStringList &webHosts = {});
 
+// The short id in what a person pasted into a join field: everything
+// `shareLinkShortId` takes, a web link without its scheme
+// ("lirva.app/share/<id>", the form the join field shows as its example),
+// and the sentence the app itself copies when it shares an invitation
+// ("Listen to music with me! https://…/share/<id>": in every language the
+// link is its last word). Any web host is taken. None for anything else;
+// the last word of a sentence counts only when it is a link, never as a
+// bare code, so "see you later" joins nothing.
+[[nodiscard]] std::optional<QString> pastedShareLinkShortId(const QString &input);
+
 } // namespace lirva::app::base::deep_link

@@ -3,6 +3,7 @@
 #include "app/components/gallery_pages/gallery_sample.h"
 #include "app/components/kit_button.h"
 #include "app/components/linear_progress.h"
+#include "app/components/list_load_slot.h"
 #include "app/components/modern_action_button.h"
 #include "app/components/state_panels.h"
 #include "app/ui/theme/ui_kit_styles.h"
@@ -13,6 +14,28 @@
 namespace lirva::app::components::gallery {
 
 using gallery_pages::gallerySample;
+
+namespace {
+
+// A view over a list that loads elsewhere, before its list: waiting, or
+// failed with a retry.
+class ListLoadSample final : public QWidget {
+public:
+    ListLoadSample(ui::UiContext ui, std::optional<QString> failure, QWidget *parent)
+        : QWidget(parent)
+        , slot_(ui, this,
+                {.loadingKey = QStringLiteral("gallery_list_loading"),
+                 .errorKey = QStringLiteral("gallery_list_error"),
+                 .onRetry = [] {}}) {
+        (void)slot_.accept(false, false, failure);
+        slot_.show(slot_.placeholder(this));
+    }
+
+private:
+    ListLoadSlot slot_;
+};
+
+} // namespace
 
 void addPanelsGalleryPage(QWidget *host, ui::UiContext ui) {
     auto *badges = addGallerySection(host, ui, QStringLiteral("Icon badges"));
@@ -55,6 +78,16 @@ void addPanelsGalleryPage(QWidget *host, ui::UiContext ui) {
          new ModernActionButton(ui, QStringLiteral("Try again"), std::nullopt, [] {})},
         false));
     qobject_cast<QHBoxLayout *>(withAction->layout())->addStretch();
+
+    auto *loads = addGallerySection(host, ui, QStringLiteral("List load: waiting, failed"));
+    delete loads->layout();
+    auto *loadColumn = new QVBoxLayout(loads);
+    loadColumn->setContentsMargins(0, 0, 0, 0);
+    loadColumn->setSpacing(ui::theme::kit::page.itemGap);
+    loadColumn->addWidget(new ListLoadSample(ui, std::nullopt, loads));
+    loadColumn->addWidget(new ListLoadSample(
+        ui, gallerySample(host, "The invitations could not be loaded.", "تعذّر تحميل الدعوات."),
+        loads));
 
     auto *notices = addGallerySection(host, ui, QStringLiteral("Inline notices"));
     auto *column = new QVBoxLayout;

@@ -99,7 +99,7 @@ void addShareLinksGalleryPage(QWidget *host, ui::UiContext ui) {
     addOverviewRow(host, ui, QStringLiteral("Section headers: idle, active with refresh"),
                    {header(ui, Glyph::link, QStringLiteral("Your invitations"),
                            QStringLiteral("2 saved"), false, false),
-                    header(ui, Glyph::sensors, QStringLiteral("Current session"),
+                    header(ui, Glyph::castConnected, QStringLiteral("Current session"),
                            QStringLiteral("Friday mix"), true, true)});
 
     ShareSessionTabInputs start;

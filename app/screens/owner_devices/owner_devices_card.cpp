@@ -42,14 +42,15 @@ ownerDeviceTiles(const QLocale &locale, const app::share_link::OwnerDevicesOverv
     tiles.reserve(overview.devices.size());
     for (const auto &device : overview.devices) {
         OwnerDeviceTileModel tile;
+        const app::share_link::OwnerDeviceView view = app::share_link::ownerDeviceView(device);
         tile.flags = app::share_link::ownerDeviceRowFlags(device, overview);
-        tile.name = ownerDeviceName(locale, device);
+        tile.name = ownerDeviceName(locale, view);
         tile.status = tile.flags.connecting ? shareInlineText(locale, QStringLiteral("Connecting…"),
                                                               QStringLiteral("Подключение…"))
-                                            : ownerDeviceAvailability(locale, device);
-        tile.glyph = ownerDeviceGlyph(device.platform);
-        tile.available = device.isAvailable.value_or(false);
-        tile.thisComputer = device.isCurrentDevice.value_or(false);
+                                            : ownerDeviceAvailability(locale, view);
+        tile.glyph = ownerDeviceGlyph(view.platform);
+        tile.available = view.available;
+        tile.thisComputer = view.thisComputer;
         tiles.push_back(std::move(tile));
     }
     return tiles;

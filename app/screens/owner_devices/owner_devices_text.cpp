@@ -20,22 +20,21 @@ QString ownerDevicesSubtitle(const QLocale &locale) {
         QStringLiteral("Выберите, где играет музыка. Управление доступно только вашему аккаунту."));
 }
 
-QString ownerDeviceName(const QLocale &locale, const api::models::OwnerPlaybackDeviceDto &device) {
-    const QString name = device.name.value_or(QString()).trimmed();
-    if (!name.isEmpty()) {
-        return name;
+QString ownerDeviceName(const QLocale &locale, const app::share_link::OwnerDeviceView &device) {
+    if (!device.name.isEmpty()) {
+        return device.name;
     }
     return shareInlineText(locale, QStringLiteral("Lirva device"),
                            QStringLiteral("Устройство Lirva"));
 }
 
 QString ownerDeviceAvailability(const QLocale &locale,
-                                const api::models::OwnerPlaybackDeviceDto &device) {
-    if (!device.isAvailable.value_or(false)) {
+                                const app::share_link::OwnerDeviceView &device) {
+    if (!device.available) {
         return shareInlineText(locale, QStringLiteral("Offline"), QStringLiteral("Не в сети"));
     }
-    return share_link::nowPlayingTrackText(device.nowPlaying)
-        .value_or(shareInlineText(locale, QStringLiteral("Online"), QStringLiteral("В сети")));
+    return device.nowPlaying.value_or(
+        shareInlineText(locale, QStringLiteral("Online"), QStringLiteral("В сети")));
 }
 
 components::Glyph ownerDeviceGlyph(const std::optional<QString> &platform) {

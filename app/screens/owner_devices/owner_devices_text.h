@@ -1,7 +1,7 @@
 #pragma once
 
-#include "api/models/owner_playback_device_dto.h"
 #include "app/components/glyph.h"
+#include "app/share_link/views/device_views.h"
 
 #include <QtCore/QString>
 
@@ -19,10 +19,10 @@ namespace lirva::app::screens::owner_devices {
 [[nodiscard]] QString ownerDevicesSubtitle(const QLocale &locale);
 // The device's name, or "Lirva device" when it has none.
 [[nodiscard]] QString ownerDeviceName(const QLocale &locale,
-                                      const api::models::OwnerPlaybackDeviceDto &device);
+                                      const app::share_link::OwnerDeviceView &device);
 // "Offline", what plays there ("Song — Artist"), or "Online".
 [[nodiscard]] QString ownerDeviceAvailability(const QLocale &locale,
-                                              const api::models::OwnerPlaybackDeviceDto &device);
+                                              const app::share_link::OwnerDeviceView &device);
 // A computer, an iPhone, an Android phone, a globe for the web, or devices
 // in general.
 [[nodiscard]] components::Glyph ownerDeviceGlyph(const std::optional<QString> &platform);

@@ -10,6 +10,7 @@
 #include "app/screens/share_link/share_tab_parts.h"
 #include "app/screens/share_link/share_view_text.h"
 #include "app/share_link/relationships/relationship_texts.h"
+#include "app/share_link/views/device_views.h"
 #include "app/ui/theme/custom_theme.h"
 
 #include <QtCore/QPointer>
@@ -27,6 +28,8 @@ namespace {
 using api::models::FamilyPlaybackDeviceDto;
 using api::models::RelationshipInviteStatus;
 using api::models::RelationshipKind;
+using app::share_link::FamilyDeviceView;
+using app::share_link::familyDeviceView;
 using components::Glyph;
 using components::LirvaIcon;
 using share_link::ShareCardTextButton;
@@ -106,15 +109,13 @@ ShareSoftButton *relButton(const ui::UiContext &ui, Glyph glyph, const QString &
 }
 
 // "Online"/"Offline", or the track and its artist when something plays.
-QString deviceSubtitle(const QLocale &locale, const FamilyPlaybackDeviceDto &device,
-                       bool available) {
-    const QString track = device.nowPlaying ? trimmed(device.nowPlaying->name) : QString();
-    if (track.isEmpty()) {
-        return available ? relText(locale, QStringLiteral("Online"), QStringLiteral("В сети"))
-                         : relText(locale, QStringLiteral("Offline"), QStringLiteral("Не в сети"));
+QString deviceSubtitle(const QLocale &locale, const FamilyDeviceView &device) {
+    if (device.nowPlaying) {
+        return *device.nowPlaying;
     }
-    const QString artist = device.nowPlaying ? trimmed(device.nowPlaying->artistName) : QString();
-    return artist.isEmpty() ? track : track + QStringLiteral(" — ") + artist;
+    return device.available
+               ? relText(locale, QStringLiteral("Online"), QStringLiteral("В сети"))
+               : relText(locale, QStringLiteral("Offline"), QStringLiteral("Не в сети"));
 }
 
 // "Controlling": this computer steers that device already.
@@ -142,12 +143,12 @@ QWidget *controllingChip(const ui::UiContext &ui, QWidget *parent) {
 }
 
 QWidget *deviceRow(const ui::UiContext &ui, const FamilyCard::Inputs &inputs,
-                   const FamilyPlaybackDeviceDto &device,
+                   const FamilyDeviceView &device,
                    const std::function<void(const QString &)> &onConnect, QWidget *parent) {
     const auto &t = ui.theme.theme();
     const QLocale locale = parent->locale();
-    const QString key = trimmed(device.deviceId);
-    const bool available = device.isAvailable.value_or(false);
+    const QString &key = device.deviceId;
+    const bool available = device.available;
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("family_device_") + key);
     auto *line = new QHBoxLayout(row);
@@ -159,13 +160,13 @@ QWidget *deviceRow(const ui::UiContext &ui, const FamilyCard::Inputs &inputs,
     auto *lines = new QVBoxLayout(texts);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(0);
-    QString name = trimmed(device.name);
+    QString name = device.name;
     if (name.isEmpty()) {
         name = relText(locale, QStringLiteral("Lirva device"), QStringLiteral("Устройство Lirva"));
     }
     lines->addWidget(relLabel(name, weighted(t.text.bodyMedium, QFont::DemiBold),
                               t.colors.onSurface, ui, texts));
-    lines->addWidget(relLabel(deviceSubtitle(locale, device, available), t.text.bodySmall,
+    lines->addWidget(relLabel(deviceSubtitle(locale, device), t.text.bodySmall,
                               t.colors.onSurfaceVariant, ui, texts));
     line->addWidget(texts, 1);
     const QString relationshipId = inputs.relationship.id.value_or(QString());
@@ -510,7 +511,8 @@ FamilyCard::FamilyCard(ui::UiContext ui, const Inputs &inputs, Actions actions, 
         return;
     }
     for (const FamilyPlaybackDeviceDto &device : inputs.devices) {
-        column->addWidget(deviceRow(ui, inputs, device, actions_.onConnect, body));
+        column->addWidget(
+            deviceRow(ui, inputs, familyDeviceView(device), actions_.onConnect, body));
     }
 }
 

@@ -66,7 +66,7 @@ ActiveSessionCard::ActiveSessionCard(ui::UiContext ui, const QString &webHost, Q
                                [this]() { copyShareAddress(address_); }));
     actions->addWidget(compact(Glyph::share, texts.shareShare(),
                                QStringLiteral("share_active_session_share"),
-                               [this]() { shareInvitationMessage(address_); }));
+                               [this]() { shareAddress(address_); }));
     line->addLayout(actions);
     card_->layout()->addWidget(row);
     connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });

@@ -383,58 +383,37 @@ void HistoryCard::applyTheme() {
 // ---------- list ----------
 
 HistoryTab::HistoryTab(ui::UiContext ui, HistoryTabActions actions, QWidget *parent)
-    : QWidget(parent), ui_(ui), actions_(std::move(actions)), content_(this) {
+    : QWidget(parent)
+    , ui_(ui)
+    , actions_(std::move(actions))
+    , load_(ui, this,
+            {.loadingKey = QStringLiteral("share_history_loading"),
+             .errorKey = QStringLiteral("share_history_error"),
+             .onRetry = actions_.onRetry}) {
     setObjectName(QStringLiteral("share_history_tab"));
 }
 
 void HistoryTab::render(const HistoryTabInputs &inputs) {
-    if (content_.current() != nullptr && !retrying_ && last_ == inputs) {
+    if (!load_.accept(last_ == inputs, inputs.items.has_value(), inputs.loadError)) {
         return;
     }
-    if (inputs.items) {
-        failure_.reset();
-    } else if (inputs.loadError) {
-        failure_ = inputs.loadError;
-    }
-    retrying_ = false;
     last_ = inputs;
-    content_.replace(makeContent(inputs));
+    load_.show(makeContent(inputs));
 }
 
 std::vector<HistoryCard *> HistoryTab::cards() const {
     std::vector<HistoryCard *> result;
-    if (content_.current() != nullptr) {
-        for (HistoryCard *card : content_.current()->findChildren<HistoryCard *>()) {
+    if (load_.current() != nullptr) {
+        for (HistoryCard *card : load_.current()->findChildren<HistoryCard *>()) {
             result.push_back(card);
         }
     }
     return result;
 }
 
-void HistoryTab::retry() {
-    if (!actions_.onRetry || !last_) {
-        return;
-    }
-    retrying_ = true;
-    failure_.reset();
-    HistoryTabInputs waiting = *last_;
-    waiting.loadError.reset();
-    content_.replace(makeContent(waiting));
-    actions_.onRetry();
-}
-
 QWidget *HistoryTab::makeContent(const HistoryTabInputs &inputs) {
     if (!inputs.items) {
-        if (failure_ && !retrying_) {
-            QWidget *error =
-                shareTabErrorState(ui_, *failure_,
-                                   actions_.onRetry ? std::function<void()>([this] { retry(); })
-                                                    : std::function<void()>{},
-                                   this);
-            error->setObjectName(QStringLiteral("share_history_error"));
-            return error;
-        }
-        return shareTabLoadingBar(ui_, QStringLiteral("share_history_loading"), this);
+        return load_.placeholder(this);
     }
     if (inputs.items->empty()) {
         return makeEmpty(inputs);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/components/list_load_slot.h"
 #include "app/screens/share_link/share_tab_parts.h"
 #include "app/share_link/share_link_state.h"
 #include "app/ui/ui_context.h"
@@ -125,13 +126,10 @@ private:
     QWidget *makeContent(const HistoryTabInputs &inputs);
     QWidget *makeEmpty(const HistoryTabInputs &inputs);
     QWidget *makeList(const HistoryTabInputs &inputs);
-    void retry();
 
     ui::UiContext ui_;
     HistoryTabActions actions_;
-    ShareTabContentSlot content_;
-    std::optional<QString> failure_;
-    bool retrying_ = false;
+    components::ListLoadSlot load_;
     std::optional<HistoryTabInputs> last_;
 };
 

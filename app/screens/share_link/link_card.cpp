@@ -11,6 +11,7 @@
 #include "app/share_link/share_link_session.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/theme/ui_kit_roles_b.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
@@ -191,8 +192,7 @@ void LinkCard::setupAddress(QWidget *content, const QString &shortId) {
         row);
     copy->setObjectName(QStringLiteral("share_link_card_copy_") + shortId);
     auto *share = new ShareIconAction(
-        ui_, Glyph::share, texts.shareShare(), [address]() { shareInvitationMessage(address); },
-        false, row);
+        ui_, Glyph::share, texts.shareShare(), [address]() { shareAddress(address); }, false, row);
     share->setObjectName(QStringLiteral("share_link_card_share_") + shortId);
     line->addWidget(copy);
     line->addWidget(share);
@@ -296,10 +296,11 @@ void LinkCard::applyTheme() {
         ui::theme::TextStyle badgeStyle = t.text.labelSmall;
         badgeStyle.weight = QFont::DemiBold;
         badge_->setFont(t.font(badgeStyle));
-        // No orange role in the theme: a disabled invitation takes the
-        // error container's warm tones instead.
-        badgeBox_->setIdleFill(active_ ? t.colors.primary : t.colors.errorContainer);
-        paintShareLabel(badge_, active_ ? t.colors.onPrimary : t.colors.onErrorContainer);
+        // A disabled invitation: orange on a light orange ground.
+        badgeBox_->setIdleFill(active_ ? t.colors.primary
+                                       : ui::theme::UiKitRolesB::warningBadgeFill(t));
+        paintShareLabel(badge_,
+                        active_ ? t.colors.onPrimary : ui::theme::UiKitRolesB::warningBadgeText(t));
     }
     addressLabel_->setFont(t.font(t.text.bodySmall));
     paintShareLabel(addressLabel_, t.colors.onSurfaceVariant);

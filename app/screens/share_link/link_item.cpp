@@ -87,7 +87,7 @@ LinkItem::LinkItem(ui::UiContext ui, const api::models::ShareLink &link, const Q
         [address]() { copyShareAddress(address); }, addressRow));
     addressLine->addWidget(compactButton(
         ui_, Glyph::share, texts.shareShare(), QStringLiteral("share_link_share_") + shortId, false,
-        [address]() { shareInvitationMessage(address); }, addressRow));
+        [address]() { shareAddress(address); }, addressRow));
     addressBox_->layout()->addWidget(addressRow);
     column->addWidget(addressBox_);
 

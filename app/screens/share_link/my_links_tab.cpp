@@ -96,48 +96,35 @@ void DeleteShareLinkDialog::applyTheme() {
 // ---------- the section ----------
 
 MyLinksTab::MyLinksTab(ui::UiContext ui, MyLinksTabActions actions, QWidget *parent)
-    : QWidget(parent), ui_(ui), actions_(std::move(actions)), content_(this) {
+    : QWidget(parent)
+    , ui_(ui)
+    , actions_(std::move(actions))
+    , load_(ui, this,
+            {.loadingKey = QStringLiteral("share_links_loading"),
+             .errorKey = QStringLiteral("share_links_error"),
+             .onRetry = actions_.onRetry}) {
     setObjectName(QStringLiteral("share_my_links_tab"));
 }
 
 void MyLinksTab::render(const MyLinksTabInputs &inputs) {
     // The bloc emits for every playback change; a list that did not change
     // keeps its cards, so that keyboard focus stays where the user left it.
-    if (content_.current() != nullptr && !retrying_ && last_ == inputs) {
+    if (!load_.accept(last_ == inputs, inputs.links.has_value(), inputs.loadError)) {
         return;
     }
-    if (inputs.links) {
-        failure_.reset();
-    } else if (inputs.loadError) {
-        failure_ = inputs.loadError;
-    }
-    // The answer to a retry ends the wait, whichever it is.
-    retrying_ = false;
     last_ = inputs;
-    content_.replace(makeContent(inputs));
+    load_.show(makeContent(inputs));
 }
 
 std::vector<LinkCard *> MyLinksTab::cards() const {
     std::vector<LinkCard *> result;
-    if (content_.current() == nullptr) {
+    if (load_.current() == nullptr) {
         return result;
     }
-    for (LinkCard *card : content_.current()->findChildren<LinkCard *>()) {
+    for (LinkCard *card : load_.current()->findChildren<LinkCard *>()) {
         result.push_back(card);
     }
     return result;
-}
-
-void MyLinksTab::retry() {
-    if (!actions_.onRetry || !last_) {
-        return;
-    }
-    retrying_ = true;
-    failure_.reset();
-    MyLinksTabInputs waiting = *last_;
-    waiting.loadError.reset();
-    content_.replace(makeContent(waiting));
-    actions_.onRetry();
 }
 
 QWidget *MyLinksTab::makeContent(const MyLinksTabInputs &inputs) {
@@ -145,19 +132,10 @@ QWidget *MyLinksTab::makeContent(const MyLinksTabInputs &inputs) {
     const QLocale here = locale();
     if (!inputs.links) {
         // Before the first list: its load is on the way, or it failed.
-        if (failure_ && !retrying_) {
-            QWidget *error =
-                shareTabErrorState(ui_, *failure_,
-                                   actions_.onRetry ? std::function<void()>([this] { retry(); })
-                                                    : std::function<void()>{},
-                                   this);
-            error->setObjectName(QStringLiteral("share_links_error"));
-            return error;
-        }
-        return shareTabLoadingBar(ui_, QStringLiteral("share_links_loading"), this);
+        return load_.placeholder(this);
     }
     if (inputs.isLoading && inputs.links->empty()) {
-        return shareTabLoadingBar(ui_, QStringLiteral("share_links_loading"), this);
+        return load_.placeholder(this);
     }
     if (inputs.accountRequired) {
         auto *note = new ShareTabEmptyState(

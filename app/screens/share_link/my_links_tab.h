@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models/share_link.h"
+#include "app/components/list_load_slot.h"
 #include "app/screens/share_link/share_tab_parts.h"
 #include "app/share_link/share_link_state.h"
 #include "app/ui/ui_context.h"
@@ -97,16 +98,13 @@ public:
 private:
     QWidget *makeContent(const MyLinksTabInputs &inputs);
     QWidget *makeList(const MyLinksTabInputs &inputs);
-    void retry();
     void confirmDelete(const api::models::ShareLink &link);
     void showRenameSheet(const api::models::ShareLink &link);
 
     ui::UiContext ui_;
     MyLinksTabActions actions_;
-    ShareTabContentSlot content_;
     // A failed load stays shown until a list comes or the user retries.
-    std::optional<QString> failure_;
-    bool retrying_ = false;
+    components::ListLoadSlot load_;
     std::optional<MyLinksTabInputs> last_;
 };
 

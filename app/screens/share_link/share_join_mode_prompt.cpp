@@ -161,10 +161,8 @@ public:
             column->addWidget(listen);
         }
         if (texts.offersRemote) {
-            // The icon set has no remote control; "devices" says "steer
-            // another device" closest.
             auto *remote = new JoinModeAction(
-                ui_, Glyph::devices,
+                ui_, Glyph::remoteControl,
                 text(here, QStringLiteral("Remote only"), QStringLiteral("Только управлять")),
                 text(here, QStringLiteral("Do not start local playback"),
                      QStringLiteral("Не запускать локальное воспроизведение")),

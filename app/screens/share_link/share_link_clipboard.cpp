@@ -14,9 +14,9 @@ void copyShareAddress(const QString &address) {
     components::CustomSnackBar::showMessage(l10n::CustomLocalization().shareCopied());
 }
 
-void shareInvitationMessage(const QString &address) {
+void shareAddress(const QString &address) {
     const l10n::CustomLocalization texts;
-    QGuiApplication::clipboard()->setText(texts.shareInviteMessage(address));
+    QGuiApplication::clipboard()->setText(address);
     components::CustomSnackBar::showMessage(texts.buffer_copy(),
                                             ui::theme::kit::appBar.confirmationSeconds);
 }

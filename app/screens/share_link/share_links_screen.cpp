@@ -263,7 +263,7 @@ void ShareLinksScreen::renderHeaders() {
             shareInlineText(here, QStringLiteral("Join friends or invite them to your music"),
                             QStringLiteral("Подключитесь к друзьям или пригласите их к себе"));
     }
-    sessionHeader_->setContent(session ? Glyph::sensors : Glyph::devices,
+    sessionHeader_->setContent(session ? Glyph::castConnected : Glyph::cast,
                                session ? shareInlineText(here, QStringLiteral("Current session"),
                                                          QStringLiteral("Текущая сессия"))
                                        : shareInlineText(here,

@@ -1,5 +1,6 @@
 #include "app/screens/share_link/share_links_session_tab.h"
 
+#include "app/base/deep_link/share_link_short_id.h"
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/input_base.h"
@@ -31,17 +32,6 @@ using components::AppleInteractiveSurface;
 using components::Glyph;
 using components::LirvaIcon;
 using ui::theme::faded;
-
-QString shareLinksFieldShortId(const QString &text) {
-    QString id = text.trimmed();
-    if (id.contains(QLatin1Char('/'))) {
-        id = id.mid(id.lastIndexOf(QLatin1Char('/')) + 1);
-    }
-    if (id.contains(QLatin1Char('?'))) {
-        id = id.left(id.indexOf(QLatin1Char('?')));
-    }
-    return id;
-}
 
 QString shareLinksNoShortIdMessage(const QLocale &locale) {
     return shareInlineText(locale, QStringLiteral("This is not an invitation link or code."),
@@ -398,17 +388,18 @@ void ShareLinksSessionTab::joinSession(ShareJoinMode mode) {
         return;
     }
     input_->field()->clearFocus();
-    const QString shortId = shareLinksFieldShortId(text);
-    if (shortId.isEmpty()) {
-        // A link that ends in "/" names no invitation: nothing is sent, and
-        // the text stays for the user to correct.
+    // The one reading of a pasted invitation, the same as the share sheet's.
+    const std::optional<QString> shortId = base::deep_link::pastedShareLinkShortId(text);
+    if (!shortId) {
+        // Text that names no invitation: nothing is sent, and the text stays
+        // for the user to correct.
         if (actions_.showMessage) {
             actions_.showMessage(shareLinksNoShortIdMessage(locale()));
         }
         return;
     }
     if (actions_.onJoin && inputs_.canJoin) {
-        actions_.onJoin(shortId, mode);
+        actions_.onJoin(*shortId, mode);
     }
     input_->field()->clear();
     refreshJoinButtons();

@@ -26,14 +26,10 @@ namespace lirva::app::screens::share_link {
 
 class ShareSoftButton;
 
-// The short id in what the user typed or pasted into the overview's link
-// field: the text trimmed, then the part after its last "/", then the part
-// before the first "?" of what is left. Nothing else is changed; a link
-// that ends in "/" gives an empty id.
-[[nodiscard]] QString shareLinksFieldShortId(const QString &text);
-
 // "This is not an invitation link or code." in `locale`'s language: what a
-// link without a short id is told.
+// text without a short id is told (the overview's field reads what was
+// pasted with base::deep_link::pastedShareLinkShortId, as the share sheet
+// does).
 [[nodiscard]] QString shareLinksNoShortIdMessage(const QLocale &locale);
 
 // The title row of a section of the share-links overview: a tinted tile

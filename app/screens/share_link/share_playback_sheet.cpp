@@ -327,9 +327,10 @@ void SharePlaybackSheet::closeSheet() {
 }
 
 void SharePlaybackSheet::joinByLink(const QString &input, ShareJoinMode mode) {
-    // The one reading of a pasted link or code; text without a short id is
-    // ignored and the sheet stays as it is.
-    const std::optional<QString> shortId = base::deep_link::shareLinkShortId(input);
+    // The one reading of a pasted invitation (the sentence the app copies,
+    // a link with or without its scheme, a code); text without a short id
+    // is ignored and the sheet stays as it is.
+    const std::optional<QString> shortId = base::deep_link::pastedShareLinkShortId(input);
     if (!shortId) {
         return;
     }

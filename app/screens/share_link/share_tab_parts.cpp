@@ -234,11 +234,6 @@ void ShareCardTextButton::applyTheme() {
 
 // ---------- error and loading ----------
 
-QWidget *shareTabErrorState(ui::UiContext ui, const QString &message, std::function<void()> onRetry,
-                            QWidget *parent) {
-    return components::errorStatePanel(ui, message, std::move(onRetry), parent);
-}
-
 QWidget *shareTabLoadingBar(ui::UiContext ui, const QString &key, QWidget *parent) {
     components::LinearProgressStyle style;
     style.height = kShareTabs.loadingBarHeight;
@@ -264,21 +259,6 @@ QVBoxLayout *shareDialogColumn(QDialog &dialog, int width) {
                                kShareLink.dialogPadding, kShareLink.dialogPadding);
     column->setSpacing(kShareLink.dialogGap);
     return column;
-}
-
-ShareTabContentSlot::ShareTabContentSlot(QWidget *owner) : column_(new QVBoxLayout(owner)) {
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(0);
-}
-
-void ShareTabContentSlot::replace(QWidget *next) {
-    if (content_ != nullptr) {
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = next;
-    column_->addWidget(content_);
-    content_->show();
 }
 
 } // namespace lirva::app::screens::share_link

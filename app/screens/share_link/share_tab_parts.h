@@ -126,30 +126,11 @@ private:
     QLabel *label_ = nullptr;
 };
 
-// The error of a section whose list did not load, with "Please try again"
-// when it can retry.
-[[nodiscard]] QWidget *shareTabErrorState(ui::UiContext ui, const QString &message,
-                                          std::function<void()> onRetry, QWidget *parent);
-
 // A thin bar of unknown progress, 2 high, for a list that is loading.
 [[nodiscard]] QWidget *shareTabLoadingBar(ui::UiContext ui, const QString &key, QWidget *parent);
 
 // Makes `dialog` a modal card `width` wide over its parent window, in that
 // window's language and reading direction, and returns its padded column.
 [[nodiscard]] QVBoxLayout *shareDialogColumn(QDialog &dialog, int width);
-
-// The one content a tab shows at a time (its loading bar, its error, its
-// list), filling the tab: a new one replaces the shown one, which is
-// deleted once the events that may still reach it are through.
-class ShareTabContentSlot {
-public:
-    explicit ShareTabContentSlot(QWidget *owner);
-    void replace(QWidget *next);
-    [[nodiscard]] QWidget *current() const { return content_; }
-
-private:
-    QVBoxLayout *column_;
-    QWidget *content_ = nullptr;
-};
 
 } // namespace lirva::app::screens::share_link

@@ -43,6 +43,18 @@ bool ownsSession(const ShareLinkState &state) {
     return state.activeSession.has_value() && state.myRole == SessionRole::Owner;
 }
 
+// This computer is the playback device of its own personal session and has
+// not reported what it plays, because nothing plays yet. The coordinator
+// says it awaits the host's first observation; here nothing is being
+// applied and nobody waits on this computer, so it reads as a session
+// waiting for playback, with no running bar.
+bool ownSessionAwaitingItsFirstPlayback(const ShareLinkState &state) {
+    return state.activeSession.has_value() && state.activeSession->isPersonal == true &&
+           state.myRole == SessionRole::Owner && !state.activeFamilyRelationshipId &&
+           state.sharedPlaybackStatus == SharedPlaybackUiStatus::applying &&
+           state.sharedPlaybackError == QStringLiteral("awaiting_initial_host_observation");
+}
+
 // A controller of a link that lets its participants control playback.
 bool controlsControlLink(const ShareLinkState &state) {
     return state.activeSession.has_value() && state.myRole == SessionRole::Controller &&
@@ -116,7 +128,8 @@ QString sharedSessionStatusLabel(const QLocale &locale, const ShareLinkState &st
     if (state.isLoading) {
         return panelText(locale, "Switching connection…", "Переключение подключения…");
     }
-    if (s == SharedPlaybackUiStatus::synced && p && p->requiresHostObservation == true) {
+    if ((s == SharedPlaybackUiStatus::synced && p && p->requiresHostObservation == true) ||
+        ownSessionAwaitingItsFirstPlayback(state)) {
         return panelText(locale, "Waiting for playback state…", "Ожидание состояния плеера…");
     }
     switch (s) {
@@ -153,10 +166,11 @@ QString sharedSessionStatusLabel(const QWidget &context, const ShareLinkState &s
 SharedSessionFlags sharedSessionFlags(const ShareLinkState &state) {
     const SharedPlaybackUiStatus s = state.sharedPlaybackStatus;
     SharedSessionFlags flags;
-    flags.busy = state.localPlaybackLoading || state.isLoading ||
-                 s == SharedPlaybackUiStatus::connecting ||
-                 s == SharedPlaybackUiStatus::recovering || s == SharedPlaybackUiStatus::applying ||
-                 s == SharedPlaybackUiStatus::commandPending;
+    flags.busy =
+        state.localPlaybackLoading || state.isLoading || s == SharedPlaybackUiStatus::connecting ||
+        s == SharedPlaybackUiStatus::recovering ||
+        (s == SharedPlaybackUiStatus::applying && !ownSessionAwaitingItsFirstPlayback(state)) ||
+        s == SharedPlaybackUiStatus::commandPending;
     flags.problem = s == SharedPlaybackUiStatus::syncError ||
                     s == SharedPlaybackUiStatus::rejected ||
                     s == SharedPlaybackUiStatus::unavailableOnDevice;

@@ -60,6 +60,14 @@ QColor UiKitRolesB::duplicateBadgeFill(const AppTheme &theme) {
     return uiKitRolesBAlpha(theme.colors.primary, 0.12);
 }
 
+QColor UiKitRolesB::warningBadgeFill(const AppTheme &theme) {
+    return theme.isDark() ? QColor(0x45, 0x1A, 0x03) : QColor(0xFF, 0xF1, 0xE0);
+}
+
+QColor UiKitRolesB::warningBadgeText(const AppTheme &theme) {
+    return theme.isDark() ? QColor(0xFB, 0x92, 0x3C) : QColor(0xC2, 0x41, 0x0C);
+}
+
 QColor UiKitRolesB::explicitGlyph(const AppTheme &theme) {
     return uiKitRolesBAlpha(theme.colors.onSurface, 0.72);
 }

@@ -24,6 +24,11 @@ struct UiKitRolesB {
     [[nodiscard]] static QColor countBadgeFill(const AppTheme &theme);
     [[nodiscard]] static QColor countBadgeText(const AppTheme &theme);
     [[nodiscard]] static QColor duplicateBadgeFill(const AppTheme &theme);
+    // A warning badge (a disabled invitation): orange text on a light orange
+    // ground in the light theme, light orange on a deep one in the dark; the
+    // text reads at 4.5:1 or more on its ground in both.
+    [[nodiscard]] static QColor warningBadgeFill(const AppTheme &theme);
+    [[nodiscard]] static QColor warningBadgeText(const AppTheme &theme);
     [[nodiscard]] static QColor explicitGlyph(const AppTheme &theme);
     [[nodiscard]] static QColor skeletonFill(const AppTheme &theme);
     [[nodiscard]] static QColor shimmerHighlight(const AppTheme &theme);

@@ -215,5 +215,83 @@ TEST(PlaylistRecentBlocTest, BackendKeptPlaylistsAreNamedAndUnknownOnesLeftOut) 
     EXPECT_EQ(playlists[2].id, QStringLiteral("pl.known"));
 }
 
+// The catalogue and the imported playlists are looked up together, and the
+// list keeps the backend's row order across the three kinds.
+TEST(PlaylistRecentBlocTest, TheTwoLookUpsRunTogetherAndTheRowsKeepTheirOrder) {
+    utils::VirtualScheduler scheduler;
+    auto trace = std::make_shared<QStringList>();
+    PlaylistRecentSources sources;
+    sources.recentIds = []() -> QCoro::Task<std::optional<QStringList>> {
+        co_return QStringList{QStringLiteral("sp.p-mix"),   QStringLiteral("pl.cat"),
+                              QStringLiteral("id.all"),     QStringLiteral("lv.a-12345678"),
+                              QStringLiteral("pl.unknown"), QStringLiteral("sp.p-gone")};
+    };
+    sources.catalogPlaylists =
+        [&scheduler, trace](QStringList ids) -> QCoro::Task<std::vector<apple::Playlist>> {
+        *trace << QStringLiteral("catalogue asked");
+        co_await scheduler.sleepAsync(100);
+        *trace << QStringLiteral("catalogue answered");
+        EXPECT_EQ(ids, (QStringList{QStringLiteral("pl.cat"), QStringLiteral("pl.unknown")}));
+        apple::Playlist found;
+        found.id = QStringLiteral("pl.cat");
+        co_return std::vector<apple::Playlist>{found};
+    };
+    sources.importedPlaylists =
+        [&scheduler, trace](QStringList ids) -> QCoro::Task<QHash<QString, apple::Playlist>> {
+        *trace << QStringLiteral("imported asked");
+        co_await scheduler.sleepAsync(100);
+        *trace << QStringLiteral("imported answered");
+        EXPECT_EQ(ids, (QStringList{QStringLiteral("sp.p-mix"), QStringLiteral("sp.p-gone")}));
+        apple::Playlist found;
+        found.id = QStringLiteral("sp.p-mix");
+        co_return QHash<QString, apple::Playlist>{{QStringLiteral("sp.p-mix"), found}};
+    };
+    sources.productName = QStringLiteral("Lirva");
+    PlaylistRecentProvider provider(std::move(sources));
+    PlaylistRecentBloc bloc(provider, scheduler);
+    bloc.emplace<LoadPlaylistRecentEvent>();
+    QCoreApplication::processEvents();
+    // 100 ms later both have answered: neither waited for the other.
+    scheduler.advance(100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(
+        *trace,
+        (QStringList{QStringLiteral("catalogue asked"), QStringLiteral("imported asked"),
+                     QStringLiteral("catalogue answered"), QStringLiteral("imported answered")}));
+    ASSERT_TRUE(bloc.state().data().has_value());
+    const std::vector<apple::Playlist> &playlists = bloc.state().data()->playlists;
+    ASSERT_EQ(playlists.size(), 3U);
+    EXPECT_EQ(playlists[0].id, QStringLiteral("sp.p-mix"));
+    EXPECT_EQ(playlists[1].id, QStringLiteral("pl.cat"));
+    EXPECT_EQ(playlists[2].attributes->name, QStringLiteral("Lirva 5678"));
+}
+
+TEST(PlaylistRecentBlocTest, AnyFailureOfTheImportedLookUpLeavesTheOthersShown) {
+    utils::VirtualScheduler scheduler;
+    PlaylistRecentSources sources;
+    sources.recentIds = []() -> QCoro::Task<std::optional<QStringList>> {
+        co_return QStringList{QStringLiteral("sp.p-mix"), QStringLiteral("pl.cat")};
+    };
+    sources.catalogPlaylists = [](QStringList) -> QCoro::Task<std::vector<apple::Playlist>> {
+        apple::Playlist found;
+        found.id = QStringLiteral("pl.cat");
+        co_return std::vector<apple::Playlist>{found};
+    };
+    sources.importedPlaylists = [](QStringList) -> QCoro::Task<QHash<QString, apple::Playlist>> {
+        // Not even a standard exception.
+        throw 42;
+        co_return QHash<QString, apple::Playlist>{};
+    };
+    PlaylistRecentProvider provider(std::move(sources));
+    PlaylistRecentBloc bloc(provider, scheduler);
+    bloc.emplace<LoadPlaylistRecentEvent>();
+    scheduler.advance(10);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(bloc.state().data().has_value());
+    const std::vector<apple::Playlist> &playlists = bloc.state().data()->playlists;
+    ASSERT_EQ(playlists.size(), 1U);
+    EXPECT_EQ(playlists[0].id, QStringLiteral("pl.cat"));
+}
+
 } // namespace
 } // namespace lirva::app::catalogue

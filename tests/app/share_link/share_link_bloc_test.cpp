@@ -352,6 +352,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ConnectionCase{"LoadingOfAnotherConnection", false, false}),
     [](const ::testing::TestParamInfo<ConnectionCase> &info) { return info.param.name; });
 
+TEST_F(ShareLinkBlocTest, ThePresenceKeepsTheCountsTheHeartbeatAnswered) {
+    hostSession();
+    ASSERT_TRUE(rig().pumpUntil([this]() { return bloc().state().presence.has_value(); }));
+    // The backend counts the host's own connection among the clients, and
+    // nobody else is here yet.
+    const ShareSessionPresenceDto &presence = *bloc().state().presence;
+    EXPECT_EQ(presence.connectedClients, std::optional<qint64>(1));
+    EXPECT_EQ(presence.remoteControllers, std::optional<qint64>(0));
+    EXPECT_EQ(presence.listeningControllers, std::optional<qint64>(0));
+    EXPECT_EQ(presence.listeners, std::optional<qint64>(0));
+    EXPECT_EQ(presence.hostOnline, std::optional<bool>(true));
+}
+
 TEST_F(ShareLinkBlocTest, AClosedSessionOfAStaleConnectionOnlyLogsAWarning) {
     hostSession();
     // The session's own requests answered first: their states are not the

@@ -1,7 +1,7 @@
 // The input is read as pasted text, with and without the product's web
-// hosts. Whatever short id is taken must be of the short-id form (never
-// empty, "." or ".."), must be taken again from itself and from the app's
-// and the web's links built around it.
+// hosts, and as a join field reads what was pasted there. Whatever short id is taken must be of the
+// short-id form (never empty, "." or ".."), must be taken again from itself and from the app's and
+// the web's links built around it.
 #include "app/base/deep_link/share_link_short_id.h"
 #include "tests/fuzz/support/fuzz_input.h"
 
@@ -9,6 +9,7 @@
 
 using lirva::app::base::deep_link::isShareLinkShortId;
 using lirva::app::base::deep_link::kMaxShareLinkShortIdLength;
+using lirva::app::base::deep_link::pastedShareLinkShortId;
 using lirva::app::base::deep_link::shareLinkShortId;
 
 namespace share_link_short_id_fuzz {
@@ -30,6 +31,10 @@ void checkTaken(const QString &id) {
     require(shareLinkShortId(QStringLiteral("lirvaapp://share/") + id) == id);
     require(shareLinkShortId(QStringLiteral("https://lirva.app/s/") + id,
                              {QStringLiteral("lirva.app")}) == id);
+    // The sentence the app copies, and the link without its scheme.
+    require(pastedShareLinkShortId(
+                QStringLiteral("Listen to music with me! https://lirva.app/share/") + id) == id);
+    require(pastedShareLinkShortId(QStringLiteral("lirva.app/share/") + id) == id);
 }
 
 } // namespace share_link_short_id_fuzz
@@ -46,6 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         checkTaken(*onProductHosts);
         // A product link is a link at all.
         require(shareLinkShortId(text).has_value());
+    }
+    // A join field takes at least what a link takes, and the same id.
+    const std::optional<QString> pasted = pastedShareLinkShortId(text);
+    if (pasted) {
+        checkTaken(*pasted);
+    }
+    if (const std::optional<QString> id = shareLinkShortId(text)) {
+        require(pasted == id);
     }
     // A bare code is taken as it is.
     if (isShareLinkShortId(text)) {

@@ -74,5 +74,48 @@ TEST(ShareLinkShortIdsAnyHost, WithoutWebHostsAWebLinkOfAnyHostGivesItsId) {
     EXPECT_FALSE(shareLinkShortId(QStringLiteral("https:///s/AbC")).has_value());
 }
 
+class PastedShareLinkShortIds : public ::testing::TestWithParam<ShortIdCase> {};
+
+TEST_P(PastedShareLinkShortIds, AreReadOneWayInEveryJoinField) {
+    EXPECT_EQ(pastedShareLinkShortId(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pasted, PastedShareLinkShortIds,
+    ::testing::Values(
+        ShortIdCase{"bare_code", QStringLiteral(" abc123\n"), QStringLiteral("abc123")},
+        ShortIdCase{"web_link", QStringLiteral("https://lirva.app/share/abc123"),
+                    QStringLiteral("abc123")},
+        ShortIdCase{"app_link", QStringLiteral("lirvaapp://s/abc123"), QStringLiteral("abc123")},
+        ShortIdCase{"link_without_scheme", QStringLiteral("lirva.app/share/abc123"),
+                    QStringLiteral("abc123")},
+        ShortIdCase{"www_link_without_scheme", QStringLiteral("www.lirva.app/s/abc123/"),
+                    QStringLiteral("abc123")},
+        ShortIdCase{"copied_sentence",
+                    QStringLiteral("Listen to music with me! https://lirva.app/share/abc123"),
+                    QStringLiteral("abc123")},
+        ShortIdCase{"copied_sentence_over_two_lines",
+                    QStringLiteral("Listen to music with me!\nhttps://lirva.app/share/abc123\n"),
+                    QStringLiteral("abc123")},
+        ShortIdCase{"copied_sentence_in_greek",
+                    QStringLiteral("Άκου μουσική μαζί μου! https://lirva.app/share/abc123"),
+                    QStringLiteral("abc123")},
+        ShortIdCase{"sentence_with_link_without_scheme",
+                    QStringLiteral("join me: lirva.app/share/abc123"), QStringLiteral("abc123")},
+        ShortIdCase{"sentence_ending_in_a_word", QStringLiteral("see you later"), std::nullopt},
+        ShortIdCase{"sentence_ending_in_another_link",
+                    QStringLiteral("look at https://lirva.app/invite/abc123"), std::nullopt},
+        ShortIdCase{"link_without_id", QStringLiteral("lirva.app/share/"), std::nullopt},
+        ShortIdCase{"path_alone", QStringLiteral("/share/abc123"), std::nullopt},
+        ShortIdCase{"deeper_path", QStringLiteral("lirva.app/share/a/b"), std::nullopt},
+        ShortIdCase{"encoded_dot_dot", QStringLiteral("lirva.app/share/%2E%2E"), std::nullopt},
+        ShortIdCase{"other_scheme_in_sentence", QStringLiteral("see ftp://lirva.app/share/abc"),
+                    std::nullopt},
+        ShortIdCase{"empty", QString(), std::nullopt},
+        ShortIdCase{"far_too_long",
+                    QString(5000, QLatin1Char('x')) + QStringLiteral(" https://lirva.app/s/abc"),
+                    std::nullopt}),
+    [](const ::testing::TestParamInfo<ShortIdCase> &info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace lirva::app::base::deep_link

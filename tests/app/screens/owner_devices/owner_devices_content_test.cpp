@@ -63,10 +63,12 @@ TEST_P(OwnerDeviceTextTest, NameAndAvailabilityInBothLanguages) {
     const DeviceTextCase &c = GetParam();
     const QLocale en(QStringLiteral("en_US"));
     const QLocale ru(QStringLiteral("ru_RU"));
-    EXPECT_EQ(ownerDeviceName(en, c.device), c.name);
-    EXPECT_EQ(ownerDeviceName(ru, c.device), c.nameRu);
-    EXPECT_EQ(ownerDeviceAvailability(en, c.device), c.availability);
-    EXPECT_EQ(ownerDeviceAvailability(ru, c.device), c.availabilityRu);
+    // The page reads the device's view value, converted from the backend's.
+    const app::share_link::OwnerDeviceView device = app::share_link::ownerDeviceView(c.device);
+    EXPECT_EQ(ownerDeviceName(en, device), c.name);
+    EXPECT_EQ(ownerDeviceName(ru, device), c.nameRu);
+    EXPECT_EQ(ownerDeviceAvailability(en, device), c.availability);
+    EXPECT_EQ(ownerDeviceAvailability(ru, device), c.availabilityRu);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,4 +1,5 @@
 #include "app/components/custom_snack_bar.h"
+#include "app/components/lirva_icon.h"
 #include "app/screens/share_link/present_share_link_error.h"
 #include "app/screens/share_link/share_join_mode_prompt.h"
 #include "app/screens/share_link/share_session_conflict_dialog.h"
@@ -239,6 +240,21 @@ TEST_F(ShareLinkViewsTest, PromptReturnsTheChosenModeOrNothing) {
         EXPECT_EQ(**choice, c.expected);
         EXPECT_EQ(window.findChild<QWidget *>(QStringLiteral("share_join_mode_prompt")), nullptr);
     }
+}
+
+TEST_F(ShareLinkViewsTest, PromptsRemoteOnlyShowsTheRemoteControlGlyph) {
+    auto choice = prompt(linkOf(QStringLiteral("Party"), SessionMode::Control, std::nullopt));
+    auto *remote = window.findChild<QWidget *>(QStringLiteral("share_deep_link_remote"));
+    ASSERT_NE(remote, nullptr);
+    QStringList glyphs;
+    for (const auto *icon : remote->findChildren<components::LirvaIcon *>()) {
+        glyphs << components::glyphName(icon->glyph());
+    }
+    EXPECT_TRUE(glyphs.contains(QStringLiteral("remoteControl")))
+        << glyphs.join(u' ').toStdString();
+    EXPECT_FALSE(glyphs.contains(QStringLiteral("devices"))) << glyphs.join(u' ').toStdString();
+    press(window.findChild<QWidget *>(QStringLiteral("share_deep_link_cancel")));
+    settle();
 }
 
 TEST_F(ShareLinkViewsTest, PromptDismissedWithEscapeJoinsNothing) {

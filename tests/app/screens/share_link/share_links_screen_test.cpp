@@ -44,34 +44,6 @@ using app::share_link::ShareJoinMode;
 using app::share_link::ShareLinkEvent;
 using app::shared_playback::SharedPlaybackUiStatus;
 
-// ---------- the link field ----------
-
-struct FieldCase {
-    const char *name;
-    const char *typed;
-    const char *shortId;
-};
-
-class FieldShortIdCases : public ::testing::TestWithParam<FieldCase> {};
-
-TEST_P(FieldShortIdCases, TakeThePartAfterTheLastSlashAndBeforeTheFirstQuestionMark) {
-    EXPECT_EQ(shareLinksFieldShortId(QString::fromUtf8(GetParam().typed)),
-              QString::fromUtf8(GetParam().shortId));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Links, FieldShortIdCases,
-    ::testing::Values(FieldCase{"web_link_with_query", "https://lirva.app/share/AbC12?utm=x",
-                                "AbC12"},
-                      FieldCase{"bare_code", "AbC12", "AbC12"},
-                      FieldCase{"blanks_around", "  AbC12 \t", "AbC12"},
-                      FieldCase{"code_with_query", "AbC12?x=1&y=2", "AbC12"},
-                      FieldCase{"app_link", "lirvaapp://share/zz_9", "zz_9"},
-                      FieldCase{"trailing_slash", "https://lirva.app/share/", ""},
-                      FieldCase{"slash_after_query", "https://h/share/a?b=c/d", "d"},
-                      FieldCase{"nothing_else_changed", "https://h/share/Ab%20C", "Ab%20C"}),
-    [](const ::testing::TestParamInfo<FieldCase> &info) { return info.param.name; });
-
 // ---------- layout ----------
 
 struct PaddingCase {
@@ -324,6 +296,52 @@ TEST_F(ShareLinksScreenTest, ALinkWithoutAShortIdJoinsNothingAndSaysSo) {
               QStringLiteral("https://lirva.app/share/"));
 }
 
+// What a person pastes into the overview's field: the sentence the app
+// copies, a link with or without its scheme, a code. One reading with the
+// share sheet's join card.
+struct FieldCase {
+    const char *name;
+    const char *typed;
+    std::optional<QString> shortId;
+};
+
+class ShareLinksFieldTest
+    : public ShareLinksScreenTest
+    , public ::testing::WithParamInterface<FieldCase> {};
+
+TEST_P(ShareLinksFieldTest, JoinsTheInvitationThePastedTextNamesOrSaysItNamesNone) {
+    make();
+    render(idle());
+    type(QString::fromUtf8(GetParam().typed));
+    press(shown(screen, QStringLiteral("share_session_join_listen")));
+    settle();
+    const auto joins = added<app::share_link::JoinShareLinkEvent>();
+    if (GetParam().shortId) {
+        ASSERT_EQ(joins.size(), 1U);
+        EXPECT_EQ(joins[0]->shortId, *GetParam().shortId);
+        EXPECT_TRUE(messages.isEmpty());
+    } else {
+        EXPECT_TRUE(joins.empty());
+        EXPECT_EQ(messages, QStringList{QStringLiteral("This is not an invitation link or code.")});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pasted, ShareLinksFieldTest,
+    ::testing::Values(
+        FieldCase{"copied_sentence", "Listen to music with me! https://lirva.app/share/abc123",
+                  QStringLiteral("abc123")},
+        FieldCase{"link_without_scheme", "lirva.app/share/abc123", QStringLiteral("abc123")},
+        FieldCase{"www_link_without_scheme", "www.lirva.app/share/abc123",
+                  QStringLiteral("abc123")},
+        FieldCase{"web_link_with_query", "https://lirva.app/share/AbC12?utm=x",
+                  QStringLiteral("AbC12")},
+        FieldCase{"bare_code", "  AbC12  ", QStringLiteral("AbC12")},
+        FieldCase{"app_link", "lirvaapp://share/zz_9", QStringLiteral("zz_9")},
+        FieldCase{"trailing_slash", "https://lirva.app/share/", std::nullopt},
+        FieldCase{"sentence_without_link", "see you later", std::nullopt}),
+    [](const ::testing::TestParamInfo<FieldCase> &info) { return info.param.name; });
+
 TEST_F(ShareLinksScreenTest, AHostIsToldToEndItsSessionBeforeJoiningAnother) {
     make();
     render(inSession(SessionRole::Owner));
@@ -512,10 +530,12 @@ TEST_F(ShareLinksScreenTest, TheSessionHeaderSaysWhetherASessionRuns) {
     EXPECT_EQ(screen->sessionHeader()->subtitle(),
               QStringLiteral("Join friends or invite them to your music"));
     EXPECT_FALSE(screen->sessionHeader()->isActive());
+    EXPECT_EQ(screen->sessionHeader()->glyph(), components::Glyph::cast);
     EXPECT_EQ(shown(screen, QStringLiteral("share_overview_active_indicator")), nullptr);
     ShareLinksScreenInputs session = inSession(SessionRole::Listener);
     render(session);
     EXPECT_EQ(screen->sessionHeader()->title(), QStringLiteral("Current session"));
+    EXPECT_EQ(screen->sessionHeader()->glyph(), components::Glyph::castConnected);
     EXPECT_EQ(screen->sessionHeader()->subtitle(), QStringLiteral("Mix"));
     EXPECT_TRUE(screen->sessionHeader()->isActive());
     EXPECT_NE(shown(screen->sessionHeader(), QStringLiteral("share_overview_active_indicator")),

@@ -230,7 +230,14 @@ TEST_F(SharePlaybackButtonTest, TheJoinCardJoinsOnlyTextThatHoldsAShortId) {
         {QStringLiteral("https://lirva.app/share/abc123/"), QStringLiteral("abc123")},
         {QStringLiteral("  abc123  "), QStringLiteral("abc123")},
         {QStringLiteral("https://lirva.app/share/abc123?ref=x"), QStringLiteral("abc123")},
+        // The sentence the app copies, and the link as the card's own example
+        // writes it.
+        {QStringLiteral("Listen to music with me! https://lirva.app/share/abc123"),
+         QStringLiteral("abc123")},
+        {QStringLiteral("lirva.app/share/abc123"), QStringLiteral("abc123")},
+        {QStringLiteral("www.lirva.app/share/abc123"), QStringLiteral("abc123")},
         {QStringLiteral("https://lirva.app/share/?x=1"), std::nullopt},
+        {QStringLiteral("see you later"), std::nullopt},
         {QStringLiteral("not a link!"), std::nullopt},
     };
     for (const Case &c : cases) {

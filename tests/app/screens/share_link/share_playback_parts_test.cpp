@@ -460,7 +460,7 @@ TEST_F(SharePartsTest, ChooserOpensEachLinkInItsOwnModeAfterClosing) {
     }
 }
 
-TEST_F(SharePartsTest, CopyPutsTheAddressAndShareTheInvitationOnTheClipboard) {
+TEST_F(SharePartsTest, CopyAndShareBothPutTheAddressOnTheClipboard) {
     auto *card = add(new ActiveSessionCard(ui, QStringLiteral("lirva.app")));
     card->setLink(link(QStringLiteral("xyz"), SessionMode::Control));
     EXPECT_EQ(card->name(), QStringLiteral("Listening together"));
@@ -469,9 +469,9 @@ TEST_F(SharePartsTest, CopyPutsTheAddressAndShareTheInvitationOnTheClipboard) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://lirva.app/share/xyz"));
     EXPECT_EQ(message(), QStringLiteral("Link copied"));
     messenger->hideCurrent();
+    QGuiApplication::clipboard()->clear();
     press(card->findChild<QWidget *>(QStringLiteral("share_active_session_share")));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              QStringLiteral("Listen to music with me! https://lirva.app/share/xyz"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://lirva.app/share/xyz"));
     EXPECT_EQ(message(), QStringLiteral("Copied to clipboard"));
     // An empty name is shown empty; a listen link gives "Listen together".
     card->setLink(link(QStringLiteral("xyz"), SessionMode::Listen, {}, {}, QString()));

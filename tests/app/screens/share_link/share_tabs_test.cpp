@@ -17,12 +17,15 @@
 #include "app/screens/share_link/share_tabs_binding.h"
 #include "app/share_link/share_link_links_events.h"
 #include "app/ui/motion_settings.h"
+#include "app/ui/theme/contrast.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "tests/app/playback/current_play_host_fixture.h"
 #include "tests/app/share_link/share_link_bloc_rig.h"
 
 #include <QtCore/QLocale>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -206,6 +209,57 @@ INSTANTIATE_TEST_SUITE_P(
                       CardCase{"active", false, true, false, "Active", false, true, false, false,
                                false}),
     [](const ::testing::TestParamInfo<CardCase> &info) { return info.param.name; });
+
+TEST_F(ShareTabsViewTest, ADisabledInvitationsBadgeIsOrangeOnALightOrangeGroundInBothThemes) {
+    QStringList calls;
+    auto *tab = add(new MyLinksTab(ui, everyAction(calls)));
+    MyLinksTabInputs inputs;
+    inputs.links = std::vector<ShareLink>{
+        invitation(QStringLiteral("off"), SessionMode::Listen, QStringLiteral("Off"), true)};
+    tab->render(inputs);
+    settle();
+    for (const auto brightness :
+         {services::settings::Brightness::light, services::settings::Brightness::dark}) {
+        theme.setBrightness(brightness);
+        settle();
+        auto *badge = tab->findChild<QLabel *>(QStringLiteral("share_link_card_badge"));
+        ASSERT_NE(badge, nullptr);
+        auto *ground = qobject_cast<components::AppleInteractiveSurface *>(badge->parentWidget());
+        ASSERT_NE(ground, nullptr);
+        const QColor text = badge->palette().color(QPalette::WindowText);
+        const QColor fill = ground->currentFill();
+        // Orange: a hue between 15 and 40 degrees, well saturated.
+        EXPECT_GE(text.hslHue(), 15);
+        EXPECT_LE(text.hslHue(), 40);
+        EXPECT_GE(text.hslSaturationF(), 0.5);
+        EXPECT_GE(fill.hslHue(), 15);
+        EXPECT_LE(fill.hslHue(), 40);
+        EXPECT_GE(ui::theme::contrastRatio(text, fill), 4.5);
+    }
+    // Light orange under the light theme: a pale ground.
+    theme.setBrightness(services::settings::Brightness::light);
+    settle();
+    auto *ground = qobject_cast<components::AppleInteractiveSurface *>(
+        tab->findChild<QLabel *>(QStringLiteral("share_link_card_badge"))->parentWidget());
+    EXPECT_GE(ground->currentFill().lightnessF(), 0.85);
+}
+
+TEST_F(ShareTabsViewTest, ACardsShareHandsOverTheAddressAlone) {
+    QStringList calls;
+    auto *tab = add(new MyLinksTab(ui, everyAction(calls)));
+    MyLinksTabInputs inputs;
+    inputs.links = std::vector<ShareLink>{
+        invitation(QStringLiteral("abc"), SessionMode::Control, QStringLiteral("Mix"))};
+    inputs.webHost = QStringLiteral("lirva.app");
+    tab->render(inputs);
+    settle();
+    QGuiApplication::clipboard()->clear();
+    auto *share = shown<components::AppleInteractiveSurface>(tab, "share_link_card_share_abc");
+    ASSERT_NE(share, nullptr);
+    QTest::mouseClick(share, Qt::LeftButton, Qt::NoModifier, share->rect().center());
+    settle();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://lirva.app/share/abc"));
+}
 
 TEST_F(ShareTabsViewTest, MakeActiveJoinsInTheModeOfTheInvitation) {
     QStringList calls;

@@ -122,6 +122,50 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("Not synchronized"), QStringLiteral("Нет синхронизации")}),
     [](const ::testing::TestParamInfo<StatusCase> &info) { return std::string(info.param.label); });
 
+// ---------- this computer's own session before anything plays ----------
+
+struct OwnSessionCase {
+    const char *label;
+    bool personal;
+    SessionRole role;
+    std::optional<QString> reason;
+    QString status;
+    bool busy;
+};
+
+class OwnSessionBeforePlaybackTest : public ::testing::TestWithParam<OwnSessionCase> {};
+
+TEST_P(OwnSessionBeforePlaybackTest, OnlyTheOwnPersonalSessionWaitsQuietly) {
+    const OwnSessionCase &c = GetParam();
+    ShareLinkState state;
+    state.activeSession = sessionLink(std::nullopt, SessionMode::Control);
+    state.activeSession->isPersonal = c.personal;
+    state.myRole = c.role;
+    state.sharedPlaybackStatus = Status::applying;
+    state.sharedPlaybackError = c.reason;
+    state.presence = presenceOf(true, true);
+    EXPECT_EQ(sharedSessionStatusLabel(QLocale(QStringLiteral("en_US")), state), c.status);
+    EXPECT_EQ(sharedSessionFlags(state).busy, c.busy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OwnSessionBeforePlaybackTest,
+    ::testing::Values(
+        OwnSessionCase{"own_personal_session_nothing_played_yet", true, SessionRole::Owner,
+                       QStringLiteral("awaiting_initial_host_observation"),
+                       QStringLiteral("Waiting for playback state…"), false},
+        OwnSessionCase{"own_personal_session_applying_a_command", true, SessionRole::Owner,
+                       std::nullopt, QStringLiteral("Applying playback state…"), true},
+        OwnSessionCase{"hosted_invitation", false, SessionRole::Owner,
+                       QStringLiteral("awaiting_initial_host_observation"),
+                       QStringLiteral("Applying playback state…"), true},
+        OwnSessionCase{"controller_of_a_personal_session", true, SessionRole::Controller,
+                       QStringLiteral("awaiting_initial_host_observation"),
+                       QStringLiteral("Applying playback state…"), true}),
+    [](const ::testing::TestParamInfo<OwnSessionCase> &info) {
+        return std::string(info.param.label);
+    });
+
 // ---------- the card ----------
 
 class SharedSessionPanelTest : public ::testing::Test {

@@ -1,0 +1,51 @@
+#include "app/share_link/views/device_views.h"
+
+#include "api/models/family_playback_device_dto.h"
+#include "api/models/owner_playback_device_dto.h"
+#include "api/models/owner_playback_now_playing_dto.h"
+
+namespace lirva::app::share_link {
+
+namespace {
+
+QString trimmed(const std::optional<QString> &text) {
+    return text.value_or(QString()).trimmed();
+}
+
+} // namespace
+
+std::optional<QString>
+nowPlayingText(const std::optional<api::models::OwnerPlaybackNowPlayingDto> &nowPlaying) {
+    if (!nowPlaying) {
+        return std::nullopt;
+    }
+    const QString song = trimmed(nowPlaying->name);
+    if (song.isEmpty()) {
+        return std::nullopt;
+    }
+    const QString artist = trimmed(nowPlaying->artistName);
+    return artist.isEmpty() ? song : song + QStringLiteral(" — ") + artist;
+}
+
+OwnerDeviceView ownerDeviceView(const api::models::OwnerPlaybackDeviceDto &device) {
+    OwnerDeviceView view;
+    view.deviceId = trimmed(device.deviceId);
+    view.name = trimmed(device.name);
+    view.platform = device.platform;
+    view.thisComputer = device.isCurrentDevice.value_or(false);
+    view.available = device.isAvailable.value_or(false);
+    view.nowPlaying = nowPlayingText(device.nowPlaying);
+    return view;
+}
+
+FamilyDeviceView familyDeviceView(const api::models::FamilyPlaybackDeviceDto &device) {
+    FamilyDeviceView view;
+    view.deviceId = trimmed(device.deviceId);
+    view.name = trimmed(device.name);
+    view.platform = device.platform;
+    view.available = device.isAvailable.value_or(false);
+    view.nowPlaying = nowPlayingText(device.nowPlaying);
+    return view;
+}
+
+} // namespace lirva::app::share_link
