@@ -334,7 +334,8 @@ class Desktop:
         # Its session's accessibility bus is the first session's: the copy's
         # controls show beside the first copy's, where the journey looks.
         self._spawn(f"a11y-alias-{name}",
-                    ["/usr/bin/python3", str(Path(__file__).resolve().parent / "a11y_bus_alias.py"),
+                    ["/usr/bin/python3",
+                     str(Path(__file__).resolve().parents[2] / "scripts" / "a11y-bus-alias"),
                      self.accessibility_address()], env=env)
         wait_until("the accessibility bus of the second session",
                    lambda: self.bus_name_owned("org.a11y.Bus", env), START_BOUND_S)
