@@ -124,7 +124,7 @@ QColor AppleInteractiveSurface::currentBorder() const {
 }
 
 QAccessible::Role AppleInteractiveSurface::accessibleRole() const {
-    return isTappable() ? QAccessible::Button : QAccessible::Grouping;
+    return isTappable() || alwaysButton_ ? QAccessible::Button : QAccessible::Grouping;
 }
 
 void AppleInteractiveSurface::accessibleState(QAccessible::State &state) const {

@@ -63,6 +63,10 @@ public:
 protected:
     void tap();
     [[nodiscard]] const ui::UiContext &ui() const { return ui_; }
+    // A button of the kit stays a button for assistive technology while it
+    // has nothing to do (read as unavailable then), where a plain surface
+    // without a tap handler is no button at all.
+    void setAlwaysButton() { alwaysButton_ = true; }
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -93,6 +97,7 @@ private:
     bool focused_ = false;
     bool pressed_ = false;
     bool longPressed_ = false;
+    bool alwaysButton_ = false;
     ui::Motion hover_;
     ui::Motion focus_;
     utils::Timer longPressTimer_;

@@ -60,7 +60,14 @@ LirvaSegmentButton::LirvaSegmentButton(ui::UiContext ui, LirvaSegment segment, Q
 }
 
 void LirvaSegmentButton::setSelected(bool selected, bool animate) {
+    const bool changed = selected != selected_;
     selected_ = selected;
+    if (changed) {
+        QAccessible::State state;
+        state.selected = true;
+        QAccessibleStateChangeEvent event(this, state);
+        QAccessible::updateAccessibility(&event);
+    }
     if (animate) {
         selection_.animateTo(selected ? 1 : 0, kit::segmented.durationMs, QEasingCurve::OutCubic);
     } else {
@@ -291,6 +298,7 @@ void LirvaSegmentButton::tap() {
 
 LirvaSegmentedTrack::LirvaSegmentedTrack(ui::UiContext ui, QWidget *parent)
     : QWidget(parent), ui_(ui) {
+    ui::installKitAccessibility();
     row_ = new QHBoxLayout(this);
     const int inset = kit::segmented.inset;
     row_->setContentsMargins(inset, inset, inset, inset);
@@ -362,6 +370,7 @@ LirvaSegmentedTabBar::LirvaSegmentedTabBar(ui::UiContext ui, std::vector<LirvaSe
                                            TabController &controller, std::optional<QColor> accent,
                                            QWidget *parent)
     : LirvaSegmentedTrack(ui, parent) {
+    tabs_ = true;
     const QColor color = segmentedAccent(ui, accent);
     for (std::size_t i = 0; i < tabs.size(); ++i) {
         LirvaSegment segment{.value = static_cast<int>(i),
@@ -369,6 +378,7 @@ LirvaSegmentedTabBar::LirvaSegmentedTabBar(ui::UiContext ui, std::vector<LirvaSe
                              .icon = tabs[i].icon.value_or(Glyph::musicNote),
                              .showIcon = tabs[i].icon.has_value()};
         auto *button = new LirvaSegmentButton(ui, segment, color, tabs[i].trailing, this);
+        button->setAccessibleTab(true);
         button->setOnTap([&controller, i] { controller.setIndex(static_cast<int>(i)); });
         button->setSelected(static_cast<int>(i) == controller.index(), false);
         row_->addWidget(button, 1);

@@ -791,9 +791,9 @@ class Ui:
     def choose_tab(self, name):
         """Shows the tab `name`: a tab already shown offers nothing to press
         (a search opens on the tab that has results)."""
-        if not self.is_selected("push button", name):
-            self.press("push button", name)
-        wait_until(f"the tab {name!r} shown", lambda: self.is_selected("push button", name))
+        if not self.is_selected("page tab", name):
+            self.press("page tab", name)
+        wait_until(f"the tab {name!r} shown", lambda: self.is_selected("page tab", name))
 
     def press(self, role, name=None, contains=None, index=0, action=None):
         """Does the control's first action ("Press" on a button), or the one

@@ -149,7 +149,7 @@ def album_from_search(desktop, ui):
     ui.type_text("text", "Search", ALBUM)
     # Only albums match: the search shows their tab by itself.
     wait_until("the Albums tab shown for the album's name",
-               lambda: ui.is_selected("push button", "Albums"))
+               lambda: ui.is_selected("page tab", "Albums"))
     ui.press("push button", ALBUM)
     # The album's third row, played with the row's own "Play" action as a
     # screen reader offers it.
@@ -186,7 +186,7 @@ def album_from_search_by_keyboard(desktop, ui):
     focus_on("text", "Search")
     ui.type_keys(ALBUM)
     ui.keys("Return")
-    focus_on("push button", "Albums")
+    focus_on("page tab", "Albums")
     ui.keys("Return")
     focus_on("push button", ALBUM)
     ui.keys("Return")
@@ -499,8 +499,8 @@ def playlist_from_tiles(desktop, ui):
     # Search and an artist's page.
     ui.press("push button", "Search")
     ui.type_text("text", "Search", "Choir")
-    ui.press("push button", "Playlists")
-    ui.press("push button", "Artists")
+    ui.press("page tab", "Playlists")
+    ui.press("page tab", "Artists")
     ui.press("push button", "Lantern Choir")
     ui.press("push button", "Everything, Slowly")
     ui.find("label", "1,234 \u266a")

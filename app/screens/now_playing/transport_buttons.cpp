@@ -159,6 +159,8 @@ void PlayModeButton::render(TransportTarget target) {
               : on_         ? theme.colors.primary
                             : faded(theme.colors.onSurface, 0.5);
     button_->setGlyphColor(colour_);
+    // Read as a toggle: a screen reader says whether the mode is on.
+    button_->setAccessibleChecked(vm == nullptr ? std::nullopt : std::optional<bool>(on_));
     // A station decides its own order: the modes are shown but rest.
     button_->setEnabled(vm == nullptr || !vm->isStationPlayback());
 }

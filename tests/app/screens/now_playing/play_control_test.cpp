@@ -525,6 +525,13 @@ TEST_P(TransportButtonStates, FollowTheViewModel) {
     EXPECT_EQ(repeat.button()->icon(), c.viewModel && c.repeat == services::common::RepeatState::one
                                            ? components::Glyph::repeatOne
                                            : components::Glyph::repeat);
+    // A screen reader reads each mode as a toggle, on or off as shown.
+    for (auto [button, on] : {std::pair{&shuffle, c.shuffleOn}, std::pair{&repeat, c.repeatOn}}) {
+        const QAccessible::State state =
+            QAccessible::queryAccessibleInterface(button->button())->state();
+        EXPECT_EQ(state.checkable, c.viewModel);
+        EXPECT_EQ(state.checked, c.viewModel && on);
+    }
 }
 
 using services::common::RepeatState;
