@@ -49,7 +49,8 @@ public:
 
     [[nodiscard]] bool isTappable() const { return static_cast<bool>(onTap_); }
     [[nodiscard]] bool isHovered() const { return hovered_; }
-    [[nodiscard]] bool isFocusRingShown() const { return focused_ && isTappable(); }
+    // Keyboard focus only: a click hides the ring until the next key.
+    [[nodiscard]] bool isFocusRingShown() const;
     [[nodiscard]] bool isPressed() const { return pressed_; }
     // What is painted now (mid-transition while animating).
     [[nodiscard]] QColor currentFill() const;
@@ -81,6 +82,8 @@ private:
     void setHovered(bool hovered);
     void refreshInteractivity();
     [[nodiscard]] QColor hoverColor() const;
+    // How far the focus ring is shown now.
+    [[nodiscard]] qreal shownFocus() const;
 
     ui::UiContext ui_;
     QHBoxLayout *layout_ = nullptr;

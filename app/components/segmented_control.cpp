@@ -2,6 +2,7 @@
 
 #include "app/components/lirva_icon.h"
 #include "app/ui/box_shadow.h"
+#include "app/ui/focus_rings.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
@@ -177,13 +178,13 @@ void LirvaSegmentButton::paintEvent(QPaintEvent *) {
     if (segment_.enabled && !selected_) {
         if (pressed_) {
             p.fillPath(path, faded(accent_, kit::segmented.splashTint));
-        } else if (focused_) {
+        } else if (focused_ && ui::FocusRings::shown()) {
             p.fillPath(path, faded(accent_, kit::segmented.focusTint));
         } else if (hovered_) {
             p.fillPath(path, faded(accent_, kit::segmented.hoverTint));
         }
     }
-    if (focused_ && segment_.enabled) {
+    if (focused_ && segment_.enabled && ui::FocusRings::shown()) {
         const double w = kit::surface.focusRingWidth;
         QPainterPath ring;
         ring.addRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), r, r);

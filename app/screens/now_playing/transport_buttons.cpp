@@ -6,6 +6,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_events.h"
+#include "app/ui/focus_rings.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
@@ -262,7 +263,7 @@ void RatingPulseButton::paintEvent(QPaintEvent *) {
     const auto &theme = ui_.theme.theme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (hasFocus()) {
+    if (ui::FocusRings::shownOn(this)) {
         // The keyboard's ring, as on every other kit control.
         painter.setPen(QPen(theme.focusRing, ui::theme::kit::surface.focusRingWidth));
         painter.setBrush(Qt::NoBrush);

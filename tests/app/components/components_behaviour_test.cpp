@@ -20,6 +20,7 @@
 
 #include <QtGui/QAccessible>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QStackedWidget>
 
@@ -288,6 +289,31 @@ TEST_F(ComponentsBehaviourTest, TabBarReadsAsPageTabsWithTheShownOneSelected) {
     LirvaSegmentedControl choice(ui, {{1, QStringLiteral("A")}, {2, QStringLiteral("B")}}, 1, {});
     EXPECT_EQ(QAccessible::queryAccessibleInterface(choice.buttons()[0])->role(),
               QAccessible::Button);
+}
+
+TEST_F(ComponentsBehaviourTest, TheFocusRingShowsForTheKeyboardAndHidesAfterAClick) {
+    QWidget window;
+    window.resize(300, 100);
+    CloseIconButton button(
+        ui, [] {}, {}, QStringLiteral("ring_button"), &window);
+    KitButton other(
+        ui, QStringLiteral("Other"), KitButton::Kind::outlined, [] {}, &window);
+    other.move(100, 0);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    button.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(button.hasFocus());
+    QTest::keyClick(&button, Qt::Key_Shift);
+    scheduler.advance(400);
+    EXPECT_TRUE(button.isFocusRingShown());
+    EXPECT_EQ(button.currentBorder(), theme.theme().focusRing);
+    // A click elsewhere leaves the keyboard's focus but takes its ring.
+    QTest::mouseClick(&other, Qt::LeftButton);
+    EXPECT_TRUE(button.hasFocus());
+    EXPECT_FALSE(button.isFocusRingShown());
+    EXPECT_EQ(button.currentBorder().alpha(), 0);
+    QTest::keyClick(&button, Qt::Key_Shift);
+    EXPECT_TRUE(button.isFocusRingShown());
 }
 
 TEST_F(ComponentsBehaviourTest, LongPressRunsItsHandlerInsteadOfTheTap) {
