@@ -38,6 +38,11 @@ CopyResourceButton::CopyResourceButton(ui::UiContext ui, Handler copy, bool onDa
                      IconButtonOptions{.action = std::move(copy),
                                        .key = QStringLiteral("copy_resource_button"),
                                        .onDark = onDark},
-                     parent) {}
+                     parent) {
+    // Its tooltip says "Copy" as the sharing sheet's copy of the link does;
+    // a screen reader names what it copies to, as the playlist page's copy
+    // into the library is named.
+    setAccessibleName(l10n::CustomLocalization().addToLibrary());
+}
 
 } // namespace lirva::app::components

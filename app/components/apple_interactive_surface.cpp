@@ -1,5 +1,6 @@
 #include "app/components/apple_interactive_surface.h"
 
+#include "app/ui/focus_rings.h"
 #include "app/ui/theme/contrast.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
@@ -120,11 +121,19 @@ QColor AppleInteractiveSurface::currentFill() const {
 }
 
 QColor AppleInteractiveSurface::currentBorder() const {
-    return surfaceMix(idleBorder_, ui_.theme.theme().focusRing, focus_.value());
+    return surfaceMix(idleBorder_, ui_.theme.theme().focusRing, shownFocus());
+}
+
+bool AppleInteractiveSurface::isFocusRingShown() const {
+    return focused_ && isTappable() && ui::FocusRings::shown();
+}
+
+qreal AppleInteractiveSurface::shownFocus() const {
+    return ui::FocusRings::shown() ? focus_.value() : 0;
 }
 
 QAccessible::Role AppleInteractiveSurface::accessibleRole() const {
-    return isTappable() ? QAccessible::Button : QAccessible::Grouping;
+    return isTappable() || alwaysButton_ ? QAccessible::Button : QAccessible::Grouping;
 }
 
 void AppleInteractiveSurface::accessibleState(QAccessible::State &state) const {
@@ -175,7 +184,7 @@ void AppleInteractiveSurface::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const QColor border = currentBorder();
     // The focus ring grows from the idle border to its full width.
-    const qreal focus = focus_.value();
+    const qreal focus = shownFocus();
     double w = 0;
     if (focus > 0) {
         const double from =

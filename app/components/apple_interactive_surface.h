@@ -49,7 +49,8 @@ public:
 
     [[nodiscard]] bool isTappable() const { return static_cast<bool>(onTap_); }
     [[nodiscard]] bool isHovered() const { return hovered_; }
-    [[nodiscard]] bool isFocusRingShown() const { return focused_ && isTappable(); }
+    // Keyboard focus only: a click hides the ring until the next key.
+    [[nodiscard]] bool isFocusRingShown() const;
     [[nodiscard]] bool isPressed() const { return pressed_; }
     // What is painted now (mid-transition while animating).
     [[nodiscard]] QColor currentFill() const;
@@ -63,6 +64,10 @@ public:
 protected:
     void tap();
     [[nodiscard]] const ui::UiContext &ui() const { return ui_; }
+    // A button of the kit stays a button for assistive technology while it
+    // has nothing to do (read as unavailable then), where a plain surface
+    // without a tap handler is no button at all.
+    void setAlwaysButton() { alwaysButton_ = true; }
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -77,6 +82,8 @@ private:
     void setHovered(bool hovered);
     void refreshInteractivity();
     [[nodiscard]] QColor hoverColor() const;
+    // How far the focus ring is shown now.
+    [[nodiscard]] qreal shownFocus() const;
 
     ui::UiContext ui_;
     QHBoxLayout *layout_ = nullptr;
@@ -93,6 +100,7 @@ private:
     bool focused_ = false;
     bool pressed_ = false;
     bool longPressed_ = false;
+    bool alwaysButton_ = false;
     ui::Motion hover_;
     ui::Motion focus_;
     utils::Timer longPressTimer_;

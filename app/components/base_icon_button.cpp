@@ -18,6 +18,7 @@ IconButtonHooks &IconButtonHooks::shared() {
 BaseIconButton::BaseIconButton(ui::UiContext ui, Glyph icon, const QString &semanticLabel,
                                IconButtonOptions options, QWidget *parent)
     : AppleInteractiveSurface(ui, parent), icon_(icon), options_(std::move(options)) {
+    setAlwaysButton();
     if (!options_.key.isEmpty()) {
         setObjectName(options_.key);
     }

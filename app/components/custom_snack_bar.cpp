@@ -4,7 +4,9 @@
 
 #include "app/components/icon_buttons.h"
 #include "app/l10n/custom_localization.h"
+#include "app/ui/accessible_announcement.h"
 #include "app/ui/box_shadow.h"
+#include "app/ui/kit_accessible.h"
 #include "app/ui/modal_block.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
@@ -42,13 +44,19 @@ SnackBarErrorHandling &snackBarErrorHandling() {
     return handling;
 }
 
-// The floating bar: a raised container, rounded, with a soft shadow.
-class SnackBarFrame final : public QWidget {
+// The floating bar: a raised container, rounded, with a soft shadow. A
+// screen reader reads it as a notification named by its message, said
+// when it shows.
+class SnackBarFrame final
+    : public QWidget
+    , public ui::KitAccessible {
 public:
     SnackBarFrame(ui::UiContext ui, QWidget *parent) : QWidget(parent), ui_(ui) {
+        ui::installKitAccessibility();
         setObjectName(QStringLiteral("custom_snack_bar"));
-        setAccessibleName(QStringLiteral("custom_snack_bar"));
     }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Notification; }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -170,8 +178,12 @@ void SnackBarMessenger::show(QWidget *content, int seconds) {
         ui_, [this] { hideCurrent(); }, {}, QStringLiteral("snack_bar_close_button"), frame));
     current_ = frame;
     placeCurrent();
+    if (auto *label = qobject_cast<QLabel *>(content)) {
+        frame->setAccessibleName(label->text());
+    }
     frame->show();
     frame->raise();
+    ui::announceAccessibleNameChange(frame);
     timer_.startSingleShot(static_cast<qint64>(seconds) * 1000, this, [this] { hideCurrent(); });
 }
 

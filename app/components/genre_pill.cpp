@@ -2,6 +2,7 @@
 
 #include "app/components/lirva_icon.h"
 #include "app/l10n/custom_localization.h"
+#include "app/ui/focus_rings.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
@@ -127,7 +128,7 @@ void GenrePill::paintEvent(QPaintEvent *event) {
     painter.setPen(QPen(ui::theme::faded(tint, border), 1));
     painter.setBrush(ui::theme::faded(tint, fill));
     painter.drawRoundedRect(box, radius, radius);
-    if (hasFocus()) {
+    if (ui::FocusRings::shownOn(this)) {
         painter.setPen(QPen(t.focusRing, kit::surface.focusRingWidth));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);

@@ -39,7 +39,7 @@ InputBase::InputBase(ui::UiContext ui, InputBaseOptions options, QWidget *parent
     field_->installEventFilter(this);
     row->addWidget(field_, 1);
     const auto hint = ui_.theme.theme().hint;
-    clear_ = new BaseIconButton(ui_, Glyph::clear, l10n::CustomLocalization().cancel(),
+    clear_ = new BaseIconButton(ui_, Glyph::clear, l10n::CustomLocalization().clearText(),
                                 {.action = [this] { clearAction(); },
                                  .color = hint,
                                  .key = options_.clearButtonKey,

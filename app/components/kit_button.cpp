@@ -14,6 +14,7 @@ namespace kit = ui::theme::kit;
 KitButton::KitButton(ui::UiContext ui, const QString &label, Kind kind, Handler onTap,
                      QWidget *parent)
     : AppleInteractiveSurface(ui, parent), kind_(kind) {
+    setAlwaysButton();
     label_ = new QLabel(label, this);
     label_->setAlignment(Qt::AlignCenter);
     setChild(label_);

@@ -3,6 +3,7 @@
 #include "app/components/glyph.h"
 #include "app/components/input_search.h"
 #include "app/ui/animation_clock.h"
+#include "app/ui/focus_rings.h"
 #include "app/ui/kit_accessible.h"
 
 #include <memory>
@@ -79,7 +80,9 @@ public:
     [[nodiscard]] bool isEnabledAction() const { return static_cast<bool>(handler_) && !busy_; }
     [[nodiscard]] bool isCompact() const { return compact_; }
     [[nodiscard]] bool isBusy() const { return busy_; }
-    [[nodiscard]] bool isFocusRingShown() const { return focused_ && isEnabledAction(); }
+    [[nodiscard]] bool isFocusRingShown() const {
+        return focused_ && isEnabledAction() && ui::FocusRings::shown();
+    }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
     void accessibleState(QAccessible::State &state) const override {

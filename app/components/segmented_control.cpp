@@ -2,6 +2,7 @@
 
 #include "app/components/lirva_icon.h"
 #include "app/ui/box_shadow.h"
+#include "app/ui/focus_rings.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
@@ -60,7 +61,14 @@ LirvaSegmentButton::LirvaSegmentButton(ui::UiContext ui, LirvaSegment segment, Q
 }
 
 void LirvaSegmentButton::setSelected(bool selected, bool animate) {
+    const bool changed = selected != selected_;
     selected_ = selected;
+    if (changed) {
+        QAccessible::State state;
+        state.selected = true;
+        QAccessibleStateChangeEvent event(this, state);
+        QAccessible::updateAccessibility(&event);
+    }
     if (animate) {
         selection_.animateTo(selected ? 1 : 0, kit::segmented.durationMs, QEasingCurve::OutCubic);
     } else {
@@ -170,13 +178,13 @@ void LirvaSegmentButton::paintEvent(QPaintEvent *) {
     if (segment_.enabled && !selected_) {
         if (pressed_) {
             p.fillPath(path, faded(accent_, kit::segmented.splashTint));
-        } else if (focused_) {
+        } else if (focused_ && ui::FocusRings::shown()) {
             p.fillPath(path, faded(accent_, kit::segmented.focusTint));
         } else if (hovered_) {
             p.fillPath(path, faded(accent_, kit::segmented.hoverTint));
         }
     }
-    if (focused_ && segment_.enabled) {
+    if (focused_ && segment_.enabled && ui::FocusRings::shown()) {
         const double w = kit::surface.focusRingWidth;
         QPainterPath ring;
         ring.addRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), r, r);
@@ -291,6 +299,7 @@ void LirvaSegmentButton::tap() {
 
 LirvaSegmentedTrack::LirvaSegmentedTrack(ui::UiContext ui, QWidget *parent)
     : QWidget(parent), ui_(ui) {
+    ui::installKitAccessibility();
     row_ = new QHBoxLayout(this);
     const int inset = kit::segmented.inset;
     row_->setContentsMargins(inset, inset, inset, inset);
@@ -362,6 +371,7 @@ LirvaSegmentedTabBar::LirvaSegmentedTabBar(ui::UiContext ui, std::vector<LirvaSe
                                            TabController &controller, std::optional<QColor> accent,
                                            QWidget *parent)
     : LirvaSegmentedTrack(ui, parent) {
+    tabs_ = true;
     const QColor color = segmentedAccent(ui, accent);
     for (std::size_t i = 0; i < tabs.size(); ++i) {
         LirvaSegment segment{.value = static_cast<int>(i),
@@ -369,6 +379,7 @@ LirvaSegmentedTabBar::LirvaSegmentedTabBar(ui::UiContext ui, std::vector<LirvaSe
                              .icon = tabs[i].icon.value_or(Glyph::musicNote),
                              .showIcon = tabs[i].icon.has_value()};
         auto *button = new LirvaSegmentButton(ui, segment, color, tabs[i].trailing, this);
+        button->setAccessibleTab(true);
         button->setOnTap([&controller, i] { controller.setIndex(static_cast<int>(i)); });
         button->setSelected(static_cast<int>(i) == controller.index(), false);
         row_->addWidget(button, 1);

@@ -55,9 +55,16 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    // A tab bar's segment is read as a tab of its list, the shown one
+    // selected, and offers the press also while shown (it stays shown).
+    void setAccessibleTab(bool tab) { tab_ = tab; }
+    QAccessible::Role accessibleRole() const override {
+        return tab_ ? QAccessible::PageTab : QAccessible::Button;
+    }
     void accessibleState(QAccessible::State &state) const override;
-    bool accessiblePressable() const override { return isTappable(); }
+    bool accessiblePressable() const override {
+        return tab_ ? segment_.enabled && static_cast<bool>(onTap_) : isTappable();
+    }
     void accessiblePress() override { tap(); }
 
 protected:
@@ -85,19 +92,28 @@ private:
     bool focused_ = false;
     bool pressed_ = false;
     bool elides_ = true;
+    bool tab_ = false;
     ui::Motion selection_;
 };
 
 // Paints the shared track of the segmented control and tab bar.
-class LirvaSegmentedTrack : public QWidget {
+class LirvaSegmentedTrack
+    : public QWidget
+    , public ui::KitAccessible {
     Q_OBJECT
 public:
     explicit LirvaSegmentedTrack(ui::UiContext ui, QWidget *parent = nullptr);
+    // A tab bar is the list of its tabs; a segmented control stays a plain
+    // container of its buttons.
+    QAccessible::Role accessibleRole() const override {
+        return tabs_ ? QAccessible::PageTabList : QAccessible::Client;
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     [[nodiscard]] const ui::UiContext &ui() const { return ui_; }
     QHBoxLayout *row_ = nullptr;
+    bool tabs_ = false;
 
 private:
     ui::UiContext ui_;

@@ -6,6 +6,7 @@
 #include "app/l10n/message_catalogue.h"
 #include "app/l10n/text_case.h"
 #include "app/ui/box_shadow.h"
+#include "app/ui/focus_rings.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
@@ -192,7 +193,7 @@ void LirvaSwitch::paintEvent(QPaintEvent *) {
     QPainterPath path;
     path.addRoundedRect(track, r, r);
     p.fillPath(path, fill);
-    if (focused_) {
+    if (focused_ && ui::FocusRings::shown()) {
         // Around the track, clear of it, so the ring reads on either state.
         const double w = kit::surface.focusRingWidth;
         const double out = room - w / 2;

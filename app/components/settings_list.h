@@ -2,6 +2,7 @@
 
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/glyph.h"
+#include "app/ui/focus_rings.h"
 
 #include <QtWidgets/QLabel>
 
@@ -47,7 +48,7 @@ public:
     void setValue(bool value);
     [[nodiscard]] bool value() const { return value_; }
     [[nodiscard]] qreal knobPosition() const { return knob_.value(); }
-    [[nodiscard]] bool isFocusRingShown() const { return focused_; }
+    [[nodiscard]] bool isFocusRingShown() const { return focused_ && ui::FocusRings::shown(); }
 
     QSize sizeHint() const override;
     QAccessible::Role accessibleRole() const override { return QAccessible::CheckBox; }

@@ -1,3 +1,4 @@
+#include "host/accessibility_bus_guard.h"
 #include "host/host_launcher.h"
 #include "utils/app_folders.h"
 
@@ -36,6 +37,9 @@ QString applicationLibraryOnRunPath() {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    // Before the bridge reaches the accessibility bus, which it does once
+    // the event loop runs.
+    lirva::host::guardAccessibilityBus();
     // No organisation name: the platform's per-application folders would
     // carry both names (~/.local/share/Lirva/Lirva). The settings file names
     // its organisation itself (host/platform/user_settings.h).

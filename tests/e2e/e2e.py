@@ -339,7 +339,8 @@ class Desktop:
         # Its session's accessibility bus is the first session's: the copy's
         # controls show beside the first copy's, where the journey looks.
         self._spawn(f"a11y-alias-{name}",
-                    ["/usr/bin/python3", str(Path(__file__).resolve().parent / "a11y_bus_alias.py"),
+                    ["/usr/bin/python3",
+                     str(Path(__file__).resolve().parents[2] / "scripts" / "a11y-bus-alias"),
                      self.accessibility_address()], env=env)
         wait_until("the accessibility bus of the second session",
                    lambda: self.bus_name_owned("org.a11y.Bus", env), START_BOUND_S)
@@ -795,9 +796,9 @@ class Ui:
     def choose_tab(self, name):
         """Shows the tab `name`: a tab already shown offers nothing to press
         (a search opens on the tab that has results)."""
-        if not self.is_selected("push button", name):
-            self.press("push button", name)
-        wait_until(f"the tab {name!r} shown", lambda: self.is_selected("push button", name))
+        if not self.is_selected("page tab", name):
+            self.press("page tab", name)
+        wait_until(f"the tab {name!r} shown", lambda: self.is_selected("page tab", name))
 
     def press(self, role, name=None, contains=None, index=0, action=None):
         """Does the control's first action ("Press" on a button), or the one

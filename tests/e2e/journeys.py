@@ -153,7 +153,7 @@ def album_from_search(desktop, ui):
     ui.type_text("text", "Search", ALBUM)
     # Only albums match: the search shows their tab by itself.
     wait_until("the Albums tab shown for the album's name",
-               lambda: ui.is_selected("push button", "Albums"))
+               lambda: ui.is_selected("page tab", "Albums"))
     ui.press("push button", ALBUM)
     # The album's third row, played with the row's own "Play" action as a
     # screen reader offers it.
@@ -190,7 +190,7 @@ def album_from_search_by_keyboard(desktop, ui):
     focus_on("text", "Search")
     ui.type_keys(ALBUM)
     ui.keys("Return")
-    focus_on("push button", "Albums")
+    focus_on("page tab", "Albums")
     ui.keys("Return")
     focus_on("push button", ALBUM)
     ui.keys("Return")
@@ -546,8 +546,8 @@ def playlist_from_tiles(desktop, ui):
     # Search and an artist's page.
     ui.press("push button", "Search")
     ui.type_text("text", "Search", "Choir")
-    ui.press("push button", "Playlists")
-    ui.press("push button", "Artists")
+    ui.press("page tab", "Playlists")
+    ui.press("page tab", "Artists")
     ui.press("push button", "Lantern Choir")
     ui.press("push button", "Everything, Slowly")
     ui.find("label", "1,234 \u266a")
@@ -582,6 +582,7 @@ from share_journey import FIRST_USER, join_shared_session, two_apps_two_users  #
 from listen_together_journey import HOST_USER, listen_together  # noqa: E402
 from share_links_page_journey import OWN_USER, share_links_page  # noqa: E402
 from family_journey import OWNER, family_control  # noqa: E402
+from accessibility_journey import screen_reader_asks_everything  # noqa: E402
 
 JOURNEYS = {
     "explore": Journey(explore, sound=True),
@@ -606,4 +607,5 @@ JOURNEYS = {
     "listen_together": Journey(listen_together, account=HOST_USER, sound=True),
     "share_links_page": Journey(share_links_page, account=OWN_USER),
     "family_control": Journey(family_control, account=OWNER),
+    "screen_reader_asks_everything": Journey(screen_reader_asks_everything),
 }

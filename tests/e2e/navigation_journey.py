@@ -210,7 +210,7 @@ def play_from_artist_top_songs(desktop, ui):
     reach_home(ui)
     open_menu(ui, "Search")
     ui.type_text("text", "Search", ARTIST)
-    ui.press("push button", "Artists")
+    ui.press("page tab", "Artists")
     ui.press("push button", ARTIST)
     on_page(ui, ARTIST)
     ui.find("label", "Top songs")

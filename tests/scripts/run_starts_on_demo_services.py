@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """`scripts/run` with no configuration, as a new user runs it: in a scratch
-home, on a display of its own, it starts the demo services and the program
-against them signed in, says so in one line, and logs no stack trace; told to
+home, on a display of its own, in a desktop session with an accessibility
+bus, it starts the demo services and the program against them signed in,
+whose controls a screen reader of that desktop reads, says so in one line,
+and logs no stack trace; told to
 end (SIGTERM), it ends the program, the demo services, their bus and keyring,
 and removes its throw-away folder.
 
@@ -28,7 +30,12 @@ START_BOUND_S = 240.0
 END_BOUND_S = 60.0
 POLL_S = 0.25
 
-NEEDED = {"Xvfb": "xvfb", "dbus-daemon": "dbus", "gnome-keyring-daemon": "gnome-keyring"}
+NEEDED = {"Xvfb": "xvfb", "dbus-daemon": "dbus", "gnome-keyring-daemon": "gnome-keyring",
+          "/usr/libexec/at-spi-bus-launcher": "at-spi2-core"}
+
+REGISTRY = ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
+ACCESSIBLE = "org.a11y.atspi.Accessible"
+PROPERTIES = "org.freedesktop.DBus.Properties"
 
 # The music service answers the account's own storefront only for a user
 # token, so this request answered means the program is signed in with the
@@ -54,14 +61,45 @@ def wait_until(what, check, bound):
         time.sleep(POLL_S)
 
 
-def start_display(scratch):
-    """A display of its own, by the journeys' locked choice of a number."""
-    sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
-    import e2e
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
+import a11y_wire  # noqa: E402
+import e2e  # noqa: E402
 
+
+def start_desktop(scratch, env):
+    """A display of its own, by the journeys' locked choice of a number, and
+    the desktop's session bus with its accessibility bus, where a screen
+    reader looks. Returns the desktop and the accessibility bus's address."""
     (scratch / "logs").mkdir(parents=True, exist_ok=True)
     desktop = e2e.Desktop(scratch, scratch, signed_in=False)
-    return desktop, desktop._start_display()
+    try:
+        env["DISPLAY"] = desktop._start_display()
+        env["DBUS_SESSION_BUS_ADDRESS"] = desktop._start_bus(env)
+        desktop.env = dict(env)
+        desktop._start_accessibility()
+        return desktop, desktop.accessibility_address()
+    except e2e.JourneyFailed as failure:
+        desktop.close()
+        raise Failed(f"the desktop did not start: {failure}")
+
+
+def readable_app(address):
+    """True when the accessibility bus lists an application "Lirva" whose
+    root names its children, as a screen reader finds the program."""
+    bus = a11y_wire.Bus(address)
+    try:
+        (apps,) = bus.call_all([REGISTRY + (ACCESSIBLE, "GetChildren", "", ())])[0]
+        names = bus.call_all([(name, path, PROPERTIES, "Get", "ss", (ACCESSIBLE, "Name"))
+                              for name, path in apps])
+        for (name, path), answer in zip(apps, names):
+            if isinstance(answer, Exception) or answer[0] != "Lirva":
+                continue
+            children = bus.call_all([(name, path, ACCESSIBLE, "GetChildren", "", ())])[0]
+            if not isinstance(children, Exception) and children[0]:
+                return True
+        return False
+    finally:
+        bus.close()
 
 
 def processes_of(folder, script):
@@ -95,7 +133,6 @@ def check(source, preset, scratch):
     for folder in (home, tmp, runtime):
         folder.mkdir(parents=True)
     runtime.chmod(0o700)
-    desktop, display = start_display(scratch)
     cache = os.environ.get("XDG_CACHE_HOME") or str(Path.home() / ".cache")
     env = {
         "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
@@ -105,12 +142,12 @@ def check(source, preset, scratch):
         "XDG_CACHE_HOME": cache,
         "TMPDIR": str(tmp),
         "XDG_RUNTIME_DIR": str(runtime),
-        "DISPLAY": display,
         "LANG": "C.UTF-8",
         "LIRVA_PRESET": preset,
     }
     if "CCACHE_DIR" in os.environ:
         env["CCACHE_DIR"] = os.environ["CCACHE_DIR"]
+    desktop, accessibility = start_desktop(scratch, env)
     log_path = scratch / "logs" / "scripts-run.log"
     run = None
     try:
@@ -139,6 +176,10 @@ def check(source, preset, scratch):
             if program not in names:
                 raise Failed(f"no {program} of the demo runs (found {names})")
         shutil.copy(services_log, scratch / "logs" / "services.log")
+        # The demo runs on a session bus of its own, yet a screen reader of
+        # the desktop reads it.
+        wait_until("the program's controls on the desktop's accessibility bus",
+                   lambda: demo_folder() and readable_app(accessibility), START_BOUND_S)
 
         os.kill(run.pid, signal.SIGTERM)
         try:

@@ -1,6 +1,7 @@
 #include "app/components/scaffold/navigation_entry.h"
 
 #include "app/components/lirva_icon.h"
+#include "app/ui/focus_rings.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/navigation_styles.h"
 #include "app/ui/theme/ui_kit_colors.h"
@@ -199,7 +200,7 @@ void NavigationEntry::paintSurface(QPainter &painter, const QRect &rect) const {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect), radius, radius);
     painter.fillPath(path, currentFill());
-    if (focused_) {
+    if (focused_ && ui::FocusRings::shown()) {
         const double w = kit::surface.focusRingWidth;
         QPainterPath ring;
         ring.addRoundedRect(QRectF(rect).adjusted(w / 2, w / 2, -w / 2, -w / 2), radius - w / 2,

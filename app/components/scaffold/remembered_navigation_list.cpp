@@ -7,6 +7,8 @@
 #include "app/ui/theme/navigation_styles.h"
 #include "app/ui/theme/ui_kit_colors.h"
 
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
@@ -94,8 +96,58 @@ void RememberedNavigationList::addSectionLabel(const QString &text, const QStrin
     column_->addWidget(label);
 }
 
+void RememberedNavigationList::keyPressEvent(QKeyEvent *event) {
+    const int key = event->key();
+    if ((key != Qt::Key_Up && key != Qt::Key_Down) || event->modifiers() != Qt::NoModifier) {
+        QScrollArea::keyPressEvent(event);
+        return;
+    }
+    const std::vector<QWidget *> entries = keyboardEntries();
+    QWidget *focused = QApplication::focusWidget();
+    const auto at = std::find(entries.begin(), entries.end(), focused);
+    if (at == entries.end()) {
+        QScrollArea::keyPressEvent(event);
+        return;
+    }
+    // At either end the keyboard stays where it is.
+    event->accept();
+    if (key == Qt::Key_Up && at != entries.begin()) {
+        (*std::prev(at))->setFocus(Qt::TabFocusReason);
+    } else if (key == Qt::Key_Down && std::next(at) != entries.end()) {
+        (*std::next(at))->setFocus(Qt::TabFocusReason);
+    }
+}
+
+bool RememberedNavigationList::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *entry = qobject_cast<QWidget *>(watched)) {
+            ensureWidgetVisible(entry, 0, 0);
+        }
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+std::vector<QWidget *> RememberedNavigationList::keyboardEntries() const {
+    std::vector<QWidget *> entries;
+    if (widget() == nullptr) {
+        return entries;
+    }
+    // In the column's order, which is also the order Tab takes.
+    for (QWidget *child : widget()->findChildren<QWidget *>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isEnabled() &&
+            child->isVisibleTo(widget())) {
+            entries.push_back(child);
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [this](const QWidget *a, const QWidget *b) {
+        return a->mapTo(widget(), QPoint(0, 0)).y() < b->mapTo(widget(), QPoint(0, 0)).y();
+    });
+    return entries;
+}
+
 void RememberedNavigationList::addEntryRow(QWidget *entry, bool opensGroup, int side,
                                            int neighbourGap) {
+    entry->installEventFilter(this);
     auto *holder = new QWidget(widget());
     auto *row = new QHBoxLayout(holder);
     row->setContentsMargins(side, 0, side, 0);

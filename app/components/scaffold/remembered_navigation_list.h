@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 class QVBoxLayout;
 
@@ -40,7 +41,16 @@ public:
     void addEntryRow(QWidget *entry, bool opensGroup, int side, int neighbourGap);
     [[nodiscard]] double offset() const;
 
+protected:
+    // Up and Down move the keyboard to the entry above or below, as in a
+    // list, instead of scrolling the column under it.
+    void keyPressEvent(QKeyEvent *event) override;
+    // An entry that takes the keyboard scrolls into full view, however it
+    // came to have it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    [[nodiscard]] std::vector<QWidget *> keyboardEntries() const;
     void rememberScrollOffset();
     void applyInitialOffset();
 

@@ -1,5 +1,6 @@
 #include "app/components/song_slider/song_slider_track.h"
 
+#include "app/ui/focus_rings.h"
 #include "app/ui/theme/contrast.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
@@ -137,7 +138,7 @@ void SongSliderTrack::paintEvent(QPaintEvent *) {
         const double x = rtl ? done.left() : done.right();
         const double r = thumbRadius();
         painter.drawEllipse(QPointF(x, track.center().y()), r, r);
-        if (hasFocus()) {
+        if (ui::FocusRings::shownOn(this)) {
             // The keyboard's place: a ring hugging the thumb, inside the
             // room the thumb is given, and, as the ring is close to the
             // thumb's own tone, a ring of the thumb's content colour inside.

@@ -2,6 +2,7 @@
 #include "app/screens/now_playing/now_playing_divider.h"
 
 #include "app/catalogue/song_access.h"
+#include "app/components/apple_interactive_surface.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/icon_buttons.h"
 #include "app/components/images/music_image.h"
@@ -388,18 +389,21 @@ void PlayControl::setupWide() {
     queue->setContentsMargins(0, 0, 0, 0);
     queue->setSpacing(PlayControlStyle::kGap);
     queue->addStretch(1);
-    queueText_ = new QWidget(queueRegion);
-    queueText_->setObjectName(QStringLiteral("play_control_up_next"));
-    queueText_->setCursor(Qt::PointingHandCursor);
-    queueText_->setAccessibleName(texts.next());
-    queueText_->installEventFilter(this);
-    auto *queueRow = new QHBoxLayout(queueText_);
+    // A button like the icon that stands for it in the compact row: the
+    // keyboard reaches it and a screen reader presses it.
+    auto *upNext = new components::AppleInteractiveSurface(ui_, queueRegion);
+    queueText_ = upNext;
+    upNext->setObjectName(QStringLiteral("play_control_up_next"));
+    upNext->setSemanticLabel(QStringLiteral("Up next"));
+    upNext->setOnTap([this]() { openCurrent(true); });
+    auto *queueContent = new QWidget;
+    auto *queueRow = new QHBoxLayout(queueContent);
     queueRow->setContentsMargins(PlayControlStyle::kGap, 0, PlayControlStyle::kGap, 0);
     queueRow->setSpacing(PlayControlStyle::kGap / 2);
     queueGlyph_ = new components::LirvaIcon(Glyph::queueMusic, PlayControlStyle::kQueueGlyph,
-                                            theme.colors.onSurface, queueText_);
+                                            theme.colors.onSurface, queueContent);
     queueGlyph_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *queueLabel = playControlLine(queueText_, QStringLiteral("play_control_up_next_label"),
+    auto *queueLabel = playControlLine(queueContent, QStringLiteral("play_control_up_next_label"),
                                        PlayControlStyle::queueFont(theme));
     static_cast<PlayControlLine *>(queueLabel)->setFullText(QStringLiteral("Up next"));
     queueLabel->setMinimumWidth(
@@ -408,6 +412,7 @@ void PlayControl::setupWide() {
     queueLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     queueRow->addWidget(queueGlyph_);
     queueRow->addWidget(queueLabel);
+    upNext->setChild(queueContent);
     queue->addWidget(queueText_);
     // The full row names the session beside the icon; the compact row
     // shows the icon alone.
@@ -661,8 +666,7 @@ bool PlayControl::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
     }
-    if ((watched == songBlock_ || watched == queueText_) &&
-        event->type() == QEvent::MouseButtonRelease &&
+    if (watched == songBlock_ && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         openCurrent(true);
         return true;

@@ -6,6 +6,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_events.h"
+#include "app/ui/focus_rings.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
@@ -159,6 +160,8 @@ void PlayModeButton::render(TransportTarget target) {
               : on_         ? theme.colors.primary
                             : faded(theme.colors.onSurface, 0.5);
     button_->setGlyphColor(colour_);
+    // Read as a toggle: a screen reader says whether the mode is on.
+    button_->setAccessibleChecked(vm == nullptr ? std::nullopt : std::optional<bool>(on_));
     // A station decides its own order: the modes are shown but rest.
     button_->setEnabled(vm == nullptr || !vm->isStationPlayback());
 }
@@ -260,7 +263,7 @@ void RatingPulseButton::paintEvent(QPaintEvent *) {
     const auto &theme = ui_.theme.theme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (hasFocus()) {
+    if (ui::FocusRings::shownOn(this)) {
         // The keyboard's ring, as on every other kit control.
         painter.setPen(QPen(theme.focusRing, ui::theme::kit::surface.focusRingWidth));
         painter.setBrush(Qt::NoBrush);

@@ -8,6 +8,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/playlist/playlist_start_label.h"
 #include "app/screens/playlist/playlist_style.h"
+#include "app/ui/focus_rings.h"
 #include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_d.h"
@@ -124,7 +125,7 @@ void PlaylistAuthorCheckbox::paintEvent(QPaintEvent *) {
         painter.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset),
                                 kPlaylist.checkboxRadius, kPlaylist.checkboxRadius);
     }
-    if (hasFocus()) {
+    if (ui::FocusRings::shownOn(this)) {
         painter.setPen(QPen(theme.focusRing, 2.0));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(box.adjusted(-3, -3, 3, 3), kPlaylist.checkboxRadius + 2,

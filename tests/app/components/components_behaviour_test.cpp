@@ -11,6 +11,7 @@
 #include "app/components/settings_list.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
+#include "app/ui/accessible_announcement.h"
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
@@ -19,6 +20,7 @@
 
 #include <QtGui/QAccessible>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QStackedWidget>
 
@@ -129,6 +131,19 @@ TEST_F(ComponentsBehaviourTest, ClearOnEmptyAndTheClearButton) {
     EXPECT_EQ(changes.size(), 2);
 }
 
+// What a screen reader names a control by: the action it does, distinct
+// from its neighbours' (the app's English texts).
+TEST_F(ComponentsBehaviourTest, ScreenReadersHearWhatTheClearAndCopyButtonsDo) {
+    InputBase input(ui, {});
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(input.clearButton())->text(QAccessible::Name),
+              QStringLiteral("Clear"));
+    CopyResourceButton copy(ui, [] {});
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&copy)->text(QAccessible::Name),
+              QStringLiteral("Add to library"));
+    // The tooltip keeps the short word.
+    EXPECT_EQ(copy.toolTip(), QStringLiteral("Copy"));
+}
+
 TEST_F(ComponentsBehaviourTest, OwnerTextReplacesOnlyWhenItChanged) {
     InputBase input(ui, {.initialText = QStringLiteral("rock")});
     QTest::keyClick(input.field(), Qt::Key_End);
@@ -236,6 +251,71 @@ TEST_F(ComponentsBehaviourTest, IconButtonTapsByMouseAndKeyboardAndAnnouncesItse
     EXPECT_EQ(quiet.accessibleName(), QStringLiteral("Info"));
 }
 
+TEST_F(ComponentsBehaviourTest, KitButtonsWithNothingToDoStayUnavailableButtons) {
+    KitButton filled(ui, QStringLiteral("Create"), KitButton::Kind::filled, {});
+    BaseIconButton unavailable(ui, Glyph::share, QStringLiteral("Share"), {.action = [] {}});
+    unavailable.setUnavailable(QStringLiteral("Sharing isn't available right now"));
+    for (QWidget *button : std::initializer_list<QWidget *>{&filled, &unavailable}) {
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->role(), QAccessible::Button) << node->text(QAccessible::Name).toStdString();
+        EXPECT_TRUE(node->state().disabled) << node->text(QAccessible::Name).toStdString();
+        ASSERT_NE(node->actionInterface(), nullptr);
+        EXPECT_TRUE(node->actionInterface()->actionNames().isEmpty());
+    }
+}
+
+TEST_F(ComponentsBehaviourTest, TabBarReadsAsPageTabsWithTheShownOneSelected) {
+    TabController controller(2);
+    LirvaSegmentedTabBar bar(ui, {{QStringLiteral("Songs")}, {QStringLiteral("Albums")}},
+                             controller);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(&bar);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::PageTabList);
+    QAccessibleInterface *songs = QAccessible::queryAccessibleInterface(bar.buttons()[0]);
+    QAccessibleInterface *albums = QAccessible::queryAccessibleInterface(bar.buttons()[1]);
+    EXPECT_EQ(songs->role(), QAccessible::PageTab);
+    EXPECT_EQ(albums->role(), QAccessible::PageTab);
+    EXPECT_TRUE(songs->state().selected);
+    EXPECT_FALSE(albums->state().selected);
+    // The shown tab, too, offers what a screen reader does with a tab.
+    EXPECT_EQ(songs->actionInterface()->actionNames(),
+              QStringList{QAccessibleActionInterface::pressAction()});
+    albums->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(controller.index(), 1);
+    EXPECT_TRUE(albums->state().selected);
+    EXPECT_FALSE(songs->state().selected);
+    // A segmented control's choices stay buttons.
+    LirvaSegmentedControl choice(ui, {{1, QStringLiteral("A")}, {2, QStringLiteral("B")}}, 1, {});
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(choice.buttons()[0])->role(),
+              QAccessible::Button);
+}
+
+TEST_F(ComponentsBehaviourTest, TheFocusRingShowsForTheKeyboardAndHidesAfterAClick) {
+    QWidget window;
+    window.resize(300, 100);
+    CloseIconButton button(
+        ui, [] {}, {}, QStringLiteral("ring_button"), &window);
+    KitButton other(
+        ui, QStringLiteral("Other"), KitButton::Kind::outlined, [] {}, &window);
+    other.move(100, 0);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    button.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(button.hasFocus());
+    QTest::keyClick(&button, Qt::Key_Shift);
+    scheduler.advance(400);
+    EXPECT_TRUE(button.isFocusRingShown());
+    EXPECT_EQ(button.currentBorder(), theme.theme().focusRing);
+    // A click elsewhere leaves the keyboard's focus but takes its ring.
+    QTest::mouseClick(&other, Qt::LeftButton);
+    EXPECT_TRUE(button.hasFocus());
+    EXPECT_FALSE(button.isFocusRingShown());
+    EXPECT_EQ(button.currentBorder().alpha(), 0);
+    QTest::keyClick(&button, Qt::Key_Shift);
+    EXPECT_TRUE(button.isFocusRingShown());
+}
+
 TEST_F(ComponentsBehaviourTest, LongPressRunsItsHandlerInsteadOfTheTap) {
     int taps = 0;
     int longPresses = 0;
@@ -336,6 +416,24 @@ TEST_F(ComponentsBehaviourTest, SnackBarStaysItsSecondsAndOneAtATime) {
     messenger.showMessage(QStringLiteral("Second"));
     EXPECT_FALSE(first->isVisible());
     EXPECT_NE(messenger.current(), first);
+}
+
+TEST_F(ComponentsBehaviourTest, SnackBarIsANotificationAnnouncedWithItsMessage) {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    SnackBarMessenger messenger(ui, &window);
+    QList<QObject *> announced;
+    const auto previous = ui::setAccessibleAnnouncementObserver(
+        [&announced](QObject *object) { announced << object; });
+    messenger.showMessage(QStringLiteral("Copied to clipboard"));
+    ui::setAccessibleAnnouncementObserver(previous);
+    ASSERT_NE(messenger.current(), nullptr);
+    EXPECT_EQ(announced, QList<QObject *>{messenger.current()});
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(messenger.current());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::Notification);
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Copied to clipboard"));
 }
 
 TEST_F(ComponentsBehaviourTest, SnackBarFollowsTheWindowWhenItResizes) {

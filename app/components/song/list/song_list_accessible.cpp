@@ -30,6 +30,8 @@ QString songRowActionName(RowCommand command) {
         return QStringLiteral("Unfollow");
     case RowCommand::dislike:
         return QStringLiteral("Dislike");
+    case RowCommand::openArtist:
+        return QStringLiteral("Open artist");
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "app/components/song/list/song_list_filter.h"
 
+#include "app/ui/focus_rings.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/theme/custom_theme.h"
 
@@ -377,7 +378,7 @@ void SongListView::paintEvent(QPaintEvent *event) {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QModelIndex current = currentIndex();
-    const bool focused = hasFocus();
+    const bool focused = ui::FocusRings::shownOn(this);
     const QAbstractItemModel *shown = model();
     delegate_->beginFrame();
     for (int row = first; row <= last; ++row) {

@@ -97,9 +97,11 @@ public:
         like,
         follow,
         unfollow,
-        dislike
+        dislike,
+        openArtist
     };
-    // None for a placeholder row; no play for a song that cannot play.
+    // None for a placeholder row; no play for a song that cannot play; the
+    // artist where the list opens artists.
     [[nodiscard]] std::vector<RowCommand> commandsOf(const QModelIndex &index) const;
     // The command's text as the row's controls show it.
     [[nodiscard]] QString commandLabel(RowCommand command) const;

@@ -265,6 +265,10 @@ SongRowDelegate::commandsOf(const QModelIndex &index) const {
          {RowCommand::like, RowCommand::follow, RowCommand::unfollow, RowCommand::dislike}) {
         commands.push_back(command);
     }
+    // What the artist's name under the title opens on a click.
+    if (options_.hooks.openArtist) {
+        commands.push_back(RowCommand::openArtist);
+    }
     return commands;
 }
 
@@ -283,6 +287,8 @@ QString SongRowDelegate::commandLabel(RowCommand command) const {
         return slideActionDef(SlideActionKind::unfollow, ui_.theme).label;
     case RowCommand::dislike:
         return slideActionDef(SlideActionKind::dislike, ui_.theme).label;
+    case RowCommand::openArtist:
+        return texts.openArtist();
     }
     return {};
 }
@@ -309,6 +315,11 @@ void SongRowDelegate::runCommand(const QModelIndex &index, RowCommand command) {
         break;
     case RowCommand::dislike:
         runAction(SlideActionKind::dislike, songOf(index));
+        break;
+    case RowCommand::openArtist:
+        if (const apple::SongPtr song = songOf(index)) {
+            options_.hooks.openArtist(song);
+        }
         break;
     }
 }

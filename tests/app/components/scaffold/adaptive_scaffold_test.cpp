@@ -12,6 +12,7 @@
 
 #include <QtGui/QAccessible>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
@@ -264,6 +265,44 @@ TEST(AdaptiveScaffoldTest, TappingTheSelectedSideEntryDoesNothingAndAnotherOpens
     EXPECT_TRUE(bed.pushed.isEmpty());
     QTest::mouseClick(bed.sideEntry(QStringLiteral("/feed")), Qt::LeftButton);
     EXPECT_EQ(bed.pushed, QStringList{QStringLiteral("feed")});
+}
+
+// Whether `entry` shows whole in the side bar's scrolling list.
+bool adaptiveScaffoldShownWhole(const RememberedNavigationList *list, const QWidget *entry) {
+    const QRect shown(entry->mapTo(list->viewport(), QPoint(0, 0)), entry->size());
+    return list->viewport()->rect().contains(shown);
+}
+
+TEST(AdaptiveScaffoldTest, ArrowKeysMoveTheKeyboardAlongTheSideBarAndKeepItInView) {
+    ScaffoldTestBed bed(1200);
+    // Too low for every entry: the list scrolls.
+    bed.window.resize(1200, 320);
+    bed.scaffold->setGeometry(0, 0, 1200, 320);
+    QApplication::setActiveWindow(&bed.window);
+    auto *list = bed.scaffold->findChild<RememberedNavigationList *>(
+        QStringLiteral("adaptive_navigation_scroll_view"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+    const std::vector<NavigationEntry *> entries = bed.scaffold->sideNavigation()->entries();
+    ASSERT_GT(entries.size(), 6U);
+    entries.front()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(entries.front()->hasFocus());
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        ASSERT_TRUE(entries[i]->hasFocus()) << i;
+        EXPECT_TRUE(adaptiveScaffoldShownWhole(list, entries[i])) << i;
+    }
+    // The last one keeps the keyboard; Up goes back.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_TRUE(entries.back()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_TRUE(entries[entries.size() - 2]->hasFocus());
+    // Tab into the first entry while the list is scrolled to its end: it
+    // comes out from under the header.
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    ASSERT_FALSE(adaptiveScaffoldShownWhole(list, entries.front()));
+    entries.front()->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(adaptiveScaffoldShownWhole(list, entries.front()));
 }
 
 TEST(AdaptiveScaffoldTest, RailHasTooltipsAndNoLabelsTheSideBarLabelsAndNoTooltips) {

@@ -393,6 +393,28 @@ TEST(PlayControlTest, TurningDarkRecoloursTheQueueAndFullScreenMarks) {
     }
 }
 
+TEST(PlayControlTest, TheFullRowsUpNextIsAButtonTheKeyboardReaches) {
+    BarFixture f;
+    auto bloc = f.makeBloc();
+    BarWindow w(f, bloc, 1280);
+    f.play(*bloc, 3);
+    ASSERT_EQ(w.bar->look(), PlayControl::Look::wideFull);
+    auto *upNext = w.bar->findChild<QWidget *>(QStringLiteral("play_control_up_next"));
+    ASSERT_NE(upNext, nullptr);
+    ASSERT_TRUE(upNext->isVisibleTo(&w.window));
+    EXPECT_TRUE(upNext->focusPolicy() & Qt::TabFocus);
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(upNext);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::Button);
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Up next"));
+    QTest::keyClick(upNext, Qt::Key_Return);
+    EXPECT_EQ(f.wideOpens, 1);
+    node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(f.wideOpens, 2);
+    QTest::mouseClick(upNext, Qt::LeftButton);
+    EXPECT_EQ(f.wideOpens, 3);
+}
+
 TEST(PlayControlTest, ATapOpensNowPlayingAndADoubleTapPublishesTheSongsKey) {
     BarFixture f;
     auto bloc = f.makeBloc();
@@ -525,6 +547,13 @@ TEST_P(TransportButtonStates, FollowTheViewModel) {
     EXPECT_EQ(repeat.button()->icon(), c.viewModel && c.repeat == services::common::RepeatState::one
                                            ? components::Glyph::repeatOne
                                            : components::Glyph::repeat);
+    // A screen reader reads each mode as a toggle, on or off as shown.
+    for (auto [button, on] : {std::pair{&shuffle, c.shuffleOn}, std::pair{&repeat, c.repeatOn}}) {
+        const QAccessible::State state =
+            QAccessible::queryAccessibleInterface(button->button())->state();
+        EXPECT_EQ(state.checkable, c.viewModel);
+        EXPECT_EQ(state.checked, c.viewModel && on);
+    }
 }
 
 using services::common::RepeatState;

@@ -404,6 +404,23 @@ TEST_F(SongRowDelegateTest, ScreenReadersPlayARowAndReachItsActions) {
     EXPECT_EQ(list->child(4), nullptr);
 }
 
+TEST_F(SongRowDelegateTest, ScreenReadersOpenTheArtistWhereTheListOpensArtists) {
+    SongRowOptions options = recordingHooks();
+    options.hooks.openArtist = [this](const apple::SongPtr &song) {
+        hooks << QStringLiteral("artist ") + song->artistId().value_or(QString());
+    };
+    build(songRowDelegateRows(), options);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view.get());
+    ASSERT_NE(list, nullptr);
+    QAccessibleActionInterface *actions = list->child(2)->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_TRUE(actions->actionNames().contains(QStringLiteral("Open artist")));
+    EXPECT_EQ(actions->localizedActionName(QStringLiteral("Open artist")),
+              QStringLiteral("Open artist"));
+    actions->doAction(QStringLiteral("Open artist"));
+    EXPECT_EQ(hooks, QStringList{QStringLiteral("artist art-1")});
+}
+
 struct SongRowActionCase {
     const char *name;
     bool startPane;
