@@ -188,6 +188,18 @@ public:
     void beginHandler(const CurrentPlayEvent &event);
     void endHandler();
 
+    // A listener whose player plays another song than the session's says so
+    // once per pair of songs, not at every report of the player. True when
+    // `pair` is new; an empty pair forgets the last one (the two agree again).
+    bool noteListenerMismatch(const QString &pair) {
+        if (pair.isEmpty() || pair == listenerMismatch_) {
+            listenerMismatch_ = pair;
+            return false;
+        }
+        listenerMismatch_ = pair;
+        return true;
+    }
+
     // PlaybackLink.
     [[nodiscard]] bool isBlocRegistered() const override { return !isClosing(); }
     void addSyncNative(const services::common::NowPlayingItem &item,
@@ -282,6 +294,7 @@ private:
     int runningHandlers_ = 0;
     int maxRunningHandlers_ = 0;
     QHash<QString, int> handledCounts_;
+    QString listenerMismatch_;
 };
 
 } // namespace lirva::app::playback

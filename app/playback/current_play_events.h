@@ -442,6 +442,12 @@ private:
     void add(CurrentPlayBloc &bloc, std::shared_ptr<CurrentPlayEvent> event) const;
     QCoro::Task<void> applyPlayerChangesAsync(CurrentPlayBloc &bloc, CurrentPlayViewModel previous,
                                               CurrentPlayViewModel target);
+    // A song change the player makes itself: `move` places in the queue,
+    // `nativeMove` of them still to make on the player.
+    QCoro::Task<void> fastSongChangeAsync(CurrentPlayBloc &bloc,
+                                          bloc::Emitter<CurrentPlayState> emitter,
+                                          CurrentPlayViewModel previous,
+                                          CurrentPlayViewModel target, int move, int nativeMove);
 };
 
 // A seek on the position slider while this device only steers the session.

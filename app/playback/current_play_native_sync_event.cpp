@@ -191,14 +191,18 @@ QCoro::Task<bool> nativeSyncListenerRules(CurrentPlayBloc &bloc,
         const double duration = co_await audio->currentTrackDurationAsync();
         const bool nearEnd = duration > 0.0 && std::abs(duration - position) < 10.0;
         const bool smallDiff = hostPosition && std::abs(*hostPosition - position) < 5.0;
-        if (nearEnd || smallDiff) {
+        // Said once per pair of songs: the player reports often while the
+        // listener waits for the session to move it.
+        const bool firstReport =
+            bloc.noteListenerMismatch(*currentId + QLatin1Char(' ') + *item.id);
+        if (firstReport && (nearEnd || smallDiff)) {
             log.i(QStringLiteral("Skip native song change: listener mode, near end or small "
                                  "diff. Position: ") +
                       QString::number(position) + QStringLiteral(", Duration: ") +
                       QString::number(duration) + QStringLiteral(", HostPos: ") +
                       nativeSyncNumber(hostPosition),
                   kSyncTag);
-        } else {
+        } else if (firstReport) {
             log.i(QStringLiteral("Native song change detected but waiting for host. Current: ") +
                       *currentId + QStringLiteral(", Native: ") + *item.id +
                       QStringLiteral(", Pos: ") + QString::number(position) +
@@ -214,6 +218,7 @@ QCoro::Task<bool> nativeSyncListenerRules(CurrentPlayBloc &bloc,
         }
         co_return true;
     }
+    bloc.noteListenerMismatch(QString());
     const auto &host = manager != nullptr ? manager->lastHostState : std::nullopt;
     if (!host || !host->playbackPosition || !host->timestamp) {
         co_return false;

@@ -32,6 +32,8 @@ constexpr double kSharedSessionEndGuard = 2.0;
 constexpr qint64 kSharedSessionMaxLatencyMs = 60'000;
 // A native move of more songs than this is slower than a reload.
 constexpr int kSharedSessionFastMoves = 3;
+// A player this close to its song's end (seconds) reaches the next one itself.
+constexpr double kSharedSessionOwnAdvance = 1.0;
 constexpr int kSharedSessionTopUp = 5;
 
 QString sharedSessionKeyText(const std::optional<QString> &key) {
@@ -315,67 +317,44 @@ QCoro::Task<void> SyncWsPlayEvent::handleAsync(CurrentPlayBloc &bloc,
             const bool matches = nowPlayingMatchesSong(item, previousSong);
             const int move =
                 sharedSessionRelativeIndex(previous.currentPlayModel, target.currentPlayModel);
-            if (!sharedSessionHasLink(bloc) && matches && move != 0 &&
-                std::abs(move) <= kSharedSessionFastMoves && audio != nullptr) {
-                sharedSessionPrint(bloc, QStringLiteral("[SyncWs] Fast song change via goTo(") +
-                                             QString::number(move) + QStringLiteral("): ") +
-                                             sharedSessionKeyText(previousKey) +
-                                             QStringLiteral(" -> ") +
-                                             sharedSessionKeyText(targetKey));
-                state = emitter.state();
-                if (!state) {
-                    co_return;
+            const bool link = sharedSessionHasLink(bloc);
+            // Where the player really is, counted from the session's new
+            // song: a follower's player moves on by itself at a song's end,
+            // so it may already be there, or one song off.
+            int nativeMove = matches ? move : 0;
+            bool nativeKnown = matches;
+            if (link && !matches && move != 0 && item && item->id) {
+                const CurrentPlayModel &queue = *previous.currentPlayModel;
+                const QString id = item->id->trimmed();
+                if (queue.indexByCatalogId().contains(id)) {
+                    nativeMove =
+                        queue.current().value_or(0) + move - queue.indexByCatalogId().value(id);
+                    nativeKnown = true;
                 }
-                const CurrentPlayViewModel now = state->data().value_or(previous);
-                CurrentPlayViewModel::Changes changes;
-                if (now.currentPlayModel) {
-                    CurrentPlayModel::Changes moved;
-                    moved.current = now.currentPlayModel->current().value_or(0) + move;
-                    changes.currentPlayModel = now.currentPlayModel->copyWith(std::move(moved));
-                }
-                changes.loadingSongCatalogId =
-                    sharedSessionCatalogId(sharedSessionCurrentSong(target));
-                changes.pendingSeekPosition = target.playbackPosition;
-                changes.pendingSeekAtMs = target.timestamp;
-                changes.playerStateType = target.playerStateType;
-                changes.playbackPosition = target.playbackPosition;
-                changes.timestamp = target.timestamp;
-                changes.wsEpoch = target.wsEpoch;
-                emitter(state->copyWithoutError(now.copyWith(changes, bloc.scheduler())));
-                try {
-                    if (move == 1) {
-                        sharedSessionPrint(
-                            bloc, QStringLiteral("[SyncWs] Using forwardAsync (safer than goTo)"));
-                        co_await audio->forwardAsync();
-                    } else if (move == -1) {
-                        sharedSessionPrint(
-                            bloc, QStringLiteral("[SyncWs] Using previousAsync (safer than goTo)"));
-                        co_await audio->previousAsync();
-                    } else {
-                        co_await audio->goToAsync(move);
-                    }
-                    if (target.playerStateType == PlayerStateType::play) {
-                        co_await audio->resumeAsync();
-                    }
-                } catch (const std::exception &error) {
-                    if (!*alive) {
-                        co_return;
-                    }
-                    sharedSessionPrint(bloc, QStringLiteral("[SyncWs] Fast switch failed: ") +
-                                                 QString::fromUtf8(error.what()) +
-                                                 QStringLiteral(" - reverting to slow reload"));
-                    add(bloc, sharedSessionReload(bloc, target));
-                }
-                co_return;
             }
-            if (!matches) {
+            // A share-link follower's player found elsewhere in the list is
+            // said by the move below.
+            if (!matches && !(link && nativeKnown)) {
                 sharedSessionPrint(bloc, QStringLiteral("[SyncWs] Native out of sync: expected=") +
                                              sharedSessionKeyText(expected) +
                                              QStringLiteral(", got=") +
                                              sharedSessionKeyText(item ? item->id : std::nullopt));
-            } else {
+            }
+            const bool nearby = move != 0 && std::abs(nativeMove) <= kSharedSessionFastMoves;
+            // Without a session link the player must be on the song the
+            // follower left; a share-link follower also moves from wherever
+            // its player is in the same list, and never reloads the queue for
+            // a move its player can make.
+            if (nearby && nativeKnown && (link || matches) && audio != nullptr) {
+                co_await fastSongChangeAsync(bloc, emitter, previous, target, move, nativeMove);
+                co_return;
+            }
+            if (nativeKnown && move == 0) {
+                sharedSessionPrint(bloc, QStringLiteral("[SyncWs] New song has no other place in "
+                                                        "the local queue, using slow path"));
+            } else if (nativeKnown) {
                 sharedSessionPrint(bloc, QStringLiteral("[SyncWs] Jump too large (") +
-                                             QString::number(move) +
+                                             QString::number(nativeMove) +
                                              QStringLiteral("), using slow path"));
             }
         }
@@ -407,6 +386,104 @@ QCoro::Task<void> SyncWsPlayEvent::handleAsync(CurrentPlayBloc &bloc,
     QvStateChangesOf kept;
     kept.data = target.copyWith(changes, bloc.scheduler());
     emitter(state->copy(std::move(kept)));
+}
+
+QCoro::Task<void> SyncWsPlayEvent::fastSongChangeAsync(CurrentPlayBloc &bloc,
+                                                       bloc::Emitter<CurrentPlayState> emitter,
+                                                       CurrentPlayViewModel previous,
+                                                       CurrentPlayViewModel target, int move,
+                                                       int nativeMove) {
+    AudioService *audio = bloc.deps().audio;
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
+    const bool link = sharedSessionHasLink(bloc);
+    const QString keys =
+        sharedSessionKeyText(sharedSessionSongKey(sharedSessionCurrentSong(previous))) +
+        QStringLiteral(" -> ") +
+        sharedSessionKeyText(sharedSessionSongKey(sharedSessionCurrentSong(target)));
+    // A player within a second of its song's end moves on by itself: a
+    // forward now would skip the session's song as well.
+    bool byItself = false;
+    if (nativeMove == 1 && link) {
+        const double position = co_await audio->currentPlaybackPositionAsync();
+        if (!*alive || !stillCurrent()) {
+            co_return;
+        }
+        const double duration = co_await audio->currentTrackDurationAsync();
+        if (!*alive || !stillCurrent()) {
+            co_return;
+        }
+        byItself = std::isfinite(position) && duration > 0.0 &&
+                   duration - position < kSharedSessionOwnAdvance;
+    }
+    if (nativeMove == 0) {
+        sharedSessionPrint(
+            bloc, QStringLiteral("[SyncWs] Native player already on the new song: ") + keys);
+    } else if (byItself) {
+        sharedSessionPrint(
+            bloc, QStringLiteral("[SyncWs] Native player reaches the new song by itself: ") + keys);
+    } else {
+        sharedSessionPrint(bloc, QStringLiteral("[SyncWs] Fast song change via goTo(") +
+                                     QString::number(nativeMove) + QStringLiteral("): ") + keys);
+    }
+    std::optional<CurrentPlayState> state = emitter.state();
+    if (!state) {
+        co_return;
+    }
+    const CurrentPlayViewModel now = state->data().value_or(previous);
+    CurrentPlayViewModel::Changes changes;
+    if (now.currentPlayModel) {
+        CurrentPlayModel::Changes moved;
+        moved.current = now.currentPlayModel->current().value_or(0) + move;
+        changes.currentPlayModel = now.currentPlayModel->copyWith(std::move(moved));
+    }
+    changes.playerStateType = target.playerStateType;
+    changes.playbackPosition = target.playbackPosition;
+    changes.timestamp = target.timestamp;
+    changes.wsEpoch = target.wsEpoch;
+    if (link) {
+        // The next snapshot of this song is then the same song, not a change.
+        changes.sharedTrackInstanceId = target.sharedTrackInstanceId;
+    }
+    if (nativeMove == 0) {
+        // Nothing to wait for: the same song from here on, drift included.
+        changes.clearLoadingSongCatalogId = true;
+        changes.clearPendingSeekPosition = true;
+        const CurrentPlayViewModel arrived = now.copyWith(changes, bloc.scheduler());
+        emitter(state->copyWithoutError(arrived));
+        co_await applyPlayerChangesAsync(bloc, now, arrived);
+        co_return;
+    }
+    changes.loadingSongCatalogId = sharedSessionCatalogId(sharedSessionCurrentSong(target));
+    changes.pendingSeekPosition = target.playbackPosition;
+    changes.pendingSeekAtMs = target.timestamp;
+    emitter(state->copyWithoutError(now.copyWith(changes, bloc.scheduler())));
+    if (byItself) {
+        co_return;
+    }
+    try {
+        if (nativeMove == 1) {
+            sharedSessionPrint(bloc,
+                               QStringLiteral("[SyncWs] Using forwardAsync (safer than goTo)"));
+            co_await audio->forwardAsync();
+        } else if (nativeMove == -1) {
+            sharedSessionPrint(bloc,
+                               QStringLiteral("[SyncWs] Using previousAsync (safer than goTo)"));
+            co_await audio->previousAsync();
+        } else {
+            co_await audio->goToAsync(nativeMove);
+        }
+        if (target.playerStateType == PlayerStateType::play) {
+            co_await audio->resumeAsync();
+        }
+    } catch (const std::exception &error) {
+        if (!*alive) {
+            co_return;
+        }
+        sharedSessionPrint(bloc, QStringLiteral("[SyncWs] Fast switch failed: ") +
+                                     QString::fromUtf8(error.what()) +
+                                     QStringLiteral(" - reverting to slow reload"));
+        add(bloc, sharedSessionReload(bloc, target));
+    }
 }
 
 QCoro::Task<void> SyncWsPlayEvent::applyPlayerChangesAsync(CurrentPlayBloc &bloc,

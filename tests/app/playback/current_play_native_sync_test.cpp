@@ -3,6 +3,7 @@
 // natural end, driven through the playback services and the "/player" peer.
 #include "app/playback/current_play_native_sync.h"
 #include "tests/app/playback/current_play_continuity_rig.h"
+#include "tests/utils/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -605,6 +606,51 @@ TEST(CurrentPlayNativeSyncListener, DriftIsCorrectedAndForeignSongsWait) {
         }
         EXPECT_EQ(rig.vm().currentPlayModel->current(), c.current) << c.name;
     }
+}
+
+} // namespace
+} // namespace lirva::app::playback::rig
+
+namespace lirva::app::playback::rig {
+namespace {
+
+// A listener whose player went to another song says why once, not at every
+// report of that song while it waits for the session; a new pair of songs is
+// said again.
+TEST(CurrentPlayNativeSyncListener, AForeignSongIsExplainedOncePerPairOfSongs) {
+    const lirva::test::LogCapture capture;
+    ContinuityRig rig;
+    ShareLink link;
+    rig.manager.attachSharedSession(QStringLiteral("c1"), ControllerMode::listenLoose, link,
+                                    SessionRole::Listener);
+    CurrentPlayViewModel host;
+    host.playbackPosition = 30.0;
+    host.timestamp = rig.scheduler.nowMs();
+    host.playerStateType = PlayerStateType::pause;
+    rig.manager.lastHostState = host;
+    const auto songs = rigSongs(4);
+    rig.seed(rig.queueModel(songs));
+    rig.hostPlays(songs, 4);
+    rig.peer->position = 100.0;
+    const auto explained = [&capture]() {
+        int count = 0;
+        for (const auto &entry : capture.entries()) {
+            if (entry.record.message.startsWith(
+                    QStringLiteral("Native song change detected but waiting for host"))) {
+                ++count;
+            }
+        }
+        return count;
+    };
+    for (int report = 0; report < 5; ++report) {
+        rig.bloc->add(std::make_shared<SyncNativeCurrentPlayEvent>(rigItem(QStringLiteral("s2"))));
+        rig.run(1'000);
+    }
+    EXPECT_EQ(explained(), 1);
+    rig.bloc->add(std::make_shared<SyncNativeCurrentPlayEvent>(rigItem(QStringLiteral("s3"))));
+    rig.run(1'000);
+    EXPECT_EQ(explained(), 2);
+    EXPECT_EQ(rig.vm().currentPlayModel->current(), 0);
 }
 
 } // namespace

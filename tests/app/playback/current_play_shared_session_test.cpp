@@ -363,16 +363,135 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
-TEST_F(SharedSessionFixture, WithASessionLinkTheNextSongIsAFullReloadInSessionOrder) {
-    const auto songs = harnessSongs(5);
+struct SharedSessionLinkMoveCase {
+    const char *name;
+    int count;
+    int current;
+    int nativeCurrent;
+    double nativePosition;
+    int target;
+    double targetPosition;
+    QStringList transport;
+    bool loading;
+    const char *print;
+};
+
+class SharedSessionLinkMoves
+    : public SharedSessionFixture
+    , public ::testing::WithParamInterface<SharedSessionLinkMoveCase> {};
+
+// A share-link follower's player moves to the session's new song itself,
+// from wherever it is in the same list, without reloading the queue.
+TEST_P(SharedSessionLinkMoves, ANearbySongIsReachedWithoutAReload) {
+    const SharedSessionLinkMoveCase &c = GetParam();
+    const auto songs = harnessSongs(c.count);
+    seed(songs, c.current, c.nativeCurrent, QStringLiteral("play"), c.nativePosition,
+         QStringLiteral("t-1"));
+    attachLink();
+    apply(wsMap(songs, c.target, QStringLiteral("play"), c.targetPosition, scheduler.nowMs(),
+                QStringLiteral("t-2")));
+    const QString printed = prints.join('\n');
+    EXPECT_EQ(transport(), c.transport) << printed.toStdString();
+    EXPECT_EQ(reload(), nullptr);
+    EXPECT_FALSE(printed.contains(QStringLiteral("Slow song change"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QString::fromLatin1(c.print))) << printed.toStdString();
+    EXPECT_EQ(data().currentPlayModel->current(), c.target);
+    EXPECT_EQ(data().sharedTrackInstanceId, QStringLiteral("t-2"));
+    EXPECT_EQ(data().playerStateType, PlayerStateType::play);
+    if (c.loading) {
+        EXPECT_EQ(data().loadingSongCatalogId, QStringLiteral("s") + QString::number(c.target));
+        EXPECT_EQ(data().pendingSeekPosition, c.targetPosition);
+    } else {
+        EXPECT_FALSE(data().loadingSongCatalogId.has_value());
+        EXPECT_FALSE(data().pendingSeekPosition.has_value());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LinkMoves, SharedSessionLinkMoves,
+    ::testing::Values(
+        SharedSessionLinkMoveCase{"next",
+                                  8,
+                                  2,
+                                  2,
+                                  10.0,
+                                  3,
+                                  0.0,
+                                  {"forward", "resume"},
+                                  true,
+                                  "[SyncWs] Using forwardAsync (safer than goTo)"},
+        SharedSessionLinkMoveCase{"back",
+                                  8,
+                                  2,
+                                  2,
+                                  10.0,
+                                  1,
+                                  0.0,
+                                  {"previous", "resume"},
+                                  true,
+                                  "[SyncWs] Using previousAsync (safer than goTo)"},
+        SharedSessionLinkMoveCase{"repeatWrap",
+                                  3,
+                                  2,
+                                  2,
+                                  10.0,
+                                  0,
+                                  0.0,
+                                  {"goTo", "resume"},
+                                  true,
+                                  "[SyncWs] Fast song change via goTo(-2): USS2 -> USS0"},
+        // The player went on by itself at its song's end: nothing to move.
+        SharedSessionLinkMoveCase{"alreadyThere",
+                                  8,
+                                  2,
+                                  3,
+                                  10.0,
+                                  3,
+                                  10.0,
+                                  {},
+                                  false,
+                                  "[SyncWs] Native player already on the new song: USS2 -> USS3"},
+        // The player ran one song past the session's new one.
+        SharedSessionLinkMoveCase{"onePast",
+                                  8,
+                                  2,
+                                  4,
+                                  10.0,
+                                  3,
+                                  0.0,
+                                  {"previous", "resume"},
+                                  true,
+                                  "[SyncWs] Fast song change via goTo(-1): USS2 -> USS3"},
+        // Within a second of its end the player reaches the next song on its
+        // own; a forward now would skip that one too.
+        SharedSessionLinkMoveCase{
+            "atTheEnd",
+            8,
+            2,
+            2,
+            179.5,
+            3,
+            0.0,
+            {},
+            true,
+            "[SyncWs] Native player reaches the new song by itself: USS2 -> USS3"}),
+    [](const ::testing::TestParamInfo<SharedSessionLinkMoveCase> &info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(SharedSessionFixture, WithASessionLinkAJumpTooFarIsAFullReloadInSessionOrder) {
+    const auto songs = harnessSongs(8);
     seed(songs, 1, 1);
     attachLink();
-    apply(wsMap(songs, 2, QStringLiteral("pause"), 7.5, scheduler.nowMs(), QStringLiteral("t-9")));
+    apply(wsMap(songs, 5, QStringLiteral("pause"), 7.5, scheduler.nowMs(), QStringLiteral("t-9")));
     EXPECT_EQ(transport(), QStringList{});
+    EXPECT_TRUE(
+        prints.join('\n').contains(QStringLiteral("[SyncWs] Jump too large (4), using slow path")))
+        << prints.join('\n').toStdString();
     const auto play = reload();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(*play->song->id, QStringLiteral("s2"));
-    EXPECT_EQ(play->currentPlayModel.current(), 2);
+    EXPECT_EQ(*play->song->id, QStringLiteral("s5"));
+    EXPECT_EQ(play->currentPlayModel.current(), 5);
     EXPECT_EQ(play->sourceOfEvent, FromPlayState::ws);
     EXPECT_TRUE(play->preserveQueueOrder);
     EXPECT_EQ(play->initialPlayerStateType, PlayerStateType::pause);
