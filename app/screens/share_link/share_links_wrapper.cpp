@@ -43,13 +43,7 @@ ShareLinksLoadFlags shareLinksLoadFlags(const ShareLinkState &state, bool linksL
 }
 
 std::optional<api::models::ShareLink> shareLinksSessionLink(const ShareLinkState &state) {
-    if (state.activePublicInvitation) {
-        return state.activePublicInvitation;
-    }
-    if (state.activeSession && !state.activeSession->isPersonal.value_or(false)) {
-        return state.activeSession;
-    }
-    return std::nullopt;
+    return state.currentSessionLink();
 }
 
 QString ShareLinksWrapper::signInErrorText(const QLocale &locale) {

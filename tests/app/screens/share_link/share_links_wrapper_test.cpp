@@ -26,6 +26,7 @@ namespace lirva::app::screens::share_link {
 // Named, not anonymous: the test files of this folder build as one unit.
 namespace share_links_wrapper_test {
 
+using api::models::SessionRole;
 using app::share_link::ShareLinkState;
 
 // ---------- the derived flags ----------
@@ -69,6 +70,8 @@ struct SessionLinkCase {
     const char *invitation; // empty: none
     const char *session;    // empty: none
     bool personal;
+    SessionRole role;
+    bool family;
     const char *shown; // empty: none
 };
 
@@ -88,6 +91,10 @@ TEST_P(SessionLinkCases, LeaveOutThisComputersOwnPersonalSession) {
     ShareLinkState state;
     state.activePublicInvitation = linkOf(param.invitation, false);
     state.activeSession = linkOf(param.session, param.personal);
+    state.myRole = param.role;
+    if (param.family) {
+        state.activeFamilyRelationshipId = QStringLiteral("rel1");
+    }
     const std::optional<api::models::ShareLink> shown = shareLinksSessionLink(state);
     if (*param.shown == 0) {
         EXPECT_FALSE(shown.has_value());
@@ -99,10 +106,18 @@ TEST_P(SessionLinkCases, LeaveOutThisComputersOwnPersonalSession) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, SessionLinkCases,
-    ::testing::Values(SessionLinkCase{"none", "", "", false, ""},
-                      SessionLinkCase{"personal_only", "", "mine", true, ""},
-                      SessionLinkCase{"joined", "", "theirs", false, "theirs"},
-                      SessionLinkCase{"invitation_on_personal", "inv", "mine", true, "inv"}),
+    ::testing::Values(
+        SessionLinkCase{"none", "", "", false, SessionRole::Owner, false, ""},
+        SessionLinkCase{"personal_only", "", "mine", true, SessionRole::Owner, false, ""},
+        SessionLinkCase{"joined", "", "theirs", false, SessionRole::Controller, false, "theirs"},
+        SessionLinkCase{"invitation_on_personal", "inv", "mine", true, SessionRole::Owner, false,
+                        "inv"},
+        // Steering another of the account's devices: its session is shown,
+        // with Sync and Disconnect.
+        SessionLinkCase{"steering_an_own_device", "", "studio", true, SessionRole::Controller,
+                        false, "studio"},
+        SessionLinkCase{"steering_a_family_device", "", "family", true, SessionRole::Controller,
+                        true, "family"}),
     [](const ::testing::TestParamInfo<SessionLinkCase> &info) { return info.param.name; });
 
 // ---------- the page ----------
