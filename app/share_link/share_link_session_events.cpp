@@ -391,6 +391,9 @@ QCoro::Task<void> JoinShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
             }
             emitter(bloc.state().copyWith(
                 {.error = remoteControlNeedsControlLinkMessage(bloc), .isLoading = false}));
+            if (!emitter.isDone()) {
+                returnToPersonalSession(bloc);
+            }
             co_return;
         }
         if (context->needsHostResume()) {

@@ -60,20 +60,28 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_ARemoteOnlyJoinOfAListenLinkIsRefusedAndL
     const QString shortId = createOnA(SessionMode::Listen);
     ASSERT_FALSE(shortId.isEmpty());
 
+    const std::size_t before = b->states.size();
     joinOnB(shortId, ShareJoinMode::remoteControl);
-    EXPECT_EQ(b->bloc->state().error,
-              QStringLiteral("Remote control requires a control invitation."));
-    EXPECT_FALSE(b->bloc->state().activeSession.has_value());
-    EXPECT_FALSE(b->coordinator->context());
-    EXPECT_FALSE(b->manager->connectionId().has_value());
-    // The listener's connection was left again on the backend, and the
-    // computer does not go back to a personal session for it.
+    const std::optional<ShareLinkState> refused =
+        b->stateSince(before, [](const ShareLinkState &state) { return state.error.has_value(); });
+    ASSERT_TRUE(refused.has_value()) << b->blocLog.all().toStdString();
+    EXPECT_EQ(refused->error, QStringLiteral("Remote control requires a control invitation."));
+    EXPECT_FALSE(refused->activeSession.has_value());
+    EXPECT_FALSE(refused->isLoading);
+    // The listener's connection was left again on the backend.
     const std::vector<Connection> ofB = connectionsOf(shortId, QStringLiteral("fake-user-2"));
     ASSERT_EQ(ofB.size(), 1U);
     EXPECT_FALSE(ofB[0].active);
     EXPECT_EQ(ofB[0].role, QStringLiteral("Listener"));
-    EXPECT_EQ(b->blocLog.count(QStringLiteral("Event: RegisterOwnerPlaybackDeviceEvent")), 0);
     EXPECT_TRUE(fakes.sharedSessions().sessionOfLink(shortId)->hostOnline);
+    // The computer goes back to its own personal session, where the
+    // account's other devices can reach it.
+    EXPECT_TRUE(until([this]() {
+        return b->inOwnPersonalSession(QStringLiteral("fake-device-2"));
+    })) << b->blocLog.all().toStdString();
+    EXPECT_EQ(b->blocLog.count(QStringLiteral("Event: RegisterOwnerPlaybackDeviceEvent")), 1);
+    EXPECT_NE(b->coordinator->context()->sessionId,
+              fakes.sharedSessions().sessionOfLink(shortId)->id);
 }
 
 TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_ASecondJoinMeetsTheConflictAndItsRetryLeavesThenJoins) {
