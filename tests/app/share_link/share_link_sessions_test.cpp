@@ -84,6 +84,29 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_ARemoteOnlyJoinOfAListenLinkIsRefusedAndL
               fakes.sharedSessions().sessionOfLink(shortId)->id);
 }
 
+// The notice that a connection's session ended is handled after the
+// events queued before it: a join made meanwhile keeps its session.
+TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_ALateEndedNoticeOfAnOlderConnectionKeepsTheSession) {
+    const QString shortId = createOnA(SessionMode::Control);
+    joinOnB(shortId, ShareJoinMode::listen);
+    ASSERT_TRUE(b->bloc->state().activeSession.has_value()) << b->blocLog.all().toStdString();
+    const QString held = b->coordinator->context()->connectionId;
+
+    b->bloc->add(std::make_shared<UpdateSessionStateInternalEvent>(
+        std::nullopt, SessionRole::Owner, QStringLiteral("connection-left-before")));
+    ASSERT_TRUE(until([this]() {
+        return b->blocLog.count(QStringLiteral("Ended session notice ignored")) == 1;
+    })) << b->blocLog.all().toStdString();
+    ASSERT_TRUE(b->bloc->state().activeSession.has_value());
+    EXPECT_EQ(b->bloc->state().activeSession->shortId, shortId);
+    EXPECT_EQ(b->bloc->state().myRole, SessionRole::Controller);
+
+    // The notice of the connection it holds ends the session in the state.
+    b->bloc->add(
+        std::make_shared<UpdateSessionStateInternalEvent>(std::nullopt, SessionRole::Owner, held));
+    EXPECT_TRUE(until([this]() { return !b->bloc->state().activeSession.has_value(); }));
+}
+
 TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_ASecondJoinMeetsTheConflictAndItsRetryLeavesThenJoins) {
     const QString shortId = createOnA(SessionMode::Control);
     ASSERT_FALSE(shortId.isEmpty());
