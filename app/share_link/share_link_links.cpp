@@ -137,6 +137,12 @@ QCoro::Task<void> LoadConnectionHistoryEvent::applyAsync(ShareLinkBloc &bloc,
     if (emitter.isDone()) {
         co_return;
     }
+    if (failure && !reportFailure) {
+        bloc.log().w(QStringLiteral("Connection history load failed again: ") +
+                         shareLinkErrorText(failure),
+                     log_text::tag());
+        co_return;
+    }
     if (failure) {
         showFailure(bloc, emitter, QStringLiteral("Connection history load failed: "), failure,
                     &loadErrorMessage);

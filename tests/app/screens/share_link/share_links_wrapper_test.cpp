@@ -9,6 +9,7 @@
 #include "app/screens/share_link/share_links_session_tab.h"
 #include "app/screens/share_link/share_links_wrapper.h"
 #include "app/screens/share_link/share_tab_parts.h"
+#include "app/share_link/share_link_events.h"
 #include "app/share_link/share_link_links_events.h"
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/custom_theme.h"
@@ -16,6 +17,7 @@
 #include "tests/app/share_link/share_link_bloc_rig.h"
 #include "utils/shared_completion.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
@@ -280,6 +282,47 @@ TEST_F(ShareLinksWrapperTest, TheTickHoldsOffWhileThePageIsHiddenOrTheWindowMini
     settle();
     scheduler.advance(15'000);
     ASSERT_TRUE(settleUntil([this] { return historyLoads() == 2; }));
+}
+
+TEST_F(ShareLinksWrapperTest, TheTickHoldsOffWhileAnotherApplicationIsActive) {
+    open();
+    loaded();
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    scheduler.advance(15'000);
+    settle();
+    EXPECT_EQ(historyLoads(), 1);
+    EXPECT_EQ(deviceLoads(), 1);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    scheduler.advance(15'000);
+    ASSERT_TRUE(settleUntil([this] { return historyLoads() == 2 && deviceLoads() == 2; }));
+}
+
+TEST_F(ShareLinksWrapperTest, AHistoryRefreshThatKeepsFailingShowsItsErrorOnce) {
+    open();
+    loaded();
+    backend().failNext(QStringLiteral("links/history"), 500, "server_error", std::nullopt, 3);
+    scheduler.advance(15'000);
+    ASSERT_TRUE(settleUntil([this] { return presented.size() == 1; }));
+    EXPECT_TRUE(presented.front().startsWith(QStringLiteral("Failed to load connection history: ")))
+        << presented.front().toStdString();
+    // Presented, the error leaves the bloc, as the page's presentation does.
+    rig.bloc->add(std::make_shared<app::share_link::ClearShareErrorInternalEvent>());
+    ASSERT_TRUE(settleUntil([this] { return !rig.bloc->state().error.has_value(); }));
+    // Still offline: the refreshes go on and stay quiet.
+    for (const int loads : {3, 4}) {
+        scheduler.advance(15'000);
+        ASSERT_TRUE(settleUntil([this, loads] { return historyLoads() == loads; }));
+        settle();
+    }
+    EXPECT_EQ(presented.size(), 1);
+    EXPECT_FALSE(rig.bloc->state().error.has_value());
+    // Once a refresh succeeded, a new failure is shown again.
+    scheduler.advance(15'000);
+    ASSERT_TRUE(settleUntil([this] { return historyLoads() == 5; }));
+    settle();
+    backend().failNext(QStringLiteral("links/history"), 500, "server_error");
+    scheduler.advance(15'000);
+    ASSERT_TRUE(settleUntil([this] { return presented.size() == 2; }));
 }
 
 TEST_F(ShareLinksWrapperTest, WhileAnAccountIsNeededThereAreNoQuickConnectionsAndNoTick) {
