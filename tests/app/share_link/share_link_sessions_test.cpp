@@ -76,7 +76,7 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_ARemoteOnlyJoinOfAListenLinkIsRefusedAndL
     EXPECT_TRUE(fakes.sharedSessions().sessionOfLink(shortId)->hostOnline);
     // The computer goes back to its own personal session, where the
     // account's other devices can reach it.
-    EXPECT_TRUE(until([this]() {
+    ASSERT_TRUE(until([this]() {
         return b->inOwnPersonalSession(QStringLiteral("fake-device-2"));
     })) << b->blocLog.all().toStdString();
     EXPECT_EQ(b->blocLog.count(QStringLiteral("Event: RegisterOwnerPlaybackDeviceEvent")), 1);
