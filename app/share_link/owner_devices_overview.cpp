@@ -22,11 +22,7 @@ bool attemptInProgress(const ShareLinkState &state) {
 OwnerDevicesOverview ownerDevicesOverview(const ShareLinkState &state) {
     OwnerDevicesOverview overview;
     overview.devices = state.ownerDevices.value_or(std::vector<OwnerPlaybackDeviceDto>{});
-    if (state.selectedOwnerDeviceId) {
-        overview.activeDeviceId = state.selectedOwnerDeviceId;
-    } else if (isPersonal(state.activeSession)) {
-        overview.activeDeviceId = state.activeSession->ownerId;
-    }
+    overview.activeDeviceId = state.chosenOwnerDeviceId();
     const OwnerPlaybackDeviceDto *thisComputer = nullptr;
     for (const OwnerPlaybackDeviceDto &device : overview.devices) {
         if (device.isCurrentDevice.value_or(false)) {
@@ -34,9 +30,7 @@ OwnerDevicesOverview ownerDevicesOverview(const ShareLinkState &state) {
             break;
         }
     }
-    overview.ownPersonalSession = isPersonal(state.activeSession) &&
-                                  state.myRole == SessionRole::Owner &&
-                                  !state.activeFamilyRelationshipId;
+    overview.ownPersonalSession = state.isOwnPersonalSession();
     overview.sessionPanelShown =
         isPersonal(state.activeSession) && !state.activeFamilyRelationshipId;
     const bool noOtherSession = !state.activePublicInvitation && !state.activeSession;
@@ -77,7 +71,7 @@ OwnerDeviceRowFlags ownerDeviceRowFlags(const OwnerPlaybackDeviceDto &device,
     flags.id = device.deviceId.value_or(QString()).trimmed();
     const bool thisComputer = device.isCurrentDevice.value_or(false);
     // An absent id never matches: a device without one is never the active one.
-    flags.selected = !flags.id.isEmpty() && device.deviceId == overview.activeDeviceId;
+    flags.selected = !flags.id.isEmpty() && flags.id == overview.activeDeviceId;
     flags.canSelect = (device.isAvailable.value_or(false) || thisComputer) && !overview.busy &&
                       !flags.selected && !flags.id.isEmpty();
     flags.enabled = flags.selected || flags.canSelect;

@@ -26,8 +26,9 @@ struct OwnerDevicesOverview {
     };
 
     std::vector<OwnerPlaybackDeviceDto> devices;
-    // The device this computer plays on or steers: the chosen one, else the
-    // owner of the personal session it is in.
+    // The device this computer plays on or steers (`chosenOwnerDeviceId`):
+    // the chosen one, else the owner of the personal session it is in,
+    // without blanks around it.
     std::optional<QString> activeDeviceId;
     // This computer sits in its own personal session as its owner.
     bool ownPersonalSession = false;

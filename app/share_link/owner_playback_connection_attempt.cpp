@@ -30,6 +30,18 @@ const QRegularExpression &attemptLocationPattern() {
     return pattern;
 }
 
+// A frame as the C library writes it (backtrace_symbols): the binary's
+// path, then in parentheses the symbol and offset or only the offset, then
+// the address in brackets. The location is the binary's file name with what
+// the parentheses hold ("libfoo.so(_ZN3foo3barEv+0x1c)",
+// "lirva(+0x4a2f1)"): the symbol, or the offset that addr2line turns into a
+// file and line.
+const QRegularExpression &attemptFramePattern() {
+    static const QRegularExpression pattern(QStringLiteral(
+        R"((?:^|(?<=\s))(?:[^\s()]*/)?([^\s/()]+)\(([^\s()]*\+0x[0-9a-fA-F]+)\)\s*\[0x[0-9a-fA-F]+\])"));
+    return pattern;
+}
+
 QString attemptIso(const QDateTime &at) {
     return at.toUTC().toString(Qt::ISODateWithMs);
 }
@@ -180,11 +192,27 @@ QString OwnerPlaybackConnectionAttempt::diagnosticReport() const {
 
 QStringList OwnerPlaybackConnectionAttempt::sourceLocationsOf(const QString &stackTrace) {
     QStringList locations;
-    QRegularExpressionMatchIterator matches = attemptLocationPattern().globalMatch(stackTrace);
-    while (matches.hasNext() && locations.size() < kSourceLocationLimit) {
-        const QString location = matches.next().captured(1);
-        if (!locations.contains(location)) {
-            locations << location;
+    // Line by line, so that the two forms keep the order of the frames.
+    for (const QStringView line : QStringView(stackTrace).split(QLatin1Char('\n'))) {
+        QRegularExpressionMatchIterator matches = attemptLocationPattern().globalMatch(line);
+        QStringList found;
+        while (matches.hasNext()) {
+            found << matches.next().captured(1);
+        }
+        if (found.isEmpty()) {
+            const QRegularExpressionMatch frame = attemptFramePattern().match(line);
+            if (frame.hasMatch()) {
+                found << frame.captured(1) + QLatin1Char('(') + frame.captured(2) +
+                             QLatin1Char(')');
+            }
+        }
+        for (const QString &location : found) {
+            if (locations.size() == kSourceLocationLimit) {
+                return locations;
+            }
+            if (!locations.contains(location)) {
+                locations << location;
+            }
         }
     }
     return locations;

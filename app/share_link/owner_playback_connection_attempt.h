@@ -66,8 +66,11 @@ struct OwnerPlaybackConnectionAttempt {
     [[nodiscard]] bool timedOut() const;
     [[nodiscard]] QString diagnosticReport() const;
 
-    // The code locations of a stack trace's text: each distinct one once, in
-    // order of first appearance, at most kSourceLocationLimit.
+    // The code locations of a stack trace's text: "package:" locations, and
+    // the frames of the C library's backtraces as the binary's file name
+    // with the symbol or offset (never its folder, which may name the
+    // user); each distinct one once, in order of first appearance, at most
+    // kSourceLocationLimit.
     [[nodiscard]] static QStringList sourceLocationsOf(const QString &stackTrace);
     // The fixed reason code of an argument error's message, or none.
     [[nodiscard]] static std::optional<QString>

@@ -259,8 +259,8 @@ QCoro::Task<void> ShareLinkBloc::detachClosedSession(ShareSessionContextPtr cont
     if (alive.expired()) {
         co_return;
     }
-    (void)context;
-    add(std::make_shared<UpdateSessionStateInternalEvent>(std::nullopt, SessionRole::Owner));
+    add(std::make_shared<UpdateSessionStateInternalEvent>(std::nullopt, SessionRole::Owner,
+                                                          context->connectionId));
 }
 
 bool ShareLinkBloc::claimErrorForPresentation(const QString &error) {

@@ -219,6 +219,9 @@ QCoro::Task<void> ChangeControllerModeEvent::applyAsync(ShareLinkBloc &bloc,
     }
     emitter(
         bloc.state().clearSession().copyWith({.error = modeChangeFailedMessage(bloc, failure)}));
+    if (!emitter.isDone()) {
+        returnToPersonalSession(bloc);
+    }
 }
 
 } // namespace lirva::app::share_link

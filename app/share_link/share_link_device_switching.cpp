@@ -258,6 +258,9 @@ SelectOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
         co_return;
     }
     emitter(ownerSwitchFailedState(bloc, previousId, failure));
+    if (!emitter.isDone()) {
+        returnToPersonalSession(bloc);
+    }
 }
 
 QCoro::Task<void>
@@ -365,6 +368,9 @@ SelectFamilyPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
         changes.selectedOwnerDeviceId = previousId;
         changes.clearSelectedOwnerDeviceId = !previousId;
         emitter(bloc.state().clearSession().copyWith(std::move(changes)));
+        if (!emitter.isDone()) {
+            returnToPersonalSession(bloc);
+        }
     }
     if (done) {
         done(failure);
@@ -396,6 +402,9 @@ QCoro::Task<void> OwnerPlaybackDeviceActivationFailedInternalEvent::applyAsync(
         co_return;
     }
     emitter(ownerSwitchFailedState(bloc, previousDeviceId, error));
+    if (!emitter.isDone()) {
+        returnToPersonalSession(bloc);
+    }
 }
 
 } // namespace lirva::app::share_link

@@ -2,6 +2,7 @@
 
 #include "app/playback/current_play_manager.h"
 #include "app/share_link/share_link_bloc.h"
+#include "app/share_link/share_link_log.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
 #include "utils/logger.h"
 
@@ -25,6 +26,18 @@ UpdateSessionStateInternalEvent::applyAsync(ShareLinkBloc &bloc,
                                             bloc::Emitter<ShareLinkState> emitter) {
     const ShareLinkState &current = bloc.state();
     if (!link) {
+        // A late notice: a join or registration made a newer connection
+        // after the closed one, and its session stays.
+        const std::optional<QString> &now = bloc.manager().connectionId();
+        const shared_playback::ShareSessionContextPtr &context = bloc.coordinator().context();
+        if (closedConnectionId && ((now && *now != *closedConnectionId) ||
+                                   (context && context->connectionId != *closedConnectionId))) {
+            bloc.log().w(QStringLiteral("Ended session notice ignored for a newer connection: "
+                                        "closed=") +
+                             *closedConnectionId,
+                         log_text::tag());
+            co_return;
+        }
         emitter(current.clearSession());
         co_return;
     }

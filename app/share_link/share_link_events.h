@@ -18,13 +18,16 @@ class ShareLinkBloc;
 class ShareLinkEvent : public bloc::QvBlocEvent<ShareLinkBloc, ShareLinkState> {};
 
 // The manager attached an updated link, or a session's authority ended
-// (no link).
+// (no link; `closedConnectionId` names the connection that ended, and the
+// notice is dropped once another connection holds the session).
 class UpdateSessionStateInternalEvent final : public ShareLinkEvent {
 public:
-    UpdateSessionStateInternalEvent(std::optional<ShareLink> link, SessionRole role)
-        : link(std::move(link)), role(role) {}
+    UpdateSessionStateInternalEvent(std::optional<ShareLink> link, SessionRole role,
+                                    std::optional<QString> closedConnectionId = std::nullopt)
+        : link(std::move(link)), role(role), closedConnectionId(std::move(closedConnectionId)) {}
     std::optional<ShareLink> link;
     SessionRole role;
+    std::optional<QString> closedConnectionId;
     QCoro::Task<void> applyAsync(ShareLinkBloc &bloc,
                                  bloc::Emitter<ShareLinkState> emitter) override;
 };

@@ -137,6 +137,12 @@ QCoro::Task<void> LoadConnectionHistoryEvent::applyAsync(ShareLinkBloc &bloc,
     if (emitter.isDone()) {
         co_return;
     }
+    if (failure && !reportFailure) {
+        bloc.log().w(QStringLiteral("Connection history load failed again: ") +
+                         shareLinkErrorText(failure),
+                     log_text::tag());
+        co_return;
+    }
     if (failure) {
         showFailure(bloc, emitter, QStringLiteral("Connection history load failed: "), failure,
                     &loadErrorMessage);
@@ -275,6 +281,7 @@ QCoro::Task<void> DeleteShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
                                                    bloc::Emitter<ShareLinkState> emitter) {
     const std::weak_ptr<bool> alive = bloc.lifetime();
     emitter(bloc.state().copyWithoutError({.isLoading = true}));
+    bool leftSession = false;
     std::exception_ptr failure;
     try {
         if (hasShortId(bloc.state().activePublicInvitation, shortId)) {
@@ -311,6 +318,7 @@ QCoro::Task<void> DeleteShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
                 co_return;
             }
             emitter(bloc.state().clearSession().copyWithoutError({.isLoading = true}));
+            leftSession = true;
             std::exception_ptr leaveFailure;
             try {
                 co_await std::move(leave);
@@ -340,6 +348,9 @@ QCoro::Task<void> DeleteShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
                     QStringLiteral("Share link delete failed: shortId=") + shortId +
                         QStringLiteral(", error="),
                     failure, &deleteErrorMessage);
+        if (leftSession && !emitter.isDone()) {
+            returnToPersonalSession(bloc);
+        }
         co_return;
     }
     std::optional<std::vector<ShareLink>> links = bloc.state().myLinks;
@@ -347,6 +358,9 @@ QCoro::Task<void> DeleteShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
         std::erase_if(*links, [this](const ShareLink &link) { return link.shortId == shortId; });
     }
     emitter(bloc.state().copyWithoutError({.isLoading = false, .myLinks = std::move(links)}));
+    if (leftSession && !emitter.isDone()) {
+        returnToPersonalSession(bloc);
+    }
     if (onDone) {
         onDone();
     }

@@ -28,13 +28,17 @@ public:
                                                   const QString &errorText);
 };
 
-// Lists the user's past connections to other people's sessions.
+// Lists the user's past connections to other people's sessions. Without
+// `reportFailure` a failure is only logged and the state stays as it is: a
+// refresh that failed before is not shown again on every later try.
 class LoadConnectionHistoryEvent final : public ShareLinkEvent {
 public:
     explicit LoadConnectionHistoryEvent(
-        std::function<void(const std::vector<ConnectionHistoryItem> &)> onDone = {})
-        : onDone(std::move(onDone)) {}
+        std::function<void(const std::vector<ConnectionHistoryItem> &)> onDone = {},
+        bool reportFailure = true)
+        : onDone(std::move(onDone)), reportFailure(reportFailure) {}
     std::function<void(const std::vector<ConnectionHistoryItem> &)> onDone;
+    bool reportFailure;
     QCoro::Task<void> applyAsync(ShareLinkBloc &bloc,
                                  bloc::Emitter<ShareLinkState> emitter) override;
 

@@ -185,6 +185,13 @@ QCoro::Task<void> cleanupFailedSharedConnection(ShareLinkBloc &bloc, bool closeF
     co_await manager->detachSharedSession();
 }
 
+void returnToPersonalSession(ShareLinkBloc &bloc) {
+    if (bloc.isClosed() || bloc.sessionTransitionInProgress() || hasActiveShareSession(bloc)) {
+        return;
+    }
+    bloc.add(std::make_shared<RegisterOwnerPlaybackDeviceEvent>(true));
+}
+
 QCoro::Task<void> leaveActivePersonalSession(ShareLinkBloc &bloc) {
     if (!personalShareLink(bloc)) {
         co_return;

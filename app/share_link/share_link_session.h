@@ -83,6 +83,11 @@ public:
 [[nodiscard]] QCoro::Task<void>
 cleanupFailedSharedConnection(ShareLinkBloc &bloc, bool closeForOwner,
                               shared_playback::ShareSessionContextPtr context, QString stage);
+// After a path that left the personal session and started no other: this
+// computer registers itself again, so that the account's other devices and
+// the family can reach it at once, not only after the next return to the
+// foreground. Nothing while a session or a switch runs, or once closed.
+void returnToPersonalSession(ShareLinkBloc &bloc);
 // Leaves the personal session (closing it when this computer hosts); the
 // detach runs also when the leave fails, whose failure then goes on.
 [[nodiscard]] QCoro::Task<void> leaveActivePersonalSession(ShareLinkBloc &bloc);

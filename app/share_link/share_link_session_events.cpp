@@ -111,71 +111,62 @@ QCoro::Task<void> closeShareSession(ShareLinkBloc &bloc, CloseSink sink,
     }
 }
 
-} // namespace
-
 // --- create ---
 
-QCoro::Task<void> CreateShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
-                                                   bloc::Emitter<ShareLinkState> emitter) {
-    (void)shareTexts(bloc);
-    if (hasActivePublicShareSession(bloc)) {
-        emitter(sessionConflictState(bloc, std::make_shared<CreateShareLinkEvent>(*this)));
+// An invitation played by this computer's personal session.
+QCoro::Task<void> createOnPersonalSession(ShareLinkBloc &bloc,
+                                          bloc::Emitter<ShareLinkState> emitter, ShareLink personal,
+                                          QString linkName, SessionMode linkMode, bool share) {
+    const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc.services().api;
+    std::exception_ptr failure;
+    try {
+        const QString deviceId = personal.ownerId.value_or(QString()).trimmed();
+        if (deviceId.isEmpty()) {
+            throw std::logic_error("personal_playback_device_missing");
+        }
+        if (!api) {
+            throw std::logic_error("No shared playback REST client");
+        }
+        const ShareLink link = co_await api->createLink(linkMode, linkName, deviceId);
+        if (emitter.isDone()) {
+            co_return;
+        }
+        const ShareLinkState &current = bloc.state();
+        emitter(current.copyWithoutError({.isLoading = false,
+                                          .myLinks = withNewLinkFirst(link, current.myLinks),
+                                          .myLinksAccountRequired = false}));
+        if (share) {
+            shareNewInvitation(bloc, link);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || emitter.isDone()) {
         co_return;
     }
-    emitter(bloc.state().copyWith({.isLoading = true}));
+    logError(bloc,
+             QStringLiteral("Playback-device invitation create failed: ") +
+                 sessionEventErrorText(failure),
+             failure);
+    if (isAccountRequired(failure)) {
+        emitter(bloc.state().copyWithoutError({.isLoading = false,
+                                               .myLinks = std::vector<ShareLink>(),
+                                               .myLinksAccountRequired = true}));
+    } else {
+        emitter(bloc.state().copyWith(
+            {.error = shareTexts(bloc).shareCreateError(shareLinkErrorText(failure)),
+             .isLoading = false}));
+    }
+    co_return;
+}
+
+// A session of its own, hosted here.
+QCoro::Task<void> createHostedSession(ShareLinkBloc &bloc, bloc::Emitter<ShareLinkState> emitter,
+                                      QString linkName, SessionMode linkMode, bool share) {
     const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc.services().api;
     const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
         bloc.sharedCoordinator();
     const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.sharedManager();
-    const QString linkName = name;
-    const SessionMode linkMode = mode;
-    const bool share = shareAfterCreate;
-
-    if (const std::optional<ShareLink> personal = personalShareLink(bloc)) {
-        // An invitation played by this computer's personal session.
-        std::exception_ptr failure;
-        try {
-            const QString deviceId = personal->ownerId.value_or(QString()).trimmed();
-            if (deviceId.isEmpty()) {
-                throw std::logic_error("personal_playback_device_missing");
-            }
-            if (!api) {
-                throw std::logic_error("No shared playback REST client");
-            }
-            const ShareLink link = co_await api->createLink(linkMode, linkName, deviceId);
-            if (emitter.isDone()) {
-                co_return;
-            }
-            const ShareLinkState &current = bloc.state();
-            emitter(current.copyWithoutError({.isLoading = false,
-                                              .myLinks = withNewLinkFirst(link, current.myLinks),
-                                              .myLinksAccountRequired = false}));
-            if (share) {
-                shareNewInvitation(bloc, link);
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!failure || emitter.isDone()) {
-            co_return;
-        }
-        logError(bloc,
-                 QStringLiteral("Playback-device invitation create failed: ") +
-                     sessionEventErrorText(failure),
-                 failure);
-        if (isAccountRequired(failure)) {
-            emitter(bloc.state().copyWithoutError({.isLoading = false,
-                                                   .myLinks = std::vector<ShareLink>(),
-                                                   .myLinksAccountRequired = true}));
-        } else {
-            emitter(bloc.state().copyWith(
-                {.error = shareTexts(bloc).shareCreateError(shareLinkErrorText(failure)),
-                 .isLoading = false}));
-        }
-        co_return;
-    }
-
-    // A session of its own, hosted here.
     ShareSessionContextPtr context;
     bool attached = false;
     std::exception_ptr failure;
@@ -249,7 +240,179 @@ QCoro::Task<void> CreateShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
     }
 }
 
+} // namespace
+
+QCoro::Task<void> CreateShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
+                                                   bloc::Emitter<ShareLinkState> emitter) {
+    (void)shareTexts(bloc);
+    if (hasActivePublicShareSession(bloc)) {
+        emitter(sessionConflictState(bloc, std::make_shared<CreateShareLinkEvent>(*this)));
+        co_return;
+    }
+    emitter(bloc.state().copyWith({.isLoading = true}));
+    if (const std::optional<ShareLink> personal = personalShareLink(bloc)) {
+        co_await createOnPersonalSession(bloc, emitter, *personal, name, mode, shareAfterCreate);
+        co_return;
+    }
+    co_await createHostedSession(bloc, emitter, name, mode, shareAfterCreate);
+}
+
 // --- join ---
+
+namespace {
+
+// The id goes into the backend's paths: only the short-id form is sent.
+// Whether it was refused (and the state says so).
+bool refuseInvalidShortId(ShareLinkBloc &bloc, bloc::Emitter<ShareLinkState> &emitter,
+                          const QString &id) {
+    if (base::deep_link::isShareLinkShortId(id)) {
+        return false;
+    }
+    bloc.log().w(QStringLiteral("Shared playback join refused: the id is not a share link id, "
+                                "length=") +
+                     QString::number(id.size()),
+                 log_text::tag());
+    emitter(bloc.state().copyWith(
+        {.error = JoinShareLinkEvent::invalidShortIdMessage(bloc), .isLoading = false}));
+    return true;
+}
+
+// What the check of an invitation against this computer's own ones found.
+struct OwnInvitationCheck {
+    // The join is over: the invitation was activated on the personal
+    // session, the check failed (and says so), or the event closed.
+    bool over = true;
+    // The invitation's link, once read.
+    std::optional<ShareLink> link;
+};
+
+// One of this computer's own invitations is activated on the personal
+// session: playback control stays here.
+QCoro::Task<OwnInvitationCheck> activateOwnInvitation(ShareLinkBloc &bloc,
+                                                      bloc::Emitter<ShareLinkState> emitter,
+                                                      QString id, ShareLink personal) {
+    const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc.services().api;
+    const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
+        bloc.sharedCoordinator();
+    OwnInvitationCheck check;
+    bool activated = false;
+    std::exception_ptr failure;
+    try {
+        if (!api) {
+            throw std::logic_error("No shared playback REST client");
+        }
+        const shared_playback::ShareLinkDetails details = co_await api->getLinkDetails(id);
+        if (emitter.isDone()) {
+            co_return check;
+        }
+        check.link = details.link;
+        const QString deviceId = personal.ownerId.value_or(QString()).trimmed();
+        const QString invitationOwner = check.link->ownerId.value_or(QString()).trimmed();
+        if (!deviceId.isEmpty() && deviceId == invitationOwner) {
+            const std::optional<QString> sessionId =
+                coordinator->context() ? std::optional<QString>(coordinator->context()->sessionId)
+                                       : std::nullopt;
+            if (!details.usesPlaybackDeviceSession.value_or(true)) {
+                check.link = co_await api->bindLinkToPlaybackDevice(id, deviceId);
+                if (emitter.isDone()) {
+                    co_return check;
+                }
+                bloc.log().i(QStringLiteral("Legacy public invitation bound to personal session: "
+                                            "device=") +
+                                 deviceId + QStringLiteral(", shortId=") + id +
+                                 QStringLiteral(", session=") + log_text::orNull(sessionId),
+                             log_text::tag());
+            }
+            std::optional<std::vector<ShareLink>> myLinks = bloc.state().myLinks;
+            if (myLinks) {
+                for (ShareLink &mine : *myLinks) {
+                    if (mine.shortId == id) {
+                        mine = *check.link;
+                    }
+                }
+            }
+            bloc.log().i(QStringLiteral("Playback-device invitation activated on personal "
+                                        "session: preserving playback control for device=") +
+                             deviceId + QStringLiteral(", shortId=") + id +
+                             QStringLiteral(", session=") + log_text::orNull(sessionId),
+                         log_text::tag());
+            emitter(bloc.state().copyWithoutError(
+                {.activePublicInvitation = check.link, .isLoading = false, .myLinks = myLinks}));
+            activated = true;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (emitter.isDone() || activated) {
+        co_return check;
+    }
+    if (failure) {
+        logError(bloc,
+                 QStringLiteral("Shared playback link preflight failed: shortId=") + id +
+                     QStringLiteral(", error=") + sessionEventErrorText(failure),
+                 failure);
+        emitter(bloc.state().copyWith(
+            {.error = shareTexts(bloc).shareJoinError(shareLinkErrorText(failure)),
+             .isLoading = false}));
+        co_return check;
+    }
+    check.over = false;
+    co_return check;
+}
+
+// An owner joined its session while it waits for its host: this computer
+// claims the host lease; the context that holds it.
+QCoro::Task<ShareSessionContextPtr>
+claimWaitingHostLease(ShareLinkBloc &bloc, std::shared_ptr<shared_playback::SharedPlaybackApi> api,
+                      ShareSessionContextPtr context) {
+    bloc.log().i(
+        QStringLiteral(
+            "Shared playback owner joined waiting session; claiming host lease: session=") +
+            context->sessionId + QStringLiteral(", connection=") + context->connectionId +
+            QStringLiteral(", generation=") + QString::number(context->generation),
+        log_text::tag());
+    const std::weak_ptr<bool> alive = bloc.lifetime();
+    ShareSessionContextPtr claimed =
+        co_await api->resumeHost(context->sessionId, context->connectionId);
+    if (!alive.expired()) {
+        bloc.log().i(QStringLiteral("Shared playback owner host lease claimed: session=") +
+                         claimed->sessionId + QStringLiteral(", connection=") +
+                         claimed->connectionId + QStringLiteral(", generation=") +
+                         QString::number(claimed->generation) + QStringLiteral(", lease=") +
+                         log_text::orNull(claimed->hostLeaseId),
+                     log_text::tag());
+    }
+    co_return claimed;
+}
+
+// A join that failed after the backend answered: its connection is left
+// and a paused player resumed; then the failure shows and this computer
+// goes back to its personal session.
+QCoro::Task<void> undoFailedJoin(ShareLinkBloc &bloc, bloc::Emitter<ShareLinkState> emitter,
+                                 std::exception_ptr failure, ShareSessionContextPtr context,
+                                 bool attached, bool wasPlaying) {
+    logError(bloc, QStringLiteral("Shared playback join failed: ") + sessionEventErrorText(failure),
+             failure);
+    if (context) {
+        co_await cleanupFailedSharedConnection(bloc, false, context,
+                                               QStringLiteral("join_connect"));
+        if (emitter.isDone()) {
+            co_return;
+        }
+    }
+    co_await restoreLocalPlaybackAfterFailedRemoteMode(bloc, wasPlaying);
+    if (emitter.isDone()) {
+        co_return;
+    }
+    const ShareLinkState base = attached ? bloc.state().clearSession() : bloc.state();
+    emitter(base.copyWith({.error = shareTexts(bloc).shareJoinError(shareLinkErrorText(failure)),
+                           .isLoading = false}));
+    if (!emitter.isDone()) {
+        bloc.add(std::make_shared<RegisterOwnerPlaybackDeviceEvent>(true));
+    }
+}
+
+} // namespace
 
 QString JoinShareLinkEvent::remoteControlNeedsControlLinkMessage(const ShareLinkBloc &bloc) {
     return shareLinkInlineText(bloc,
@@ -267,13 +430,7 @@ QCoro::Task<void> JoinShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
     (void)shareTexts(bloc);
     const QString id = shortId;
     const bool remoteControl = joinMode == ShareJoinMode::remoteControl;
-    // The id goes into the backend's paths: only the short-id form is sent.
-    if (!base::deep_link::isShareLinkShortId(id)) {
-        bloc.log().w(QStringLiteral("Shared playback join refused: the id is not a share link id, "
-                                    "length=") +
-                         QString::number(id.size()),
-                     log_text::tag());
-        emitter(bloc.state().copyWith({.error = invalidShortIdMessage(bloc), .isLoading = false}));
+    if (refuseInvalidShortId(bloc, emitter, id)) {
         co_return;
     }
     if (hasActivePublicShareSession(bloc)) {
@@ -289,71 +446,11 @@ QCoro::Task<void> JoinShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
     const std::optional<ShareLink> personal = personalShareLink(bloc);
 
     if (personal && coordinator->context()) {
-        // One of this computer's own invitations is activated on the
-        // personal session: playback control stays here.
-        bool activated = false;
-        std::exception_ptr failure;
-        try {
-            if (!api) {
-                throw std::logic_error("No shared playback REST client");
-            }
-            const shared_playback::ShareLinkDetails details = co_await api->getLinkDetails(id);
-            if (emitter.isDone()) {
-                co_return;
-            }
-            link = details.link;
-            const QString deviceId = personal->ownerId.value_or(QString()).trimmed();
-            const QString invitationOwner = link->ownerId.value_or(QString()).trimmed();
-            if (!deviceId.isEmpty() && deviceId == invitationOwner) {
-                const std::optional<QString> sessionId =
-                    coordinator->context()
-                        ? std::optional<QString>(coordinator->context()->sessionId)
-                        : std::nullopt;
-                if (!details.usesPlaybackDeviceSession.value_or(true)) {
-                    link = co_await api->bindLinkToPlaybackDevice(id, deviceId);
-                    if (emitter.isDone()) {
-                        co_return;
-                    }
-                    bloc.log().i(
-                        QStringLiteral("Legacy public invitation bound to personal session: "
-                                       "device=") +
-                            deviceId + QStringLiteral(", shortId=") + id +
-                            QStringLiteral(", session=") + log_text::orNull(sessionId),
-                        log_text::tag());
-                }
-                std::optional<std::vector<ShareLink>> myLinks = bloc.state().myLinks;
-                if (myLinks) {
-                    for (ShareLink &mine : *myLinks) {
-                        if (mine.shortId == id) {
-                            mine = *link;
-                        }
-                    }
-                }
-                bloc.log().i(QStringLiteral("Playback-device invitation activated on personal "
-                                            "session: preserving playback control for device=") +
-                                 deviceId + QStringLiteral(", shortId=") + id +
-                                 QStringLiteral(", session=") + log_text::orNull(sessionId),
-                             log_text::tag());
-                emitter(bloc.state().copyWithoutError(
-                    {.activePublicInvitation = link, .isLoading = false, .myLinks = myLinks}));
-                activated = true;
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (emitter.isDone() || activated) {
+        OwnInvitationCheck check = co_await activateOwnInvitation(bloc, emitter, id, *personal);
+        if (check.over) {
             co_return;
         }
-        if (failure) {
-            logError(bloc,
-                     QStringLiteral("Shared playback link preflight failed: shortId=") + id +
-                         QStringLiteral(", error=") + sessionEventErrorText(failure),
-                     failure);
-            emitter(bloc.state().copyWith(
-                {.error = shareTexts(bloc).shareJoinError(shareLinkErrorText(failure)),
-                 .isLoading = false}));
-            co_return;
-        }
+        link = std::move(check.link);
     }
 
     ShareSessionContextPtr context;
@@ -391,25 +488,16 @@ QCoro::Task<void> JoinShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
             }
             emitter(bloc.state().copyWith(
                 {.error = remoteControlNeedsControlLinkMessage(bloc), .isLoading = false}));
+            if (!emitter.isDone()) {
+                returnToPersonalSession(bloc);
+            }
             co_return;
         }
         if (context->needsHostResume()) {
-            bloc.log().i(
-                QStringLiteral(
-                    "Shared playback owner joined waiting session; claiming host lease: session=") +
-                    context->sessionId + QStringLiteral(", connection=") + context->connectionId +
-                    QStringLiteral(", generation=") + QString::number(context->generation),
-                log_text::tag());
-            context = co_await api->resumeHost(context->sessionId, context->connectionId);
+            context = co_await claimWaitingHostLease(bloc, api, context);
             if (emitter.isDone()) {
                 co_return;
             }
-            bloc.log().i(QStringLiteral("Shared playback owner host lease claimed: session=") +
-                             context->sessionId + QStringLiteral(", connection=") +
-                             context->connectionId + QStringLiteral(", generation=") +
-                             QString::number(context->generation) + QStringLiteral(", lease=") +
-                             log_text::orNull(context->hostLeaseId),
-                         log_text::tag());
         }
         if (context->localPlaybackMode == SharedPlaybackLocalMode::remoteOnly) {
             wasPlaying = co_await pauseLocalPlaybackForRemoteMode(bloc);
@@ -447,25 +535,7 @@ QCoro::Task<void> JoinShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
     if (!failure || emitter.isDone()) {
         co_return;
     }
-    logError(bloc, QStringLiteral("Shared playback join failed: ") + sessionEventErrorText(failure),
-             failure);
-    if (context) {
-        co_await cleanupFailedSharedConnection(bloc, false, context,
-                                               QStringLiteral("join_connect"));
-        if (emitter.isDone()) {
-            co_return;
-        }
-    }
-    co_await restoreLocalPlaybackAfterFailedRemoteMode(bloc, wasPlaying);
-    if (emitter.isDone()) {
-        co_return;
-    }
-    const ShareLinkState base = attached ? bloc.state().clearSession() : bloc.state();
-    emitter(base.copyWith({.error = shareTexts(bloc).shareJoinError(shareLinkErrorText(failure)),
-                           .isLoading = false}));
-    if (!emitter.isDone()) {
-        bloc.add(std::make_shared<RegisterOwnerPlaybackDeviceEvent>(true));
-    }
+    co_await undoFailedJoin(bloc, emitter, failure, context, attached, wasPlaying);
 }
 
 // --- close ---

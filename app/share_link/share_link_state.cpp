@@ -32,6 +32,17 @@ void take(T &field, const std::optional<T> &given) {
     }
 }
 
+std::optional<QString> trimmedDeviceId(const std::optional<QString> &id) {
+    if (!id) {
+        return std::nullopt;
+    }
+    QString trimmed = id->trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    return trimmed;
+}
+
 } // namespace
 
 QString enumText(ShareConnectionStatus value) {
@@ -110,6 +121,40 @@ bool ShareLinkState::hasActivePublicSession() const {
         return true;
     }
     return activeSession && !activeSession->isPersonal.value_or(false);
+}
+
+bool ShareLinkState::isOwnPersonalSession() const {
+    return activeSession && activeSession->isPersonal.value_or(false) &&
+           myRole == SessionRole::Owner && !activeFamilyRelationshipId;
+}
+
+std::optional<ShareLink> ShareLinkState::currentSessionLink() const {
+    if (activePublicInvitation) {
+        return activePublicInvitation;
+    }
+    if (activeSession && !isOwnPersonalSession()) {
+        return activeSession;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ShareLinkState::chosenOwnerDeviceId() const {
+    if (activeFamilyRelationshipId) {
+        // A family member's device is steered: none of the account's.
+        return std::nullopt;
+    }
+    if (std::optional<QString> chosen = trimmedDeviceId(selectedOwnerDeviceId)) {
+        return chosen;
+    }
+    if (activeSession && activeSession->isPersonal.value_or(false)) {
+        return trimmedDeviceId(activeSession->ownerId);
+    }
+    return std::nullopt;
+}
+
+bool ShareLinkState::isChosenOwnerDevice(const std::optional<QString> &deviceId) const {
+    const std::optional<QString> id = trimmedDeviceId(deviceId);
+    return id && id == chosenOwnerDeviceId();
 }
 
 ShareLinkState ShareLinkState::next() const {

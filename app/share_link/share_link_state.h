@@ -151,6 +151,20 @@ public:
 
     [[nodiscard]] bool hasActiveSession() const;
     [[nodiscard]] bool hasActivePublicSession() const;
+    // This computer sits in its own personal session as its owner: the
+    // normal signed-in state, not a session a user joined. Steering another
+    // own device or a family device is a session of its own.
+    [[nodiscard]] bool isOwnPersonalSession() const;
+    // The session the screens show as the current one, which another join
+    // has to leave first: an invitation activated on the personal session,
+    // else the session unless it is this computer's own personal one.
+    [[nodiscard]] std::optional<ShareLink> currentSessionLink() const;
+    // The account's device this computer plays on or steers: the chosen
+    // one, else the owner of the personal session it is in; none while it
+    // steers a family member's device. Ids count without blanks around
+    // them; a blank id is none.
+    [[nodiscard]] std::optional<QString> chosenOwnerDeviceId() const;
+    [[nodiscard]] bool isChosenOwnerDevice(const std::optional<QString> &deviceId) const;
 
     [[nodiscard]] ShareLinkState copyWith(ShareLinkStateChanges changes) const;
     [[nodiscard]] ShareLinkState copyWithoutError(ShareLinkStateChangesWithoutError changes) const;

@@ -13,10 +13,12 @@
 #include "app/playback/current_play_manager.h"
 #include "app/screens/share_link/share_link_error_host.h"
 #include "app/services/common/macos_remote_controls.h"
+#include "app/services/push/shared_playback_wake.h"
 #include "app/services/sharing.h"
 #include "app/services/translate_service.h"
 #include "app/share_link/share_invitation_clipboard.h"
 #include "app/share_link/share_link_bloc.h"
+#include "app/share_link/share_link_wake_host.h"
 #include "app/shared_playback/shared_playback_api.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
 #include "app/shared_playback/shared_playback_di.h"
@@ -143,6 +145,14 @@ void ShareLinkDi::registerScreenUserScope(base::di::ServiceContainer &container,
 void ShareLinkDi::registerScreenBaseScope(base::di::ServiceContainer &container) {
     registerShareLinksPage(container);
     base::di::ServiceContainer *const c = &container;
+    // A push wake of a hosted session reaches the signed-in user's bloc,
+    // when it has been made; the container keeps the host as long as the wake.
+    if (container.isRegistered<services::push::SharedPlaybackWake>()) {
+        auto host = std::make_shared<app::share_link::ShareLinkWakeHost>(
+            [c]() { return c->isBuilt<ShareLinkBloc>() ? ShareLinkDi::bloc(*c) : nullptr; });
+        container.get<services::push::SharedPlaybackWake>()->setHost(host.get());
+        container.registerSingleton(std::move(host));
+    }
     // The bloc belongs to the user scope, pushed later: asked for when the
     // page is built.
     owner_devices::registerOwnerDevicesPage(container, [c]() -> std::shared_ptr<ShareLinkBloc> {

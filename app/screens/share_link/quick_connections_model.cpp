@@ -96,9 +96,8 @@ std::vector<QuickConnectionTileModel> quickOwnerDeviceTiles(const ShareLinkState
         QuickConnectionTileModel tile;
         tile.target = Target::ownerDevice;
         tile.deviceId = deviceId;
-        // A family device connection is the current one when there is one.
-        tile.selected =
-            !state.activeFamilyRelationshipId && state.selectedOwnerDeviceId == deviceId;
+        // The devices page marks the same device: one rule for both.
+        tile.selected = state.isChosenOwnerDevice(deviceId);
         tile.key = QStringLiteral("quick_device_") + deviceId;
         tile.icon = quickConnectionDeviceGlyph(device.platform);
         tile.title = quickNonEmpty(device.name).value_or(texts.shareQuickDevice());
@@ -115,8 +114,8 @@ std::vector<QuickConnectionTileModel>
 quickInvitationTiles(const ShareLinkState &state,
                      const std::vector<ConnectionHistoryItem> &invitations,
                      const l10n::CustomLocalization &texts) {
-    const std::optional<api::models::ShareLink> &sessionLink =
-        state.activePublicInvitation ? state.activePublicInvitation : state.activeSession;
+    // This computer's own personal session is no session to leave first.
+    const std::optional<api::models::ShareLink> sessionLink = state.currentSessionLink();
     std::vector<QuickConnectionTileModel> tiles;
     for (const ConnectionHistoryItem &item : invitations) {
         if (tiles.size() == kTilesPerGroup) {
@@ -228,7 +227,7 @@ QuickConnectionsModel quickConnectionsModel(const QuickConnectionsInputs &inputs
         recent.title = texts.shareQuickInvitations();
         recent.icon = Glyph::history;
         recent.tiles = std::move(invitationEntries);
-        if (state.activePublicInvitation || state.activeSession) {
+        if (state.currentSessionLink()) {
             recent.note = texts.shareQuickDisconnectFirst();
         }
         recent.viewAll = invitations.size() > kTilesPerGroup;

@@ -18,6 +18,7 @@
 #include "app/share_link/share_link_switching_events.h"
 #include "utils/spawn.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QVBoxLayout>
 
 namespace lirva::app::screens::share_link {
@@ -43,13 +44,7 @@ ShareLinksLoadFlags shareLinksLoadFlags(const ShareLinkState &state, bool linksL
 }
 
 std::optional<api::models::ShareLink> shareLinksSessionLink(const ShareLinkState &state) {
-    if (state.activePublicInvitation) {
-        return state.activePublicInvitation;
-    }
-    if (state.activeSession && !state.activeSession->isPersonal.value_or(false)) {
-        return state.activeSession;
-    }
-    return std::nullopt;
+    return state.currentSessionLink();
 }
 
 QString ShareLinksWrapper::signInErrorText(const QLocale &locale) {
@@ -91,6 +86,13 @@ ShareLinksWrapper::ShareLinksWrapper(ui::UiContext ui, ShareLinksWrapperDeps dep
         connect(deps_.family.get(), &app::share_link::FamilyQuickAccess::changed, this,
                 [this] { render(); });
     }
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        applicationActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+        connect(application, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    applicationActive_ = state == Qt::ApplicationActive;
+                });
+    }
     loadAll();
     refreshTimer_.startPeriodic(kShareLinks.availabilityRefreshMs, this, [this] { tick(); });
 }
@@ -122,6 +124,10 @@ QString ShareLinksWrapper::linksErrorPrefix() const {
     return app::share_link::LoadMyShareLinksEvent::loadErrorMessage(*deps_.bloc, QString());
 }
 
+QString ShareLinksWrapper::historyErrorPrefix() const {
+    return app::share_link::LoadConnectionHistoryEvent::loadErrorMessage(*deps_.bloc, QString());
+}
+
 void ShareLinksWrapper::onState(const ShareLinkState &state) {
     const bool errorChanged = state.error != lastError_;
     lastError_ = state.error;
@@ -131,6 +137,9 @@ void ShareLinksWrapper::onState(const ShareLinkState &state) {
         linksLoadFailed_ = false;
     } else if (errorChanged && hasErrorPrefix(state.error, linksErrorPrefix())) {
         linksLoadFailed_ = true;
+    }
+    if (errorChanged && hasErrorPrefix(state.error, historyErrorPrefix())) {
+        historyLoadFailed_ = true;
     }
     renderState(state);
     if (errorChanged) {
@@ -161,8 +170,7 @@ void ShareLinksWrapper::renderState(const ShareLinkState &state) {
         inputs.linksLoadError = state.error;
     }
     inputs.history = state.connectionHistory;
-    if (hasErrorPrefix(state.error, app::share_link::LoadConnectionHistoryEvent::loadErrorMessage(
-                                        bloc, QString()))) {
+    if (hasErrorPrefix(state.error, historyErrorPrefix())) {
         inputs.historyLoadError = state.error;
     }
     inputs.webHost = bloc.services().webHost;
@@ -274,6 +282,7 @@ void ShareLinksWrapper::loadAll() {
     // A new load is under way: the page waits for it again. The error of the
     // last failed load goes first, so that a failure of this one is new.
     linksLoadFailed_ = false;
+    historyLoadFailed_ = false;
     if (hasErrorPrefix(deps_.bloc->state().error, linksErrorPrefix())) {
         deps_.bloc->add(std::make_shared<app::share_link::ClearShareErrorInternalEvent>());
     }
@@ -287,7 +296,14 @@ void ShareLinksWrapper::refreshAvailability() {
     if (deps_.family) {
         utils::spawn(deps_.family->refresh());
     }
-    deps_.bloc->add(std::make_shared<app::share_link::LoadConnectionHistoryEvent>());
+    const QPointer<ShareLinksWrapper> self(this);
+    deps_.bloc->add(std::make_shared<app::share_link::LoadConnectionHistoryEvent>(
+        [self](const std::vector<app::share_link::ConnectionHistoryItem> &) {
+            if (self) {
+                self->historyLoadFailed_ = false;
+            }
+        },
+        !historyLoadFailed_));
     if (!deps_.bloc->state().ownerDevicesLoading) {
         // A visible load that does not register this computer.
         deps_.bloc->add(
@@ -296,9 +312,10 @@ void ShareLinksWrapper::refreshAvailability() {
 }
 
 void ShareLinksWrapper::tick() {
-    // Only while the page is on screen: another page over it hides it, and
-    // a minimised window shows nothing.
-    if (!isVisible() || window()->isMinimized()) {
+    // Only while the page is on screen and in use: another page over it
+    // hides it, a minimised window shows nothing, and while another
+    // application is active the user is not looking.
+    if (!isVisible() || window()->isMinimized() || !applicationActive_) {
         return;
     }
     if (deps_.bloc->state().myLinksAccountRequired) {

@@ -85,8 +85,10 @@ shareLinksSessionLink(const app::share_link::ShareLinkState &state);
 
 // The share-links page: the overview on the share-link bloc. It loads the
 // invitations, the history, the account's playback devices and the family's
-// devices; every 15 seconds, while the page is on screen and its window is
-// not minimised, it refreshes the devices, the family and the history;
+// devices; every 15 seconds, while the page is on screen, its window is
+// not minimised and the application is the active one, it refreshes the
+// devices, the family and the history (a history refresh that keeps
+// failing shows its error once);
 // it presents each new error of the bloc (and, once after it first shows,
 // an error that was already there); and it signs the account in when the
 // invitations need one. The quick connections stand above the overview
@@ -124,6 +126,7 @@ protected:
 private:
     void onState(const app::share_link::ShareLinkState &state);
     [[nodiscard]] QString linksErrorPrefix() const;
+    [[nodiscard]] QString historyErrorPrefix() const;
     void render();
     void renderState(const app::share_link::ShareLinkState &state);
     void renderQuickConnections(const app::share_link::ShareLinkState &state);
@@ -141,6 +144,11 @@ private:
     utils::Timer refreshTimer_;
     std::optional<QString> lastError_;
     bool linksLoadFailed_ = false;
+    // The last history load failed and was shown: the periodic refresh does
+    // not show the same failure again until a load succeeds.
+    bool historyLoadFailed_ = false;
+    // The application is the active one (the user is looking at it).
+    bool applicationActive_ = true;
     bool shownOnce_ = false;
     bool signingIn_ = false;
     quint64 signInAttempt_ = 0;

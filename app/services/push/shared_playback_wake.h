@@ -12,7 +12,8 @@
 namespace lirva::app::services::push {
 
 // The share-link session as a wake message needs it; implemented by the
-// share-link feature once it exists.
+// share-link feature (`share_link::ShareLinkWakeHost`), installed by the
+// composition root.
 class SharedSessionHost {
 public:
     virtual ~SharedSessionHost() = default;
@@ -34,6 +35,7 @@ public:
 
     // The session side registers late; null when there is none.
     void setHost(SharedSessionHost *host) { host_ = host; }
+    [[nodiscard]] SharedSessionHost *host() const { return host_; }
 
     // True when `data` is a wake (whatever it then did), false otherwise.
     QCoro::Task<bool> dispatchAsync(toolkit::Value data, bool waitForRecovery = false);

@@ -64,6 +64,7 @@
 #include "app/services/vibration_service.h"
 #include "app/share_link/owner_playback_connection_attempt.h"
 #include "app/share_link/share_link_bloc.h"
+#include "app/share_link/share_link_wake_host.h"
 #include "app/shared_playback/shared_playback_di.h"
 #include "app/shared_playback/shared_volume_controller.h"
 #include "app/spotify_import/partner_spotify.h"
@@ -470,6 +471,16 @@ const std::vector<RootConnection> &rootConnections() {
                     bloc->volume() == shared_playback::SharedPlaybackDi::volume(c) &&
                     bloc->currentPlayBloc() == playback::CurrentPlayDi::bloc(c) &&
                     &bloc->manager() == playback::CurrentPlayDi::manager(c).get();
+         }},
+        {"push: a shared-playback wake reaches the share-link bloc through the root's host",
+         [](base::di::ServiceContainer &c) {
+             if (!c.isRegistered<services::push::SharedPlaybackWake>() ||
+                 !c.isRegistered<app::share_link::ShareLinkWakeHost>()) {
+                 return false;
+             }
+             const services::push::SharedSessionHost *host =
+                 c.get<services::push::SharedPlaybackWake>()->host();
+             return host != nullptr && host == c.get<app::share_link::ShareLinkWakeHost>().get();
          }},
         {"services: a copy's confirmation on the window's message bar, so sharing can be made",
          [](base::di::ServiceContainer &c) {
@@ -1085,30 +1096,46 @@ TEST_F(AppShareJoinWiringTest, AnOfflineHostIsShownAsTheJoinsErrorAndNowPlayingS
               nullptr);
 }
 
-class StartupSessionHost final : public services::push::SharedSessionHost {
-public:
-    [[nodiscard]] std::optional<QString> ownedSessionId() const override { return owned; }
-    QCoro::Task<void> recoverSharedSessionAsync(bool) override { co_return; }
-    void resumeSharedSession() override { ++resumes; }
-    std::optional<QString> owned;
-    int resumes = 0;
-};
-
-TEST_F(AppStartupWiringTest, APendingSharedPlaybackWakeIsTakenWhenTheAppPageStarts) {
-    StartupSessionHost session;
+TEST_F(AppStartupWiringTest, ASharedPlaybackWakeResumesTheSessionThisComputerHosts) {
+    const auto shareLink = share_link::ShareLinkDi::bloc(container);
+    ASSERT_TRUE(test::pumpUntil(
+        [&shareLink]() {
+            const auto &attempt = shareLink->state().ownerDeviceConnectionAttempt;
+            return attempt &&
+                   attempt->result == app::share_link::OwnerPlaybackConnectionResult::connected;
+        },
+        scheduler));
+    // This computer hosts its personal session; the root's host knows it.
+    ASSERT_NE(shareLink->coordinator().context(), nullptr);
+    const QString owned = shareLink->coordinator().context()->sessionId;
     const auto wake = container.get<services::push::SharedPlaybackWake>();
-    wake->setHost(&session);
-    const toolkit::Value message{{"action", "sharedPlaybackWakeHost"}, {"sessionId", "s-1"}};
-    EXPECT_TRUE(test::runTask(wake->dispatchAsync(message)));
-    ASSERT_EQ(wake->pending(), QStringLiteral("s-1"));
-    session.owned = QStringLiteral("s-1");
-    // The start's version check, run to its end here, so that no request of
-    // it outlives the services.
+    ASSERT_NE(wake->host(), nullptr);
+    EXPECT_EQ(wake->host()->ownedSessionId(), owned);
+    const QString resume = QStringLiteral("/sessions/") + owned + QStringLiteral("/host/resume");
+    const int resumesBefore = backendCount(resume);
+
+    // A wake for a session this computer does not own waits, also past the
+    // app page's start.
+    const toolkit::Value other{{"action", "sharedPlaybackWakeHost"}, {"sessionId", "s-other"}};
+    EXPECT_TRUE(test::runTask(wake->dispatchAsync(other)));
     test::runTask(app_root::AppDi::versionCheck(container)->checkVersionAsync());
     app_root::AppDi::start(container);
-    EXPECT_EQ(session.resumes, 1);
+    EXPECT_EQ(wake->pending(), QStringLiteral("s-other"));
+    EXPECT_EQ(backendCount(resume), resumesBefore);
+
+    // A wake for its own session makes the bloc claim the host lease again.
+    const toolkit::Value mine{{"action", "sharedPlaybackWakeHost"},
+                              {"sessionId", owned.toStdString()}};
+    EXPECT_TRUE(test::runTask(wake->dispatchAsync(mine)));
     EXPECT_FALSE(wake->pending().has_value());
-    wake->setHost(nullptr);
+    EXPECT_TRUE(test::pumpUntil(
+        [this, &resume, resumesBefore]() { return backendCount(resume) == resumesBefore + 1; },
+        scheduler))
+        << fakes.requestLog().join(u'\n').toStdString();
+
+    // Waiting for the recovery, the wake ends once the lease is back.
+    EXPECT_TRUE(test::runTask(wake->dispatchAsync(mine, true)));
+    EXPECT_EQ(backendCount(resume), resumesBefore + 2);
 }
 
 } // namespace

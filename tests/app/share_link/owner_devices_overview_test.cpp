@@ -150,18 +150,20 @@ INSTANTIATE_TEST_SUITE_P(States, OwnerDevicesOverviewTest,
                                          },
                                          Body::list, false, true, false, std::nullopt, false, false,
                                          false, QStringLiteral("studio")},
-                                     OverviewCase{"AFamilyDeviceSessionHasNoSessionPanelHere",
-                                                  [](ShareLinkState &s) {
-                                                      s.ownerDevices = {
-                                                          device(QStringLiteral("pc"), true, true)};
-                                                      s.activeSession =
-                                                          link(QStringLiteral("mila-mac"), true);
-                                                      s.myRole = SessionRole::Controller;
-                                                      s.activeFamilyRelationshipId =
-                                                          QStringLiteral("rel1");
-                                                  },
-                                                  Body::list, false, false, false, std::nullopt,
-                                                  false, false, false, QStringLiteral("mila-mac")},
+                                     OverviewCase{
+                                         "AFamilyDeviceSessionHasNoSessionPanelHere",
+                                         [](ShareLinkState &s) {
+                                             s.ownerDevices = {
+                                                 device(QStringLiteral("pc"), true, true)};
+                                             s.activeSession =
+                                                 link(QStringLiteral("mila-mac"), true);
+                                             s.myRole = SessionRole::Controller;
+                                             s.activeFamilyRelationshipId = QStringLiteral("rel1");
+                                         },
+                                         // None of the account's own devices
+                                         // is the one steered.
+                                         Body::list, false, false, false, std::nullopt, false,
+                                         false, false, std::nullopt},
                                      OverviewCase{
                                          "ARefreshKeepsTheListWithTheThinBar",
                                          [](ShareLinkState &s) {

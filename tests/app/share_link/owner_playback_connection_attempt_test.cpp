@@ -8,6 +8,7 @@
 #include "tests/support/run_task.h"
 #include "utils/base_exception.h"
 #include "utils/shared_completion.h"
+#include "utils/stack_trace.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,36 @@ TEST(OwnerPlaybackConnectionAttemptTest, SourceLocationsAreDistinctInOrderAndAtM
     EXPECT_EQ(locations[2], QStringLiteral("package:lirva/f4.cpp:4"));
     EXPECT_EQ(locations[11], QStringLiteral("package:lirva/f13.cpp:13"));
     EXPECT_FALSE(locations.contains(QStringLiteral("package:lirva/glued.cpp:1")));
+}
+
+TEST(OwnerPlaybackConnectionAttemptTest, BacktraceFramesAreLocationsWithoutTheirFolders) {
+    const QString trace =
+        QStringLiteral("#0 /opt/lirva/lib/liblirva.so(_ZN5lirva3app4stepEv+0x1c) [0x7f3a2c0011c4]\n"
+                       "#1 /home/someone/build/bin/lirva(+0x4a2f1) [0x55d0c44a22f1]\n"
+                       "#2 /opt/lirva/lib/liblirva.so(_ZN5lirva3app4stepEv+0x1c) [0x7f3a2c0011c4]\n"
+                       "#3 liblocal.so(+0x10) [0x10]\n"
+                       "#4 /usr/lib/libc.so.6(__libc_start_main+0x85) [0x7f3a2b429e40]\n"
+                       "#5 /opt/lirva/lib/liblirva.so() [0x7f3a2c0011c4]\n"
+                       "#6 package:lirva/a.cpp:10:3\n");
+    EXPECT_EQ(Attempt::sourceLocationsOf(trace),
+              (QStringList{QStringLiteral("liblirva.so(_ZN5lirva3app4stepEv+0x1c)"),
+                           QStringLiteral("lirva(+0x4a2f1)"), QStringLiteral("liblocal.so(+0x10)"),
+                           QStringLiteral("libc.so.6(__libc_start_main+0x85)"),
+                           QStringLiteral("package:lirva/a.cpp:10:3")}));
+}
+
+TEST(OwnerPlaybackConnectionAttemptTest, AStackTraceOfThisProcessHasLocations) {
+    // A real capture, as our exceptions carry it.
+    const std::exception_ptr error = std::make_exception_ptr(
+        utils::UnknownException(QStringLiteral("cause"), utils::StackTrace::current()));
+    const Attempt failed =
+        Attempt::start(Phase::connecting, kStart).fail(error, std::nullopt, std::nullopt, kLater);
+    ASSERT_FALSE(failed.sourceLocations.isEmpty());
+    EXPECT_LE(failed.sourceLocations.size(), 12);
+    for (const QString &location : failed.sourceLocations) {
+        EXPECT_FALSE(location.contains(QLatin1Char('/'))) << location.toStdString();
+    }
+    EXPECT_TRUE(failed.diagnosticReport().contains(QStringLiteral("Source locations:\n")));
 }
 
 TEST(OwnerPlaybackConnectionAttemptTest, TheErrorsOwnTraceReplacesTheGivenOne) {

@@ -216,6 +216,30 @@ public:
 
     test::FakeSharedSessions &backend() { return fakes.sharedSessions(); }
 
+    // The first state emitted after the first `from` ones that `matches`:
+    // what an event left, though later events (a registration that follows
+    // a failure) have changed the state since.
+    [[nodiscard]] std::optional<ShareLinkState>
+    stateSince(std::size_t from, const std::function<bool(const ShareLinkState &)> &matches) const {
+        for (std::size_t i = from; i < states.size(); ++i) {
+            if (matches(states[i])) {
+                return states[i];
+            }
+        }
+        return std::nullopt;
+    }
+
+    // This computer sits in its own personal session as the owner of
+    // `deviceId`, its registration finished and the coordinator holding it.
+    [[nodiscard]] bool inOwnPersonalSession(const QString &deviceId) const {
+        const ShareLinkState &state = bloc->state();
+        const shared_playback::ShareSessionContextPtr &context = coordinator->context();
+        return state.activeSession && state.activeSession->isPersonal.value_or(false) &&
+               state.activeSession->ownerId == deviceId && state.myRole == SessionRole::Owner &&
+               !state.ownerDevicesLoading && context != nullptr &&
+               context->role == shared_playback::SharedPlaybackRole::owner;
+    }
+
     utils::VirtualScheduler &scheduler;
     RigRandom random;
     test::RecordingLogger coordinatorLog{QStringLiteral("SharedPlaybackCoordinator")};

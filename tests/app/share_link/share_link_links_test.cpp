@@ -293,12 +293,20 @@ TEST_F(ShareLinkLinksTest, DeletingTheRunningSessionsLinkEndsItForEveryoneFirst)
     ASSERT_TRUE(b->bloc->state().activeSession.has_value());
     const QString sessionId = fakes.sharedSessions().sessionOfLink(shortId)->id;
 
+    // What the delete left, before this computer goes back to its own session.
     auto done = std::make_shared<int>(0);
-    runOnA(std::make_shared<DeleteShareLinkEvent>(shortId, [done]() { ++*done; }));
+    auto left = std::make_shared<std::optional<ShareLinkState>>();
+    auto managerLink = std::make_shared<bool>(true);
+    runOnA(std::make_shared<DeleteShareLinkEvent>(shortId, [this, done, left, managerLink]() {
+        ++*done;
+        *left = a->bloc->state();
+        *managerLink = a->manager->activeShareLink().has_value();
+    }));
     EXPECT_EQ(*done, 1) << a->blocLog.all().toStdString();
-    EXPECT_FALSE(a->bloc->state().activeSession.has_value());
-    EXPECT_FALSE(a->bloc->state().error.has_value());
-    EXPECT_FALSE(a->manager->activeShareLink().has_value());
+    ASSERT_TRUE(left->has_value());
+    EXPECT_FALSE((*left)->activeSession.has_value());
+    EXPECT_FALSE((*left)->error.has_value());
+    EXPECT_FALSE(*managerLink);
     EXPECT_TRUE(fakes.sharedSessions().session(sessionId)->closed);
     const QStringList requests = fakes.sharedSessions().requests();
     const qsizetype closeAt =
@@ -310,16 +318,31 @@ TEST_F(ShareLinkLinksTest, DeletingTheRunningSessionsLinkEndsItForEveryoneFirst)
     EXPECT_TRUE(backendLink(shortId).is_null());
 }
 
+TEST_F(ShareLinkLinksTest, DeletingTheRunningSessionsLinkBringsThisComputerBackToItsOwnSession) {
+    const QString shortId = createOnA(SessionMode::Control);
+    ASSERT_FALSE(shortId.isEmpty());
+    runOnA(std::make_shared<DeleteShareLinkEvent>(shortId));
+    EXPECT_TRUE(backendLink(shortId).is_null());
+    EXPECT_TRUE(until([this]() {
+        return a->inOwnPersonalSession(QStringLiteral("fake-device-1"));
+    })) << a->blocLog.all().toStdString();
+}
+
 TEST_F(ShareLinkLinksTest, AFailedLeaveIsLoggedAndTheLinkStillDeleted) {
     const QString shortId = createOnA(SessionMode::Control);
     ASSERT_FALSE(shortId.isEmpty());
     fakes.sharedSessions().failNext(QStringLiteral("close"), 500, "server_error");
 
     auto done = std::make_shared<int>(0);
-    runOnA(std::make_shared<DeleteShareLinkEvent>(shortId, [done]() { ++*done; }));
+    auto left = std::make_shared<std::optional<ShareLinkState>>();
+    runOnA(std::make_shared<DeleteShareLinkEvent>(shortId, [this, done, left]() {
+        ++*done;
+        *left = a->bloc->state();
+    }));
     EXPECT_EQ(*done, 1);
-    EXPECT_FALSE(a->bloc->state().activeSession.has_value());
-    EXPECT_FALSE(a->bloc->state().error.has_value());
+    ASSERT_TRUE(left->has_value());
+    EXPECT_FALSE((*left)->activeSession.has_value());
+    EXPECT_FALSE((*left)->error.has_value());
     EXPECT_EQ(a->blocLog.count(QStringLiteral(
                   "Shared playback remote leave failed while deleting active link: ")),
               1);

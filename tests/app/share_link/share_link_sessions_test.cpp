@@ -60,20 +60,51 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_ARemoteOnlyJoinOfAListenLinkIsRefusedAndL
     const QString shortId = createOnA(SessionMode::Listen);
     ASSERT_FALSE(shortId.isEmpty());
 
+    const std::size_t before = b->states.size();
     joinOnB(shortId, ShareJoinMode::remoteControl);
-    EXPECT_EQ(b->bloc->state().error,
-              QStringLiteral("Remote control requires a control invitation."));
-    EXPECT_FALSE(b->bloc->state().activeSession.has_value());
-    EXPECT_FALSE(b->coordinator->context());
-    EXPECT_FALSE(b->manager->connectionId().has_value());
-    // The listener's connection was left again on the backend, and the
-    // computer does not go back to a personal session for it.
+    const std::optional<ShareLinkState> refused =
+        b->stateSince(before, [](const ShareLinkState &state) { return state.error.has_value(); });
+    ASSERT_TRUE(refused.has_value()) << b->blocLog.all().toStdString();
+    EXPECT_EQ(refused->error, QStringLiteral("Remote control requires a control invitation."));
+    EXPECT_FALSE(refused->activeSession.has_value());
+    EXPECT_FALSE(refused->isLoading);
+    // The listener's connection was left again on the backend.
     const std::vector<Connection> ofB = connectionsOf(shortId, QStringLiteral("fake-user-2"));
     ASSERT_EQ(ofB.size(), 1U);
     EXPECT_FALSE(ofB[0].active);
     EXPECT_EQ(ofB[0].role, QStringLiteral("Listener"));
-    EXPECT_EQ(b->blocLog.count(QStringLiteral("Event: RegisterOwnerPlaybackDeviceEvent")), 0);
     EXPECT_TRUE(fakes.sharedSessions().sessionOfLink(shortId)->hostOnline);
+    // The computer goes back to its own personal session, where the
+    // account's other devices can reach it.
+    ASSERT_TRUE(until([this]() {
+        return b->inOwnPersonalSession(QStringLiteral("fake-device-2"));
+    })) << b->blocLog.all().toStdString();
+    EXPECT_EQ(b->blocLog.count(QStringLiteral("Event: RegisterOwnerPlaybackDeviceEvent")), 1);
+    EXPECT_NE(b->coordinator->context()->sessionId,
+              fakes.sharedSessions().sessionOfLink(shortId)->id);
+}
+
+// The notice that a connection's session ended is handled after the
+// events queued before it: a join made meanwhile keeps its session.
+TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_ALateEndedNoticeOfAnOlderConnectionKeepsTheSession) {
+    const QString shortId = createOnA(SessionMode::Control);
+    joinOnB(shortId, ShareJoinMode::listen);
+    ASSERT_TRUE(b->bloc->state().activeSession.has_value()) << b->blocLog.all().toStdString();
+    const QString held = b->coordinator->context()->connectionId;
+
+    b->bloc->add(std::make_shared<UpdateSessionStateInternalEvent>(
+        std::nullopt, SessionRole::Owner, QStringLiteral("connection-left-before")));
+    ASSERT_TRUE(until([this]() {
+        return b->blocLog.count(QStringLiteral("Ended session notice ignored")) == 1;
+    })) << b->blocLog.all().toStdString();
+    ASSERT_TRUE(b->bloc->state().activeSession.has_value());
+    EXPECT_EQ(b->bloc->state().activeSession->shortId, shortId);
+    EXPECT_EQ(b->bloc->state().myRole, SessionRole::Controller);
+
+    // The notice of the connection it holds ends the session in the state.
+    b->bloc->add(
+        std::make_shared<UpdateSessionStateInternalEvent>(std::nullopt, SessionRole::Owner, held));
+    EXPECT_TRUE(until([this]() { return !b->bloc->state().activeSession.has_value(); }));
 }
 
 TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_ASecondJoinMeetsTheConflictAndItsRetryLeavesThenJoins) {

@@ -90,13 +90,17 @@ protected:
                b->blocLog.all();
     }
 
-    // Adds `event` to `app` and waits until a new state has settled.
-    void settle(rig::ShareLinkBlocRig &app, std::shared_ptr<ShareLinkEvent> event) {
+    // Adds `event` to `app` and waits until a new state has settled; that
+    // state (later events, such as a registration after a failure, may
+    // have changed the bloc's since).
+    ShareLinkState settle(rig::ShareLinkBlocRig &app, std::shared_ptr<ShareLinkEvent> event) {
         const std::size_t before = app.states.size();
         app.bloc->add(std::move(event));
         EXPECT_TRUE(until([&app, before]() {
             return app.states.size() > before && !app.bloc->state().isLoading;
         })) << logs().toStdString();
+        return app.stateSince(before, [](const ShareLinkState &state) { return !state.isLoading; })
+            .value_or(app.bloc->state());
     }
 
     void registerOn(rig::ShareLinkBlocRig &app) {
@@ -286,17 +290,22 @@ TEST_F(ShareLinkSwitchingTest, ModeSwitch_AFailedLeaveEndsTheSwitchAndTheBlocGoe
     ASSERT_EQ(b->bloc->state().myRole, SessionRole::Controller);
 
     fakes.sharedSessions().failNext(QStringLiteral("leave"), 500, "leave_failed");
-    settle(*b, std::make_shared<ChangeControllerModeEvent>(ControllerMode::controlOnly));
-    const ShareLinkState &failed = b->bloc->state();
+    const ShareLinkState failed =
+        settle(*b, std::make_shared<ChangeControllerModeEvent>(ControllerMode::controlOnly));
     ASSERT_TRUE(failed.error.has_value()) << logs().toStdString();
     EXPECT_TRUE(failed.error->startsWith(QString::fromUtf8(kModeFailurePrefix)))
         << failed.error->toStdString();
     EXPECT_FALSE(failed.activeSession.has_value());
-    EXPECT_FALSE(b->manager->activeShareLink().has_value());
+    const std::optional<ShareLink> &attached = b->manager->activeShareLink();
+    EXPECT_FALSE(attached && attached->shortId == shortId);
     EXPECT_EQ(b->blocLog.count(QStringLiteral("Shared playback device mode switch failed: ")), 1);
-    // The switch is over: observations, intents and statuses count again,
-    // and a new session can start.
+    // The switch is over: observations, intents and statuses count again;
+    // the computer is back in its own personal session, and a new session
+    // can start.
     EXPECT_FALSE(b->bloc->sessionTransitionInProgress());
+    ASSERT_TRUE(until([this]() {
+        return b->inOwnPersonalSession(QStringLiteral("fake-device-2"));
+    })) << logs().toStdString();
     settle(*b, std::make_shared<JoinShareLinkEvent>(shortId, ShareJoinMode::remoteControl));
     EXPECT_FALSE(b->bloc->state().error.has_value()) << logs().toStdString();
     EXPECT_EQ(b->bloc->state().controllerMode, ControllerMode::controlOnly);
@@ -384,15 +393,21 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_AFailedConnectionLeavesTheServerConne
     fakes.sharedSessions().editNextDeviceAnswer(
         [](Json &answer) { answer["context"]["protocolVersion"] = 2; });
 
+    const std::size_t before = a->states.size();
+    const auto failed = [](const ShareLinkState &state) {
+        return state.ownerDevicesError.has_value();
+    };
     a->bloc->add(std::make_shared<SelectOwnerPlaybackDeviceEvent>(QStringLiteral("fake-device-2")));
-    ASSERT_TRUE(until([this]() { return a->bloc->state().ownerDevicesError.has_value(); }))
-        << logs().toStdString();
-    const ShareLinkState &undone = a->bloc->state();
+    ASSERT_TRUE(until([this, before, &failed]() {
+        return a->stateSince(before, failed).has_value();
+    })) << logs().toStdString();
+    const ShareLinkState undone = *a->stateSince(before, failed);
     EXPECT_EQ(undone.ownerDevicesError, QString::fromUtf8(kDevicesFailure));
     EXPECT_FALSE(undone.isLoading);
     EXPECT_FALSE(undone.activeSession.has_value());
     EXPECT_EQ(undone.selectedOwnerDeviceId, QStringLiteral("fake-device-1"));
-    EXPECT_FALSE(a->manager->activeShareLink().has_value());
+    const std::optional<ShareLink> &attached = a->manager->activeShareLink();
+    EXPECT_FALSE(attached && attached->ownerId == QStringLiteral("fake-device-2"));
     EXPECT_EQ(a->bloc->currentPlayBloc(), a->currentPlay);
     EXPECT_EQ(a->blocLog.count(QStringLiteral("Owner playback device connection failed: ")), 1);
     // No connection of A stays in B's session.
@@ -405,6 +420,10 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_AFailedConnectionLeavesTheServerConne
     }
     ASSERT_EQ(fromA.size(), 1U);
     EXPECT_FALSE(fromA[0].active);
+    // The switch undone, A is back in its own personal session.
+    EXPECT_TRUE(until([this]() {
+        return a->inOwnPersonalSession(QStringLiteral("fake-device-1"));
+    })) << logs().toStdString();
 }
 
 // A third computer of the account registers itself (its personal session
@@ -442,8 +461,8 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_AFailureBeforeTheCoordinatorHoldsItLe
     ASSERT_EQ(a->bloc->state().selectedOwnerDeviceId, QStringLiteral("fake-device-2"))
         << logs().toStdString();
 
-    settle(*a, std::make_shared<SelectOwnerPlaybackDeviceEvent>(third));
-    const ShareLinkState &undone = a->bloc->state();
+    const ShareLinkState undone =
+        settle(*a, std::make_shared<SelectOwnerPlaybackDeviceEvent>(third));
     EXPECT_EQ(undone.ownerDevicesError, QString::fromUtf8(kDevicesFailure)) << logs().toStdString();
     EXPECT_FALSE(undone.activeSession.has_value());
     EXPECT_EQ(a->blocLog.count(QStringLiteral("Owner playback device switch failed: ")), 1);
@@ -467,13 +486,17 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_AConnectRefusalRestoresThePreviousDev
     registerOn(*a);
     fakes.sharedSessions().failNext(QStringLiteral("devices/fake-device-9/connect"), 500,
                                     "device_busy");
-    settle(*a, std::make_shared<SelectOwnerPlaybackDeviceEvent>(QStringLiteral("fake-device-9")));
-    const ShareLinkState &undone = a->bloc->state();
+    const ShareLinkState undone = settle(
+        *a, std::make_shared<SelectOwnerPlaybackDeviceEvent>(QStringLiteral("fake-device-9")));
     EXPECT_EQ(undone.ownerDevicesError, QString::fromUtf8(kDevicesFailure));
     EXPECT_EQ(undone.selectedOwnerDeviceId, QStringLiteral("fake-device-1"));
     EXPECT_FALSE(a->bloc->sessionTransitionInProgress());
     EXPECT_FALSE(a->manager->isDeviceSwitching());
     EXPECT_EQ(a->blocLog.count(QStringLiteral("Owner playback device switch failed: ")), 1);
+    // It had left its personal session for the switch: it is back in it.
+    EXPECT_TRUE(until([this]() {
+        return a->inOwnPersonalSession(QStringLiteral("fake-device-1"));
+    })) << logs().toStdString();
 }
 
 TEST_F(ShareLinkSwitchingTest, OwnerDevice_SelectingTheConnectedDeviceOnlyResumes) {
@@ -544,6 +567,19 @@ TEST_F(ShareLinkSwitchingTest, FamilyDevice_AnUnknownDeviceFailsAndTellsTheScree
     EXPECT_FALSE(a->bloc->sessionTransitionInProgress());
     EXPECT_FALSE(a->manager->isDeviceSwitching());
     EXPECT_EQ(a->blocLog.count(QStringLiteral("Family playback device switch failed: ")), 1);
+}
+
+TEST_F(ShareLinkSwitchingTest, FamilyDevice_AFailureBringsThisComputerBackToItsPersonalSession) {
+    makeApps();
+    registerOn(*a);
+    settle(*a, std::make_shared<SelectFamilyPlaybackDeviceEvent>(
+                   QStringLiteral("fake-relationship-family"), QStringLiteral("no-such-device"),
+                   [](std::exception_ptr) {}));
+    ASSERT_EQ(a->bloc->state().error, QString::fromUtf8(kDevicesFailure)) << logs().toStdString();
+    EXPECT_TRUE(until([this]() {
+        return a->inOwnPersonalSession(QStringLiteral("fake-device-1"));
+    })) << logs().toStdString();
+    EXPECT_FALSE(a->bloc->state().activeFamilyRelationshipId.has_value());
 }
 
 // B plays along in A's public session: switching to any device is refused

@@ -235,28 +235,35 @@ TEST_F(OwnerDevicesScreenTest, RevokingTheOtherComputerRemovesIt) {
     EXPECT_EQ(bloc->state().ownerDevices->size(), 1U);
 }
 
-TEST_F(OwnerDevicesScreenTest, AFailedSwitchLetsTheConnectionPanelExplainIt) {
+TEST_F(OwnerDevicesScreenTest, AFailedSwitchSaysSoAndThisComputerGoesBackToItsOwnSession) {
     const QString other = registerOtherComputer();
     openScreen();
     ASSERT_TRUE(until([this, other]() {
         return settled() && shown(QStringLiteral("owner_device_") + other) != nullptr &&
                bloc->state().activeSession.has_value();
     })) << logs().toStdString();
+    const QString mine = bloc->state().activeSession->ownerId.value_or(QString());
     fakes.sharedSessions().failNext(QStringLiteral("devices/") + other + QStringLiteral("/connect"),
                                     500, "boom");
-    press(shown(QStringLiteral("owner_device_") + other));
-    ASSERT_TRUE(until([this]() { return settled() && bloc->state().ownerDevicesError; }))
-        << logs().toStdString();
-    EXPECT_EQ(*bloc->state().ownerDevicesError,
-              QStringLiteral("Couldn’t update your devices. Please try again."));
-    // Out of every session, this computer is not reachable: the panel says
-    // so and offers the retry, instead of a notice under the list.
-    ASSERT_TRUE(until(
-        [this]() { return shown(QStringLiteral("owner_device_connection_status")) != nullptr; }));
-    EXPECT_EQ(shown(QStringLiteral("owner_devices_error")), nullptr);
+    const std::size_t before = rig->states.size();
     observer->events.clear();
-    press(shown(QStringLiteral("owner_device_retry")));
-    EXPECT_EQ(observer->events.value(0), QStringLiteral("RegisterOwnerPlaybackDeviceEvent"));
+    press(shown(QStringLiteral("owner_device_") + other));
+    const auto failed = [](const ShareLinkState &state) {
+        return state.ownerDevicesError.has_value();
+    };
+    ASSERT_TRUE(until([this, before, &failed]() {
+        return rig->stateSince(before, failed).has_value();
+    })) << logs().toStdString();
+    EXPECT_EQ(rig->stateSince(before, failed)->ownerDevicesError,
+              QStringLiteral("Couldn’t update your devices. Please try again."));
+    // Out of every session after the failure, this computer registers
+    // again by itself: back in its own session, reachable, no panel.
+    ASSERT_TRUE(until([this, mine]() {
+        return settled() && rig->inOwnPersonalSession(mine) &&
+               shown(QStringLiteral("owner_device_connection_status")) == nullptr;
+    })) << logs().toStdString();
+    EXPECT_TRUE(observer->events.contains(QStringLiteral("RegisterOwnerPlaybackDeviceEvent")));
+    EXPECT_EQ(bloc->state().chosenOwnerDeviceId(), mine);
 }
 
 // What the snack bar says now, if anything.

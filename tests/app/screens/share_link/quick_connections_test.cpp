@@ -4,6 +4,7 @@
 #include "app/components/modern_action_button.h"
 #include "app/screens/share_link/quick_connections.h"
 #include "app/screens/share_link/quick_connections_model.h"
+#include "app/share_link/owner_devices_overview.h"
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/custom_theme.h"
 #include "tests/support/screenshot.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace lirva::app::screens::share_link {
@@ -34,6 +36,7 @@ using api::models::SessionMode;
 using api::models::SessionRole;
 using api::models::ShareLink;
 using app::share_link::ShareJoinMode;
+using app::share_link::ShareLinkState;
 using components::Glyph;
 
 std::optional<OwnerPlaybackNowPlayingDto> playing(std::optional<QString> name,
@@ -359,6 +362,131 @@ TEST(QuickConnectionsModelTest, DuringASessionInvitationsWaitAndTheSessionIsMark
     EXPECT_FALSE(model.invitations->tiles[0].selected);
     EXPECT_TRUE(model.invitations->tiles[1].selected);
 }
+
+ShareLink personalLink(const QString &ownerId) {
+    ShareLink link;
+    link.shortId = QStringLiteral("device-") + ownerId;
+    link.ownerId = ownerId;
+    link.isPersonal = true;
+    return link;
+}
+
+TEST(QuickConnectionsModelTest, InThisComputersOwnPersonalSessionInvitationsCanBeJoined) {
+    QuickConnectionsInputs inputs;
+    inputs.state.connectionHistory = std::vector<ConnectionHistoryItem>{
+        invitation(QStringLiteral("abc"), 1), invitation(QStringLiteral("def"), 2)};
+    // The normal signed-in state: registered, in its own personal session.
+    inputs.state.activeSession = personalLink(QStringLiteral("me"));
+    inputs.state.myRole = SessionRole::Owner;
+    QuickConnectionsModel model = quickConnectionsModel(inputs);
+    ASSERT_TRUE(model.invitations.has_value());
+    for (const auto &tile : model.invitations->tiles) {
+        EXPECT_TRUE(tile.actionable) << tile.key.toStdString();
+        EXPECT_FALSE(tile.selected) << tile.key.toStdString();
+    }
+    EXPECT_FALSE(model.invitations->note.has_value());
+
+    // Steering another of the account's devices is a session to leave first.
+    inputs.state.activeSession = personalLink(QStringLiteral("studio"));
+    inputs.state.myRole = SessionRole::Controller;
+    model = quickConnectionsModel(inputs);
+    EXPECT_FALSE(model.invitations->tiles[0].actionable);
+    EXPECT_TRUE(model.invitations->note.has_value());
+
+    // So is steering a family member's device.
+    inputs.state.activeSession = personalLink(QStringLiteral("mila-mac"));
+    inputs.state.myRole = SessionRole::Owner;
+    inputs.state.activeFamilyRelationshipId = QStringLiteral("rel1");
+    model = quickConnectionsModel(inputs);
+    EXPECT_FALSE(model.invitations->tiles[0].actionable);
+    EXPECT_TRUE(model.invitations->note.has_value());
+}
+
+// The devices page and quick connections mark the same device as the one
+// this computer plays on or steers.
+struct ChosenDeviceCase {
+    const char *name;
+    std::function<void(ShareLinkState &)> arrange;
+    // The listed id of the device asked about.
+    const char *listedId;
+    bool chosen;
+};
+
+class ChosenDeviceCases : public ::testing::TestWithParam<ChosenDeviceCase> {};
+
+TEST_P(ChosenDeviceCases, AreTheSameOnTheDevicesPageAndInQuickConnections) {
+    const ChosenDeviceCase &c = GetParam();
+    QuickConnectionsInputs inputs;
+    const OwnerPlaybackDeviceDto device =
+        ownDevice(QString::fromLatin1(c.listedId), QStringLiteral("Studio"), true, std::nullopt);
+    inputs.state.ownerDevices = std::vector<OwnerPlaybackDeviceDto>{device};
+    c.arrange(inputs.state);
+
+    const app::share_link::OwnerDevicesOverview page =
+        app::share_link::ownerDevicesOverview(inputs.state);
+    EXPECT_EQ(app::share_link::ownerDeviceRowFlags(device, page).selected, c.chosen);
+
+    const QuickConnectionsModel model = quickConnectionsModel(inputs);
+    ASSERT_TRUE(model.devices.has_value());
+    ASSERT_EQ(model.devices->tiles.size(), 1U);
+    EXPECT_EQ(model.devices->tiles[0].selected, c.chosen);
+    EXPECT_EQ(model.devices->tiles[0].actionable, !c.chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, ChosenDeviceCases,
+    ::testing::Values(ChosenDeviceCase{"NothingChosen", [](ShareLinkState &) {}, "studio", false},
+                      ChosenDeviceCase{"Chosen",
+                                       [](ShareLinkState &s) {
+                                           s.selectedOwnerDeviceId = QStringLiteral("studio");
+                                       },
+                                       "studio", true},
+                      ChosenDeviceCase{"BlanksAroundTheChosenId",
+                                       [](ShareLinkState &s) {
+                                           s.selectedOwnerDeviceId = QStringLiteral(" studio ");
+                                       },
+                                       "studio", true},
+                      ChosenDeviceCase{"BlanksAroundTheListedId",
+                                       [](ShareLinkState &s) {
+                                           s.selectedOwnerDeviceId = QStringLiteral("studio");
+                                       },
+                                       " studio ", true},
+                      ChosenDeviceCase{"BlanksAroundBoth",
+                                       [](ShareLinkState &s) {
+                                           s.selectedOwnerDeviceId = QStringLiteral(" studio ");
+                                       },
+                                       " studio ", true},
+                      ChosenDeviceCase{"ItsPersonalSessionWithNothingChosen",
+                                       [](ShareLinkState &s) {
+                                           s.activeSession = personalLink(QStringLiteral("studio"));
+                                           s.myRole = SessionRole::Controller;
+                                       },
+                                       "studio", true},
+                      ChosenDeviceCase{"OwnPersonalSessionOfAnUnmarkedListedDevice",
+                                       [](ShareLinkState &s) {
+                                           s.activeSession = personalLink(QStringLiteral("studio"));
+                                           s.myRole = SessionRole::Owner;
+                                       },
+                                       "studio", true},
+                      ChosenDeviceCase{"AnotherDevicesPersonalSession",
+                                       [](ShareLinkState &s) {
+                                           s.activeSession = personalLink(QStringLiteral("other"));
+                                           s.myRole = SessionRole::Controller;
+                                       },
+                                       "studio", false},
+                      ChosenDeviceCase{"AFamilyDeviceSteered",
+                                       [](ShareLinkState &s) {
+                                           s.selectedOwnerDeviceId = QStringLiteral("studio");
+                                           s.activeFamilyRelationshipId = QStringLiteral("rel1");
+                                       },
+                                       "studio", false},
+                      ChosenDeviceCase{"ABlankChosenIdFallsBackToThePersonalSession",
+                                       [](ShareLinkState &s) {
+                                           s.selectedOwnerDeviceId = QStringLiteral("  ");
+                                           s.activeSession = personalLink(QStringLiteral("studio"));
+                                       },
+                                       "studio", true}),
+    [](const ::testing::TestParamInfo<ChosenDeviceCase> &info) { return info.param.name; });
 
 TEST(QuickConnectionsModelTest, WhileTheBlocIsBusyNothingCanBePressed) {
     QuickConnectionsInputs inputs = familyInputs();

@@ -9,6 +9,7 @@
 #include "app/screens/share_link/share_links_session_tab.h"
 #include "app/screens/share_link/share_links_wrapper.h"
 #include "app/screens/share_link/share_tab_parts.h"
+#include "app/share_link/share_link_events.h"
 #include "app/share_link/share_link_links_events.h"
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/custom_theme.h"
@@ -16,6 +17,7 @@
 #include "tests/app/share_link/share_link_bloc_rig.h"
 #include "utils/shared_completion.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
@@ -26,6 +28,7 @@ namespace lirva::app::screens::share_link {
 // Named, not anonymous: the test files of this folder build as one unit.
 namespace share_links_wrapper_test {
 
+using api::models::SessionRole;
 using app::share_link::ShareLinkState;
 
 // ---------- the derived flags ----------
@@ -69,6 +72,8 @@ struct SessionLinkCase {
     const char *invitation; // empty: none
     const char *session;    // empty: none
     bool personal;
+    SessionRole role;
+    bool family;
     const char *shown; // empty: none
 };
 
@@ -88,6 +93,10 @@ TEST_P(SessionLinkCases, LeaveOutThisComputersOwnPersonalSession) {
     ShareLinkState state;
     state.activePublicInvitation = linkOf(param.invitation, false);
     state.activeSession = linkOf(param.session, param.personal);
+    state.myRole = param.role;
+    if (param.family) {
+        state.activeFamilyRelationshipId = QStringLiteral("rel1");
+    }
     const std::optional<api::models::ShareLink> shown = shareLinksSessionLink(state);
     if (*param.shown == 0) {
         EXPECT_FALSE(shown.has_value());
@@ -99,10 +108,18 @@ TEST_P(SessionLinkCases, LeaveOutThisComputersOwnPersonalSession) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, SessionLinkCases,
-    ::testing::Values(SessionLinkCase{"none", "", "", false, ""},
-                      SessionLinkCase{"personal_only", "", "mine", true, ""},
-                      SessionLinkCase{"joined", "", "theirs", false, "theirs"},
-                      SessionLinkCase{"invitation_on_personal", "inv", "mine", true, "inv"}),
+    ::testing::Values(
+        SessionLinkCase{"none", "", "", false, SessionRole::Owner, false, ""},
+        SessionLinkCase{"personal_only", "", "mine", true, SessionRole::Owner, false, ""},
+        SessionLinkCase{"joined", "", "theirs", false, SessionRole::Controller, false, "theirs"},
+        SessionLinkCase{"invitation_on_personal", "inv", "mine", true, SessionRole::Owner, false,
+                        "inv"},
+        // Steering another of the account's devices: its session is shown,
+        // with Sync and Disconnect.
+        SessionLinkCase{"steering_an_own_device", "", "studio", true, SessionRole::Controller,
+                        false, "studio"},
+        SessionLinkCase{"steering_a_family_device", "", "family", true, SessionRole::Controller,
+                        true, "family"}),
     [](const ::testing::TestParamInfo<SessionLinkCase> &info) { return info.param.name; });
 
 // ---------- the page ----------
@@ -265,6 +282,47 @@ TEST_F(ShareLinksWrapperTest, TheTickHoldsOffWhileThePageIsHiddenOrTheWindowMini
     settle();
     scheduler.advance(15'000);
     ASSERT_TRUE(settleUntil([this] { return historyLoads() == 2; }));
+}
+
+TEST_F(ShareLinksWrapperTest, TheTickHoldsOffWhileAnotherApplicationIsActive) {
+    open();
+    loaded();
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    scheduler.advance(15'000);
+    settle();
+    EXPECT_EQ(historyLoads(), 1);
+    EXPECT_EQ(deviceLoads(), 1);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    scheduler.advance(15'000);
+    ASSERT_TRUE(settleUntil([this] { return historyLoads() == 2 && deviceLoads() == 2; }));
+}
+
+TEST_F(ShareLinksWrapperTest, AHistoryRefreshThatKeepsFailingShowsItsErrorOnce) {
+    open();
+    loaded();
+    backend().failNext(QStringLiteral("links/history"), 500, "server_error", std::nullopt, 3);
+    scheduler.advance(15'000);
+    ASSERT_TRUE(settleUntil([this] { return presented.size() == 1; }));
+    EXPECT_TRUE(presented.front().startsWith(QStringLiteral("Failed to load connection history: ")))
+        << presented.front().toStdString();
+    // Presented, the error leaves the bloc, as the page's presentation does.
+    rig.bloc->add(std::make_shared<app::share_link::ClearShareErrorInternalEvent>());
+    ASSERT_TRUE(settleUntil([this] { return !rig.bloc->state().error.has_value(); }));
+    // Still offline: the refreshes go on and stay quiet.
+    for (const int loads : {3, 4}) {
+        scheduler.advance(15'000);
+        ASSERT_TRUE(settleUntil([this, loads] { return historyLoads() == loads; }));
+        settle();
+    }
+    EXPECT_EQ(presented.size(), 1);
+    EXPECT_FALSE(rig.bloc->state().error.has_value());
+    // Once a refresh succeeded, a new failure is shown again.
+    scheduler.advance(15'000);
+    ASSERT_TRUE(settleUntil([this] { return historyLoads() == 5; }));
+    settle();
+    backend().failNext(QStringLiteral("links/history"), 500, "server_error");
+    scheduler.advance(15'000);
+    ASSERT_TRUE(settleUntil([this] { return presented.size() == 2; }));
 }
 
 TEST_F(ShareLinksWrapperTest, WhileAnAccountIsNeededThereAreNoQuickConnectionsAndNoTick) {
