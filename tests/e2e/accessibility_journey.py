@@ -33,3 +33,60 @@ def screen_reader_asks_everything(desktop, ui):
     # And the program still answers as before.
     wait_until("the program still answering", lambda: ui.find_all("push button", ALBUM))
 
+
+def _focus_on(ui, role, name):
+    """Tabs to the control once it shows."""
+    ui.find(role, name)
+    return ui.tab_to(f"[{role}] {name!r}", lambda node: node.role == role and node.name == name)
+
+
+def _focused_after(ui, what, test):
+    """The control the keyboard is on, once it is one that passes `test`."""
+    return wait_until(what, lambda: (lambda node: node if node is not None and test(node) else None)(
+        ui.focused()))
+
+
+def keyboard_reaches_everything(desktop, ui):
+    """The keyboard alone, as a screen reader follows it: the song under the
+    keyboard (not only its list), the mini player's Up next, and the side
+    bar's entries one after another with the arrow keys."""
+    from journeys import THIRD_TRACK, on_mini_player, on_now_playing_page
+
+    desktop.start_app()
+    reach_home(ui)
+    _focus_on(ui, "push button", "Search")
+    ui.keys("Return")
+    _focus_on(ui, "text", "Search")
+    ui.type_keys(ALBUM)
+    ui.keys("Return")
+    _focus_on(ui, "page tab", "Albums")
+    ui.keys("Return")
+    _focus_on(ui, "push button", ALBUM)
+    ui.keys("Return")
+    ui.find("list item", contains=THIRD_TRACK)
+    ui.tab_to("the album's songs", lambda node: node.role in ("list", "list item"))
+    # A screen reader says the row the keyboard is on, not just "list".
+    _focused_after(ui, "the song under the keyboard", lambda node: node.role == "list item")
+    ui.keys("Down", "Down")
+    _focused_after(ui, "the third song under the keyboard",
+                   lambda node: node.role == "list item" and node.name.startswith(THIRD_TRACK))
+    ui.keys("Return")
+    on_mini_player(ui, THIRD_TRACK)
+    ui.shot("playing")
+
+    # The wide mini player's Up next is a button of its own.
+    _focus_on(ui, "push button", "Up next")
+    ui.keys("Return")
+    on_now_playing_page(ui, THIRD_TRACK)
+    ui.shot("up-next-opened")
+
+    # In the side bar, Down moves the keyboard to the next entry.
+    entry = _focus_on(ui, "push button", "Search")
+    ui.keys("Down")
+    after = _focused_after(ui, "the keyboard on the entry after Search",
+                           lambda node: node.name != entry.name)
+    if after.role != "push button" or not after.name:
+        raise JourneyFailed(f"Down in the side bar went to {after!r}, not to the next entry")
+    ui.keys("Up")
+    _focused_after(ui, "the keyboard back on Search", lambda node: node.name == "Search")
+    ui.shot("side-bar-by-arrows")

@@ -582,7 +582,7 @@ from share_journey import FIRST_USER, join_shared_session, two_apps_two_users  #
 from listen_together_journey import HOST_USER, listen_together  # noqa: E402
 from share_links_page_journey import OWN_USER, share_links_page  # noqa: E402
 from family_journey import OWNER, family_control  # noqa: E402
-from accessibility_journey import screen_reader_asks_everything  # noqa: E402
+from accessibility_journey import keyboard_reaches_everything, screen_reader_asks_everything  # noqa: E402,E501
 
 JOURNEYS = {
     "explore": Journey(explore, sound=True),
@@ -608,4 +608,5 @@ JOURNEYS = {
     "share_links_page": Journey(share_links_page, account=OWN_USER),
     "family_control": Journey(family_control, account=OWNER),
     "screen_reader_asks_everything": Journey(screen_reader_asks_everything),
+    "keyboard_reaches_everything": Journey(keyboard_reaches_everything),
 }

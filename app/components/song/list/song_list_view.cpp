@@ -7,6 +7,7 @@
 #include "app/ui/theme/custom_theme.h"
 
 #include <QtCore/QItemSelection>
+#include <QtGui/QAccessible>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QScrollBar>
@@ -339,6 +340,25 @@ void SongListView::scrollContentsBy(int dx, int dy) {
     Q_UNUSED(dx);
     // The viewport's children (the footer) move with it.
     viewport()->scroll(0, dy);
+}
+
+void SongListView::focusInEvent(QFocusEvent *event) {
+    QListView::focusInEvent(event);
+    // The window names the list as what took the keyboard once this event
+    // is handled; a screen reader then follows the row that has it, as it
+    // does when the arrow keys move it.
+    QMetaObject::invokeMethod(
+        this, [this] { announceCurrentRowFocus(); }, Qt::QueuedConnection);
+}
+
+void SongListView::announceCurrentRowFocus() {
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid() || !QAccessible::isActive()) {
+        return;
+    }
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(current.row());
+    QAccessible::updateAccessibility(&focus);
 }
 
 void SongListView::resizeEvent(QResizeEvent *event) {

@@ -91,6 +91,7 @@ protected:
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     [[nodiscard]] int verticalOffset() const override;
     [[nodiscard]] int horizontalOffset() const override;
     [[nodiscard]] QRegion visualRegionForSelection(const QItemSelection &selection) const override;
@@ -98,6 +99,8 @@ protected:
 
 private:
     [[nodiscard]] QRect rowRect(int row) const;
+    // Tells assistive technology that the current row has the keyboard.
+    void announceCurrentRowFocus();
     [[nodiscard]] int rowsHeight() const;
     void placeFooter();
     void fetchIfNearEnd();
