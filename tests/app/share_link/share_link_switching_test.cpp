@@ -321,10 +321,11 @@ TEST_F(ShareLinkSwitchingTest, ModeSwitch_AFailedReconnectResumesThePausedPlayer
     // The new connection fails in its first step, after the player was
     // paused for remote-only mode.
     fakes.sharedSessions().setClockAnswer(Json{{"unexpected", true}});
-    settle(*b, std::make_shared<ChangeControllerModeEvent>(ControllerMode::controlOnly));
+    const ShareLinkState failed =
+        settle(*b, std::make_shared<ChangeControllerModeEvent>(ControllerMode::controlOnly));
     fakes.sharedSessions().setClockAnswer(std::nullopt);
-    ASSERT_TRUE(b->bloc->state().error.has_value()) << logs().toStdString();
-    EXPECT_TRUE(b->bloc->state().error->startsWith(QString::fromUtf8(kModeFailurePrefix)));
+    ASSERT_TRUE(failed.error.has_value()) << logs().toStdString();
+    EXPECT_TRUE(failed.error->startsWith(QString::fromUtf8(kModeFailurePrefix)));
     EXPECT_FALSE(b->bloc->sessionTransitionInProgress());
     // Both of B's connections are gone on the server, and B plays again.
     EXPECT_EQ(activeCount(connectionsOf(shortId, QStringLiteral("fake-user-2"))), 0);
@@ -554,12 +555,12 @@ TEST_F(ShareLinkSwitchingTest, FamilyDevice_ThisComputerSteersTheMembersDevice) 
 TEST_F(ShareLinkSwitchingTest, FamilyDevice_AnUnknownDeviceFailsAndTellsTheScreen) {
     makeApps();
     auto outcome = std::make_shared<std::optional<std::exception_ptr>>();
-    settle(*a, std::make_shared<SelectFamilyPlaybackDeviceEvent>(
-                   QStringLiteral("fake-relationship-family"), QStringLiteral("no-such-device"),
-                   [outcome](std::exception_ptr error) { *outcome = error; }));
+    const ShareLinkState failed =
+        settle(*a, std::make_shared<SelectFamilyPlaybackDeviceEvent>(
+                       QStringLiteral("fake-relationship-family"), QStringLiteral("no-such-device"),
+                       [outcome](std::exception_ptr error) { *outcome = error; }));
     ASSERT_TRUE(outcome->has_value());
     EXPECT_NE(**outcome, nullptr);
-    const ShareLinkState &failed = a->bloc->state();
     EXPECT_EQ(failed.error, QString::fromUtf8(kDevicesFailure));
     EXPECT_FALSE(failed.activeSession.has_value());
     EXPECT_FALSE(failed.activeFamilyRelationshipId.has_value());
@@ -572,10 +573,11 @@ TEST_F(ShareLinkSwitchingTest, FamilyDevice_AnUnknownDeviceFailsAndTellsTheScree
 TEST_F(ShareLinkSwitchingTest, FamilyDevice_AFailureBringsThisComputerBackToItsPersonalSession) {
     makeApps();
     registerOn(*a);
-    settle(*a, std::make_shared<SelectFamilyPlaybackDeviceEvent>(
-                   QStringLiteral("fake-relationship-family"), QStringLiteral("no-such-device"),
-                   [](std::exception_ptr) {}));
-    ASSERT_EQ(a->bloc->state().error, QString::fromUtf8(kDevicesFailure)) << logs().toStdString();
+    const ShareLinkState failed =
+        settle(*a, std::make_shared<SelectFamilyPlaybackDeviceEvent>(
+                       QStringLiteral("fake-relationship-family"), QStringLiteral("no-such-device"),
+                       [](std::exception_ptr) {}));
+    ASSERT_EQ(failed.error, QString::fromUtf8(kDevicesFailure)) << logs().toStdString();
     EXPECT_TRUE(until([this]() {
         return a->inOwnPersonalSession(QStringLiteral("fake-device-1"));
     })) << logs().toStdString();

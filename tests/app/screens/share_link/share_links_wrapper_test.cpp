@@ -308,18 +308,23 @@ TEST_F(ShareLinksWrapperTest, AHistoryRefreshThatKeepsFailingShowsItsErrorOnce) 
     // Presented, the error leaves the bloc, as the page's presentation does.
     rig.bloc->add(std::make_shared<app::share_link::ClearShareErrorInternalEvent>());
     ASSERT_TRUE(settleUntil([this] { return !rig.bloc->state().error.has_value(); }));
-    // Still offline: the refreshes go on and stay quiet.
-    for (const int loads : {3, 4}) {
+    // Still offline: the refreshes go on and stay quiet; then one succeeds.
+    // (A pump may let the clock run into a further tick: loads are counted,
+    // not ticks.)
+    for (int done = historyLoads(); done < 5; done = historyLoads()) {
         scheduler.advance(15'000);
-        ASSERT_TRUE(settleUntil([this, loads] { return historyLoads() == loads; }));
-        settle();
+        ASSERT_TRUE(settleUntil([this, done] { return historyLoads() > done; }));
     }
+    // Events run in turn: once this load is done, so is every earlier one.
+    auto finished = std::make_shared<bool>(false);
+    rig.bloc->add(std::make_shared<app::share_link::LoadConnectionHistoryEvent>(
+        [finished](const std::vector<app::share_link::ConnectionHistoryItem> &) {
+            *finished = true;
+        }));
+    ASSERT_TRUE(settleUntil([finished] { return *finished; }));
     EXPECT_EQ(presented.size(), 1);
     EXPECT_FALSE(rig.bloc->state().error.has_value());
-    // Once a refresh succeeded, a new failure is shown again.
-    scheduler.advance(15'000);
-    ASSERT_TRUE(settleUntil([this] { return historyLoads() == 5; }));
-    settle();
+    // After a load that succeeded, a new failure is shown again.
     backend().failNext(QStringLiteral("links/history"), 500, "server_error");
     scheduler.advance(15'000);
     ASSERT_TRUE(settleUntil([this] { return presented.size() == 2; }));
