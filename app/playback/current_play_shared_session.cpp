@@ -398,16 +398,10 @@ QCoro::Task<void> SyncWsPlayEvent::fastSongChangeAsync(CurrentPlayBloc &bloc,
         sharedSessionKeyText(sharedSessionSongKey(sharedSessionCurrentSong(previous))) +
         QStringLiteral(" -> ") +
         sharedSessionKeyText(sharedSessionSongKey(sharedSessionCurrentSong(target)));
-    // A player within a second of its song's end moves on by itself, to
-    // the next song or, repeating the list, from the last to the first: a
-    // move now would skip past the session's song.
-    const std::optional<CurrentPlayModel> &queue = previous.currentPlayModel;
-    const int size = queue && queue->songs() ? static_cast<int>(queue->songs()->size()) : 0;
-    const int targetIndex = queue ? queue->current().value_or(0) + move : -1;
-    const bool wraps = size > 1 && targetIndex == 0 && nativeMove == -(size - 1) &&
-                       target.repeatState == RepeatState::all;
+    // A player within a second of its song's end moves on by itself: a
+    // forward now would skip the session's song as well.
     bool byItself = false;
-    if ((nativeMove == 1 || wraps) && link) {
+    if (nativeMove == 1 && link) {
         const double position = co_await audio->currentPlaybackPositionAsync();
         if (!*alive || !stillCurrent()) {
             co_return;

@@ -452,19 +452,7 @@ INSTANTIATE_TEST_SUITE_P(
             0.0,
             {},
             true,
-            "[SyncWs] Native player reaches the new song by itself: USS2 -> USS3"},
-        // Repeating the list, the last song's end goes on to the first.
-        SharedSessionLinkMoveCase{
-            "repeatWrapAtTheEnd",
-            3,
-            2,
-            2,
-            179.5,
-            0,
-            0.0,
-            {},
-            true,
-            "[SyncWs] Native player reaches the new song by itself: USS2 -> USS0"}),
+            "[SyncWs] Native player reaches the new song by itself: USS2 -> USS3"}),
     [](const ::testing::TestParamInfo<SharedSessionLinkMoveCase> &info) {
         return std::string(info.param.name);
     });
