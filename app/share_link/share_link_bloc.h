@@ -247,6 +247,17 @@ public:
                             quint64 sequence) const;
 
 private:
+    // The steps of a coordinator view state (share_link_follower.cpp).
+    void followSharedSnapshot(const shared_playback::SharedPlaybackViewState &view, bool replayDue,
+                              std::vector<std::function<void()>> &afterwards);
+    void enqueueLocalSnapshotApply(const shared_playback::SharedPlaybackViewState &view,
+                                   const CurrentPlayViewModel &model);
+    void pauseFollowerWhileHostApplies(const shared_playback::SharedPlaybackViewState &view,
+                                       SharedPlaybackUiStatus previousStatus,
+                                       std::optional<qint64> previousGeneration);
+    void onSharedHostUnavailable(const shared_playback::SharedPlaybackViewState &view,
+                                 SharedPlaybackUiStatus previousStatus,
+                                 std::vector<std::function<void()>> &afterwards);
     [[nodiscard]] QCoro::Task<void> runRecoveryLoop(quint64 run,
                                                     utils::SharedCompletion<bool> done);
     [[nodiscard]] QCoro::Task<void> recoverSharedSessionOnce(bool afterAppResume);

@@ -152,6 +152,41 @@ void ShareLinkBloc::onSharedPlaybackState(const shared_playback::SharedPlaybackV
     const bool replayDue = settleControllerIntents(view);
 
     // 5.
+    followSharedSnapshot(view, replayDue, afterwards);
+
+    // 6.
+    replayQueuedRemoteDislike();
+
+    // 7. The state follows the coordinator.
+    if (!sessionTransitionInProgress_) {
+        add(std::make_shared<UpdateConnectionStatusInternalEvent>(connectionStatusOf(status),
+                                                                  view.error));
+        add(std::make_shared<UpdateSharedPlaybackStatusInternalEvent>(status, view.error));
+    }
+
+    // 8.
+    pauseFollowerWhileHostApplies(view, previousStatus, previousGeneration);
+
+    // 9.
+    onSharedHostUnavailable(view, previousStatus, afterwards);
+
+    for (const std::function<void()> &work : afterwards) {
+        if (closed_) {
+            break;
+        }
+        work();
+    }
+}
+
+// A snapshot of the view state: the follower applies it, asks once for a
+// queue the server left out, or reports a queue it cannot play here.
+void ShareLinkBloc::followSharedSnapshot(const shared_playback::SharedPlaybackViewState &view,
+                                         bool replayDue,
+                                         std::vector<std::function<void()>> &afterwards) {
+    const SharedPlaybackUiStatus status = view.status;
+    const ShareSessionContextPtr &context = view.context;
+    const shared_playback::PlaybackSnapshotPtr &snapshot = view.snapshot;
+    const QString sessionId = context ? context->sessionId : QStringLiteral("null");
     if (context && snapshot) {
         const std::optional<CurrentPlayViewModel> model = viewModelFromSnapshot(*snapshot);
         const bool queueMissing = !snapshot->queue || snapshot->queue->empty();
@@ -220,66 +255,69 @@ void ShareLinkBloc::onSharedPlaybackState(const shared_playback::SharedPlaybackV
                                    status == SharedPlaybackUiStatus::rejected ||
                                    (snapshot->isSearchingStationSong() && remoteOnly);
                 if (apply && !replayDue) {
-                    const QString key = context->sessionId + QLatin1Char(':') +
-                                        QString::number(snapshot->generation) + QLatin1Char(':') +
-                                        QString::number(snapshot->revision) + QLatin1Char(':') +
-                                        valueName(status);
-                    if (lastLocalApplyKey_ != key) {
-                        lastLocalApplyKey_ = key;
-                        const quint64 sequence = ++localApplySequence_;
-                        const std::shared_ptr<playback::CurrentPlayBloc> target = currentPlayBloc_;
-                        lastSnapshotViewModel_ = model;
-                        logger_.i(
-                            QStringLiteral("Shared playback local snapshot apply enqueued: "
-                                           "session=") +
-                                sessionId + QStringLiteral(", revision=") +
-                                QString::number(snapshot->revision) +
-                                QStringLiteral(", queueRevision=") +
-                                QString::number(snapshot->queueRevision) +
-                                QStringLiteral(", queueCount=") +
-                                QString::number(snapshot->queue ? snapshot->queue->size() : 0) +
-                                QStringLiteral(", track=") +
-                                log_text::orNull(snapshot->currentTrackInstanceId) +
-                                QStringLiteral(", playerState=") + snapshot->playerState +
-                                QStringLiteral(", localMode=") +
-                                shared_playback::valueName(context->localPlaybackMode),
-                            log_text::tag());
-                        const std::weak_ptr<bool> alive = alive_;
-                        const QString connectionId = context->connectionId;
-                        const qint64 generation = snapshot->generation;
-                        const qint64 revision = snapshot->revision;
-                        auto stillWanted = [this, alive, target, connectionId, generation, revision,
-                                            sequence]() {
-                            return !alive.expired() &&
-                                   isLocalApplyStillWanted(target, connectionId, generation,
-                                                           revision, sequence);
-                        };
-                        add(std::make_shared<SyncWsInternalEvent>(*model, connectionId,
-                                                                  std::move(stillWanted)));
-                    } else {
-                        logger_.d(QStringLiteral("Shared playback duplicate local snapshot apply "
-                                                 "skipped: session=") +
-                                      sessionId + QStringLiteral(", revision=") +
-                                      QString::number(snapshot->revision) +
-                                      QStringLiteral(", status=") + valueName(status),
-                                  log_text::tag());
-                    }
+                    enqueueLocalSnapshotApply(view, *model);
                 }
             }
         }
     }
+}
 
-    // 6.
-    replayQueuedRemoteDislike();
-
-    // 7. The state follows the coordinator.
-    if (!sessionTransitionInProgress_) {
-        add(std::make_shared<UpdateConnectionStatusInternalEvent>(connectionStatusOf(status),
-                                                                  view.error));
-        add(std::make_shared<UpdateSharedPlaybackStatusInternalEvent>(status, view.error));
+// The follower's own player takes the snapshot: once per session,
+// generation, revision and status, as the newest apply.
+void ShareLinkBloc::enqueueLocalSnapshotApply(const shared_playback::SharedPlaybackViewState &view,
+                                              const CurrentPlayViewModel &model) {
+    const SharedPlaybackUiStatus status = view.status;
+    const ShareSessionContextPtr &context = view.context;
+    const shared_playback::PlaybackSnapshotPtr &snapshot = view.snapshot;
+    const QString sessionId = context->sessionId;
+    const QString key = context->sessionId + QLatin1Char(':') +
+                        QString::number(snapshot->generation) + QLatin1Char(':') +
+                        QString::number(snapshot->revision) + QLatin1Char(':') + valueName(status);
+    if (lastLocalApplyKey_ != key) {
+        lastLocalApplyKey_ = key;
+        const quint64 sequence = ++localApplySequence_;
+        const std::shared_ptr<playback::CurrentPlayBloc> target = currentPlayBloc_;
+        lastSnapshotViewModel_ = model;
+        logger_.i(QStringLiteral("Shared playback local snapshot apply enqueued: "
+                                 "session=") +
+                      sessionId + QStringLiteral(", revision=") +
+                      QString::number(snapshot->revision) + QStringLiteral(", queueRevision=") +
+                      QString::number(snapshot->queueRevision) + QStringLiteral(", queueCount=") +
+                      QString::number(snapshot->queue ? snapshot->queue->size() : 0) +
+                      QStringLiteral(", track=") +
+                      log_text::orNull(snapshot->currentTrackInstanceId) +
+                      QStringLiteral(", playerState=") + snapshot->playerState +
+                      QStringLiteral(", localMode=") +
+                      shared_playback::valueName(context->localPlaybackMode),
+                  log_text::tag());
+        const std::weak_ptr<bool> alive = alive_;
+        const QString connectionId = context->connectionId;
+        const qint64 generation = snapshot->generation;
+        const qint64 revision = snapshot->revision;
+        auto stillWanted = [this, alive, target, connectionId, generation, revision, sequence]() {
+            return !alive.expired() &&
+                   isLocalApplyStillWanted(target, connectionId, generation, revision, sequence);
+        };
+        add(std::make_shared<SyncWsInternalEvent>(model, connectionId, std::move(stillWanted)));
+    } else {
+        logger_.d(QStringLiteral("Shared playback duplicate local snapshot apply "
+                                 "skipped: session=") +
+                      sessionId + QStringLiteral(", revision=") +
+                      QString::number(snapshot->revision) + QStringLiteral(", status=") +
+                      valueName(status),
+                  log_text::tag());
     }
+}
 
-    // 8. A play-here follower stops while the host applies a command; once
+// A play-here follower stops while the host applies a command; once per
+// generation.
+void ShareLinkBloc::pauseFollowerWhileHostApplies(
+    const shared_playback::SharedPlaybackViewState &view, SharedPlaybackUiStatus previousStatus,
+    std::optional<qint64> previousGeneration) {
+    const SharedPlaybackUiStatus status = view.status;
+    const ShareSessionContextPtr &context = view.context;
+    const shared_playback::PlaybackSnapshotPtr &snapshot = view.snapshot;
+    const QString sessionId = context ? context->sessionId : QStringLiteral("null");
     // per generation.
     if (status == SharedPlaybackUiStatus::applying && context &&
         context->role != SharedPlaybackRole::owner &&
@@ -293,8 +331,17 @@ void ShareLinkBloc::onSharedPlaybackState(const shared_playback::SharedPlaybackV
                   log_text::tag());
         add(std::make_shared<PauseSharedFollowerInternalEvent>(context->connectionId));
     }
+}
 
-    // 9. The host went away.
+// The host went away: an owner claims the lease again, anyone else pauses
+// and is told.
+void ShareLinkBloc::onSharedHostUnavailable(const shared_playback::SharedPlaybackViewState &view,
+                                            SharedPlaybackUiStatus previousStatus,
+                                            std::vector<std::function<void()>> &afterwards) {
+    const SharedPlaybackUiStatus status = view.status;
+    const ShareSessionContextPtr &context = view.context;
+    const shared_playback::PlaybackSnapshotPtr &snapshot = view.snapshot;
+    const QString sessionId = context ? context->sessionId : QStringLiteral("null");
     if (status == SharedPlaybackUiStatus::hostUnavailable &&
         previousStatus != SharedPlaybackUiStatus::hostUnavailable) {
         const bool owner = context && context->role == SharedPlaybackRole::owner;
@@ -317,13 +364,6 @@ void ShareLinkBloc::onSharedPlaybackState(const shared_playback::SharedPlaybackV
             }
             add(std::make_shared<HostDisconnectedInternalEvent>());
         }
-    }
-
-    for (const std::function<void()> &work : afterwards) {
-        if (closed_) {
-            break;
-        }
-        work();
     }
 }
 

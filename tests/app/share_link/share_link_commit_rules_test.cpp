@@ -461,6 +461,61 @@ TEST_F(ShareLinkCommitRulesTest, ACommandOfAnotherGenerationIsNeverAcknowledged)
         bloc().buildNativeAck(pending, observation, {}, -1, NowPlayingItem{}, 0).has_value());
 }
 
+// --- the same-item test of two native reads ---
+
+struct NativeIdentity {
+    std::optional<QString> entry;
+    std::optional<QString> id;
+    std::optional<QString> isrc;
+};
+
+struct SameItemCase {
+    const char *name;
+    std::optional<NativeIdentity> a;
+    std::optional<NativeIdentity> b;
+    bool same;
+};
+
+std::optional<NowPlayingItem> nativeOf(const std::optional<NativeIdentity> &identity) {
+    if (!identity) {
+        return std::nullopt;
+    }
+    NowPlayingItem item;
+    item.playbackEntryId = identity->entry;
+    item.id = identity->id;
+    item.isrc = identity->isrc;
+    return item;
+}
+
+class SameNativeItemTest : public ::testing::TestWithParam<SameItemCase> {};
+
+TEST_P(SameNativeItemTest, TheEntryDecidesThenTheCatalogueIdThenTheIsrc) {
+    const SameItemCase &c = GetParam();
+    EXPECT_EQ(ShareLinkBloc::sameNativePlaybackItem(nativeOf(c.a), nativeOf(c.b)), c.same);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SameNativeItemTest,
+    ::testing::Values(SameItemCase{"bothAbsent", std::nullopt, std::nullopt, true},
+                      SameItemCase{"oneAbsent", NativeIdentity{"e1", "s1", {}}, std::nullopt,
+                                   false},
+                      SameItemCase{"sameEntry", NativeIdentity{"e1", "s1", {}},
+                                   NativeIdentity{"e1", "s2", {}}, true},
+                      // The same song queued twice is two entries.
+                      SameItemCase{"sameSongOtherEntry", NativeIdentity{"e1", "s1", {}},
+                                   NativeIdentity{"e2", "s1", {}}, false},
+                      SameItemCase{"entryOnOneSideOnly", NativeIdentity{{}, "s1", {}},
+                                   NativeIdentity{"e1", "s1", {}}, false},
+                      SameItemCase{"sameCatalogueId", NativeIdentity{{}, "s1", "USA"},
+                                   NativeIdentity{{}, "s1", "USB"}, true},
+                      SameItemCase{"otherCatalogueId", NativeIdentity{{}, "s1", "USA"},
+                                   NativeIdentity{{}, "s2", "USA"}, false},
+                      SameItemCase{"sameIsrcInOtherCase", NativeIdentity{{}, {}, "usa1"},
+                                   NativeIdentity{{}, {}, " USA1 "}, true},
+                      SameItemCase{"nothingToCompare", NativeIdentity{{}, {}, {}},
+                                   NativeIdentity{{}, {}, {}}, false}),
+    [](const ::testing::TestParamInfo<SameItemCase> &info) { return info.param.name; });
+
 // --- hostile numbers, one at a time ---
 
 struct SeekTargetCase {
