@@ -1120,6 +1120,10 @@ void SharedPlaybackCoordinator::clearPendingCommand() {
     m_commands.clear();
 }
 
+void SharedPlaybackCoordinator::stopAtTearDown() {
+    disposeTransport();
+}
+
 void SharedPlaybackCoordinator::disposeTransport() {
     clearHostCommandRecovery();
     m_host.stopObservationRetry();
