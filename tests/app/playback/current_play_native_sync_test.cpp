@@ -620,6 +620,8 @@ namespace {
 TEST(CurrentPlayNativeSyncListener, AForeignSongIsExplainedOncePerPairOfSongs) {
     const lirva::test::LogCapture capture;
     ContinuityRig rig;
+    // The explanation is an info line; the rig's loggers start above that.
+    rig.bloc->logger().setLogLevel(utils::LogLevel::debug);
     ShareLink link;
     rig.manager.attachSharedSession(QStringLiteral("c1"), ControllerMode::listenLoose, link,
                                     SessionRole::Listener);
