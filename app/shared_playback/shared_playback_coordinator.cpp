@@ -1120,10 +1120,6 @@ void SharedPlaybackCoordinator::clearPendingCommand() {
     m_commands.clear();
 }
 
-void SharedPlaybackCoordinator::stopAtTearDown() {
-    disposeTransport();
-}
-
 void SharedPlaybackCoordinator::disposeTransport() {
     clearHostCommandRecovery();
     m_host.stopObservationRetry();

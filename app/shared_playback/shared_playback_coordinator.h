@@ -120,10 +120,6 @@ public:
     [[nodiscard]] QCoro::Task<void> connect(ShareSessionContextPtr context);
     [[nodiscard]] QCoro::Task<void> reconnectTransport();
     [[nodiscard]] QCoro::Task<void> leave(bool closeForOwner = false);
-    // The program (or a test's container) is ending: timers and renewals stop,
-    // so a coordinator that a waiting coroutine still holds calls nothing of
-    // the services that are gone.
-    void stopAtTearDown();
     // Fetches the authoritative snapshot again.
     [[nodiscard]] QCoro::Task<void> refreshSnapshot(bool forceQueue = false);
     // Takes the host role back for the current context; callers of the same

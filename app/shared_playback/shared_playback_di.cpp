@@ -112,13 +112,6 @@ void SharedPlaybackDi::registerCoordinator(base::di::ServiceContainer &container
         const auto parts = owner->get<SharedPlaybackParts>();
         return std::shared_ptr<SharedPlaybackCoordinator>(parts, parts->coordinator.get());
     });
-    // A connection still under way holds the coordinator past the container;
-    // its lease renewals would then ask the gone container for a token.
-    container.onTearDown([owner]() {
-        if (owner->isBuilt<SharedPlaybackParts>()) {
-            owner->get<SharedPlaybackParts>()->coordinator->stopAtTearDown();
-        }
-    });
     // Playback's view of the same engine.
     container.registerLazySingleton<services::common::SharedPlaybackCoordinator>([owner]() {
         return std::make_shared<SharedPlaybackEngineBridge>(SharedPlaybackDi::coordinator(*owner));

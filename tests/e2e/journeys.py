@@ -236,7 +236,7 @@ def search_again_by_keyboard(desktop, ui):
     focus_on("text", "Search")
     ui.type_keys(KEPT_QUERY)
     ui.keys("Return")
-    ui.find("push button", "Albums")
+    ui.find("page tab", "Albums")
     ui.choose_tab("Albums")
     ui.press("push button", KEPT_ALBUM)
     ui.find("list item", contains="Donaudampfschifffahrt")

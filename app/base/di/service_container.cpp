@@ -227,16 +227,7 @@ void ServiceContainer::pushNewScope(QString name) {
     m_scopes.push_back(Scope{std::move(name), {}, {}});
 }
 
-void ServiceContainer::onTearDown(std::function<void()> hook) {
-    m_tearDownHooks.push_back(std::move(hook));
-}
-
 void ServiceContainer::tearDown() {
-    std::vector<std::function<void()>> hooks;
-    hooks.swap(m_tearDownHooks);
-    for (auto hook = hooks.rbegin(); hook != hooks.rend(); ++hook) {
-        (*hook)();
-    }
     std::vector<std::pair<std::uint64_t, std::shared_ptr<void>>> created;
     for (Scope &scope : m_scopes) {
         for (const std::shared_ptr<Entry> &entry : scope.order) {

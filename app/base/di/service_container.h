@@ -166,10 +166,6 @@ public:
     // is gone before it. A service that something outside still holds lives
     // on with that holder. The container is empty and usable afterwards.
     void tearDown();
-    // Runs before tearDown() destroys anything, newest first: what a service
-    // still held outside the container (by a coroutine waiting on it) must
-    // stop doing, such as timers that call back into the services it used.
-    void onTearDown(std::function<void()> hook);
 
     // Tests only: the same as tearDown().
     void reset();
@@ -210,7 +206,6 @@ private:
     [[nodiscard]] utils::SharedCompletion<bool> readiness(const ServiceKey &key) const;
 
     std::vector<Scope> m_scopes;
-    std::vector<std::function<void()>> m_tearDownHooks;
     // Numbers the services in the order they come into being (an
     // asynchronous singleton's creation may finish after the container is
     // gone, hence shared).

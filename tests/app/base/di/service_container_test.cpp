@@ -100,22 +100,6 @@ TEST(ServiceContainer, AServiceHeldOutsideOutlivesTheTeardown) {
     EXPECT_EQ(*log, (std::vector<QString>{QStringLiteral("first"), QStringLiteral("held")}));
 }
 
-// A service something outside still holds is told to stop before anything
-// is destroyed, newest hook first, and the hooks run once.
-TEST(ServiceContainer, TearDownHooksRunFirstNewestFirstAndOnce) {
-    auto log = std::make_shared<std::vector<QString>>();
-    ServiceContainer container;
-    container.registerSingleton(std::make_shared<Departing>(QStringLiteral("service"), log));
-    container.onTearDown([log]() { log->push_back(QStringLiteral("older hook")); });
-    container.onTearDown([log]() { log->push_back(QStringLiteral("newer hook")); });
-
-    container.tearDown();
-    container.tearDown();
-
-    EXPECT_EQ(*log, (std::vector<QString>{QStringLiteral("newer hook"), QStringLiteral("older hook"),
-                                          QStringLiteral("service")}));
-}
-
 // Ends the process with status 3 if it is ever destroyed.
 struct ExitWitness {
     ExitWitness() = default;
