@@ -1,7 +1,9 @@
-// The listening filters over 10,000 playback candidates with every filter
-// on: the genre check alone, and the whole check current play makes for a
-// queue (ratings, explicit and Cyrillic titles, storefront, only new,
-// genres, release years). The goal is well under 5 ms for the whole check.
+// The listening filters over 1,000, 10,000 and 100,000 playback candidates
+// with every filter on: the genre check alone, and the whole check current
+// play makes for a queue (ratings, explicit and Cyrillic titles, storefront,
+// only new, genres, release years). The goal is well under 5 ms for the
+// whole check of 10,000, and time that grows no faster than the candidates
+// (at most x11 per tenfold).
 #include "app/base/di/service_container.h"
 #include "app/playback/current_play_app_playback.h"
 #include "app/playback/listening_filter/genres_store.h"
@@ -30,8 +32,11 @@ const QStringList kBenchGenres{QStringLiteral("Pop"),        QStringLiteral("Roc
                                QStringLiteral("Electronic"), QStringLiteral("Country"),
                                QStringLiteral("Classical"),  QStringLiteral("Hip-Hop/Rap")};
 
-// Two genres each (one of them the primary genre now and then), release
-// dates from 1960 on, some explicit, some titled in Cyrillic, a few artists.
+// Complete playable songs (a duration and play parameters, as the music API
+// gives them): two genres each (one of them the primary genre now and then),
+// release dates from 1960 on, some explicit, some titled in Cyrillic. A song
+// without a duration is never playable, and the check would time nothing
+// but that.
 std::vector<apple::SongPtr> benchCandidates(int count) {
     std::vector<apple::SongPtr> songs;
     songs.reserve(static_cast<std::size_t>(count));
@@ -46,6 +51,7 @@ std::vector<apple::SongPtr> benchCandidates(int count) {
         song->attributes->name = i % 17 == 0 ? QStringLiteral("Песня ") + QString::number(i)
                                              : QStringLiteral("Song ") + QString::number(i);
         song->attributes->isrc = QStringLiteral("USBEN") + QString::number(i);
+        song->attributes->durationInMillis = 150'000 + (i % 120) * 1'000;
         song->attributes->genreNames =
             QStringList{kBenchGenres[i % kBenchGenres.size()],
                         i % 3 == 0 ? QStringLiteral("Music") : kBenchGenres[(i / 8) % 8]};
@@ -64,7 +70,7 @@ std::vector<apple::SongPtr> benchCandidates(int count) {
 }
 
 struct BenchFilters {
-    BenchFilters()
+    explicit BenchFilters(int candidates)
         : genresDb(folder.path(), lirva::utils::QtScheduler::instance())
         , settingsDb(folder.path(), lirva::utils::QtScheduler::instance())
         , genresRepository(genresDb, lirva::utils::LoggerDi::logger(QStringLiteral("bench")))
@@ -80,7 +86,8 @@ struct BenchFilters {
         QCoro::waitFor(years->update(YearRangeViewModel{1975, 2015}));
         container.registerSingleton<playback::SongGenreFilter>(genres);
         container.registerSingleton<playback::SongYearFilter>(years);
-        for (int i = 0; i < 10'000; i += 2) {
+        // Every other candidate already heard.
+        for (int i = 0; i < candidates; i += 2) {
             known.insert(QStringLiteral("USBEN") + QString::number(i));
         }
     }
@@ -96,22 +103,36 @@ struct BenchFilters {
     QSet<QString> known;
 };
 
-void BM_GenresIsGood10k(benchmark::State &state) {
-    BenchFilters filters;
-    const auto songs = benchCandidates(10'000);
+// The candidate counts every benchmark here runs at, to read the growth
+// per tenfold.
+void listeningFilterSizes(benchmark::internal::Benchmark *bench) {
+    bench->Arg(1'000)->Arg(10'000)->Arg(100'000)->Complexity(benchmark::oN);
+}
+
+void BM_GenresIsGood(benchmark::State &state) {
+    const auto count = static_cast<int>(state.range(0));
+    BenchFilters filters(count);
+    const auto songs = benchCandidates(count);
+    int good = 0;
     for (auto _ : state) {
-        int good = 0;
+        good = 0;
         for (const auto &song : songs) {
             good += filters.genres->isGood(*song) ? 1 : 0;
         }
         benchmark::DoNotOptimize(good);
     }
+    state.SetComplexityN(count);
+    state.counters["kept"] = good;
+    if (good == 0) {
+        state.SkipWithError("the genre check keeps no candidate: it times nothing");
+    }
 }
-BENCHMARK(BM_GenresIsGood10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenresIsGood)->Apply(listeningFilterSizes)->Unit(benchmark::kMillisecond);
 
-void BM_EveryFilter10k(benchmark::State &state) {
-    BenchFilters filters;
-    const auto songs = benchCandidates(10'000);
+void BM_EveryFilter(benchmark::State &state) {
+    const auto count = static_cast<int>(state.range(0));
+    BenchFilters filters(count);
+    const auto songs = benchCandidates(count);
     playback::CurrentPlayListeningFilters hooks;
     playback::currentPlayAddFilterChecks(filters.container, hooks);
     hooks.onlyNew = []() { return true; };
@@ -127,8 +148,15 @@ void BM_EveryFilter10k(benchmark::State &state) {
         kept = good.size();
         benchmark::DoNotOptimize(kept);
     }
+    state.SetComplexityN(count);
     state.counters["kept"] = static_cast<double>(kept);
+    state.counters["kept_share"] = static_cast<double>(kept) / count;
+    // Every filter passes some of these songs (about one in ten); none kept
+    // means a check stops early and this times only that.
+    if (kept == 0) {
+        state.SkipWithError("every filter keeps no candidate: it times an early exit");
+    }
 }
-BENCHMARK(BM_EveryFilter10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EveryFilter)->Apply(listeningFilterSizes)->Unit(benchmark::kMillisecond);
 
 } // namespace

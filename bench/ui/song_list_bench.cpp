@@ -1,6 +1,7 @@
-// The one song list with 10,000 songs: how long the model takes to build,
-// how long a full repaint of the rows in view and a scrolled frame take at
-// 1024 x 768 (goals: under 50 ms to build, under 4 ms a frame in the release
+// The one song list: how long the model and the view to its first frame
+// take to build with 1,000, 10,000 and 100,000 songs (growth per tenfold at
+// most x11, i.e. linear), and with 10,000 songs how long a full repaint of the rows in view and a
+// scrolled frame take at 1024 x 768 (goals: under 50 ms to build, under 4 ms a frame in the release
 // build), and how much memory a row takes beyond its song (goal: under
 // 1 KiB).
 #include "app/apple/common/resource_json.h"
@@ -65,10 +66,10 @@ public:
 // Catalogue songs as the music API gives them: a name, an artist, an album,
 // an ISRC, a release date, artwork (seven pictures shared among them) and an
 // artist relationship; every fourth is loved, every ninth explicit.
-std::vector<components::song::SongListEntry> songListBenchEntries() {
+std::vector<components::song::SongListEntry> songListBenchEntries(int count) {
     std::vector<components::song::SongListEntry> entries;
-    entries.reserve(kSongListBenchSongs);
-    for (int i = 0; i < kSongListBenchSongs; ++i) {
+    entries.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
         nlohmann::ordered_json attributes = {
             {"name", QStringLiteral("Song number %1").arg(i).toStdString()},
             {"artistName", "Nora Vale and the Quiet Hours"},
@@ -104,9 +105,22 @@ std::vector<components::song::SongListEntry> songListBenchEntries() {
     return entries;
 }
 
-const std::vector<components::song::SongListEntry> &songListBenchSongs() {
-    static const std::vector<components::song::SongListEntry> entries = songListBenchEntries();
+// The songs of one count, made once. Only the last count asked is kept:
+// the sizes run one after the other, and 100,000 songs are a lot to hold.
+const std::vector<components::song::SongListEntry> &
+songListBenchSongs(int count = kSongListBenchSongs) {
+    static std::vector<components::song::SongListEntry> entries;
+    if (static_cast<int>(entries.size()) != count) {
+        entries.clear();
+        entries = songListBenchEntries(count);
+    }
     return entries;
+}
+
+// The song counts the build benchmarks run at, to read the growth per
+// tenfold.
+void songListBenchSizes(benchmark::internal::Benchmark *bench) {
+    bench->Arg(1'000)->Arg(10'000)->Arg(100'000)->Complexity(benchmark::oN);
 }
 
 // The picture of a URL at its pixel edge, at once.
@@ -163,7 +177,8 @@ struct SongListBench {
 // From the songs in hand to a model ready to show: every row and the
 // indexes by id, ISRC and artist.
 void BM_SongListBuild(benchmark::State &state) {
-    const std::vector<components::song::SongListEntry> &songs = songListBenchSongs();
+    const auto count = static_cast<int>(state.range(0));
+    const std::vector<components::song::SongListEntry> &songs = songListBenchSongs(count);
     catalogue::SongStore store;
     SongListBenchAccess access;
     SongListBenchHost host;
@@ -172,15 +187,17 @@ void BM_SongListBuild(benchmark::State &state) {
         model.setSongs(songs);
         benchmark::DoNotOptimize(model.rowCount());
     }
-    state.counters["songs"] = kSongListBenchSongs;
+    state.SetComplexityN(count);
+    state.counters["songs"] = count;
 }
-BENCHMARK(BM_SongListBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SongListBuild)->Apply(songListBenchSizes)->Unit(benchmark::kMillisecond);
 
 // The kit's list from nothing to its first painted frame at 1024 x 768:
-// the view, its model and rows, 10,000 songs set, laid out and painted
+// the view, its model and rows, the songs set, laid out and painted
 // (artwork still on its way, as on a first open).
 void BM_SongListViewBuild(benchmark::State &state) {
-    const std::vector<components::song::SongListEntry> &songs = songListBenchSongs();
+    const auto count = static_cast<int>(state.range(0));
+    const std::vector<components::song::SongListEntry> &songs = songListBenchSongs(count);
     ui::theme::CustomTheme theme;
     lirva::utils::VirtualScheduler scheduler;
     catalogue::SongStore store;
@@ -197,9 +214,13 @@ void BM_SongListViewBuild(benchmark::State &state) {
         view.render(&target);
         benchmark::DoNotOptimize(target.constBits());
     }
-    state.counters["songs"] = kSongListBenchSongs;
+    state.SetComplexityN(count);
+    state.counters["songs"] = count;
 }
-BENCHMARK(BM_SongListViewBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SongListViewBuild)
+    ->Apply(songListBenchSizes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A full repaint of the rows in view at 1024 x 768, artwork loaded.
 void BM_SongListFullRepaint(benchmark::State &state) {
