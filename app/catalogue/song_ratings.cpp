@@ -433,8 +433,9 @@ QCoro::Task<void> SongRatings::savePersonalRatingAsync(QString id, QString key,
     if (token && type != utils::RatingType::loadingState) {
         // A named local: g++ 12 destroys a braced temporary inside a
         // co_await twice.
-        services::cache_base::TaskSaver::UnsavedRating rating{key, id,
-                                                              utils::RatingTypes::toNumber(type)};
+        services::cache_base::TaskSaver::UnsavedRating rating{
+            key, id, utils::RatingTypes::toNumber(type),
+            m_authStore.accountId().value_or(QString())};
         const int save = ++m_unsavedRatingWrites;
         try {
             unsaved = co_await m_deps.taskSaver.keepUnsavedRating(std::move(rating), save);
@@ -471,7 +472,11 @@ QCoro::Task<void> SongRatings::resumeUnsavedRatingsAsync() {
     try {
         const std::vector<services::cache_base::TaskSaver::UnsavedRating> unsaved =
             co_await m_deps.taskSaver.unsavedRatings();
+        const QString account = m_authStore.accountId().value_or(QString());
         for (const services::cache_base::TaskSaver::UnsavedRating &rating : unsaved) {
+            if (rating.account != account) {
+                continue; // another account's rating waits for that account
+            }
             if (m_savesInFlight.contains(rating.isrcKey)) {
                 continue; // rated again since the start: that save is the last word
             }

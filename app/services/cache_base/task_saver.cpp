@@ -57,6 +57,7 @@ QCoro::Task<QString> TaskSaver::keepUnsavedRating(UnsavedRating rating, int save
     const nlohmann::ordered_json row = {{"isrc", rating.isrcKey.toStdString()},
                                         {"songId", rating.songId.toStdString()},
                                         {"rating", rating.value},
+                                        {"account", rating.account.toStdString()},
                                         {"save", save}};
     const QString written = QString::fromStdString(row.dump());
     auto write = m_tasks.transactAsync([key, written](cache::CacheTransaction &transaction) {
@@ -92,9 +93,12 @@ QCoro::Task<std::vector<TaskSaver::UnsavedRating>> TaskSaver::unsavedRatings() {
         if (value != 1 && value != -1 && value != 0) {
             continue;
         }
+        const QString account = row.contains("account") && row["account"].is_string()
+                                    ? QString::fromStdString(row["account"].get<std::string>())
+                                    : QString();
         unsaved.push_back(UnsavedRating{QString::fromStdString(row["isrc"].get<std::string>()),
                                         QString::fromStdString(row["songId"].get<std::string>()),
-                                        static_cast<int>(value)});
+                                        static_cast<int>(value), account});
     }
     co_return unsaved;
 }

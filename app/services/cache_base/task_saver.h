@@ -45,6 +45,9 @@ public:
         QString songId;
         // 1, -1 or 0.
         int value = 0;
+        // The account that gave it (empty when none is known): a rating is
+        // saved again only for that account.
+        QString account;
     };
 
     // Writes the rating down before its save starts, so that a program ended

@@ -194,5 +194,26 @@ TEST_F(RatingKillTest, EveryRatingOfABurstShowsAndReachesTheServicesAfterSigkill
     }
 }
 
+// A rating left unsaved by one account is never sent for another that signs
+// in on the same computer; it waits for its own account.
+TEST_F(RatingKillTest, AnUnsavedRatingIsSavedAgainOnlyForTheAccountThatGaveIt) {
+    if (qEnvironmentVariableIsSet(kRatingKillFolder)) {
+        GTEST_SKIP() << "the child runs only RatingKillChild";
+    }
+    services::cache_base::TaskSaver::UnsavedRating rating{
+        QStringLiteral("USKILL0000001"), QStringLiteral("810"), 1, QStringLiteral("account-a")};
+    (void)drive(taskSaver->keepUnsavedRating(rating, 1));
+
+    auth.account = QStringLiteral("account-b");
+    drive(provider->ratings().resumeUnsavedRatingsAsync());
+    settle();
+    EXPECT_FALSE(writes.contains(QStringLiteral("810=1"))) << writes.join(u',').toStdString();
+
+    auth.account = QStringLiteral("account-a");
+    drive(provider->ratings().resumeUnsavedRatingsAsync());
+    settle();
+    EXPECT_TRUE(writes.contains(QStringLiteral("810=1"))) << writes.join(u',').toStdString();
+}
+
 } // namespace
 } // namespace lirva::app::catalogue

@@ -21,11 +21,13 @@ class SongProviderTestAuth final : public auth::AuthStoreReader {
 public:
     [[nodiscard]] std::optional<QString> getUserToken() const override { return token; }
     [[nodiscard]] QString storeFront() const override { return storefront; }
+    [[nodiscard]] std::optional<QString> accountId() const override { return account; }
     [[nodiscard]] QString selectedStoreFrontId() const override {
         return selectedStorefront.value_or(storefront);
     }
 
     std::optional<QString> token = QStringLiteral("user-token-1");
+    std::optional<QString> account = QStringLiteral("account-1");
     QString storefront = QStringLiteral("us");
     // The storefront chosen for browsing; the user's own when none.
     std::optional<QString> selectedStorefront;
