@@ -467,11 +467,15 @@ QCoro::Task<void> SongRatings::resumeUnsavedRatingsAsync() {
         // Signed out: the rows wait for a start with the user signed in.
         co_return;
     }
+    const std::weak_ptr<bool> alive = m_alive;
     ++m_detachedWork;
     std::vector<QCoro::Task<void>> saves;
     try {
         const std::vector<services::cache_base::TaskSaver::UnsavedRating> unsaved =
             co_await m_deps.taskSaver.unsavedRatings();
+        if (alive.expired()) {
+            co_return;
+        }
         const QString account = m_authStore.accountId().value_or(QString());
         for (const services::cache_base::TaskSaver::UnsavedRating &rating : unsaved) {
             if (rating.account != account) {
@@ -484,13 +488,22 @@ QCoro::Task<void> SongRatings::resumeUnsavedRatingsAsync() {
                                                     utils::RatingTypes::fromNumber(rating.value)));
         }
     } catch (const std::exception &error) {
+        if (alive.expired()) {
+            co_return;
+        }
         m_logger.e(QStringLiteral("Unable to read unsaved song ratings"), error, kSongRatingsTag);
     }
     for (QCoro::Task<void> &save : saves) {
         try {
             co_await std::move(save);
         } catch (const std::exception &error) {
+            if (alive.expired()) {
+                co_return;
+            }
             m_logger.e(QStringLiteral("Unable to save song rating"), error, kSongRatingsTag);
+        }
+        if (alive.expired()) {
+            co_return;
         }
     }
     --m_detachedWork;

@@ -177,6 +177,10 @@ private:
     int m_detachedWork = 0;
     // Tells the rows of two saves of one recording apart.
     int m_unsavedRatingWrites = 0;
+    // Gone with this object: the start's replay of unsaved ratings is spawned
+    // when the provider is made and may still wait on the task store when
+    // its owner is torn down.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace lirva::app::catalogue

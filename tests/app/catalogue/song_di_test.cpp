@@ -44,6 +44,19 @@ protected:
         SongDi(folder.path()).registerServiceBaseScope(container, base::di::Environment::test);
         test::runTask(container.allReady());
     }
+    // The provider replays the last run's unsaved ratings when it is made:
+    // that read of the task store ends before the store goes with the test.
+    ~SongDiTest() override {
+        if (container.isBuilt<SongProvider>()) {
+            const std::shared_ptr<SongProvider> provider = SongDi::provider(container);
+            (void)test::pumpUntil(
+                [this, &provider]() {
+                    scheduler.advance(1);
+                    return provider->ratings().ratingSavesInFlight() == 0;
+                },
+                scheduler);
+        }
+    }
 
     QTemporaryDir folder;
     services::network::ApisServicesTestLogger logger;
