@@ -568,6 +568,22 @@ namespace {
 
 // A listener of a shared session keeps near the host's position and keeps
 // its own song until the session moves it.
+
+// This computer listens to a host paused 30 s into the first of `count`
+// songs, its own queue seeded with the same songs.
+void listenToPausedHost(ContinuityRig &rig, ShareLink &link, int count) {
+    rig.manager.attachSharedSession(QStringLiteral("c1"), ControllerMode::listenLoose, link,
+                                    SessionRole::Listener);
+    CurrentPlayViewModel host;
+    host.playbackPosition = 30.0;
+    host.timestamp = rig.scheduler.nowMs();
+    host.playerStateType = PlayerStateType::pause;
+    rig.manager.lastHostState = host;
+    const auto songs = rigSongs(count);
+    rig.seed(rig.queueModel(songs));
+    rig.hostPlays(songs, count);
+}
+
 TEST(CurrentPlayNativeSyncListener, DriftIsCorrectedAndForeignSongsWait) {
     struct Case {
         const char *name;
@@ -584,16 +600,7 @@ TEST(CurrentPlayNativeSyncListener, DriftIsCorrectedAndForeignSongsWait) {
     for (const auto &c : cases) {
         ContinuityRig rig;
         ShareLink link;
-        rig.manager.attachSharedSession(QStringLiteral("c1"), ControllerMode::listenLoose, link,
-                                        SessionRole::Listener);
-        CurrentPlayViewModel host;
-        host.playbackPosition = 30.0;
-        host.timestamp = rig.scheduler.nowMs();
-        host.playerStateType = PlayerStateType::pause;
-        rig.manager.lastHostState = host;
-        const auto songs = rigSongs(3);
-        rig.seed(rig.queueModel(songs));
-        rig.hostPlays(songs, 3);
+        listenToPausedHost(rig, link, 3);
         rig.peer->clearCalls();
         rig.peer->position = c.localPosition;
         rig.bloc->add(std::make_shared<SyncNativeCurrentPlayEvent>(rigItem(c.reported)));
@@ -608,12 +615,6 @@ TEST(CurrentPlayNativeSyncListener, DriftIsCorrectedAndForeignSongsWait) {
     }
 }
 
-} // namespace
-} // namespace lirva::app::playback::rig
-
-namespace lirva::app::playback::rig {
-namespace {
-
 // A listener whose player went to another song says why once, not at every
 // report of that song while it waits for the session; a new pair of songs is
 // said again.
@@ -623,16 +624,7 @@ TEST(CurrentPlayNativeSyncListener, AForeignSongIsExplainedOncePerPairOfSongs) {
     // The explanation is an info line; the rig's loggers start above that.
     rig.bloc->logger().setLogLevel(utils::LogLevel::debug);
     ShareLink link;
-    rig.manager.attachSharedSession(QStringLiteral("c1"), ControllerMode::listenLoose, link,
-                                    SessionRole::Listener);
-    CurrentPlayViewModel host;
-    host.playbackPosition = 30.0;
-    host.timestamp = rig.scheduler.nowMs();
-    host.playerStateType = PlayerStateType::pause;
-    rig.manager.lastHostState = host;
-    const auto songs = rigSongs(4);
-    rig.seed(rig.queueModel(songs));
-    rig.hostPlays(songs, 4);
+    listenToPausedHost(rig, link, 4);
     rig.peer->position = 100.0;
     const auto explained = [&capture]() {
         int count = 0;
