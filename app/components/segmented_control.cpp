@@ -359,6 +359,13 @@ void LirvaSegmentedControl::setSelected(const QVariant &selected) {
     }
 }
 
+void LirvaSegmentedControl::setAccessibleTabs(bool tabs) {
+    tabs_ = tabs;
+    for (LirvaSegmentButton *button : buttons_) {
+        button->setAccessibleTab(tabs);
+    }
+}
+
 void TabController::setIndex(int index) {
     if (index < 0 || index >= length_ || index == index_) {
         return;

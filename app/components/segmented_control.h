@@ -132,6 +132,9 @@ public:
 
     void setSelected(const QVariant &selected);
     [[nodiscard]] const std::vector<LirvaSegmentButton *> &buttons() const { return buttons_; }
+    // A control that switches between pages (a section bar) is read as a
+    // list of page tabs, the shown one selected, as a tab bar is.
+    void setAccessibleTabs(bool tabs);
 
 private:
     std::vector<LirvaSegmentButton *> buttons_;

@@ -17,6 +17,12 @@ public:
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         node_.accessibleState(s);
+        // A control's own idea of its state never makes it usable while it
+        // or a page around it is disabled (a modal sheet disables the page
+        // behind it): assistive technology reads it as the mouse finds it.
+        if (!widget()->isEnabled()) {
+            s.disabled = true;
+        }
         return s;
     }
 
@@ -39,6 +45,9 @@ public:
     }
 
     void doAction(const QString &name) override {
+        if (!widget()->isEnabled()) {
+            return;
+        }
         if (name == pressAction() && node_.accessiblePressable()) {
             node_.accessiblePress();
         } else if (name == increaseAction() && node_.accessibleAdjustable()) {

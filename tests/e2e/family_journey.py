@@ -95,9 +95,11 @@ def _open_section(ui, section, title):
     section's page shows."""
     from navigation_journey import open_menu
 
-    if not ui.find_all("push button", section):
+    # The section bar's sections are page tabs; the side bar names some of
+    # the same sections as buttons of its own.
+    if not ui.find_all("page tab", section):
         open_menu(ui, "Listen together")
-    ui.press("push button", section)
+    ui.press("page tab", section)
     ui.find(contains=title)
 
 

@@ -946,6 +946,12 @@ void HeaderCurrent::render(const playback::CurrentPlayViewModel *viewModel,
     repeat_->setGlyphColor(repeatState == services::common::RepeatState::none
                                ? theme.colors.onSurfaceVariant
                                : theme.colors.primary);
+    // Read as toggles, as the mini player's are: a screen reader says whether
+    // each mode is on, not only the colour does.
+    shuffle_->setAccessibleChecked(vm ? std::optional<bool>(shuffleOn) : std::nullopt);
+    repeat_->setAccessibleChecked(
+        vm ? std::optional<bool>(repeatState != services::common::RepeatState::none)
+           : std::nullopt);
     if (infinite_ != nullptr) {
         infinite_->render(viewModel, context);
     }

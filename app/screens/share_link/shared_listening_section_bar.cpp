@@ -102,6 +102,8 @@ void SharedListeningSectionBar::rebuild(bool compact) {
     control_ = new components::LirvaSegmentedControl(
         ui_, sectionBarSegments(locale(), compact), QVariant(static_cast<int>(selected_)),
         std::move(onChanged), QColor(kit::navigationAccents.shareLinks), compact);
+    // Each section is a page of its own: a screen reader reads page tabs.
+    control_->setAccessibleTabs(true);
     if (compact) {
         control_->setObjectName(kBarKey);
         content_ = control_;

@@ -4,6 +4,7 @@
 #include "app/catalogue/song_store.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_device_registry.h"
+#include "app/playback/current_play_events.h"
 #include "app/playback/current_play_manager.h"
 #include "app/screens/now_playing/current_play_page.h"
 #include "app/screens/now_playing/current_screen.h"
@@ -14,6 +15,7 @@
 #include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -317,6 +319,39 @@ TEST(CurrentPlayPageTest, RatingFromThePageGoesToTheBlocThenTheProvider) {
     // The header's like is the breathing button, and a like counts toward the review.
     EXPECT_NE(qobject_cast<RatingPulseButton *>(like), nullptr);
     EXPECT_EQ(f.reviews, QStringList{QStringLiteral("like")});
+}
+
+// The page's shuffle and repeat read as toggles: a screen reader hears
+// whether a mode is on, as the colour shows it, and again after a press.
+TEST(CurrentPlayPageTest, ShuffleAndRepeatTellAScreenReaderWhetherTheyAreOn) {
+    PageFixture f;
+    auto bloc = f.makeBloc();
+    CurrentPlayPage page({f.theme, f.scheduler}, f.deps(bloc));
+    page.resize(1280, 800);
+    page.show();
+    f.play(*bloc, 3, std::nullopt);
+    for (const char *key : {"shuffle", "repeat"}) {
+        SCOPED_TRACE(key);
+        QWidget *button = nullptr;
+        for (QWidget *candidate : page.findChildren<QWidget *>(QString::fromLatin1(key))) {
+            if (candidate->isVisible()) {
+                button = candidate;
+            }
+        }
+        ASSERT_NE(button, nullptr);
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(node, nullptr);
+        EXPECT_TRUE(node->state().checkable);
+        EXPECT_FALSE(node->state().checked);
+        if (QString::fromLatin1(key) == QStringLiteral("shuffle")) {
+            bloc->add(std::make_shared<playback::ShuffleCurrentPlayEvent>());
+        } else {
+            bloc->add(std::make_shared<playback::RepeatCurrentPlayEvent>());
+        }
+        f.scheduler.advance(0);
+        f.scheduler.runPending();
+        EXPECT_TRUE(node->state().checked);
+    }
 }
 
 struct ToolbarLibraryCase {

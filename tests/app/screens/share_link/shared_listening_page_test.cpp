@@ -10,6 +10,7 @@
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QLocale>
+#include <QtGui/QAccessible>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
@@ -90,6 +91,27 @@ TEST_F(SharedListeningTest, At560TheLabelledSegmentsScrollInAViewThatCarriesTheK
     layOut(bar, 420);
     EXPECT_TRUE(bar.isCompact());
     EXPECT_EQ(bar.control()->objectName(), QStringLiteral("shared_listening_section_tabs"));
+}
+
+// The sections are pages: a screen reader reads a list of page tabs, the
+// shown section selected, in both the compact and the labelled bar.
+TEST_F(SharedListeningTest, AScreenReaderReadsTheSectionsAsPageTabs) {
+    for (const int width : {420, 900}) {
+        SCOPED_TRACE(width);
+        SharedListeningSectionBar bar(ui, SharedListeningSection::friends, {});
+        layOut(bar, width);
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(bar.control());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->role(), QAccessible::PageTabList);
+        const std::vector<LirvaSegmentButton *> &buttons = bar.control()->buttons();
+        ASSERT_EQ(buttons.size(), 5u);
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            QAccessibleInterface *tab = QAccessible::queryAccessibleInterface(buttons[i]);
+            ASSERT_NE(tab, nullptr);
+            EXPECT_EQ(tab->role(), QAccessible::PageTab);
+            EXPECT_EQ(tab->state().selected, i == 2);
+        }
+    }
 }
 
 struct SegmentCase {
