@@ -305,6 +305,30 @@ QCoro::Task<void> SyncWsPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         const apple::SongPtr song = sharedSessionCurrentSong(previous);
         playerOff = playerOff || (native && native->id && !native->id->trimmed().isEmpty() &&
                                   song && !nowPlayingMatchesSong(native, song));
+        // A player that went on to the next song by itself in the last
+        // seconds of the session's playing song stays there: the session
+        // gets there too, and a move back would play that end twice.
+        const CurrentPlayModel &queue = *previous.currentPlayModel;
+        if (playerOff && native && native->id && song && song->attributes &&
+            song->attributes->durationInMillis && model.playbackPosition &&
+            model.playerStateType == PlayerStateType::play &&
+            queue.indexByCatalogId().value(native->id->trimmed(), -1) ==
+                queue.current().value_or(0) + 1) {
+            double sessionAt = *model.playbackPosition;
+            if (model.timestamp) {
+                const qint64 elapsed = bloc.scheduler().nowMs() - *model.timestamp;
+                if (elapsed >= 1 && elapsed < kSharedSessionMaxLatencyMs) {
+                    sessionAt += static_cast<double>(elapsed) / 1000.0;
+                }
+            }
+            const double length = static_cast<double>(*song->attributes->durationInMillis) / 1000.0;
+            if (length - sessionAt < kSharedSessionEndGuard) {
+                sharedSessionPrint(bloc, QStringLiteral("[SyncWs] Native player went on to the "
+                                                        "next song by itself: ") +
+                                             native->id->trimmed());
+                playerOff = false;
+            }
+        }
     }
 
     if (state->data() && *state->data() == model && !playerOff && !playerStill) {

@@ -485,6 +485,8 @@ struct SharedSessionPlayerOffCase {
     int current;
     // Where the system player is.
     int nativeCurrent;
+    // The session's position in its 180 s song.
+    double position;
     QStringList transport;
     bool reload;
     const char *print;
@@ -502,7 +504,7 @@ TEST_P(SharedSessionPlayerOff, ThePlayerIsMovedToTheSessionsSong) {
     const auto songs = harnessSongs(8);
     seed(songs, c.current, c.nativeCurrent, QStringLiteral("play"), 10.0, QStringLiteral("t-1"));
     attachLink();
-    apply(wsMap(songs, c.current, QStringLiteral("play"), 20.0, scheduler.nowMs(),
+    apply(wsMap(songs, c.current, QStringLiteral("play"), c.position, scheduler.nowMs(),
                 QStringLiteral("t-1")));
     const QString printed = prints.join('\n');
     EXPECT_EQ(transport(), c.transport) << printed.toStdString();
@@ -510,13 +512,13 @@ TEST_P(SharedSessionPlayerOff, ThePlayerIsMovedToTheSessionsSong) {
     EXPECT_TRUE(printed.contains(QString::fromLatin1(c.print))) << printed.toStdString();
     if (c.reload) {
         EXPECT_EQ(reload()->currentPlayModel.current(), c.current);
-        EXPECT_EQ(reload()->initialPlaybackPosition, 20.0);
+        EXPECT_EQ(reload()->initialPlaybackPosition, c.position);
         EXPECT_EQ(reload()->initialPlayerStateType, PlayerStateType::play);
-    } else {
+    } else if (!c.transport.isEmpty()) {
         EXPECT_EQ(data().currentPlayModel->current(), c.current);
         EXPECT_EQ(data().sharedTrackInstanceId, QStringLiteral("t-1"));
         EXPECT_EQ(data().loadingSongCatalogId, QStringLiteral("s") + QString::number(c.current));
-        EXPECT_EQ(data().pendingSeekPosition, 20.0);
+        EXPECT_EQ(data().pendingSeekPosition, c.position);
     }
 }
 
@@ -526,23 +528,42 @@ INSTANTIATE_TEST_SUITE_P(
         SharedSessionPlayerOffCase{"oneBehind",
                                    3,
                                    2,
+                                   20.0,
                                    {"forward", "resume"},
                                    false,
                                    "[SyncWs] Using forwardAsync (safer than goTo)"},
         SharedSessionPlayerOffCase{"twoBehind",
                                    4,
                                    2,
+                                   20.0,
                                    {"goTo", "resume"},
                                    false,
                                    "[SyncWs] Fast song change via goTo(2): USS4 -> USS4"},
         SharedSessionPlayerOffCase{"oneAhead",
                                    2,
                                    3,
+                                   20.0,
                                    {"previous", "resume"},
                                    false,
                                    "[SyncWs] Using previousAsync (safer than goTo)"},
         SharedSessionPlayerOffCase{
-            "tooFar", 6, 1, {}, true, "[SyncWs] Jump too large (5), using slow path"}),
+            "tooFar", 6, 1, 20.0, {}, true, "[SyncWs] Jump too large (5), using slow path"},
+        // In the last 2 s of the session's song the player that went on by
+        // itself is left on the next one.
+        SharedSessionPlayerOffCase{"wentOnAtTheEnd",
+                                   2,
+                                   3,
+                                   178.5,
+                                   {},
+                                   false,
+                                   "[SyncWs] Native player went on to the next song by itself: s3"},
+        SharedSessionPlayerOffCase{"oneAheadBeforeTheEnd",
+                                   2,
+                                   3,
+                                   177.5,
+                                   {"previous", "resume"},
+                                   false,
+                                   "[SyncWs] Using previousAsync (safer than goTo)"}),
     [](const ::testing::TestParamInfo<SharedSessionPlayerOffCase> &info) {
         return std::string(info.param.name);
     });
