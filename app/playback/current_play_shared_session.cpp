@@ -255,11 +255,83 @@ QCoro::Task<void> SyncWsPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         co_return;
     }
     const bool remote = bloc.isRemoteControlMode();
-    const CurrentPlayViewModel previous = state->data().value_or(CurrentPlayViewModel{});
+    CurrentPlayViewModel previous = state->data().value_or(CurrentPlayViewModel{});
     // The bloc may be closed and gone while the player answers.
     const std::shared_ptr<const bool> alive = bloc.aliveToken();
+    AudioService *audio = bloc.deps().audio;
 
-    if (state->data() && *state->data() == model) {
+    // A share-link follower that plays here is compared with what its own
+    // player plays, not only with its model: while this device only steered
+    // the session, the model mirrored the host's song and state, and the
+    // player stayed paused on the song it had, or never had one.
+    std::optional<services::common::NowPlayingItem> native;
+    bool nativeRead = false;
+    // The player is on another song than the model's, or on none while the
+    // session plays.
+    bool playerOff = false;
+    // The model plays, the player does not.
+    bool playerStill = false;
+    if (sharedSessionHasLink(bloc) && !remote && audio != nullptr && previous.currentPlayModel &&
+        !previous.loadingSongCatalogId) {
+        try {
+            native = co_await audio->nowPlayingAsync();
+            if (!*alive || !stillCurrent()) {
+                co_return;
+            }
+            nativeRead = true;
+            const bool playsHere = previous.playerStateType == PlayerStateType::play;
+            const bool wanted = model.playerStateType == PlayerStateType::play;
+            if (playsHere || (!native && wanted)) {
+                const PlayerStateType playing = co_await audio->currentPlayerStateAsync();
+                if (!*alive || !stillCurrent()) {
+                    co_return;
+                }
+                if (!native && wanted &&
+                    (playing == PlayerStateType::stop || playing == PlayerStateType::none)) {
+                    playerOff = true;
+                } else if (playsHere && playing != PlayerStateType::play) {
+                    // From here on the player's own state is the one to change.
+                    previous.playerStateType = playing;
+                    playerStill = true;
+                }
+            }
+        } catch (const std::exception &error) {
+            if (!*alive) {
+                co_return;
+            }
+            sharedSessionPrint(bloc, QStringLiteral("[SyncWs] Native player not read: ") +
+                                         QString::fromUtf8(error.what()));
+        }
+        const apple::SongPtr song = sharedSessionCurrentSong(previous);
+        playerOff = playerOff || (native && native->id && !native->id->trimmed().isEmpty() &&
+                                  song && !nowPlayingMatchesSong(native, song));
+        // A player that went on to the next song by itself in the last
+        // seconds of the session's playing song stays there: the session
+        // gets there too, and a move back would play that end twice.
+        const CurrentPlayModel &queue = *previous.currentPlayModel;
+        if (playerOff && native && native->id && song && song->attributes &&
+            song->attributes->durationInMillis && model.playbackPosition &&
+            model.playerStateType == PlayerStateType::play &&
+            queue.indexByCatalogId().value(native->id->trimmed(), -1) ==
+                queue.current().value_or(0) + 1) {
+            double sessionAt = *model.playbackPosition;
+            if (model.timestamp) {
+                const qint64 elapsed = bloc.scheduler().nowMs() - *model.timestamp;
+                if (elapsed >= 1 && elapsed < kSharedSessionMaxLatencyMs) {
+                    sessionAt += static_cast<double>(elapsed) / 1000.0;
+                }
+            }
+            const double length = static_cast<double>(*song->attributes->durationInMillis) / 1000.0;
+            if (length - sessionAt < kSharedSessionEndGuard) {
+                sharedSessionPrint(bloc, QStringLiteral("[SyncWs] Native player went on to the "
+                                                        "next song by itself: ") +
+                                             native->id->trimmed());
+                playerOff = false;
+            }
+        }
+    }
+
+    if (state->data() && *state->data() == model && !playerOff && !playerStill) {
         if (remote && state->isLoading() && model.currentPlayModel) {
             emitter(state->copyWithoutError(previous, false));
         }
@@ -288,7 +360,6 @@ QCoro::Task<void> SyncWsPlayEvent::handleAsync(CurrentPlayBloc &bloc,
     const bool songChanged = previous.sharedTrackInstanceId && target.sharedTrackInstanceId
                                  ? previous.sharedTrackInstanceId != target.sharedTrackInstanceId
                                  : previousKey != targetKey;
-    AudioService *audio = bloc.deps().audio;
 
     if (songChanged && remote) {
         sharedSessionPrint(bloc, QStringLiteral("[SyncWs] Silent Control song change: ") +
@@ -304,10 +375,12 @@ QCoro::Task<void> SyncWsPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         co_return;
     }
 
-    if (songChanged) {
+    // The player on another song than the model's is moved to the session's
+    // one as a song change is, also when the model already shows that song.
+    if (songChanged || playerOff) {
         if (sharedSessionIsSamePlaylist(previous.currentPlayModel, target.currentPlayModel)) {
-            std::optional<services::common::NowPlayingItem> item;
-            if (audio != nullptr) {
+            std::optional<services::common::NowPlayingItem> item = native;
+            if (audio != nullptr && !nativeRead) {
                 item = co_await audio->nowPlayingAsync();
             }
             if (!*alive || !stillCurrent()) {
@@ -323,7 +396,9 @@ QCoro::Task<void> SyncWsPlayEvent::handleAsync(CurrentPlayBloc &bloc,
             // so it may already be there, or one song off.
             int nativeMove = matches ? move : 0;
             bool nativeKnown = matches;
-            if (link && !matches && move != 0 && item && item->id) {
+            // The session's song is the model's own when only the player is
+            // off; else it is `move` places from it (none: not in the list).
+            if (link && !matches && (move != 0 || !songChanged) && item && item->id) {
                 const CurrentPlayModel &queue = *previous.currentPlayModel;
                 const QString id = item->id->trimmed();
                 if (queue.indexByCatalogId().contains(id)) {
@@ -340,7 +415,8 @@ QCoro::Task<void> SyncWsPlayEvent::handleAsync(CurrentPlayBloc &bloc,
                                              QStringLiteral(", got=") +
                                              sharedSessionKeyText(item ? item->id : std::nullopt));
             }
-            const bool nearby = move != 0 && std::abs(nativeMove) <= kSharedSessionFastMoves;
+            const bool nearby =
+                (move != 0 || !songChanged) && std::abs(nativeMove) <= kSharedSessionFastMoves;
             // Without a session link the player must be on the song the
             // follower left; a share-link follower also moves from wherever
             // its player is in the same list, and never reloads the queue for
@@ -349,7 +425,7 @@ QCoro::Task<void> SyncWsPlayEvent::handleAsync(CurrentPlayBloc &bloc,
                 co_await fastSongChangeAsync(bloc, emitter, previous, target, move, nativeMove);
                 co_return;
             }
-            if (nativeKnown && move == 0) {
+            if (nativeKnown && move == 0 && songChanged) {
                 sharedSessionPrint(bloc, QStringLiteral("[SyncWs] New song has no other place in "
                                                         "the local queue, using slow path"));
             } else if (nativeKnown) {
@@ -450,7 +526,11 @@ QCoro::Task<void> SyncWsPlayEvent::fastSongChangeAsync(CurrentPlayBloc &bloc,
         changes.clearPendingSeekPosition = true;
         const CurrentPlayViewModel arrived = now.copyWith(changes, bloc.scheduler());
         emitter(state->copyWithoutError(arrived));
-        co_await applyPlayerChangesAsync(bloc, now, arrived);
+        // What the player itself did when this apply began (`previous` has
+        // it): a paused player on the right song is started too.
+        CurrentPlayViewModel before = now;
+        before.playerStateType = previous.playerStateType;
+        co_await applyPlayerChangesAsync(bloc, before, arrived);
         co_return;
     }
     changes.loadingSongCatalogId = sharedSessionCatalogId(sharedSessionCurrentSong(target));

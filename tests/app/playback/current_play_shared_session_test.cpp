@@ -479,6 +479,132 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+struct SharedSessionPlayerOffCase {
+    const char *name;
+    // The session's song, which the model already shows.
+    int current;
+    // Where the system player is.
+    int nativeCurrent;
+    // The session's position in its 180 s song.
+    double position;
+    QStringList transport;
+    bool reload;
+    const char *print;
+};
+
+class SharedSessionPlayerOff
+    : public SharedSessionFixture
+    , public ::testing::WithParamInterface<SharedSessionPlayerOffCase> {};
+
+// The model shows the session's song (as it does after steering only) while
+// the share-link follower's own player is on another song of the list: the
+// player is moved to the session's song, natively when it is near.
+TEST_P(SharedSessionPlayerOff, ThePlayerIsMovedToTheSessionsSong) {
+    const SharedSessionPlayerOffCase &c = GetParam();
+    const auto songs = harnessSongs(8);
+    seed(songs, c.current, c.nativeCurrent, QStringLiteral("play"), 10.0, QStringLiteral("t-1"));
+    attachLink();
+    apply(wsMap(songs, c.current, QStringLiteral("play"), c.position, scheduler.nowMs(),
+                QStringLiteral("t-1")));
+    const QString printed = prints.join('\n');
+    EXPECT_EQ(transport(), c.transport) << printed.toStdString();
+    ASSERT_EQ(reload() != nullptr, c.reload) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QString::fromLatin1(c.print))) << printed.toStdString();
+    if (c.reload) {
+        EXPECT_EQ(reload()->currentPlayModel.current(), c.current);
+        EXPECT_EQ(reload()->initialPlaybackPosition, c.position);
+        EXPECT_EQ(reload()->initialPlayerStateType, PlayerStateType::play);
+    } else if (!c.transport.isEmpty()) {
+        EXPECT_EQ(data().currentPlayModel->current(), c.current);
+        EXPECT_EQ(data().sharedTrackInstanceId, QStringLiteral("t-1"));
+        EXPECT_EQ(data().loadingSongCatalogId, QStringLiteral("s") + QString::number(c.current));
+        EXPECT_EQ(data().pendingSeekPosition, c.position);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayerOff, SharedSessionPlayerOff,
+    ::testing::Values(
+        SharedSessionPlayerOffCase{"oneBehind",
+                                   3,
+                                   2,
+                                   20.0,
+                                   {"forward", "resume"},
+                                   false,
+                                   "[SyncWs] Using forwardAsync (safer than goTo)"},
+        SharedSessionPlayerOffCase{"twoBehind",
+                                   4,
+                                   2,
+                                   20.0,
+                                   {"goTo", "resume"},
+                                   false,
+                                   "[SyncWs] Fast song change via goTo(2): USS4 -> USS4"},
+        SharedSessionPlayerOffCase{"oneAhead",
+                                   2,
+                                   3,
+                                   20.0,
+                                   {"previous", "resume"},
+                                   false,
+                                   "[SyncWs] Using previousAsync (safer than goTo)"},
+        SharedSessionPlayerOffCase{
+            "tooFar", 6, 1, 20.0, {}, true, "[SyncWs] Jump too large (5), using slow path"},
+        // In the last 2 s of the session's song the player that went on by
+        // itself is left on the next one.
+        SharedSessionPlayerOffCase{"wentOnAtTheEnd",
+                                   2,
+                                   3,
+                                   178.5,
+                                   {},
+                                   false,
+                                   "[SyncWs] Native player went on to the next song by itself: s3"},
+        SharedSessionPlayerOffCase{"oneAheadBeforeTheEnd",
+                                   2,
+                                   3,
+                                   177.5,
+                                   {"previous", "resume"},
+                                   false,
+                                   "[SyncWs] Using previousAsync (safer than goTo)"}),
+    [](const ::testing::TestParamInfo<SharedSessionPlayerOffCase> &info) {
+        return std::string(info.param.name);
+    });
+
+// The same state again (a snapshot applied once more after a reconnection)
+// still moves a player that is on another song.
+TEST_F(SharedSessionFixture, AnEqualStateStillMovesAPlayerOnAnotherSong) {
+    const auto songs = harnessSongs(5);
+    seed(songs, 3, 2, QStringLiteral("play"), 10.0, QStringLiteral("t-1"));
+    attachLink();
+    auto event = std::make_shared<SyncWsPlayEvent>();
+    event->model = data();
+    event->raise = [this](std::shared_ptr<CurrentPlayEvent> raisedEvent) {
+        raised.push_back({raisedEvent->typeName(), std::move(raisedEvent)});
+    };
+    bloc->add(event);
+    pump(100);
+    EXPECT_EQ(transport(), (QStringList{"forward", "resume"}));
+    EXPECT_EQ(data().loadingSongCatalogId, QStringLiteral("s3"));
+}
+
+// The model plays the session's song, the follower's player stands paused on
+// it (it was paused while this device only steered): the session's play
+// starts it where the session is, though the drift is small.
+TEST_F(SharedSessionFixture, APausedPlayerOnTheSessionsSongIsStartedWhereTheSessionIs) {
+    const auto songs = harnessSongs(3);
+    seed(songs, 1, 1, QStringLiteral("play"), 10.0);
+    peer->playing = false;
+    attachLink();
+    const qint64 built = scheduler.nowMs();
+    apply(wsMap(songs, 1, QStringLiteral("play"), 10.3, built));
+    ASSERT_EQ(raisedTypes(), QStringList{"SetPlayerStateTypeCurrentPlayEvent"});
+    const auto stateEvent =
+        std::static_pointer_cast<SetPlayerStateTypeCurrentPlayEvent>(raised[0].event);
+    EXPECT_EQ(stateEvent->playerState, PlayerStateType::play);
+    EXPECT_EQ(stateEvent->origin, QStringLiteral("ws"));
+    EXPECT_EQ(stateEvent->sessionPosition, 10.3);
+    EXPECT_EQ(stateEvent->sessionPositionAtMs, built);
+    EXPECT_TRUE(seeks().empty());
+}
+
 TEST_F(SharedSessionFixture, WithASessionLinkAJumpTooFarIsAFullReloadInSessionOrder) {
     const auto songs = harnessSongs(8);
     seed(songs, 1, 1);

@@ -1,8 +1,10 @@
 // A follows B over the fake backend: B's player plays and pauses with A's,
 // its position is pulled back when it drifts, a remote control's Next moves
-// A, and a host whose lease lapsed is lost to B until A resumes.
+// A, B's player goes to A's song and position when B plays along again after
+// steering only, and a host whose lease lapsed is lost to B until A resumes.
 #include "app/playback/current_play_events.h"
 #include "app/share_link/share_link_recovery_events.h"
+#include "app/share_link/share_link_switching_events.h"
 #include "tests/app/share_link/share_link_two_blocs.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +63,26 @@ protected:
     [[nodiscard]] QString logs() const {
         return QStringLiteral("A:\n") + a->blocLog.all() + QStringLiteral("\nB:\n") +
                b->blocLog.all();
+    }
+
+    // B takes `event` and settles: its state then.
+    ShareLinkState settleOnB(std::shared_ptr<ShareLinkEvent> event) {
+        const std::size_t before = b->states.size();
+        b->bloc->add(std::move(event));
+        EXPECT_TRUE(until([this, before]() {
+            return b->states.size() > before && !b->bloc->state().isLoading;
+        })) << logs().toStdString();
+        return b->bloc->state();
+    }
+
+    // B's view shows the song at `index` of A's queue.
+    bool bShowsSong(int index) {
+        return runUntil(
+            [this, index]() {
+                const auto &data = b->currentPlay->state().data();
+                return data && data->currentPlayModel && data->currentPlayModel->current() == index;
+            },
+            20'000);
     }
 };
 
@@ -150,6 +172,99 @@ TEST_F(ShareLinkFollowerTest, ARemoteControlsNextMovesTheHostToTheNextSong) {
             return data && data->currentPlayModel && data->currentPlayModel->current() == 1;
         },
         10'000));
+}
+
+struct BackFromSteeringCase {
+    const char *name;
+    // How many songs A moves on while B only steers.
+    int hostMoves;
+    // How long B steers before it plays along again.
+    qint64 steeringMs;
+    const char *song;
+};
+
+class ShareLinkBackFromSteeringTest
+    : public ShareLinkFollowerTest
+    , public ::testing::WithParamInterface<BackFromSteeringCase> {};
+
+// B plays along, steers only for a while (its own player paused where it
+// was, its view showing A's song), then plays along again: within a second
+// its player plays A's song where A is, and stays there.
+TEST_P(ShareLinkBackFromSteeringTest, ThePlayerPlaysTheHostsSongWhereTheHostIs) {
+    const BackFromSteeringCase &c = GetParam();
+    hostAndJoin(ShareJoinMode::listen);
+    ASSERT_TRUE(bFollowsA()) << logs().toStdString();
+    ASSERT_TRUE(runUntil([this]() { return positionGap() < 0.75; }, 12'000));
+    a->run(3'000);
+    ASSERT_EQ(settleOnB(std::make_shared<ChangeControllerModeEvent>(ControllerMode::controlOnly))
+                  .controllerMode,
+              ControllerMode::controlOnly);
+    ASSERT_EQ(hostB.player.state().status, PlaybackStatus::Paused);
+    const double pausedAt = hostB.player.playbackTime();
+    for (int move = 1; move <= c.hostMoves; ++move) {
+        a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+        ASSERT_TRUE(bShowsSong(move)) << logs().toStdString();
+    }
+    a->run(c.steeringMs);
+    // Steering only, B's player kept still.
+    ASSERT_EQ(entryOf(hostB.player), QStringLiteral("t0"));
+    ASSERT_EQ(hostB.player.state().status, PlaybackStatus::Paused);
+    ASSERT_EQ(hostB.player.playbackTime(), pausedAt);
+
+    hostB.musicCalls.clear();
+    const ShareLinkState along =
+        settleOnB(std::make_shared<ChangeControllerModeEvent>(ControllerMode::listenLoose));
+    ASSERT_EQ(along.controllerMode, ControllerMode::listenLoose);
+    EXPECT_FALSE(along.error.has_value()) << along.error.value_or(QString()).toStdString();
+    EXPECT_TRUE(runUntil(
+        [this, &c]() {
+            return entryOf(hostB.player) == QString::fromLatin1(c.song) &&
+                   hostB.player.state().status == PlaybackStatus::Playing && positionGap() < 0.75;
+        },
+        1'000))
+        << entryOf(hostB.player).value_or(QStringLiteral("none")).toStdString() << " at "
+        << hostB.player.playbackTime() << " vs " << hostA.player.playbackTime() << "\n"
+        << logs().toStdString();
+    for (int k = 0; k < 5; ++k) {
+        a->run(1'000);
+        EXPECT_EQ(entryOf(hostB.player), QString::fromLatin1(c.song)) << k;
+        EXPECT_EQ(hostB.player.state().status, PlaybackStatus::Playing) << k;
+        EXPECT_LT(positionGap(), 0.75) << k;
+    }
+    // The player was moved where it is: the queue was not loaded again.
+    EXPECT_FALSE(hostB.musicMethods().contains(QStringLiteral("play"))) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(BackFromSteering, ShareLinkBackFromSteeringTest,
+                         ::testing::Values(BackFromSteeringCase{"sameSongAMomentLater", 0, 200,
+                                                                "t0"},
+                                           BackFromSteeringCase{"nextSong", 1, 2'000, "t1"},
+                                           BackFromSteeringCase{"twoSongsOn", 2, 2'000, "t2"}),
+                         [](const ::testing::TestParamInfo<BackFromSteeringCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// B joined to steer only, its player empty; playing along, it loads A's
+// song and plays it where A is.
+TEST_F(ShareLinkFollowerTest, AFollowerThatJoinedToSteerPlaysAlongFromNothing) {
+    hostAndJoin(ShareJoinMode::remoteControl);
+    ASSERT_EQ(b->bloc->state().controllerMode, ControllerMode::controlOnly);
+    a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+    ASSERT_TRUE(bShowsSong(1)) << logs().toStdString();
+    a->run(2'000);
+    ASSERT_FALSE(hostB.player.currentEntry());
+
+    settleOnB(std::make_shared<ChangeControllerModeEvent>(ControllerMode::listenLoose));
+    ASSERT_EQ(b->bloc->state().controllerMode, ControllerMode::listenLoose);
+    EXPECT_TRUE(runUntil(
+        [this]() {
+            return entryOf(hostB.player) == QStringLiteral("t1") &&
+                   hostB.player.state().status == PlaybackStatus::Playing && positionGap() < 0.75;
+        },
+        2'000))
+        << entryOf(hostB.player).value_or(QStringLiteral("none")).toStdString() << " at "
+        << hostB.player.playbackTime() << " vs " << hostA.player.playbackTime() << "\n"
+        << logs().toStdString();
 }
 
 TEST_F(ShareLinkFollowerTest, AHostWhoseLeaseLapsedIsLostToTheFollowerUntilItResumes) {
