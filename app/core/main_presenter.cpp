@@ -37,10 +37,12 @@
 #include "app/ui/theme/theme_page.h"
 #include "router/router_view.h"
 #include "toolkit/root_view_slot.h"
+#include "utils/free_heap.h"
 #include "utils/logger_di.h"
 #include "utils/qt_scheduler.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -313,6 +315,10 @@ private:
     components::SnackBarMessenger *messenger_ = nullptr;
 };
 
+// From the app page's show to the return of the start's freed memory: the
+// first screen's requests and pages are done by then.
+constexpr int kPresenterFreeHeapAfterMs = 2'000;
+
 } // namespace
 
 QCoro::Task<void> MainPresenter::showSplashAsync(toolkit::RootViewSlot &rootSlot,
@@ -371,6 +377,9 @@ QCoro::Task<void> MainPresenter::showAppAsync(toolkit::RootViewSlot &rootSlot,
     }
     // The version check and the foreground hook, once the root is shown.
     app_root::AppDi::start(container);
+    // Once the first screen has had its data, what the start freed goes
+    // back to the system (about 6 MB of the resident memory at home).
+    QTimer::singleShot(kPresenterFreeHeapAfterMs, [] { utils::returnFreeHeapToSystem(); });
     if (container.isRegistered<base::navigation::PageReadiness>()) {
         const auto readiness = container.get<base::navigation::PageReadiness>();
         readiness->markAppPageReady();

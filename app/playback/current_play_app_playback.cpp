@@ -18,6 +18,42 @@ std::vector<apple::SongPtr> listeningPresent(std::vector<apple::SongPtr> songs) 
     return songs;
 }
 
+// The check reads a dozen members spread over the whole song; a long
+// queue's songs lie anywhere in memory, so the check of each waited for them
+// from memory in turn. They are asked for a few songs ahead.
+constexpr std::size_t kListeningFetchAhead = 4;
+
+void listeningFetchSong(const apple::Song *song) {
+    if (song == nullptr) {
+        return;
+    }
+    const auto *start = reinterpret_cast<const char *>(song);
+    for (std::size_t offset = 0; offset < sizeof(apple::Song); offset += 64) {
+        __builtin_prefetch(start + offset);
+    }
+}
+
+// Then, once the song is there, what its members point to: the texts the
+// check reads and the artist.
+void listeningFetchTexts(const apple::Song *song) {
+    if (song == nullptr || !song->attributes) {
+        return;
+    }
+    const apple::SongAttributes &attributes = *song->attributes;
+    for (const std::optional<QString> *text :
+         {&attributes.name, &attributes.isrc, &attributes.releaseDate, &song->id}) {
+        if (*text) {
+            __builtin_prefetch((*text)->constData());
+        }
+    }
+    if (attributes.genreNames) {
+        __builtin_prefetch(attributes.genreNames->constData());
+    }
+    if (song->relationships) {
+        __builtin_prefetch(song->relationships.get());
+    }
+}
+
 } // namespace
 
 CurrentPlayAppSettings::CurrentPlayAppSettings(
@@ -136,6 +172,9 @@ struct CurrentPlayListeningRules::Parts {
 
     Filters filters;
     apple::KnownSongs known;
+    // The set `known` was last made from.
+    QSet<QString> knownRead;
+    bool knownReadOnce = false;
     Refresher refresher;
     apple::SongQueueRules rules;
 };
@@ -161,8 +200,16 @@ void CurrentPlayListeningRules::refreshKnownSongs(bool always) {
     if (!always && keys.size() == parts_->known.count()) {
         return;
     }
+    // The song store hands out its own set, shared: while it is the one (or
+    // equal to the one) read last time, the keys held are already its keys.
+    // Making them again took a fifth of a long queue's check.
+    if (parts_->knownReadOnce && keys == parts_->knownRead) {
+        return;
+    }
     std::vector<std::optional<QString>> isrcs(keys.begin(), keys.end());
     (void)parts_->known.setRecents(isrcs);
+    parts_->knownRead = keys;
+    parts_->knownReadOnce = true;
 }
 
 std::vector<apple::SongPtr> CurrentPlayListeningRules::shuffle(std::vector<apple::SongPtr> songs) {
@@ -192,7 +239,14 @@ CurrentPlayListeningRules::goodSongs(const std::vector<apple::SongPtr> &songs) {
     refreshKnownSongs(true);
     const bool loved = allLoved(songs);
     std::vector<apple::SongPtr> good;
-    for (const apple::SongPtr &song : songs) {
+    for (std::size_t i = 0; i < songs.size(); ++i) {
+        listeningFetchSong(i + kListeningFetchAhead < songs.size()
+                               ? songs[i + kListeningFetchAhead].get()
+                               : nullptr);
+        listeningFetchTexts(i + kListeningFetchAhead / 2 < songs.size()
+                                ? songs[i + kListeningFetchAhead / 2].get()
+                                : nullptr);
+        const apple::SongPtr &song = songs[i];
         if (song && parts_->rules.canPlaySong(*song, loved)) {
             good.push_back(song);
         }
@@ -222,7 +276,12 @@ bool CurrentPlayListeningRules::isPlayable(const apple::Song &song) {
 }
 
 bool CurrentPlayListeningRules::allLoved(const std::vector<apple::SongPtr> &songs) {
-    return apple::SongQueueRules::allLoved(listeningPresent(songs));
+    // `SongQueueRules::allLoved` over the songs present, without copying the
+    // list to leave the missing ones out: that copy touched every song of a
+    // long queue, where the answer usually comes at the first.
+    return std::all_of(songs.begin(), songs.end(), [](const apple::SongPtr &song) {
+        return song == nullptr || song->rating() == 1;
+    });
 }
 
 QCoro::Task<std::vector<apple::SongPtr>>

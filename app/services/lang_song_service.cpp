@@ -55,7 +55,10 @@ bool LangSongService::allows(const SongFilterFacts &song, bool skipExplicit, boo
     if (!song.hasAttributes || !song.name) {
         return true;
     }
-    return !containsCyrillic(song.name->toLower());
+    // The scan takes capitals and small letters alike, and lowering a title
+    // changes no letter in or out of Cyrillic, so the title is scanned as it
+    // is rather than copied lowered for every candidate.
+    return !containsCyrillic(*song.name);
 }
 
 void LangSongService::skipCyrillic(bool value) {

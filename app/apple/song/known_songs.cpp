@@ -7,12 +7,22 @@
 
 namespace lirva::app::apple {
 
+KnownSongs::Key::Key(QString key)
+    : hash(qHash(key, QHashSeed::globalSeed())), text(std::move(key)) {}
+
+bool KnownSongs::contains(const QString &isrcKey) const {
+    return !keys_.isEmpty() && keys_.contains(Key(isrcKey));
+}
+
 int KnownSongs::setRecents(const std::vector<std::optional<QString>> &isrcs) {
-    QSet<QString> keys;
+    QSet<Key> keys;
+    if (!isrcs.empty()) {
+        keys.reserve(static_cast<qsizetype>(isrcs.size()));
+    }
     int skipped = 0;
     for (const std::optional<QString> &isrc : isrcs) {
         if (const std::optional<QString> key = isrcKey(isrc)) {
-            keys.insert(*key);
+            keys.insert(Key(*key));
         } else {
             ++skipped;
         }
@@ -31,12 +41,16 @@ bool KnownSongs::add(const Song &song) {
     if (!key) {
         return false;
     }
-    keys_.insert(*key);
+    keys_.insert(Key(*key));
     return true;
 }
 
 QStringList KnownSongs::toList() const {
-    QStringList list(keys_.begin(), keys_.end());
+    QStringList list;
+    list.reserve(keys_.size());
+    for (const Key &key : keys_) {
+        list.push_back(key.text);
+    }
     std::sort(list.begin(), list.end());
     return list;
 }

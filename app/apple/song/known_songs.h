@@ -5,6 +5,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QString>
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -23,14 +24,30 @@ public:
     // Adds a song as played; false (and no change) for one without an ISRC key.
     bool add(const Song &song);
 
-    [[nodiscard]] bool contains(const QString &isrcKey) const { return keys_.contains(isrcKey); }
+    [[nodiscard]] bool contains(const QString &isrcKey) const;
     [[nodiscard]] qsizetype count() const { return keys_.size(); }
     [[nodiscard]] bool empty() const { return keys_.isEmpty(); }
     // The keys, sorted, as they are saved.
     [[nodiscard]] QStringList toList() const;
 
+    // A key with its hash, compared by the hash first: a look-up compares
+    // the text only of a key of the same hash, instead of every key met on
+    // the way to it, each of which lay elsewhere in memory (most of a long
+    // queue's check, where every candidate is looked up).
+    struct Key {
+        std::size_t hash = 0;
+        QString text;
+
+        Key() = default;
+        explicit Key(QString key);
+        friend bool operator==(const Key &a, const Key &b) {
+            return a.hash == b.hash && a.text == b.text;
+        }
+        friend std::size_t qHash(const Key &key, std::size_t = 0) { return key.hash; }
+    };
+
 private:
-    QSet<QString> keys_;
+    QSet<Key> keys_;
 };
 
 } // namespace lirva::app::apple

@@ -197,6 +197,22 @@ TEST(CurrentPlayAppPlayback, TheKnownSongsAreReadAgainForEachOrdering) {
     EXPECT_TRUE(rules.canPlaySong(songs[2], false, true));
 }
 
+// The rules keep what they made of the last set read; a set of as many
+// other songs, or one written as the user's history gives it, is read anew.
+TEST(CurrentPlayAppPlayback, AnotherKnownSetOfTheSameSizeIsReadAnew) {
+    AppPlaybackSwitches switches;
+    switches.onlyNew = true;
+    switches.known = {QStringLiteral("USS1")};
+    CurrentPlayListeningRules rules(appPlaybackFilters(&switches));
+    const auto songs = harnessSongs(3);
+    EXPECT_EQ(appPlaybackIds(rules.goodSongs(songs)), QStringLiteral("s0,s2"));
+    EXPECT_EQ(appPlaybackIds(rules.goodSongs(songs)), QStringLiteral("s0,s2"));
+    switches.known = {QStringLiteral("USS2")};
+    EXPECT_EQ(appPlaybackIds(rules.goodSongs(songs)), QStringLiteral("s0,s1"));
+    switches.known = {QStringLiteral(" uss0 ")};
+    EXPECT_EQ(appPlaybackIds(rules.goodSongs(songs)), QStringLiteral("s1,s2"));
+}
+
 TEST(CurrentPlayAppPlayback, OrderingRefreshesCopiesAndLeavesTheCallersSongsAlone) {
     AppPlaybackSwitches switches;
     CurrentPlayListeningFilters filters = appPlaybackFilters(&switches);

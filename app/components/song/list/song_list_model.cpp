@@ -14,6 +14,7 @@
 #include <QtCore/QPointer>
 
 #include <algorithm>
+#include <array>
 
 namespace lirva::app::components::song {
 
@@ -21,21 +22,87 @@ namespace {
 
 using services::common::PlayerStateType;
 
-std::optional<QString> songListTrimmedId(const apple::Song &song) {
+// The index hash of the song's trimmed id; none without one. Hashed from a
+// view, as the id is read for every row of a list.
+std::optional<SongRowIndex::Hash> songListIdHash(const apple::Song &song) {
     if (!song.id) {
         return std::nullopt;
     }
-    const QString trimmed = song.id->trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    const QStringView trimmed = QStringView(*song.id).trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    return SongRowIndex::hashOf(trimmed);
 }
 
-void songListAddRows(std::vector<int> &rows, const QMultiHash<QString, int> &index,
-                     const std::optional<QString> &key) {
-    if (!key) {
+// The index hash of the song's ISRC key (`Song::isrcKey`); none without one.
+// An ISRC is twelve letters and digits: its key is hashed from a copy
+// upper-cased on the stack rather than built; other text is hashed from the
+// key itself.
+std::optional<SongRowIndex::Hash> songListIsrcHash(const apple::Song &song) {
+    if (!song.attributes || !song.attributes->isrc) {
+        return std::nullopt;
+    }
+    const QStringView trimmed = QStringView(*song.attributes->isrc).trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    constexpr qsizetype kShortIsrc = 32;
+    if (trimmed.size() <= kShortIsrc) {
+        std::array<char16_t, kShortIsrc> upper{};
+        bool ascii = true;
+        for (qsizetype i = 0; ascii && i < trimmed.size(); ++i) {
+            const char16_t c = trimmed[i].unicode();
+            ascii = c < 0x80;
+            upper[std::size_t(i)] = c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
+        }
+        if (ascii) {
+            return SongRowIndex::hashOf(QStringView(upper.data(), trimmed.size()));
+        }
+    }
+    const std::optional<QString> key = song.isrcKey();
+    return key ? std::optional(SongRowIndex::hashOf(*key)) : std::nullopt;
+}
+
+std::optional<SongRowIndex::Hash> songListArtistHash(const apple::Song &song) {
+    const std::optional<QString> artist = song.artistId();
+    return artist ? std::optional(SongRowIndex::hashOf(*artist)) : std::nullopt;
+}
+
+// Where a song's ISRC lies from the song's start, the same for every song.
+std::ptrdiff_t songListIsrcOffset() {
+    static const std::ptrdiff_t offset = [] {
+        apple::Song probe;
+        probe.attributes.emplace();
+        return reinterpret_cast<const char *>(&probe.attributes->isrc) -
+               reinterpret_cast<const char *>(&probe);
+    }();
+    return offset;
+}
+
+// Asks for what the index reads of a song, some rows ahead: the rows are read
+// in turn, but their songs and texts lie anywhere in memory, and a long
+// list's build waited for each from memory one after the other. First the
+// song's id, ISRC and the mark that it has attributes, then, once those have
+// come, the texts.
+void songListFetchSong(const apple::Song *song, std::ptrdiff_t isrcOffset) {
+    if (song != nullptr) {
+        const auto *start = reinterpret_cast<const char *>(song);
+        __builtin_prefetch(&song->id);
+        __builtin_prefetch(start + isrcOffset);
+        __builtin_prefetch(reinterpret_cast<const char *>(&song->attributes + 1) - 1);
+    }
+}
+
+void songListFetchTexts(const apple::Song *song) {
+    if (song == nullptr) {
         return;
     }
-    for (auto it = index.constFind(*key); it != index.cend() && it.key() == *key; ++it) {
-        rows.push_back(it.value());
+    if (song->id) {
+        __builtin_prefetch(song->id->constData());
+    }
+    if (song->attributes && song->attributes->isrc) {
+        __builtin_prefetch(song->attributes->isrc->constData());
     }
 }
 
@@ -95,12 +162,9 @@ void SongListModel::setSongs(std::vector<SongListEntry> entries, SongPageSource 
     exhausted_ = !source_;
     rows_ = std::move(entries);
     // One allocation per index instead of a rehash every time it doubles.
-    const auto size = static_cast<qsizetype>(rows_.size());
-    byId_.reserve(size);
-    byIsrc_.reserve(size);
-    for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
-        indexRow(row);
-    }
+    byId_.reserve(rows_.size());
+    byIsrc_.reserve(rows_.size());
+    indexRows(0, static_cast<int>(rows_.size()));
     shownCurrent_ = currentRows();
     endResetModel();
 }
@@ -116,9 +180,7 @@ void SongListModel::appendSongs(std::vector<SongListEntry> entries) {
     for (SongListEntry &entry : entries) {
         rows_.push_back(std::move(entry));
     }
-    for (int row = first; row <= last; ++row) {
-        indexRow(row);
-    }
+    indexRows(first, last + 1);
     shownCurrent_ = currentRows();
     endInsertRows();
 }
@@ -174,18 +236,60 @@ void SongListModel::indexRow(int row) {
     if (!song) {
         return;
     }
-    if (const std::optional<QString> id = songListTrimmedId(*song)) {
-        byId_.insert(*id, row);
+    if (const std::optional<SongRowIndex::Hash> id = songListIdHash(*song)) {
+        byId_.insert(row, *id);
     }
-    if (const std::optional<QString> key = song->isrcKey()) {
-        byIsrc_.insert(*key, row);
+    if (const std::optional<SongRowIndex::Hash> key = songListIsrcHash(*song)) {
+        byIsrc_.insert(row, *key);
     }
     if (!artistsIndexed_) {
         return;
     }
-    if (const std::optional<QString> artist = song->artistId()) {
-        byArtist_.insert(*artist, row);
+    if (const std::optional<SongRowIndex::Hash> artist = songListArtistHash(*song)) {
+        byArtist_.insert(row, *artist);
     }
+}
+
+void SongListModel::indexRows(int first, int end) {
+    // The same as `indexRow` for each row in turn, in two passes: the hashes,
+    // with the songs fetched ahead, then the indexes, with their slots
+    // fetched ahead.
+    constexpr int kAhead = 16;
+    const std::ptrdiff_t isrcOffset = songListIsrcOffset();
+    const auto songAt = [this, end](int row) {
+        return row < end ? rows_[std::size_t(row)].song.get() : nullptr;
+    };
+    std::vector<SongRowIndex::Entry> ids;
+    std::vector<SongRowIndex::Entry> isrcs;
+    std::vector<SongRowIndex::Entry> artists;
+    ids.reserve(std::size_t(end - first));
+    isrcs.reserve(std::size_t(end - first));
+    if (artistsIndexed_) {
+        artists.reserve(std::size_t(end - first));
+    }
+    for (int row = first; row < end; ++row) {
+        songListFetchSong(songAt(row + kAhead), isrcOffset);
+        songListFetchTexts(songAt(row + kAhead / 2));
+        const apple::Song *song = songAt(row);
+        if (song == nullptr) {
+            continue;
+        }
+        if (const std::optional<SongRowIndex::Hash> id = songListIdHash(*song)) {
+            ids.push_back({row, *id});
+        }
+        if (const std::optional<SongRowIndex::Hash> key = songListIsrcHash(*song)) {
+            isrcs.push_back({row, *key});
+        }
+        if (!artistsIndexed_) {
+            continue;
+        }
+        if (const std::optional<SongRowIndex::Hash> artist = songListArtistHash(*song)) {
+            artists.push_back({row, *artist});
+        }
+    }
+    byId_.insertAll(ids);
+    byIsrc_.insertAll(isrcs);
+    byArtist_.insertAll(artists);
 }
 
 void SongListModel::indexArtists() {
@@ -194,11 +298,11 @@ void SongListModel::indexArtists() {
     }
     // Built at the first artist rating, not with every list: most lists
     // never see one, and it is a third of a long list's build.
-    byArtist_.reserve(static_cast<qsizetype>(rows_.size()));
+    byArtist_.reserve(rows_.size());
     for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
         if (const apple::SongPtr &song = rows_[std::size_t(row)].song) {
-            if (const std::optional<QString> artist = song->artistId()) {
-                byArtist_.insert(*artist, row);
+            if (const std::optional<SongRowIndex::Hash> artist = songListArtistHash(*song)) {
+                byArtist_.insert(row, *artist);
             }
         }
     }
@@ -206,29 +310,56 @@ void SongListModel::indexArtists() {
 }
 
 void SongListModel::unindexRow(int row) {
-    const apple::SongPtr &song = rows_[std::size_t(row)].song;
-    if (!song) {
+    // Each index keeps the hash a row went in under, so the row comes out
+    // even when its song changed since.
+    byId_.remove(row);
+    byIsrc_.remove(row);
+    byArtist_.remove(row);
+}
+
+void SongListModel::addIdRows(std::vector<int> &rows, const std::optional<QString> &id) const {
+    if (!id) {
         return;
     }
-    if (const std::optional<QString> id = songListTrimmedId(*song)) {
-        byId_.remove(*id, row);
-    }
-    if (const std::optional<QString> key = song->isrcKey()) {
-        byIsrc_.remove(*key, row);
-    }
-    if (!artistsIndexed_) {
+    byId_.forEach(SongRowIndex::hashOf(*id), [&](int row) {
+        const apple::SongPtr &song = rows_[std::size_t(row)].song;
+        if (song && song->id && QStringView(*song->id).trimmed() == *id) {
+            rows.push_back(row);
+        }
+    });
+}
+
+void SongListModel::addIsrcRows(std::vector<int> &rows,
+                                const std::optional<QString> &isrcKey) const {
+    if (!isrcKey) {
         return;
     }
-    if (const std::optional<QString> artist = song->artistId()) {
-        byArtist_.remove(*artist, row);
+    byIsrc_.forEach(SongRowIndex::hashOf(*isrcKey), [&](int row) {
+        const apple::SongPtr &song = rows_[std::size_t(row)].song;
+        if (song && song->isrcKey() == isrcKey) {
+            rows.push_back(row);
+        }
+    });
+}
+
+void SongListModel::addArtistRows(std::vector<int> &rows,
+                                  const std::optional<QString> &artistId) const {
+    if (!artistId) {
+        return;
     }
+    byArtist_.forEach(SongRowIndex::hashOf(*artistId), [&](int row) {
+        const apple::SongPtr &song = rows_[std::size_t(row)].song;
+        if (song && song->artistId() == artistId) {
+            rows.push_back(row);
+        }
+    });
 }
 
 std::vector<int> SongListModel::candidateRows(const std::optional<QString> &id,
                                               const std::optional<QString> &isrcKey) const {
     std::vector<int> rows;
-    songListAddRows(rows, byId_, id);
-    songListAddRows(rows, byIsrc_, isrcKey);
+    addIdRows(rows, id);
+    addIsrcRows(rows, isrcKey);
     songListSortUnique(rows);
     return rows;
 }
@@ -266,7 +397,7 @@ void SongListModel::onArtistRating(const catalogue::UpdateRatingSong &update) {
     }
     std::vector<int> touched;
     indexArtists();
-    songListAddRows(touched, byArtist_, update.artistId);
+    addArtistRows(touched, update.artistId);
     // The artist's rating only changes what the filters make of the song.
     announce(std::move(touched), {FilterMarkRole});
 }

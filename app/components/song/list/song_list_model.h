@@ -2,9 +2,9 @@
 
 #include "app/apple/song/song.h"
 #include "app/components/song/card/song_filter_mark.h"
+#include "app/components/song/list/song_row_index.h"
 
 #include <QtCore/QAbstractListModel>
-#include <QtCore/QMultiHash>
 
 #include <qcoro/qcorotask.h>
 
@@ -136,11 +136,16 @@ private:
     QCoro::Task<void> fetchPageAsync(SongPageSource source, int loaded, quint64 generation);
     void startOver();
     void indexRow(int row);
+    // `indexRow` for the rows from `first` to before `end`.
+    void indexRows(int first, int end);
     void indexArtists();
     void unindexRow(int row);
     // Rows whose song has this trimmed id or this ISRC key, each once.
     [[nodiscard]] std::vector<int> candidateRows(const std::optional<QString> &id,
                                                  const std::optional<QString> &isrcKey) const;
+    void addIdRows(std::vector<int> &rows, const std::optional<QString> &id) const;
+    void addIsrcRows(std::vector<int> &rows, const std::optional<QString> &isrcKey) const;
+    void addArtistRows(std::vector<int> &rows, const std::optional<QString> &artistId) const;
     // One dataChanged from the first to the last of `rows`; none for none.
     void announce(std::vector<int> rows, const QList<int> &roles);
 
@@ -154,9 +159,9 @@ private:
 
     SongListDeps deps_;
     std::vector<SongListEntry> rows_;
-    QMultiHash<QString, int> byId_;
-    QMultiHash<QString, int> byIsrc_;
-    QMultiHash<QString, int> byArtist_;
+    SongRowIndex byId_;
+    SongRowIndex byIsrc_;
+    SongRowIndex byArtist_;
     // `byArtist_` is built when first needed.
     bool artistsIndexed_ = false;
     // The rows that showed the playing mark at the last current-play change.
