@@ -4,6 +4,7 @@
 #include "api/models/friend_playlist_dto.h"
 #include "api/models/relationship_dto.h"
 #include "api/models/relationship_invite_dto.h"
+#include "api/models/relationship_invite_preview_dto.h"
 #include "api/models/relationship_invite_status.h"
 #include "api/models/relationship_kind.h"
 
@@ -71,6 +72,12 @@ RelationshipInviteView relationshipInviteView(const api::models::RelationshipInv
 
 FriendPlaylistView friendPlaylistView(const api::models::FriendPlaylistDto &playlist) {
     return FriendPlaylistView{playlist.name, static_cast<int>(playlist.songIsrcs.size())};
+}
+
+RelationshipInvitePreviewView
+relationshipInvitePreviewView(const api::models::RelationshipInvitePreviewDto &preview) {
+    return RelationshipInvitePreviewView{preview.inviterDisplayName, kindOf(preview.kind),
+                                         statusOf(preview.status), preview.canAccept};
 }
 
 FriendLikeView friendLikeView(const api::models::FriendLikedSongDto &like) {

@@ -12,6 +12,7 @@ struct FriendLikedSongDto;
 struct FriendPlaylistDto;
 struct RelationshipDto;
 struct RelationshipInviteDto;
+struct RelationshipInvitePreviewDto;
 } // namespace lirva::api::models
 
 namespace lirva::app::share_link {
@@ -88,5 +89,20 @@ struct FriendLikeView {
 };
 
 [[nodiscard]] FriendLikeView friendLikeView(const api::models::FriendLikedSongDto &like);
+
+// The public preview of an invitation someone sent the user: who sent it,
+// for what, where it stands and whether it can be accepted now.
+struct RelationshipInvitePreviewView {
+    std::optional<QString> inviterDisplayName;
+    std::optional<RelationshipKind> kind;
+    std::optional<RelationshipInviteStatus> status;
+    std::optional<bool> canAccept;
+
+    friend bool operator==(const RelationshipInvitePreviewView &,
+                           const RelationshipInvitePreviewView &) = default;
+};
+
+[[nodiscard]] RelationshipInvitePreviewView
+relationshipInvitePreviewView(const api::models::RelationshipInvitePreviewDto &preview);
 
 } // namespace lirva::app::share_link

@@ -3,6 +3,7 @@
 #include "api/models/friend_playlist_dto.h"
 #include "api/models/relationship_dto.h"
 #include "api/models/relationship_invite_dto.h"
+#include "api/models/relationship_invite_preview_dto.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,20 @@ TEST(RelationshipViews, APlaylistCountsItsSongsAndKindsGoBothWays) {
     }
     EXPECT_EQ(wireRelationshipKind(RelationshipKind::Family),
               api::models::RelationshipKind::Family);
+}
+
+TEST(RelationshipViews, APreviewKeepsWhoSentItWhatForAndWhetherItCanBeAccepted) {
+    api::models::RelationshipInvitePreviewDto preview;
+    preview.inviterDisplayName = QStringLiteral("Alex Rivera");
+    preview.kind = api::models::RelationshipKind::Family;
+    preview.status = api::models::RelationshipInviteStatus::Pending;
+    preview.canAccept = true;
+    EXPECT_EQ(
+        relationshipInvitePreviewView(preview),
+        (RelationshipInvitePreviewView{QStringLiteral("Alex Rivera"), RelationshipKind::Family,
+                                       RelationshipInviteStatus::Pending, true}));
+    EXPECT_EQ(relationshipInvitePreviewView(api::models::RelationshipInvitePreviewDto{}),
+              RelationshipInvitePreviewView{});
 }
 
 } // namespace relationship_views_test
