@@ -4,11 +4,13 @@
 
 #include <QtCore/QString>
 
+#include <QtWidgets/QWidget>
+
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QVBoxLayout;
-class QWidget;
 
 namespace lirva::app::components {
 
@@ -59,6 +61,17 @@ public:
 
     [[nodiscard]] QWidget *current() const { return content_; }
     [[nodiscard]] bool canRetry() const { return static_cast<bool>(options_.onRetry); }
+    // The widgets of type `T` inside the shown content (the list's cards).
+    template <typename T>
+    [[nodiscard]] std::vector<T *> shown() const {
+        std::vector<T *> found;
+        if (content_ != nullptr) {
+            for (T *child : content_->findChildren<T *>()) {
+                found.push_back(child);
+            }
+        }
+        return found;
+    }
 
 private:
     ui::UiContext ui_;
@@ -68,6 +81,32 @@ private:
     QWidget *content_ = nullptr;
     std::optional<QString> failure_;
     bool retrying_ = false;
+};
+
+// The slot of a view whose whole state is one `Inputs` value (equality
+// comparable): it keeps the last inputs it accepted, and `render` rebuilds
+// the content through the view's maker only when `accept` says so.
+template <typename Inputs>
+class ListLoadSlotOf final : public ListLoadSlot {
+public:
+    using ListLoadSlot::ListLoadSlot;
+
+    // `make(inputs)` answers the new content; for a list that is not there
+    // it answers `placeholder(…)`.
+    template <typename Make>
+    void render(const Inputs &inputs, bool loaded, const std::optional<QString> &loadError,
+                Make &&make) {
+        if (!accept(last_ == inputs, loaded, loadError)) {
+            return;
+        }
+        last_ = inputs;
+        show(make(inputs));
+    }
+
+    [[nodiscard]] const std::optional<Inputs> &last() const { return last_; }
+
+private:
+    std::optional<Inputs> last_;
 };
 
 } // namespace lirva::app::components

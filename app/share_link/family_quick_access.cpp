@@ -11,7 +11,6 @@ namespace {
 
 using api::models::FamilyPlaybackDeviceDto;
 using api::models::RelationshipDto;
-using api::models::RelationshipKind;
 
 // What the device loads of one refresh share: the answers in order of
 // completion and the failure that came last.
@@ -31,7 +30,7 @@ QCoro::Task<void> loadMemberDevices(relationships::GeneratedRelationshipsGateway
 }
 
 bool isFamilyWithId(const RelationshipDto &relationship) {
-    return relationship.kind == RelationshipKind::Family && relationship.id &&
+    return relationship.kind == api::models::RelationshipKind::Family && relationship.id &&
            !relationship.id->trimmed().isEmpty();
 }
 

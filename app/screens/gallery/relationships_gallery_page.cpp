@@ -13,11 +13,11 @@ namespace lirva::app::screens::gallery {
 
 namespace {
 
-using api::models::FamilyPlaybackDeviceDto;
-using api::models::RelationshipDto;
-using api::models::RelationshipInviteDto;
-using api::models::RelationshipInviteStatus;
-using api::models::RelationshipKind;
+using app::share_link::FamilyDeviceView;
+using app::share_link::RelationshipInviteStatus;
+using app::share_link::RelationshipInviteView;
+using RelKind = app::share_link::RelationshipKind;
+using app::share_link::RelationshipView;
 using relationships::FamilyCard;
 using relationships::FriendCard;
 using relationships::FriendLibraryView;
@@ -35,32 +35,25 @@ void addRelationshipsRow(QWidget *host, ui::UiContext ui, const QString &title,
     }
 }
 
-RelationshipDto galleryPerson(const QString &id, const QString &name, RelationshipKind kind) {
-    RelationshipDto relationship;
-    relationship.id = id;
-    relationship.kind = kind;
-    relationship.person = api::models::RelationshipPersonDto{id, name};
-    return relationship;
+RelationshipView galleryPerson(const QString &id, const QString &name, RelKind kind) {
+    return RelationshipView{id, kind, app::share_link::RelationshipPersonView{name}};
 }
 
-FamilyPlaybackDeviceDto galleryDevice(const QString &id, const QString &name, bool available,
-                                      std::optional<QString> track) {
-    FamilyPlaybackDeviceDto device;
+FamilyDeviceView galleryDevice(const QString &id, const QString &name, bool available,
+                               std::optional<QString> track) {
+    FamilyDeviceView device;
     device.deviceId = id;
     device.name = name;
-    device.isAvailable = available;
+    device.available = available;
     if (track) {
-        api::models::OwnerPlaybackNowPlayingDto playing;
-        playing.name = std::move(track);
-        playing.artistName = QStringLiteral("Golden Hours");
-        device.nowPlaying = playing;
+        device.nowPlaying = *track + QStringLiteral(" — Golden Hours");
     }
     return device;
 }
 
-RelationshipInviteDto galleryInvite(const QString &id, RelationshipKind kind,
-                                    std::optional<RelationshipInviteStatus> status) {
-    RelationshipInviteDto invite;
+RelationshipInviteView galleryInvite(const QString &id, RelKind kind,
+                                     std::optional<RelationshipInviteStatus> status) {
+    RelationshipInviteView invite;
     invite.id = id;
     invite.kind = kind;
     invite.status = status;
@@ -69,15 +62,9 @@ RelationshipInviteDto galleryInvite(const QString &id, RelationshipKind kind,
 
 FriendLibraryView galleryLibrary() {
     FriendLibraryView library;
-    api::models::FriendPlaylistDto playlist;
-    playlist.name = QStringLiteral("Road trip");
-    playlist.songIsrcs = {QStringLiteral("USRC17607839"), QStringLiteral("GBAYE0601498"),
-                          QStringLiteral("USUM71703861")};
-    library.playlists = {playlist};
-    api::models::FriendLikedSongDto like;
-    like.isrc = QStringLiteral("USRC17607839");
-    like.storeFront = QStringLiteral("us");
-    library.likes = {like};
+    library.playlists = {app::share_link::FriendPlaylistView{QStringLiteral("Road trip"), 3}};
+    library.likes = {
+        app::share_link::FriendLikeView{QStringLiteral("USRC17607839"), QStringLiteral("us")}};
     return library;
 }
 
@@ -117,8 +104,8 @@ void addRelationshipsGalleryPage(QWidget *host, ui::UiContext ui) {
                  ui, RelationshipsSection::requests, [] {}, [] {}, parent);
          }});
     FamilyCard::Inputs family;
-    family.relationship = galleryPerson(QStringLiteral("r-1"), QStringLiteral("Dana Rivera"),
-                                        RelationshipKind::Family);
+    family.relationship =
+        galleryPerson(QStringLiteral("r-1"), QStringLiteral("Dana Rivera"), RelKind::Family);
     family.devices = {
         galleryDevice(QStringLiteral("d-1"), QStringLiteral("Dana’s MacBook Air"), true,
                       QStringLiteral("Morning")),
@@ -143,11 +130,11 @@ void addRelationshipsGalleryPage(QWidget *host, ui::UiContext ui) {
                          [ui, none, familyActions](QWidget *parent) {
                              return new FamilyCard(ui, none, familyActions, parent);
                          }});
-    FriendCard::Inputs loaded{.relationship =
-                                  galleryPerson(QStringLiteral("r-2"), QStringLiteral("Sam Ortiz"),
-                                                RelationshipKind::Friend),
-                              .library = galleryLibrary(),
-                              .expanded = true};
+    FriendCard::Inputs loaded{
+        .relationship =
+            galleryPerson(QStringLiteral("r-2"), QStringLiteral("Sam Ortiz"), RelKind::Friend),
+        .library = galleryLibrary(),
+        .expanded = true};
     FriendCard::Inputs loading = loaded;
     loading.library = FriendLibraryView::loadingView();
     FriendCard::Inputs failed = loaded;
@@ -160,22 +147,19 @@ void addRelationshipsGalleryPage(QWidget *host, ui::UiContext ui) {
     addRelationshipsRow(host, ui, QStringLiteral("Friends: library, loading, failed, removing"),
                         {friendCard(ui, loaded), friendCard(ui, loading), friendCard(ui, failed),
                          friendCard(ui, busy)});
-    RelationshipInviteDto accepted = galleryInvite(QStringLiteral("i-2"), RelationshipKind::Family,
-                                                   RelationshipInviteStatus::Accepted);
-    accepted.redeemedBy =
-        api::models::RelationshipPersonDto{QStringLiteral("u"), QStringLiteral("Dana Rivera")};
-    const std::vector<std::pair<RelationshipInviteDto, bool>> invites{
-        {galleryInvite(QStringLiteral("i-1"), RelationshipKind::Friend,
-                       RelationshipInviteStatus::Pending),
+    RelationshipInviteView accepted =
+        galleryInvite(QStringLiteral("i-2"), RelKind::Family, RelationshipInviteStatus::Accepted);
+    accepted.redeemedBy = app::share_link::RelationshipPersonView{QStringLiteral("Dana Rivera")};
+    const std::vector<std::pair<RelationshipInviteView, bool>> invites{
+        {galleryInvite(QStringLiteral("i-1"), RelKind::Friend, RelationshipInviteStatus::Pending),
          false},
         {accepted, false},
-        {galleryInvite(QStringLiteral("i-3"), RelationshipKind::Friend, std::nullopt), false},
-        {galleryInvite(QStringLiteral("i-4"), RelationshipKind::Friend,
-                       RelationshipInviteStatus::Pending),
+        {galleryInvite(QStringLiteral("i-3"), RelKind::Friend, std::nullopt), false},
+        {galleryInvite(QStringLiteral("i-4"), RelKind::Friend, RelationshipInviteStatus::Pending),
          true}};
     std::vector<PartMaker> inviteCards;
     for (const auto &entry : invites) {
-        const RelationshipInviteDto invite = entry.first;
+        const RelationshipInviteView invite = entry.first;
         const bool isBusy = entry.second;
         inviteCards.push_back([ui, invite, isBusy](QWidget *parent) {
             return new InviteCard(
@@ -186,13 +170,13 @@ void addRelationshipsGalleryPage(QWidget *host, ui::UiContext ui) {
         host, ui, QStringLiteral("Invitations: active, accepted, expired, revoking"), inviteCards);
     addRelationshipsRow(host, ui, QStringLiteral("Invitation composer and ready link"),
                         {[ui](QWidget *parent) {
-                             return new relationships::InviteComposer(ui, RelationshipKind::Family,
-                                                                      {}, parent);
+                             return new relationships::InviteComposer(ui, RelKind::Family, {},
+                                                                      parent);
                          },
                          [ui](QWidget *parent) {
                              return new relationships::InviteLinkView(
                                  ui, QStringLiteral("https://lirva.app/invite/Zk3q-9PwX2mD"),
-                                 RelationshipKind::Friend, {}, parent);
+                                 RelKind::Friend, {}, parent);
                          }});
 }
 

@@ -9,20 +9,20 @@ namespace lirva::app::screens::gallery {
 
 namespace {
 
-namespace models = api::models;
+namespace views = app::share_link;
 using relationship_invite::RelationshipInviteCalls;
 using relationship_invite::RelationshipInviteScreen;
 using share_link::SharedListeningSection;
 using share_link::SharedListeningSectionBar;
 
-using Preview = std::optional<models::RelationshipInvitePreviewDto>;
+using Preview = std::optional<views::RelationshipInvitePreviewView>;
 
 QCoro::Task<Preview> galleryInvitePreview(Preview preview) {
     co_return preview;
 }
 
-QCoro::Task<std::optional<models::RelationshipDto>> galleryInviteAccept() {
-    co_return models::RelationshipDto{};
+QCoro::Task<std::optional<views::RelationshipView>> galleryInviteAccept() {
+    co_return views::RelationshipView{};
 }
 
 // A screen whose backend answers at once with `preview`.
@@ -42,10 +42,10 @@ QWidget *galleryInviteScreen(ui::UiContext ui, const QString &initial, Preview p
     return screen;
 }
 
-models::RelationshipInvitePreviewDto galleryInvitation(models::RelationshipKind kind,
-                                                       models::RelationshipInviteStatus status,
+views::RelationshipInvitePreviewView galleryInvitation(views::RelationshipKind kind,
+                                                       views::RelationshipInviteStatus status,
                                                        bool canAccept) {
-    models::RelationshipInvitePreviewDto preview;
+    views::RelationshipInvitePreviewView preview;
     preview.inviterDisplayName = QStringLiteral("Alex Rivera");
     preview.kind = kind;
     preview.status = status;
@@ -71,13 +71,13 @@ void addSharedListeningPagesGalleryPage(QWidget *host, ui::UiContext ui) {
     screens->layout()->addWidget(galleryInviteScreen(ui, {}, std::nullopt, screens));
     screens->layout()->addWidget(
         galleryInviteScreen(ui, QStringLiteral("tok"),
-                            galleryInvitation(models::RelationshipKind::Family,
-                                              models::RelationshipInviteStatus::Pending, true),
+                            galleryInvitation(views::RelationshipKind::Family,
+                                              views::RelationshipInviteStatus::Pending, true),
                             screens));
     screens->layout()->addWidget(
         galleryInviteScreen(ui, QStringLiteral("tok"),
-                            galleryInvitation(models::RelationshipKind::Friend,
-                                              models::RelationshipInviteStatus::Revoked, false),
+                            galleryInvitation(views::RelationshipKind::Friend,
+                                              views::RelationshipInviteStatus::Revoked, false),
                             screens));
 }
 

@@ -37,12 +37,17 @@ AppleInteractiveSurface *patch(ui::UiContext ui, int size, double radius, const 
 } // namespace
 
 std::vector<OwnerDeviceTileModel>
-ownerDeviceTiles(const QLocale &locale, const app::share_link::OwnerDevicesOverview &overview) {
+ownerDeviceTiles(const QLocale &locale, const app::share_link::OwnerDevicesOverview &overview,
+                 const std::optional<QString> &thisComputerSong) {
     std::vector<OwnerDeviceTileModel> tiles;
     tiles.reserve(overview.devices.size());
     for (const auto &device : overview.devices) {
         OwnerDeviceTileModel tile;
-        const app::share_link::OwnerDeviceView view = app::share_link::ownerDeviceView(device);
+        app::share_link::OwnerDeviceView view = app::share_link::ownerDeviceView(device);
+        // The list's record of this computer's song is as old as the list.
+        if (view.thisComputer && thisComputerSong) {
+            view.nowPlaying = thisComputerSong;
+        }
         tile.flags = app::share_link::ownerDeviceRowFlags(device, overview);
         tile.name = ownerDeviceName(locale, view);
         tile.status = tile.flags.connecting ? shareInlineText(locale, QStringLiteral("Connecting…"),

@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLocale;
@@ -27,9 +28,10 @@ struct OwnerDeviceTileModel {
 };
 
 // The rows of `overview`'s devices, in its order, with texts in `locale`'s
-// language.
+// language. This computer's row names `thisComputerSong` when it plays one.
 [[nodiscard]] std::vector<OwnerDeviceTileModel>
-ownerDeviceTiles(const QLocale &locale, const app::share_link::OwnerDevicesOverview &overview);
+ownerDeviceTiles(const QLocale &locale, const app::share_link::OwnerDevicesOverview &overview,
+                 const std::optional<QString> &thisComputerSong = std::nullopt);
 
 // What the rows' controls do; a missing action leaves them inert.
 struct OwnerDevicesCardActions {

@@ -11,10 +11,12 @@
 
 namespace lirva::app::screens::owner_devices {
 
-// What the owner devices content shows: the share-link state, and the
-// sign-in that its screen runs.
+// What the owner devices content shows: the share-link state, what this
+// computer plays now (its row names it instead of the list's record), and
+// the sign-in that its screen runs.
 struct OwnerDevicesContentInputs {
     app::share_link::ShareLinkState state{};
+    std::optional<QString> thisComputerSong{};
     bool signingIn = false;
     std::optional<QString> signInError{};
 };

@@ -13,6 +13,7 @@
 namespace lirva::app::share_link {
 class ShareLinkBloc;
 class ShareLinkState;
+class ThisComputerSong;
 } // namespace lirva::app::share_link
 
 namespace lirva::app::screens::owner_devices {
@@ -34,7 +35,8 @@ using OwnerDevicesSignIn = std::function<QCoro::Task<OwnerDevicesSignInResult>()
 // playback devices from the share-link bloc, with its events for every
 // action. It loads the list (registering this computer when it is missing)
 // when it opens, presents the bloc's later errors once, and runs one
-// account sign-in at a time when the backend wants an account.
+// account sign-in at a time when the backend wants an account. This
+// computer's row names the song its player plays now, as it changes.
 class OwnerDevicesScreen final : public QWidget {
     Q_OBJECT
 
@@ -59,6 +61,7 @@ private:
     std::shared_ptr<app::share_link::ShareLinkBloc> bloc_;
     OwnerDevicesSignIn signIn_;
     OwnerDevicesContent *content_ = nullptr;
+    app::share_link::ThisComputerSong *thisComputerSong_ = nullptr;
     bool signingIn_ = false;
     std::optional<QString> signInError_;
     std::optional<QString> lastError_;

@@ -20,21 +20,21 @@ namespace lirva::app::screens::relationship_invite {
 
 namespace {
 
-namespace models = api::models;
+namespace views = app::share_link;
 using components::Glyph;
 
 QString inviteText(bool russian, const char *english, const char *russianText) {
     return russian ? QString::fromUtf8(russianText) : QString::fromUtf8(english);
 }
 
-QString inviteReason(const models::RelationshipInvitePreviewDto &preview, bool russian) {
-    const std::optional<models::RelationshipInviteStatus> status = preview.status;
-    if (status == models::RelationshipInviteStatus::Accepted ||
-        status == models::RelationshipInviteStatus::Redeeming) {
+QString inviteReason(const views::RelationshipInvitePreviewView &preview, bool russian) {
+    const std::optional<views::RelationshipInviteStatus> status = preview.status;
+    if (status == views::RelationshipInviteStatus::Accepted ||
+        status == views::RelationshipInviteStatus::Redeeming) {
         return inviteText(russian, "This invitation has already been used.",
                           "Это приглашение уже использовано.");
     }
-    if (status == models::RelationshipInviteStatus::Revoked) {
+    if (status == views::RelationshipInviteStatus::Revoked) {
         return inviteText(russian, "The sender revoked this invitation.",
                           "Автор отозвал это приглашение.");
     }
@@ -103,7 +103,7 @@ bool InviteColumnHost::event(QEvent *event) {
 }
 
 InvitePanelLook invitePanelLook(bool accepted,
-                                const std::optional<models::RelationshipInvitePreviewDto> &preview,
+                                const std::optional<views::RelationshipInvitePreviewView> &preview,
                                 bool russian) {
     if (accepted) {
         return {
@@ -120,16 +120,16 @@ InvitePanelLook invitePanelLook(bool accepted,
     return {glyph, title, message};
 }
 
-bool inviteIsFamily(const std::optional<models::RelationshipInvitePreviewDto> &preview) {
-    return preview && preview->kind == models::RelationshipKind::Family;
+bool inviteIsFamily(const std::optional<views::RelationshipInvitePreviewView> &preview) {
+    return preview && preview->kind == views::RelationshipKind::Family;
 }
 
-QString inviteHeadline(const models::RelationshipInvitePreviewDto &preview, bool russian) {
+QString inviteHeadline(const views::RelationshipInvitePreviewView &preview, bool russian) {
     const QString name = preview.inviterDisplayName.value_or(QString()).trimmed();
     if (name.isEmpty()) {
         return inviteText(russian, "You were invited on Lirva.", "Вас пригласили в Lirva.");
     }
-    if (preview.kind == models::RelationshipKind::Family) {
+    if (preview.kind == views::RelationshipKind::Family) {
         return name +
                inviteText(russian, " invited you to their family.", " приглашает вас в семью.");
     }
@@ -137,7 +137,7 @@ QString inviteHeadline(const models::RelationshipInvitePreviewDto &preview, bool
 }
 
 InvitePreviewBox::InvitePreviewBox(ui::UiContext ui,
-                                   const models::RelationshipInvitePreviewDto &preview,
+                                   const views::RelationshipInvitePreviewView &preview,
                                    bool russian, InvitePreviewActions actions, QWidget *parent)
     : QWidget(parent), ui_(ui) {
     setObjectName(QStringLiteral("relationship_invite_preview_box"));
@@ -146,7 +146,7 @@ InvitePreviewBox::InvitePreviewBox(ui::UiContext ui,
     const int pad = kRelationshipInvite.previewPadding;
     column->setContentsMargins(pad, pad, pad, pad);
     column->setSpacing(kRelationshipInvite.previewGap);
-    const bool family = preview.kind == models::RelationshipKind::Family;
+    const bool family = preview.kind == views::RelationshipKind::Family;
     QLabel *headline = inviteCentredLabel(inviteHeadline(preview, russian), this);
     headline->setObjectName(QStringLiteral("relationship_invite_headline"));
     ui::theme::TextStyle headlineStyle = t.text.titleMedium;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "api/models/relationship_invite_preview_dto.h"
 #include "app/components/glyph.h"
+#include "app/share_link/views/relationship_views.h"
 #include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
@@ -33,15 +33,15 @@ struct InvitePanelLook {
 
 [[nodiscard]] InvitePanelLook
 invitePanelLook(bool accepted,
-                const std::optional<api::models::RelationshipInvitePreviewDto> &preview,
+                const std::optional<app::share_link::RelationshipInvitePreviewView> &preview,
                 bool russian);
 
 // Whether the preview is of a family invitation (false without one).
 [[nodiscard]] bool
-inviteIsFamily(const std::optional<api::models::RelationshipInvitePreviewDto> &preview);
+inviteIsFamily(const std::optional<app::share_link::RelationshipInvitePreviewView> &preview);
 
 // The preview's headline: who invites to what.
-[[nodiscard]] QString inviteHeadline(const api::models::RelationshipInvitePreviewDto &preview,
+[[nodiscard]] QString inviteHeadline(const app::share_link::RelationshipInvitePreviewView &preview,
                                      bool russian);
 
 struct InvitePreviewActions {
@@ -79,8 +79,9 @@ class InvitePreviewBox final : public QWidget {
     Q_OBJECT
 
 public:
-    InvitePreviewBox(ui::UiContext ui, const api::models::RelationshipInvitePreviewDto &preview,
-                     bool russian, InvitePreviewActions actions, QWidget *parent = nullptr);
+    InvitePreviewBox(ui::UiContext ui,
+                     const app::share_link::RelationshipInvitePreviewView &preview, bool russian,
+                     InvitePreviewActions actions, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -29,24 +29,32 @@ namespace lirva::app::screens::relationship_invite {
 
 namespace {
 
-namespace models = api::models;
 using app::share_link::relationships::GeneratedRelationshipsGateway;
 using components::Glyph;
 using share_link::ShareActionButton;
 
-using Preview = std::optional<models::RelationshipInvitePreviewDto>;
-using Accepted = std::optional<models::RelationshipDto>;
+using Preview = std::optional<app::share_link::RelationshipInvitePreviewView>;
+using Accepted = std::optional<app::share_link::RelationshipView>;
 
+// The gateway's answers, as the views the screen reads.
 QCoro::Task<Preview> inviteCallPreview(std::shared_ptr<const GeneratedRelationshipsGateway> gateway,
                                        QString token) {
     auto task = gateway->getInvitePreview(std::move(token));
-    co_return co_await std::move(task);
+    const auto preview = co_await std::move(task);
+    if (!preview) {
+        co_return std::nullopt;
+    }
+    co_return app::share_link::relationshipInvitePreviewView(*preview);
 }
 
 QCoro::Task<Accepted> inviteCallAccept(std::shared_ptr<const GeneratedRelationshipsGateway> gateway,
                                        QString token) {
     auto task = gateway->acceptInvite(std::move(token));
-    co_return co_await std::move(task);
+    const auto accepted = co_await std::move(task);
+    if (!accepted) {
+        co_return std::nullopt;
+    }
+    co_return app::share_link::relationshipView(*accepted);
 }
 
 // The one gateway of a screen, made on the first call.

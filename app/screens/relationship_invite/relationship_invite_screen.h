@@ -1,7 +1,6 @@
 #pragma once
 
-#include "api/models/relationship_dto.h"
-#include "api/models/relationship_invite_preview_dto.h"
+#include "app/share_link/views/relationship_views.h"
 #include "app/ui/ui_context.h"
 
 #include <QtCore/QString>
@@ -34,9 +33,10 @@ namespace lirva::app::screens::relationship_invite {
 // The two backend calls the screen makes: the public preview of an
 // invitation and its acceptance, each by the invitation's token.
 struct RelationshipInviteCalls {
-    std::function<QCoro::Task<std::optional<api::models::RelationshipInvitePreviewDto>>(QString)>
+    std::function<QCoro::Task<std::optional<app::share_link::RelationshipInvitePreviewView>>(
+        QString)>
         preview;
-    std::function<QCoro::Task<std::optional<api::models::RelationshipDto>>(QString)> accept;
+    std::function<QCoro::Task<std::optional<app::share_link::RelationshipView>>(QString)> accept;
 
     // Both through the gateway `makeGateway` gives, asked for on the first
     // call. A call keeps the gateway alive until it ends, so a screen closed
@@ -73,7 +73,7 @@ public:
     // What the screen shows, as its fields say.
     struct State {
         QString token;
-        std::optional<api::models::RelationshipInvitePreviewDto> preview;
+        std::optional<app::share_link::RelationshipInvitePreviewView> preview;
         int loadGeneration = 0;
         bool loading = false;
         bool accepting = false;

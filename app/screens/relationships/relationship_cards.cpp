@@ -25,11 +25,10 @@ namespace lirva::app::screens::relationships {
 
 namespace {
 
-using api::models::FamilyPlaybackDeviceDto;
-using api::models::RelationshipInviteStatus;
-using api::models::RelationshipKind;
 using app::share_link::FamilyDeviceView;
 using app::share_link::familyDeviceView;
+using app::share_link::RelationshipInviteStatus;
+using app::share_link::RelationshipKind;
 using components::Glyph;
 using components::LirvaIcon;
 using share_link::ShareCardTextButton;
@@ -268,7 +267,7 @@ QWidget *libraryView(const ui::UiContext &ui, const FriendLibraryView &library, 
         }
         playlists.push_back(
             {Glyph::musicNotes, name,
-             QString::number(playlist.songIsrcs.size()) +
+             QString::number(playlist.songCount) +
                  relText(locale, QStringLiteral(" tracks"), QStringLiteral(" треков"))});
     }
     std::vector<LibraryRow> likes;
@@ -510,9 +509,8 @@ FamilyCard::FamilyCard(ui::UiContext ui, const Inputs &inputs, Actions actions, 
         column->addWidget(none);
         return;
     }
-    for (const FamilyPlaybackDeviceDto &device : inputs.devices) {
-        column->addWidget(
-            deviceRow(ui, inputs, familyDeviceView(device), actions_.onConnect, body));
+    for (const FamilyDeviceView &device : inputs.devices) {
+        column->addWidget(deviceRow(ui, inputs, device, actions_.onConnect, body));
     }
 }
 
@@ -596,7 +594,7 @@ void FriendCard::toggle() {
 
 // ---------- invitation card ----------
 
-InviteCard::InviteCard(ui::UiContext ui, const api::models::RelationshipInviteDto &invite,
+InviteCard::InviteCard(ui::UiContext ui, const app::share_link::RelationshipInviteView &invite,
                        bool busy, std::function<void()> onRevoke, QWidget *parent)
     : QWidget(parent) {
     const QString key = trimmed(invite.id);

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "api/models/family_playback_device_dto.h"
-#include "api/models/relationship_dto.h"
-#include "api/models/relationship_invite_dto.h"
 #include "app/share_link/relationships/relationships_screen_model.h"
 #include "app/share_link/relationships/relationships_section.h"
 #include "app/ui/ui_context.h"
@@ -75,8 +72,8 @@ class FamilyCard final : public QWidget {
 
 public:
     struct Inputs {
-        api::models::RelationshipDto relationship{};
-        std::vector<api::models::FamilyPlaybackDeviceDto> devices{};
+        app::share_link::RelationshipView relationship{};
+        std::vector<app::share_link::FamilyDeviceView> devices{};
         QSet<QString> busyIds{};
         std::optional<QString> activeFamilyRelationshipId{};
         std::optional<QString> activeFamilyDeviceId{};
@@ -103,7 +100,7 @@ class FriendCard final : public QWidget {
 
 public:
     struct Inputs {
-        api::models::RelationshipDto relationship{};
+        app::share_link::RelationshipView relationship{};
         std::optional<FriendLibraryView> library{};
         bool busy = false;
         bool expanded = false;
@@ -129,7 +126,7 @@ class InviteCard final : public QWidget {
     Q_OBJECT
 
 public:
-    InviteCard(ui::UiContext ui, const api::models::RelationshipInviteDto &invite, bool busy,
+    InviteCard(ui::UiContext ui, const app::share_link::RelationshipInviteView &invite, bool busy,
                std::function<void()> onRevoke, QWidget *parent = nullptr);
 };
 

@@ -23,7 +23,7 @@ namespace lirva::app::screens::relationships {
 
 namespace {
 
-using api::models::RelationshipKind;
+using app::share_link::RelationshipKind;
 using components::Glyph;
 using share_link::ShareSoftButton;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/models/relationship_kind.h"
+#include "app/share_link/views/relationship_views.h"
 #include "app/ui/ui_context.h"
 
 #include <QtCore/QString>
@@ -21,18 +21,18 @@ class InviteComposer final : public QWidget {
     Q_OBJECT
 
 public:
-    using Done = std::function<void(std::optional<api::models::RelationshipKind>)>;
-    InviteComposer(ui::UiContext ui, api::models::RelationshipKind preselected, Done done,
+    using Done = std::function<void(std::optional<app::share_link::RelationshipKind>)>;
+    InviteComposer(ui::UiContext ui, app::share_link::RelationshipKind preselected, Done done,
                    QWidget *parent = nullptr);
 
-    [[nodiscard]] api::models::RelationshipKind selected() const { return selected_; }
-    void select(api::models::RelationshipKind kind);
+    [[nodiscard]] app::share_link::RelationshipKind selected() const { return selected_; }
+    void select(app::share_link::RelationshipKind kind);
 
 private:
     void rebuild();
 
     ui::UiContext ui_;
-    api::models::RelationshipKind selected_;
+    app::share_link::RelationshipKind selected_;
     Done done_;
     QWidget *panel_ = nullptr;
 };
@@ -52,18 +52,18 @@ class InviteLinkView final : public QWidget {
     Q_OBJECT
 
 public:
-    InviteLinkView(ui::UiContext ui, const QString &url, api::models::RelationshipKind kind,
+    InviteLinkView(ui::UiContext ui, const QString &url, app::share_link::RelationshipKind kind,
                    InviteLinkActions actions, QWidget *parent = nullptr);
 };
 
 // The composer over `host`'s window; completes with the chosen kind, or
 // nothing when cancelled or dismissed.
-[[nodiscard]] QCoro::Task<std::optional<api::models::RelationshipKind>>
-showInviteComposer(QWidget *host, ui::UiContext ui, api::models::RelationshipKind preselected);
+[[nodiscard]] QCoro::Task<std::optional<app::share_link::RelationshipKind>>
+showInviteComposer(QWidget *host, ui::UiContext ui, app::share_link::RelationshipKind preselected);
 
 // The ready invitation over `host`'s window; completes when it is closed.
 [[nodiscard]] QCoro::Task<void> showInviteLink(QWidget *host, ui::UiContext ui, QString url,
-                                               api::models::RelationshipKind kind,
+                                               app::share_link::RelationshipKind kind,
                                                InviteLinkActions actions);
 
 // The clipboard actions of this desktop: copy puts the link there; share

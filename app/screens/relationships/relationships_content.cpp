@@ -15,7 +15,7 @@ namespace lirva::app::screens::relationships {
 
 namespace {
 
-using api::models::RelationshipKind;
+using app::share_link::RelationshipKind;
 
 QString sectionName(RelationshipsSection section) {
     return app::share_link::relationships::toString(section).section(QLatin1Char('.'), 1);

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "api/models/family_playback_device_dto.h"
-#include "api/models/relationship_dto.h"
-#include "api/models/relationship_invite_dto.h"
 #include "app/share_link/relationships/relationships_screen_model.h"
 #include "app/share_link/relationships/relationships_section.h"
 #include "app/ui/ui_context.h"
@@ -31,9 +28,9 @@ using app::share_link::relationships::RelationshipsSection;
 // Everything one section shows.
 struct RelationshipsContentInputs {
     RelationshipsSection section = RelationshipsSection::family;
-    std::vector<api::models::RelationshipDto> relationships{};
-    std::vector<api::models::RelationshipInviteDto> invites{};
-    std::map<QString, std::vector<api::models::FamilyPlaybackDeviceDto>> familyDevices{};
+    std::vector<app::share_link::RelationshipView> relationships{};
+    std::vector<app::share_link::RelationshipInviteView> invites{};
+    std::map<QString, std::vector<app::share_link::FamilyDeviceView>> familyDevices{};
     std::map<QString, FriendLibraryView> libraries{};
     QSet<QString> busyIds{};
     bool loading = true;

@@ -18,7 +18,7 @@ namespace lirva::app::screens::relationships {
 
 namespace {
 
-using api::models::RelationshipKind;
+using app::share_link::RelationshipKind;
 using app::share_link::ShareLinkBloc;
 using app::share_link::ShareLinkState;
 using app::share_link::relationships::RelationshipsScreenModelDeps;

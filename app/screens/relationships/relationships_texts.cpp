@@ -7,8 +7,8 @@
 
 namespace lirva::app::screens::relationships {
 
-using api::models::RelationshipInviteStatus;
-using api::models::RelationshipKind;
+using app::share_link::RelationshipInviteStatus;
+using app::share_link::RelationshipKind;
 
 QString relText(const QLocale &locale, const QString &english, const QString &russian) {
     return share_link::shareInlineText(locale, english, russian);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "api/models/relationship_invite_status.h"
-#include "api/models/relationship_kind.h"
 #include "app/share_link/relationships/relationships_section.h"
+#include "app/share_link/views/relationship_views.h"
 
 #include <QtCore/QString>
 
@@ -32,9 +31,11 @@ using app::share_link::relationships::RelationshipsSection;
 [[nodiscard]] QString relationshipsEmptyMessage(const QLocale &locale,
                                                 RelationshipsSection section);
 // The label of an invitation's status; an unknown one reads "Unavailable".
-[[nodiscard]] QString inviteStatusText(const QLocale &locale,
-                                       std::optional<api::models::RelationshipInviteStatus> status);
+[[nodiscard]] QString
+inviteStatusText(const QLocale &locale,
+                 std::optional<app::share_link::RelationshipInviteStatus> status);
 // The invitation link dialog's message for the kind.
-[[nodiscard]] QString inviteReadyMessage(const QLocale &locale, api::models::RelationshipKind kind);
+[[nodiscard]] QString inviteReadyMessage(const QLocale &locale,
+                                         app::share_link::RelationshipKind kind);
 
 } // namespace lirva::app::screens::relationships

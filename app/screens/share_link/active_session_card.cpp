@@ -93,20 +93,7 @@ QString ActiveSessionCard::access() const {
 }
 
 void ActiveSessionCard::applyTheme() {
-    const auto &t = ui_.theme.theme();
-    card_->setIdleFill(t.colors.surfaceContainer);
-    card_->setIdleBorder(t.colors.outlineVariant);
-    ui::theme::TextStyle nameStyle = t.text.titleSmall;
-    nameStyle.weight = QFont::Bold;
-    name_->setFont(t.font(nameStyle));
-    paintShareLabel(name_, t.colors.onSurface);
-    for (QLabel *label : {access_, addressLabel_}) {
-        label->setFont(t.font(t.text.bodySmall));
-        paintShareLabel(label, t.hint);
-    }
-    for (QLabel *label : {name_, access_, addressLabel_}) {
-        label->setAlignment(shareLeadingAlignment(this));
-    }
+    paintShareCardTexts(ui_, card_, this, name_, {access_, addressLabel_}, ui_.theme.theme().hint);
 }
 
 } // namespace lirva::app::screens::share_link

@@ -394,21 +394,12 @@ HistoryTab::HistoryTab(ui::UiContext ui, HistoryTabActions actions, QWidget *par
 }
 
 void HistoryTab::render(const HistoryTabInputs &inputs) {
-    if (!load_.accept(last_ == inputs, inputs.items.has_value(), inputs.loadError)) {
-        return;
-    }
-    last_ = inputs;
-    load_.show(makeContent(inputs));
+    load_.render(inputs, inputs.items.has_value(), inputs.loadError,
+                 [this](const HistoryTabInputs &next) { return makeContent(next); });
 }
 
 std::vector<HistoryCard *> HistoryTab::cards() const {
-    std::vector<HistoryCard *> result;
-    if (load_.current() != nullptr) {
-        for (HistoryCard *card : load_.current()->findChildren<HistoryCard *>()) {
-            result.push_back(card);
-        }
-    }
-    return result;
+    return load_.shown<HistoryCard>();
 }
 
 QWidget *HistoryTab::makeContent(const HistoryTabInputs &inputs) {

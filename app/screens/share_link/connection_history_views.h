@@ -129,8 +129,7 @@ private:
 
     ui::UiContext ui_;
     HistoryTabActions actions_;
-    components::ListLoadSlot load_;
-    std::optional<HistoryTabInputs> last_;
+    components::ListLoadSlotOf<HistoryTabInputs> load_;
 };
 
 // The history list's inputs from the bloc's state: the load failure is the

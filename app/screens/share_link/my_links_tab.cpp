@@ -78,19 +78,7 @@ QString DeleteShareLinkDialog::message() const {
 }
 
 void DeleteShareLinkDialog::applyTheme() {
-    const auto &t = ui_.theme.theme();
-    QPalette ground = palette();
-    ground.setColor(QPalette::Window, t.colors.surface);
-    setPalette(ground);
-    ui::theme::TextStyle titleStyle = t.text.titleLarge;
-    titleStyle.weight = QFont::Bold;
-    title_->setFont(t.font(titleStyle));
-    message_->setFont(t.font(t.text.bodyMedium));
-    for (QLabel *label : {title_, message_}) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, t.colors.onSurface);
-        label->setPalette(palette);
-    }
+    paintShareDialog(ui_, *this, title_, message_);
 }
 
 // ---------- the section ----------
@@ -109,22 +97,12 @@ MyLinksTab::MyLinksTab(ui::UiContext ui, MyLinksTabActions actions, QWidget *par
 void MyLinksTab::render(const MyLinksTabInputs &inputs) {
     // The bloc emits for every playback change; a list that did not change
     // keeps its cards, so that keyboard focus stays where the user left it.
-    if (!load_.accept(last_ == inputs, inputs.links.has_value(), inputs.loadError)) {
-        return;
-    }
-    last_ = inputs;
-    load_.show(makeContent(inputs));
+    load_.render(inputs, inputs.links.has_value(), inputs.loadError,
+                 [this](const MyLinksTabInputs &next) { return makeContent(next); });
 }
 
 std::vector<LinkCard *> MyLinksTab::cards() const {
-    std::vector<LinkCard *> result;
-    if (load_.current() == nullptr) {
-        return result;
-    }
-    for (LinkCard *card : load_.current()->findChildren<LinkCard *>()) {
-        result.push_back(card);
-    }
-    return result;
+    return load_.shown<LinkCard>();
 }
 
 QWidget *MyLinksTab::makeContent(const MyLinksTabInputs &inputs) {

@@ -104,8 +104,7 @@ private:
     ui::UiContext ui_;
     MyLinksTabActions actions_;
     // A failed load stays shown until a list comes or the user retries.
-    components::ListLoadSlot load_;
-    std::optional<MyLinksTabInputs> last_;
+    components::ListLoadSlotOf<MyLinksTabInputs> load_;
 };
 
 // The section's inputs from the bloc's state: the links-load failure is the

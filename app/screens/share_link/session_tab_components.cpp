@@ -103,18 +103,8 @@ ControllerModeSection::ControllerModeSection(ui::UiContext ui, std::optional<Con
 }
 
 void ControllerModeSection::applyTheme() {
-    const auto &t = ui_.theme.theme();
-    card_->setIdleFill(t.colors.surfaceContainer);
-    card_->setIdleBorder(t.colors.outlineVariant);
-    ui::theme::TextStyle titleStyle = t.text.titleSmall;
-    titleStyle.weight = QFont::Bold;
-    title_->setFont(t.font(titleStyle));
-    paintShareLabel(title_, t.colors.onSurface);
-    description_->setFont(t.font(t.text.bodySmall));
-    paintShareLabel(description_, t.colors.onSurfaceVariant);
-    for (QLabel *label : {title_, description_}) {
-        label->setAlignment(shareLeadingAlignment(this));
-    }
+    paintShareCardTexts(ui_, card_, this, title_, {description_},
+                        ui_.theme.theme().colors.onSurfaceVariant);
 }
 
 // ---------- promo cards ----------

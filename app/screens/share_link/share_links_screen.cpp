@@ -213,19 +213,9 @@ void ShareLinksScreen::render(const ShareLinksScreenInputs &inputs) {
     }
 
     ShareSessionTabInputs tab;
-    tab.sessionLink = inputs.sessionLink;
-    tab.role = inputs.role;
-    tab.controllerMode = inputs.controllerMode;
-    tab.connectionStatus = inputs.connectionStatus;
-    tab.playbackStatus = inputs.playbackStatus;
-    tab.isLoading = inputs.isLoading;
-    tab.linksResolved = inputs.linksResolved;
-    tab.accountRequired = inputs.accountRequired;
-    tab.isSigningIn = inputs.isSigningIn;
-    tab.signInError = inputs.signInError;
+    static_cast<ShareSessionFacts &>(tab) = inputs;
     tab.canJoin = !session;
     tab.canCreate = !session && !inputs.accountRequired;
-    tab.canCancelSignIn = inputs.canCancelSignIn;
     sessionTab_->render(tab);
 
     MyLinksTabInputs links;

@@ -4,6 +4,7 @@
 #include "api/models/session_role.h"
 #include "api/models/share_link.h"
 #include "app/screens/share_link/share_link_name_sheets.h"
+#include "app/screens/share_link/share_links_session_tab.h"
 #include "app/share_link/share_link_state.h"
 #include "app/ui/ui_context.h"
 
@@ -38,7 +39,7 @@ using ShareLinkEventSink = std::function<void(std::shared_ptr<app::share_link::S
 
 // What the share-links overview shows; its owner hands a new value on
 // every change of the bloc's state.
-struct ShareLinksScreenInputs {
+struct ShareLinksScreenInputs : ShareSessionFacts {
     // The user's invitations in list order; none until the first list.
     std::optional<std::vector<api::models::ShareLink>> links{};
     // A failed load of the invitations, shown with a retry.
@@ -48,23 +49,6 @@ struct ShareLinksScreenInputs {
     std::optional<QString> historyLoadError{};
     // The host of share addresses.
     QString webHost{};
-    // The current session's link (the active public invitation, else the
-    // active session); none without a session.
-    std::optional<api::models::ShareLink> sessionLink{};
-    std::optional<api::models::SessionRole> role{};
-    app::playback::ControllerMode controllerMode = app::playback::ControllerMode::listenLoose;
-    app::playback::ShareConnectionStatus connectionStatus =
-        app::playback::ShareConnectionStatus::disconnected;
-    app::shared_playback::SharedPlaybackUiStatus playbackStatus =
-        app::shared_playback::SharedPlaybackUiStatus::idle;
-    // The bloc is busy, or the invitations are on their way.
-    bool isLoading = false;
-    // The invitations have loaded, or are known to need an account.
-    bool linksResolved = false;
-    bool accountRequired = false;
-    bool isSigningIn = false;
-    std::optional<QString> signInError{};
-    bool canCancelSignIn = false;
 };
 
 // What the screen's controls reach besides the bloc. A missing sheet

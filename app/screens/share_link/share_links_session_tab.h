@@ -70,8 +70,10 @@ private:
     QWidget *trailing_ = nullptr;
 };
 
-// What the session section shows.
-struct ShareSessionTabInputs {
+// What the share-links screen and its session section both know of the
+// session: its link, this computer's role and mode, the statuses, and the
+// sign-in an account needs.
+struct ShareSessionFacts {
     // The link of the current session; none without a session.
     std::optional<api::models::ShareLink> sessionLink{};
     std::optional<api::models::SessionRole> role{};
@@ -80,18 +82,25 @@ struct ShareSessionTabInputs {
         app::playback::ShareConnectionStatus::disconnected;
     app::shared_playback::SharedPlaybackUiStatus playbackStatus =
         app::shared_playback::SharedPlaybackUiStatus::idle;
+    // The bloc is busy, or the invitations are on their way.
     bool isLoading = false;
     // The invitations have loaded, or are known to need an account.
     bool linksResolved = false;
     bool accountRequired = false;
     bool isSigningIn = false;
     std::optional<QString> signInError{};
+    // Whether a running sign-in can be given up.
+    bool canCancelSignIn = false;
+
+    friend bool operator==(const ShareSessionFacts &, const ShareSessionFacts &) = default;
+};
+
+// What the session section shows.
+struct ShareSessionTabInputs : ShareSessionFacts {
     // Whether joining and creating are offered at all (never in a session;
     // creating not while an account is needed either).
     bool canJoin = true;
     bool canCreate = true;
-    // Whether a running sign-in can be given up.
-    bool canCancelSignIn = false;
 
     friend bool operator==(const ShareSessionTabInputs &, const ShareSessionTabInputs &) = default;
 };

@@ -108,19 +108,7 @@ void ShareSessionConflictDialog::setupButtons() {
 }
 
 void ShareSessionConflictDialog::applyTheme() {
-    const auto &t = ui_.theme.theme();
-    QPalette ground = palette();
-    ground.setColor(QPalette::Window, t.colors.surface);
-    setPalette(ground);
-    ui::theme::TextStyle titleStyle = t.text.titleLarge;
-    titleStyle.weight = QFont::Bold;
-    title_->setFont(t.font(titleStyle));
-    body_->setFont(t.font(t.text.bodyMedium));
-    for (QLabel *label : {title_, body_}) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, t.colors.onSurface);
-        label->setPalette(palette);
-    }
+    paintShareDialog(ui_, *this, title_, body_);
 }
 
 } // namespace lirva::app::screens::share_link

@@ -28,6 +28,24 @@ Qt::Alignment shareLeadingAlignment(const QWidget *widget) {
            Qt::AlignVCenter;
 }
 
+void paintShareCardTexts(ui::UiContext ui, components::AppleInteractiveSurface *card,
+                         const QWidget *view, QLabel *title, std::initializer_list<QLabel *> lines,
+                         const QColor &lineColor) {
+    const auto &t = ui.theme.theme();
+    card->setIdleFill(t.colors.surfaceContainer);
+    card->setIdleBorder(t.colors.outlineVariant);
+    ui::theme::TextStyle titleStyle = t.text.titleSmall;
+    titleStyle.weight = QFont::Bold;
+    title->setFont(t.font(titleStyle));
+    paintShareLabel(title, t.colors.onSurface);
+    title->setAlignment(shareLeadingAlignment(view));
+    for (QLabel *label : lines) {
+        label->setFont(t.font(t.text.bodySmall));
+        paintShareLabel(label, lineColor);
+        label->setAlignment(shareLeadingAlignment(view));
+    }
+}
+
 // ---------- elided label ----------
 
 ShareElidedLabel::ShareElidedLabel(QWidget *parent) : QLabel(parent) {

@@ -4,7 +4,10 @@
 #include "app/components/glyph.h"
 
 #include <QtCore/QString>
+#include <QtGui/QColor>
 #include <QtWidgets/QLabel>
+
+#include <initializer_list>
 
 class QVBoxLayout;
 
@@ -112,5 +115,12 @@ void paintShareLabel(QLabel *label, const QColor &color);
 // The leading edge of a text in the widget's direction: a Russian or
 // English text starts at the right in a right-to-left layout.
 [[nodiscard]] Qt::Alignment shareLeadingAlignment(const QWidget *widget);
+
+// Paints a bordered card of the session section and its texts: `title`
+// bold in the on-surface colour, the `lines` under it small in `lineColor`,
+// all on the leading edge of `view`.
+void paintShareCardTexts(ui::UiContext ui, components::AppleInteractiveSurface *card,
+                         const QWidget *view, QLabel *title, std::initializer_list<QLabel *> lines,
+                         const QColor &lineColor);
 
 } // namespace lirva::app::screens::share_link

@@ -261,4 +261,20 @@ QVBoxLayout *shareDialogColumn(QDialog &dialog, int width) {
     return column;
 }
 
+void paintShareDialog(ui::UiContext ui, QDialog &dialog, QLabel *title, QLabel *message) {
+    const auto &t = ui.theme.theme();
+    QPalette ground = dialog.palette();
+    ground.setColor(QPalette::Window, t.colors.surface);
+    dialog.setPalette(ground);
+    ui::theme::TextStyle titleStyle = t.text.titleLarge;
+    titleStyle.weight = QFont::Bold;
+    title->setFont(t.font(titleStyle));
+    message->setFont(t.font(t.text.bodyMedium));
+    for (QLabel *label : {title, message}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, t.colors.onSurface);
+        label->setPalette(palette);
+    }
+}
+
 } // namespace lirva::app::screens::share_link

@@ -133,4 +133,8 @@ private:
 // window's language and reading direction, and returns its padded column.
 [[nodiscard]] QVBoxLayout *shareDialogColumn(QDialog &dialog, int width);
 
+// Paints such a dialog in `ui`'s theme: the surface behind it, its bold
+// title and its message in the on-surface colour.
+void paintShareDialog(ui::UiContext ui, QDialog &dialog, QLabel *title, QLabel *message);
+
 } // namespace lirva::app::screens::share_link

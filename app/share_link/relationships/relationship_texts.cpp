@@ -168,6 +168,10 @@ QString relationshipErrorMessage(const std::exception_ptr &error, const QString 
 }
 
 QString personName(const QString &languageCode, const api::models::RelationshipDto &relationship) {
+    return personName(languageCode, relationshipView(relationship));
+}
+
+QString personName(const QString &languageCode, const RelationshipView &relationship) {
     if (relationship.person && relationship.person->displayName) {
         const QString name = relationship.person->displayName->trimmed();
         if (!name.isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models/relationship_dto.h"
+#include "app/share_link/views/relationship_views.h"
 
 #include <QtCore/QString>
 
@@ -27,5 +28,6 @@ namespace lirva::app::share_link::relationships {
 // name without surrounding blanks, or "Lirva user" when there is none.
 [[nodiscard]] QString personName(const QString &languageCode,
                                  const api::models::RelationshipDto &relationship);
+[[nodiscard]] QString personName(const QString &languageCode, const RelationshipView &relationship);
 
 } // namespace lirva::app::share_link::relationships

@@ -1,5 +1,10 @@
 #include "app/share_link/relationships/relationships_screen_model.h"
 
+#include "api/models/family_playback_device_dto.h"
+#include "api/models/friend_liked_song_dto.h"
+#include "api/models/friend_playlist_dto.h"
+#include "api/models/relationship_dto.h"
+#include "api/models/relationship_invite_dto.h"
 #include "app/share_link/relationships/relationship_texts.h"
 #include "utils/spawn.h"
 
@@ -18,9 +23,18 @@ using api::models::FriendLikedSongDto;
 using api::models::FriendPlaylistDto;
 using api::models::RelationshipDto;
 using api::models::RelationshipInviteDto;
-using api::models::RelationshipKind;
 
-using DeviceMap = std::map<QString, std::vector<FamilyPlaybackDeviceDto>>;
+using DeviceMap = std::map<QString, std::vector<FamilyDeviceView>>;
+
+template <typename View, typename Dto>
+std::vector<View> viewsOf(const std::vector<Dto> &list, View (*convert)(const Dto &)) {
+    std::vector<View> views;
+    views.reserve(list.size());
+    for (const Dto &item : list) {
+        views.push_back(convert(item));
+    }
+    return views;
+}
 
 // What the calls started together share: the first failure to arrive.
 struct Gathered {
@@ -50,7 +64,7 @@ QCoro::Task<void> gatherDevices(GeneratedRelationshipsGateway gateway, QString r
     try {
         auto task = gateway.getDevices(relationshipId);
         std::vector<FamilyPlaybackDeviceDto> list = co_await std::move(task);
-        (*devices)[relationshipId] = std::move(list);
+        (*devices)[relationshipId] = viewsOf(list, &familyDeviceView);
     } catch (...) {
         gathered->fail(std::current_exception());
     }
@@ -120,7 +134,7 @@ QString RelationshipsScreenModel::sentence(const std::exception_ptr &error) cons
 
 QStringList RelationshipsScreenModel::familyIds() const {
     QStringList ids;
-    for (const RelationshipDto &relationship : relationships_) {
+    for (const RelationshipView &relationship : relationships_) {
         if (relationship.kind == RelationshipKind::Family) {
             const QString id = trimmedId(relationship.id);
             if (!id.isEmpty()) {
@@ -151,7 +165,7 @@ QCoro::Task<void> RelationshipsScreenModel::load() {
     if (!gathered->error) {
         QStringList ids;
         for (const RelationshipDto &relationship : **relationships) {
-            if (relationship.kind == RelationshipKind::Family) {
+            if (relationship.kind == api::models::RelationshipKind::Family) {
                 const QString id = trimmedId(relationship.id);
                 if (!id.isEmpty()) {
                     ids.push_back(id);
@@ -175,8 +189,8 @@ QCoro::Task<void> RelationshipsScreenModel::load() {
             error_ = sentence(gathered->error);
         }
     } else {
-        relationships_ = std::move(**relationships);
-        invites_ = std::move(**invites);
+        relationships_ = viewsOf(**relationships, &relationshipView);
+        invites_ = viewsOf(**invites, &relationshipInviteView);
         familyDevices_ = std::move(*devices);
         accountRequired_ = false;
     }
@@ -367,8 +381,8 @@ QCoro::Task<void> RelationshipsScreenModel::loadLibrary(QString relationshipId) 
     if (gathered->error) {
         view.error = sentence(gathered->error);
     } else {
-        view.likes = std::move(**likes);
-        view.playlists = std::move(**playlists);
+        view.likes = viewsOf(**likes, &friendLikeView);
+        view.playlists = viewsOf(**playlists, &friendPlaylistView);
     }
     libraries_[relationshipId] = std::move(view);
     emit changed();
@@ -382,7 +396,8 @@ QCoro::Task<void> RelationshipsScreenModel::createInvite(RelationshipKind kind,
     std::exception_ptr failure;
     try {
         const GeneratedRelationshipsGateway calls = gateway();
-        QCoro::Task<std::optional<RelationshipInviteDto>> creating = calls.createInvite(kind);
+        QCoro::Task<std::optional<RelationshipInviteDto>> creating =
+            calls.createInvite(wireRelationshipKind(kind));
         const std::optional<RelationshipInviteDto> invite = co_await std::move(creating);
         const QString url = invite ? invite->inviteUrl.value_or(QString()).trimmed() : QString();
         if (url.isEmpty()) {

@@ -1,13 +1,9 @@
 #pragma once
 
-#include "api/models/family_playback_device_dto.h"
-#include "api/models/friend_liked_song_dto.h"
-#include "api/models/friend_playlist_dto.h"
-#include "api/models/relationship_dto.h"
-#include "api/models/relationship_invite_dto.h"
-#include "api/models/relationship_kind.h"
 #include "app/share_link/relationships/generated_relationships_gateway.h"
 #include "app/share_link/relationships/relationships_section.h"
+#include "app/share_link/views/device_views.h"
+#include "app/share_link/views/relationship_views.h"
 #include "utils/scheduler.h"
 
 #include <QtCore/QObject>
@@ -28,8 +24,8 @@ namespace lirva::app::share_link::relationships {
 // fetched (its playlists and recent likes) or failed with a sentence.
 struct FriendLibraryView {
     bool loading = false;
-    std::vector<api::models::FriendLikedSongDto> likes{};
-    std::vector<api::models::FriendPlaylistDto> playlists{};
+    std::vector<FriendLikeView> likes{};
+    std::vector<FriendPlaylistView> playlists{};
     std::optional<QString> error{};
 
     friend bool operator==(const FriendLibraryView &, const FriendLibraryView &) = default;
@@ -71,7 +67,8 @@ struct RelationshipsScreenModelDeps {
 
 // The state of one relationships screen and what its controls start: the
 // lists loaded together (relationships, invitations, every family member's
-// devices), the family section's device refresh every 15 s, the sign-in
+// devices, kept as the views the pages read), the family section's device
+// refresh every 15 s, the sign-in
 // gate, removing, downgrading and revoking, taking control of a family
 // device, a friend's library, and creating an invitation. Every sentence a
 // failure shows is `relationshipErrorMessage`'s. Results that arrive after
@@ -90,14 +87,12 @@ public:
     void start();
 
     [[nodiscard]] RelationshipsSection section() const { return deps_.section; }
-    [[nodiscard]] const std::vector<api::models::RelationshipDto> &relationships() const {
+    [[nodiscard]] const std::vector<RelationshipView> &relationships() const {
         return relationships_;
     }
-    [[nodiscard]] const std::vector<api::models::RelationshipInviteDto> &invites() const {
-        return invites_;
-    }
-    [[nodiscard]] const std::map<QString, std::vector<api::models::FamilyPlaybackDeviceDto>> &
-    familyDevices() const {
+    [[nodiscard]] const std::vector<RelationshipInviteView> &invites() const { return invites_; }
+    // By trimmed relationship id.
+    [[nodiscard]] const std::map<QString, std::vector<FamilyDeviceView>> &familyDevices() const {
         return familyDevices_;
     }
     [[nodiscard]] const std::map<QString, FriendLibraryView> &libraries() const {
@@ -123,13 +118,11 @@ public:
     [[nodiscard]] QCoro::Task<void> loadLibrary(QString relationshipId);
     // Creates an invitation of `kind`, hands its one-time link to `showLink`
     // (which completes when the user is done with it) and loads the lists.
-    using ShowInviteLink =
-        std::function<QCoro::Task<void>(QString url, api::models::RelationshipKind kind)>;
-    [[nodiscard]] QCoro::Task<void> createInvite(api::models::RelationshipKind kind,
-                                                 ShowInviteLink showLink);
+    using ShowInviteLink = std::function<QCoro::Task<void>(QString url, RelationshipKind kind)>;
+    [[nodiscard]] QCoro::Task<void> createInvite(RelationshipKind kind, ShowInviteLink showLink);
 
     // The kind a new invitation starts on in this section.
-    [[nodiscard]] api::models::RelationshipKind preselectedInviteKind() const;
+    [[nodiscard]] RelationshipKind preselectedInviteKind() const;
 
 signals:
     void changed();
@@ -149,9 +142,9 @@ private:
 
     RelationshipsScreenModelDeps deps_;
     std::optional<GeneratedRelationshipsGateway> gateway_;
-    std::vector<api::models::RelationshipDto> relationships_;
-    std::vector<api::models::RelationshipInviteDto> invites_;
-    std::map<QString, std::vector<api::models::FamilyPlaybackDeviceDto>> familyDevices_;
+    std::vector<RelationshipView> relationships_;
+    std::vector<RelationshipInviteView> invites_;
+    std::map<QString, std::vector<FamilyDeviceView>> familyDevices_;
     std::map<QString, FriendLibraryView> libraries_;
     QSet<QString> busyIds_;
     bool loading_ = true;

@@ -22,18 +22,16 @@ protected:
     };
 
     void render(const Inputs &inputs) {
-        if (!slot.accept(last == inputs, inputs.rows.has_value(), inputs.loadError)) {
-            return;
-        }
-        last = inputs;
-        if (!inputs.rows) {
-            slot.show(slot.placeholder(&view));
-            return;
-        }
-        auto *list = new QLabel(inputs.rows->join(QLatin1Char(',')), &view);
-        list->setObjectName(QStringLiteral("rows"));
-        slot.show(list);
-        ++builds;
+        slot.render(inputs, inputs.rows.has_value(), inputs.loadError,
+                    [this](const Inputs &next) -> QWidget * {
+                        if (!next.rows) {
+                            return slot.placeholder(&view);
+                        }
+                        auto *list = new QLabel(next.rows->join(QLatin1Char(',')), &view);
+                        list->setObjectName(QStringLiteral("rows"));
+                        ++builds;
+                        return list;
+                    });
     }
 
     [[nodiscard]] QString shown() const {
@@ -46,12 +44,11 @@ protected:
     QWidget view;
     int retries = 0;
     int builds = 0;
-    std::optional<Inputs> last;
-    ListLoadSlot slot{ui,
-                      &view,
-                      {.loadingKey = QStringLiteral("loading"),
-                       .errorKey = QStringLiteral("failed"),
-                       .onRetry = [this] { ++retries; }}};
+    ListLoadSlotOf<Inputs> slot{ui,
+                                &view,
+                                {.loadingKey = QStringLiteral("loading"),
+                                 .errorKey = QStringLiteral("failed"),
+                                 .onRetry = [this] { ++retries; }}};
 };
 
 TEST_F(ListLoadSlotTest, ShowsTheBarThenTheListAndKeepsItForTheSameInputs) {
@@ -88,6 +85,20 @@ TEST_F(ListLoadSlotTest, AFailedLoadShowsItsErrorUntilARetryAndTheRetryWaitsForA
     // A list clears the error: a later emptied list loads again quietly.
     render({std::nullopt, std::nullopt});
     EXPECT_EQ(shown(), QStringLiteral("loading"));
+}
+
+TEST_F(ListLoadSlotTest, FindsTheCardsOfTheShownContentOnly) {
+    EXPECT_TRUE(slot.shown<QLabel>().empty());
+    auto *list = new QWidget(&view);
+    for (const char *name : {"a", "b"}) {
+        new QLabel(QString::fromLatin1(name), list);
+    }
+    slot.show(list);
+    EXPECT_EQ(slot.shown<QLabel>().size(), 2U);
+    // The next content's cards, not the replaced one's (still alive until
+    // the loop deletes it).
+    slot.show(new QLabel(QStringLiteral("c"), &view));
+    EXPECT_TRUE(slot.shown<QLabel>().empty());
 }
 
 TEST(ListLoadSlotWithoutRetry, HasNoRetryButtonAndIgnoresARetry) {

@@ -5,6 +5,8 @@
 #include "api/rest/share_link_api.h"
 #include "app/components/cards/card_text_line.h"
 #include "app/components/custom_snack_bar.h"
+#include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_events.h"
 #include "app/screens/owner_devices/owner_devices_card.h"
 #include "app/screens/owner_devices/owner_devices_content.h"
 #include "app/screens/owner_devices/owner_devices_screen.h"
@@ -14,6 +16,7 @@
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/custom_theme.h"
 #include "bloc/bloc_observer.h"
+#include "tests/app/playback/current_play_bloc_harness.h"
 #include "tests/app/playback/current_play_host_fixture.h"
 #include "tests/app/share_link/share_link_bloc_rig.h"
 #include "utils/shared_completion.h"
@@ -264,6 +267,50 @@ TEST_F(OwnerDevicesScreenTest, AFailedSwitchSaysSoAndThisComputerGoesBackToItsOw
     })) << logs().toStdString();
     EXPECT_TRUE(observer->events.contains(QStringLiteral("RegisterOwnerPlaybackDeviceEvent")));
     EXPECT_EQ(bloc->state().chosenOwnerDeviceId(), mine);
+}
+
+// The song this computer plays changes while the page is open: its row says
+// so at once, not only after a Refresh; the list is not loaded again.
+TEST_F(OwnerDevicesScreenTest, ThisComputersRowNamesTheSongItPlaysAsItChanges) {
+    std::vector<apple::SongPtr> songs;
+    for (const QString &id : {QStringLiteral("p0"), QStringLiteral("p1")}) {
+        host::platform::Song song;
+        song.id = id;
+        song.title = QStringLiteral("Song ") + id;
+        song.artistName = QStringLiteral("Artist");
+        song.albumTitle = QStringLiteral("Album");
+        song.isrc = QStringLiteral("US") + id;
+        song.durationSeconds = 180.0;
+        host.catalog.addSong(song);
+        songs.push_back(playback::harness::harnessSong(song.id, song.isrc));
+    }
+    openScreen();
+    ASSERT_TRUE(until([this]() { return settled() && bloc->state().activeSession.has_value(); }))
+        << logs().toStdString();
+    const QString mine = bloc->state().activeSession->ownerId.value_or(QString());
+    const QString status = QStringLiteral("owner_device_") + mine + QStringLiteral("_status");
+    const auto statusText = [this, &status]() {
+        auto *line = shown<components::cards::CardTextLine>(status);
+        return line != nullptr ? line->fullText() : QString();
+    };
+    ASSERT_TRUE(until([&statusText]() { return statusText() == u"Online"; }));
+
+    observer->events.clear();
+    auto play = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
+    play->currentPlayModel = playback::CurrentPlayModel(QStringLiteral("Queue"),
+                                                        playback::CurrentPlayModel::Args{0, songs});
+    play->song = play->currentPlayModel.currentSong();
+    rig->currentPlay->add(std::move(play));
+    rig->run(3'000);
+    ASSERT_TRUE(until([&statusText]() { return statusText() == u"Song p0 — Artist"; }))
+        << statusText().toStdString();
+
+    // Skipped on the player itself, not through current play.
+    EXPECT_EQ(rig->finish(host.player.skipToNextEntryAsync()), std::nullopt);
+    rig->run(1'000);
+    ASSERT_TRUE(until([&statusText]() { return statusText() == u"Song p1 — Artist"; }))
+        << statusText().toStdString();
+    EXPECT_FALSE(observer->events.contains(QStringLiteral("LoadOwnerPlaybackDevicesEvent")));
 }
 
 // What the snack bar says now, if anything.

@@ -347,7 +347,7 @@ struct HeldPreviews {
     }
 };
 
-QCoro::Task<std::optional<models::RelationshipInvitePreviewDto>>
+QCoro::Task<std::optional<app::share_link::RelationshipInvitePreviewView>>
 heldPreview(std::shared_ptr<HeldPreviews> held,
             std::shared_ptr<const GeneratedRelationshipsGateway> gateway, QString token) {
     while (!held->released.contains(token)) {
@@ -356,7 +356,10 @@ heldPreview(std::shared_ptr<HeldPreviews> held,
     auto task = gateway->getInvitePreview(token);
     auto preview = co_await std::move(task);
     held->finished << token;
-    co_return preview;
+    if (!preview) {
+        co_return std::nullopt;
+    }
+    co_return app::share_link::relationshipInvitePreviewView(*preview);
 }
 
 TEST_F(InviteScreenTest, OnlyTheNewestPreviewIsShownWhenTheFirstAnswersLast) {

@@ -22,9 +22,9 @@
 namespace lirva::app::screens::relationship_invite {
 namespace relationship_invite_screenshots_test {
 
-namespace models = api::models;
-using Preview = std::optional<models::RelationshipInvitePreviewDto>;
-using Accepted = std::optional<models::RelationshipDto>;
+namespace views = app::share_link;
+using Preview = std::optional<views::RelationshipInvitePreviewView>;
+using Accepted = std::optional<views::RelationshipView>;
 
 // Answers that wait until the shot is taken.
 struct ShotGate {
@@ -58,14 +58,14 @@ QCoro::Task<Accepted> shotAccept(std::shared_ptr<ShotGate> gate) {
     if (gate) {
         co_await shotWait(gate);
     }
-    co_return models::RelationshipDto{};
+    co_return views::RelationshipView{};
 }
 
-models::RelationshipInvitePreviewDto shotInvitation(std::optional<QString> name,
-                                                    models::RelationshipKind kind,
-                                                    models::RelationshipInviteStatus status,
+views::RelationshipInvitePreviewView shotInvitation(std::optional<QString> name,
+                                                    views::RelationshipKind kind,
+                                                    views::RelationshipInviteStatus status,
                                                     bool canAccept) {
-    models::RelationshipInvitePreviewDto preview;
+    views::RelationshipInvitePreviewView preview;
     preview.inviterDisplayName = std::move(name);
     preview.kind = kind;
     preview.status = status;
@@ -88,8 +88,8 @@ struct Shot {
 };
 
 std::vector<Shot> shots() {
-    using Kind = models::RelationshipKind;
-    using Status = models::RelationshipInviteStatus;
+    using Kind = views::RelationshipKind;
+    using Status = views::RelationshipInviteStatus;
     const auto family =
         shotInvitation(QStringLiteral("Alex Rivera"), Kind::Family, Status::Pending, true);
     const auto friendNoName = shotInvitation(std::nullopt, Kind::Friend, Status::Pending, true);

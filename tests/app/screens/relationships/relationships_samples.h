@@ -1,42 +1,44 @@
 #pragma once
 
-// Small records of the relationship screens' tests and screenshots.
+// Small records of the relationship screens' tests and screenshots: built as
+// the backend sends them, handed over as the views the pages read.
 #include "api/models/family_playback_device_dto.h"
 #include "api/models/friend_liked_song_dto.h"
 #include "api/models/friend_playlist_dto.h"
 #include "api/models/relationship_dto.h"
-#include "api/models/relationship_invite_dto.h"
 #include "app/screens/relationships/relationships_content.h"
+#include "app/share_link/views/device_views.h"
+#include "app/share_link/views/relationship_views.h"
 
 namespace lirva::app::screens::relationships::relationships_samples {
 
-inline api::models::RelationshipDto relationshipOf(const QString &id, const QString &name,
-                                                   api::models::RelationshipKind kind) {
+inline app::share_link::RelationshipView relationshipOf(const QString &id, const QString &name,
+                                                        app::share_link::RelationshipKind kind) {
     api::models::RelationshipDto relationship;
     relationship.id = id;
-    relationship.kind = kind;
+    relationship.kind = app::share_link::wireRelationshipKind(kind);
     relationship.person = api::models::RelationshipPersonDto{QStringLiteral("u-") + id, name};
-    return relationship;
+    return app::share_link::relationshipView(relationship);
 }
 
-inline api::models::RelationshipDto friendOf(const QString &id, const QString &name) {
-    return relationshipOf(id, name, api::models::RelationshipKind::Friend);
+inline app::share_link::RelationshipView friendOf(const QString &id, const QString &name) {
+    return relationshipOf(id, name, app::share_link::RelationshipKind::Friend);
 }
 
-inline api::models::RelationshipInviteDto
-inviteOf(const QString &id, api::models::RelationshipKind kind,
-         std::optional<api::models::RelationshipInviteStatus> status) {
-    api::models::RelationshipInviteDto invite;
+inline app::share_link::RelationshipInviteView
+inviteOf(const QString &id, app::share_link::RelationshipKind kind,
+         std::optional<app::share_link::RelationshipInviteStatus> status) {
+    app::share_link::RelationshipInviteView invite;
     invite.id = id;
     invite.kind = kind;
     invite.status = status;
     return invite;
 }
 
-inline api::models::FamilyPlaybackDeviceDto deviceOf(const QString &id, const QString &name,
-                                                     std::optional<bool> available,
-                                                     std::optional<QString> track,
-                                                     std::optional<QString> artist) {
+inline app::share_link::FamilyDeviceView deviceOf(const QString &id, const QString &name,
+                                                  std::optional<bool> available,
+                                                  std::optional<QString> track,
+                                                  std::optional<QString> artist) {
     api::models::FamilyPlaybackDeviceDto device;
     device.deviceId = id;
     device.name = name;
@@ -47,23 +49,23 @@ inline api::models::FamilyPlaybackDeviceDto deviceOf(const QString &id, const QS
         playing.artistName = std::move(artist);
         device.nowPlaying = playing;
     }
-    return device;
+    return app::share_link::familyDeviceView(device);
 }
 
-inline api::models::FriendPlaylistDto playlistOf(const QString &name, int songs) {
+inline app::share_link::FriendPlaylistView playlistOf(const QString &name, int songs) {
     api::models::FriendPlaylistDto playlist;
     playlist.name = name;
     for (int i = 0; i < songs; ++i) {
         playlist.songIsrcs << QStringLiteral("USRC1760%1").arg(i, 4, 10, QLatin1Char('0'));
     }
-    return playlist;
+    return app::share_link::friendPlaylistView(playlist);
 }
 
-inline api::models::FriendLikedSongDto likeOf(const QString &isrc, const QString &store) {
+inline app::share_link::FriendLikeView likeOf(const QString &isrc, const QString &store) {
     api::models::FriendLikedSongDto like;
     like.isrc = isrc;
     like.storeFront = store;
-    return like;
+    return app::share_link::friendLikeView(like);
 }
 
 // The family section, loaded, with one family member (r-1, Dana Rivera).
@@ -72,7 +74,7 @@ inline RelationshipsContentInputs familyInputs() {
     inputs.section = RelationshipsSection::family;
     inputs.loading = false;
     inputs.relationships = {relationshipOf(QStringLiteral("r-1"), QStringLiteral("Dana Rivera"),
-                                           api::models::RelationshipKind::Family)};
+                                           app::share_link::RelationshipKind::Family)};
     return inputs;
 }
 

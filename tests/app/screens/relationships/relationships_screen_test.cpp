@@ -147,7 +147,7 @@ TEST_F(RelationshipsScreenTest, AnInvitationIsCreatedCopiedAndThenListed) {
         return screen->model().invites().size() == 1 && !screen->model().loading();
     }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(screen->model().invites()[0].kind, api::models::RelationshipKind::Friend);
+    EXPECT_EQ(screen->model().invites()[0].kind, app::share_link::RelationshipKind::Friend);
     const QString id = screen->model().invites()[0].id.value_or(QString());
     ASSERT_NE(find(QStringLiteral("relationship_revoke_") + id), nullptr);
     EXPECT_EQ(find(QStringLiteral("relationship_invite_ready")), nullptr);

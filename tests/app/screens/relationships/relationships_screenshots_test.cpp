@@ -20,8 +20,8 @@ namespace lirva::app::screens::relationships {
 // Named, not anonymous: the test files of this folder build as one unit.
 namespace relationships_screenshots_test {
 
-using api::models::RelationshipInviteStatus;
-using api::models::RelationshipKind;
+using app::share_link::RelationshipInviteStatus;
+using app::share_link::RelationshipKind;
 using namespace relationships_samples;
 
 using Maker = std::function<QWidget *(ui::UiContext ui, QWidget *parent)>;
@@ -70,10 +70,9 @@ RelationshipsContentInputs sectionData(RelationshipsSection section) {
     FriendLibraryView failed;
     failed.error = QStringLiteral("Family access is no longer available. Refresh the list.");
     inputs.libraries[QStringLiteral("r-2")] = failed;
-    api::models::RelationshipInviteDto accepted = inviteOf(
+    app::share_link::RelationshipInviteView accepted = inviteOf(
         QStringLiteral("i-2"), RelationshipKind::Family, RelationshipInviteStatus::Accepted);
-    accepted.redeemedBy =
-        api::models::RelationshipPersonDto{QStringLiteral("u"), QStringLiteral("Dana Rivera")};
+    accepted.redeemedBy = app::share_link::RelationshipPersonView{QStringLiteral("Dana Rivera")};
     inputs.invites = {inviteOf(QStringLiteral("i-1"), RelationshipKind::Friend,
                                RelationshipInviteStatus::Pending),
                       accepted,

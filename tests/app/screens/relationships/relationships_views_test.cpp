@@ -23,8 +23,8 @@
 namespace lirva::app::screens::relationships {
 namespace relationships_views_test {
 
-using api::models::RelationshipInviteStatus;
-using api::models::RelationshipKind;
+using app::share_link::RelationshipInviteStatus;
+using app::share_link::RelationshipKind;
 using namespace relationships_samples;
 
 void press(QWidget *control) {
@@ -185,7 +185,8 @@ TEST_F(RelationshipsViewsTest, SignInPanelRunsSignInAndIsBusyWhileSigningIn) {
 TEST_F(RelationshipsViewsTest, EachSectionListsItsOwnItems) {
     RelationshipsContentInputs inputs = familyInputs();
     inputs.relationships.push_back(friendOf(QStringLiteral("r-2"), QStringLiteral("Sam Ortiz")));
-    api::models::RelationshipDto kindless = friendOf(QStringLiteral("r-3"), QStringLiteral("Kim"));
+    app::share_link::RelationshipView kindless =
+        friendOf(QStringLiteral("r-3"), QStringLiteral("Kim"));
     kindless.kind.reset();
     inputs.relationships.push_back(kindless);
     inputs.invites = {inviteOf(QStringLiteral("i-1"), RelationshipKind::Friend,
@@ -305,12 +306,11 @@ TEST_F(RelationshipsViewsTest, AFamilyMemberWithoutDevicesSaysSoAndItsMenuChange
 TEST_F(RelationshipsViewsTest, InvitationCardsShowStatusAndRevokeOnlyActiveOnes) {
     RelationshipsContentInputs inputs = familyInputs();
     inputs.section = RelationshipsSection::requests;
-    api::models::RelationshipInviteDto noStatus =
+    app::share_link::RelationshipInviteView noStatus =
         inviteOf(QStringLiteral("i-none"), RelationshipKind::Friend, std::nullopt);
-    api::models::RelationshipInviteDto accepted = inviteOf(
+    app::share_link::RelationshipInviteView accepted = inviteOf(
         QStringLiteral("i-ok"), RelationshipKind::Family, RelationshipInviteStatus::Accepted);
-    accepted.redeemedBy =
-        api::models::RelationshipPersonDto{QStringLiteral("u"), QStringLiteral(" Dana ")};
+    accepted.redeemedBy = app::share_link::RelationshipPersonView{QStringLiteral(" Dana ")};
     inputs.invites = {noStatus, accepted,
                       inviteOf(QStringLiteral("i-open"), RelationshipKind::Friend,
                                RelationshipInviteStatus::Pending),

@@ -18,8 +18,9 @@ namespace lirva::app::share_link::relationships {
 // Named, not anonymous: the test files of this folder build as one unit.
 namespace relationships_screen_model_test {
 
-using api::models::RelationshipInviteStatus;
-using api::models::RelationshipKind;
+// What the model answers: the views the pages read.
+using app::share_link::RelationshipInviteStatus;
+using app::share_link::RelationshipKind;
 using test::FakeRelationships;
 
 const QString kFamily = QString::fromLatin1(FakeRelationships::kFamilyRelationshipId);
@@ -103,7 +104,7 @@ protected:
         const auto found = model.familyDevices().find(relationshipId);
         if (found != model.familyDevices().end()) {
             for (const auto &device : found->second) {
-                ids << device.deviceId.value_or(QString());
+                ids << device.deviceId;
             }
         }
         return ids;
@@ -260,7 +261,8 @@ TEST_F(RelationshipsScreenModelTest, AFailedChangeShowsItsSentenceAndDoesNotRelo
 }
 
 TEST_F(RelationshipsScreenModelTest, RevokingAnInvitationListsItAsRevoked) {
-    const auto invite = test::runTask(gateway().createInvite(RelationshipKind::Friend));
+    const auto invite =
+        test::runTask(gateway().createInvite(api::models::RelationshipKind::Friend));
     ASSERT_TRUE(invite && invite->id);
     auto model = make(RelationshipsSection::requests);
     startAndLoad(*model);
