@@ -200,13 +200,6 @@ public:
         return true;
     }
 
-    // A follower that started its player on a song checks where the player
-    // is once it is heard: one check at a time, a newer one ends the last.
-    quint64 beginFollowerLanding() { return ++followerLanding_; }
-    [[nodiscard]] bool isFollowerLanding(quint64 landing) const {
-        return landing == followerLanding_;
-    }
-
     // PlaybackLink.
     [[nodiscard]] bool isBlocRegistered() const override { return !isClosing(); }
     void addSyncNative(const services::common::NowPlayingItem &item,
@@ -302,7 +295,6 @@ private:
     int maxRunningHandlers_ = 0;
     QHash<QString, int> handledCounts_;
     QString listenerMismatch_;
-    quint64 followerLanding_ = 0;
 };
 
 } // namespace lirva::app::playback

@@ -241,22 +241,6 @@ bool followerShouldCatchUp(double sessionPosition, std::optional<double> playerP
            std::abs(sessionPosition - *playerPosition) > kToleranceSeconds;
 }
 
-bool followerPlayerIsHeard(PlayerReading earlier, PlayerReading later) {
-    constexpr qint64 kMinSpanMs = 50;
-    constexpr double kSpeedToleranceSeconds = 0.015;
-    const qint64 span = later.atMs - earlier.atMs;
-    if (span < kMinSpanMs || !std::isfinite(earlier.position) || !std::isfinite(later.position)) {
-        return false;
-    }
-    const double ran = later.position - earlier.position;
-    return std::abs(ran - static_cast<double>(span) / 1000.0) <= kSpeedToleranceSeconds;
-}
-
-bool followerHasLanded(double landedBehind) {
-    constexpr double kLandedSeconds = 0.040;
-    return std::abs(landedBehind) <= kLandedSeconds;
-}
-
 bool showControlPanelSetting(const CurrentPlayBloc &bloc) {
     const auto &setting = bloc.deps().boolSetting;
     return (setting ? setting(QStringLiteral("showControlPanel")) : std::nullopt).value_or(true);

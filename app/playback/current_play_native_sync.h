@@ -88,25 +88,6 @@ searchingStationSong(CurrentPlayBloc &bloc, const CurrentPlayState &state,
 [[nodiscard]] bool followerShouldCatchUp(double sessionPosition,
                                          std::optional<double> playerPosition);
 
-// A reading of the follower's player: its position and when it was read.
-struct PlayerReading {
-    double position = 0.0;
-    qint64 atMs = 0;
-};
-// Two readings of a follower's player show it heard: between them it ran at
-// normal speed (within 15 ms over at least 50 ms). Until then a seek or a
-// start has not reached the speakers and the position stands still.
-[[nodiscard]] bool followerPlayerIsHeard(PlayerReading earlier, PlayerReading later);
-// A follower whose player is heard within 40 ms of the session has landed.
-[[nodiscard]] bool followerHasLanded(double landedBehind);
-// After the follower started its player on a song: once the player is
-// heard, it is compared with the session, and a start that left it more
-// than 40 ms off is mended by one seek to where the session is (a second
-// seek right after it has been seen to leave the preview player's position
-// standing). The session's own drift tolerance is not asked: the offset is
-// the app's own, the time a player that streams takes to be heard.
-void landFollowerPlayer(CurrentPlayBloc &bloc);
-
 // The "showControlPanel" setting (true when unset).
 [[nodiscard]] bool showControlPanelSetting(const CurrentPlayBloc &bloc);
 

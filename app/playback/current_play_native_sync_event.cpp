@@ -602,14 +602,8 @@ QCoro::Task<void> nativeSyncFollowerCatchUpAsync(CurrentPlayBloc *bloc,
         bloc->logger().i(QStringLiteral("Follower starts at the session position ") +
                              QString::number(*sessionNow, 'f', 3),
                          kSyncTag);
-        const std::shared_ptr<const bool> alive = bloc->aliveToken();
         co_await audio->seekToAsync(*sessionNow);
-        if (!*alive) {
-            co_return;
-        }
     }
-    // Started now: where it is heard is checked once it is.
-    native_sync::landFollowerPlayer(*bloc);
 }
 
 // The gates before a report is synced: a failed queue, a remote device, a

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 namespace lirva::app::playback::rig {
 namespace {
 
@@ -388,33 +386,6 @@ TEST(CurrentPlayNativeSyncRules, AFollowersStartPosition) {
     EXPECT_FALSE(native_sync::followerShouldCatchUp(1.0, 1.039));
     EXPECT_TRUE(native_sync::followerShouldCatchUp(1.0, 1.05));
     EXPECT_TRUE(native_sync::followerShouldCatchUp(1.0, std::nullopt));
-}
-
-// A follower's player is heard once its position runs at normal speed; a
-// start heard more than 40 ms off the session is mended.
-TEST(CurrentPlayNativeSyncRules, AFollowersPlayerIsHeardAndLands) {
-    struct Case {
-        const char *name;
-        native_sync::PlayerReading earlier;
-        native_sync::PlayerReading later;
-        bool heard;
-    };
-    const std::vector<Case> cases{
-        {"ran 100 ms in 100 ms", {5.0, 1'000}, {5.1, 1'100}, true},
-        {"ran 114 ms in 100 ms", {5.0, 1'000}, {5.114, 1'100}, true},
-        {"stood still", {5.0, 1'000}, {5.0, 1'100}, false},
-        {"ran half of it", {5.0, 1'000}, {5.05, 1'100}, false},
-        {"jumped ahead", {5.0, 1'000}, {5.3, 1'100}, false},
-        {"too short a span", {5.0, 1'000}, {5.04, 1'040}, false},
-        {"not a number", {std::nan(""), 1'000}, {5.1, 1'100}, false},
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(native_sync::followerPlayerIsHeard(c.earlier, c.later), c.heard) << c.name;
-    }
-    EXPECT_TRUE(native_sync::followerHasLanded(0.04));
-    EXPECT_TRUE(native_sync::followerHasLanded(-0.04));
-    EXPECT_FALSE(native_sync::followerHasLanded(0.041));
-    EXPECT_FALSE(native_sync::followerHasLanded(-0.3));
 }
 
 TEST(CurrentPlayNativeSync, ReplenishmentIsAskedFromIndex81WithTheCountUnset) {

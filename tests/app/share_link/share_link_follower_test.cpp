@@ -124,26 +124,6 @@ TEST_F(ShareLinkFollowerTest, AHostsSeekReachesTheFollowerAtOnce) {
     EXPECT_EQ(hostB.player.state().status, PlaybackStatus::Playing);
 }
 
-// B's player, as one that streams its sound, is heard 400 ms after it
-// starts and 60 ms after a seek. Its start at the session's position would
-// leave it 200 ms behind A for the whole song (the catch-up seek comes
-// 200 ms into the start), inside the drift tolerance of 750 ms; B checks
-// where its player is heard and mends the start with one seek, which lands
-// within that seek's own 60 ms.
-TEST_F(ShareLinkFollowerTest, AFollowerWhosePlayerIsHeardLateLandsOnTheHost) {
-    hostB.player.setSoundDelays(400, 60);
-    hostAndJoin(ShareJoinMode::listen);
-    ASSERT_TRUE(bFollowsA()) << logs().toStdString();
-    // Within seconds of its start, and from then on, across A's anchors.
-    a->run(3'000);
-    for (int k = 0; k < 12; ++k) {
-        EXPECT_LE(positionGap(), 0.065)
-            << k << ": " << hostA.player.playbackTime() << " vs " << hostB.player.playbackTime();
-        a->run(1'000);
-    }
-    EXPECT_EQ(hostB.player.state().status, PlaybackStatus::Playing);
-}
-
 TEST_F(ShareLinkFollowerTest, ARemoteControlsNextMovesTheHostToTheNextSong) {
     hostAndJoin(ShareJoinMode::remoteControl);
     ASSERT_EQ(b->bloc->state().controllerMode, ControllerMode::controlOnly);
