@@ -78,7 +78,9 @@ bool SimulatedMusicPlayer::setCurrentEntry(const QString &entryId) {
 double SimulatedMusicPlayer::playbackTime() const {
     double position = m_positionBase;
     if (m_status == PlaybackStatus::Playing) {
-        position += static_cast<double>(m_scheduler.monotonicMs() - m_runningSinceMs) / 1000.0;
+        position +=
+            static_cast<double>(std::max<qint64>(m_scheduler.monotonicMs() - m_runningSinceMs, 0)) /
+            1000.0;
     }
     if (const auto entry = currentEntry()) {
         if (const auto duration = entry->durationSeconds()) {
@@ -98,7 +100,8 @@ void SimulatedMusicPlayer::setPlaybackTime(double seconds) {
     }
     m_positionBase = position;
     if (m_status == PlaybackStatus::Playing) {
-        startClock();
+        // A seek during a start is heard when the start is, at the soonest.
+        startClock(std::max(m_seekDelayMs, m_runningSinceMs - m_scheduler.monotonicMs()));
     }
 }
 
@@ -343,7 +346,7 @@ void SimulatedMusicPlayer::setStatus(PlaybackStatus status) {
     freezePosition();
     m_status = status;
     if (m_status == PlaybackStatus::Playing) {
-        startClock();
+        startClock(m_startDelayMs);
     }
     emit stateChanged();
 }
@@ -354,7 +357,7 @@ void SimulatedMusicPlayer::moveTo(int index) {
     m_current = index;
     m_positionBase = 0.0;
     if (m_status == PlaybackStatus::Playing) {
-        startClock();
+        startClock(m_startDelayMs);
     }
     if (changed) {
         emit queueChanged();
@@ -367,8 +370,8 @@ void SimulatedMusicPlayer::freezePosition() {
     m_endTimer.stop();
 }
 
-void SimulatedMusicPlayer::startClock() {
-    m_runningSinceMs = m_scheduler.monotonicMs();
+void SimulatedMusicPlayer::startClock(qint64 delayMs) {
+    m_runningSinceMs = m_scheduler.monotonicMs() + delayMs;
     armEndTimer();
 }
 
@@ -382,7 +385,10 @@ void SimulatedMusicPlayer::armEndTimer() {
     if (!duration) {
         return;
     }
-    const auto remainingMs = static_cast<qint64>(std::ceil((*duration - m_positionBase) * 1000.0));
+    // A start not yet heard ends that much later.
+    const qint64 silentMs = std::max<qint64>(m_runningSinceMs - m_scheduler.monotonicMs(), 0);
+    const auto remainingMs =
+        static_cast<qint64>(std::ceil((*duration - m_positionBase) * 1000.0)) + silentMs;
     m_endTimer.startSingleShot(std::max<qint64>(remainingMs, 0), this,
                                [this]() { onEntryEnded(); });
 }

@@ -8,6 +8,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -85,6 +86,15 @@ public:
     [[nodiscard]] int hungCallCount() const { return static_cast<int>(m_hung.size()); }
     void releaseHungCalls();
 
+    // How long the player takes to be heard after a start (playing from a
+    // stop or a pause, or another entry while it plays) and after a seek
+    // while it plays, as a player that streams its sound: the position
+    // stands still meanwhile. None by default.
+    void setSoundDelays(qint64 startMs, qint64 seekMs) {
+        m_startDelayMs = std::max<qint64>(startMs, 0);
+        m_seekDelayMs = std::max<qint64>(seekMs, 0);
+    }
+
     // While set, "stop" is taken but the player keeps its status, as a
     // player that never reports stopped.
     void setIgnoresStop(bool ignores) { m_ignoresStop = ignores; }
@@ -132,7 +142,8 @@ private:
     void setStatus(PlaybackStatus status);
     void moveTo(int index);
     void freezePosition();
-    void startClock();
+    // The position runs from now, after `delayMs` of silence.
+    void startClock(qint64 delayMs = 0);
     void armEndTimer();
     void onEntryEnded();
     [[nodiscard]] QString nextEntryId();
@@ -146,9 +157,12 @@ private:
     std::optional<RepeatMode> m_repeat;
     ShuffleMode m_shuffle = ShuffleMode::Off;
     std::optional<AudioVariant> m_variant = AudioVariant::LossyStereo;
-    // Position = base, plus the time since `m_runningSinceMs` while playing.
+    // Position = base, plus the time since `m_runningSinceMs` (once that has
+    // come) while playing.
     double m_positionBase = 0.0;
     qint64 m_runningSinceMs = 0;
+    qint64 m_startDelayMs = 0;
+    qint64 m_seekDelayMs = 0;
     quint64 m_entryCounter = 0;
     std::deque<Fault> m_faults;
     std::vector<utils::SharedCompletion<bool>> m_hung;

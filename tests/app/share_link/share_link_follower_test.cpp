@@ -128,16 +128,12 @@ TEST_F(ShareLinkFollowerTest, AFollowerThatDriftedIsPulledBackToTheHostsPosition
 
 // A seek on the host's computer moves no song and no state, yet reaches the
 // follower at once, not only with the host's next anchor (its lease renewal
-// every 10 s).
+// every 10 s); also a seek made as soon as the follower is aligned, whose
+// push is the first the follower's connection gets after its subscription.
 TEST_F(ShareLinkFollowerTest, AHostsSeekReachesTheFollowerAtOnce) {
     hostAndJoin(ShareJoinMode::listen);
     ASSERT_TRUE(bFollowsA()) << logs().toStdString();
     ASSERT_TRUE(runUntil([this]() { return positionGap() < 0.75; }, 12'000));
-    // The follower now starts at the session's position, so it is aligned
-    // within the first seconds; a host seek made in the first 2 s after that
-    // is not yet published at once (found, not yet mended): the seek waits
-    // until the session has run 5 s.
-    a->run(5'000);
     const double target = hostA.player.playbackTime() + 30.0;
     a->start(a->audio->seekToAsync(target));
     EXPECT_TRUE(runUntil(

@@ -118,6 +118,35 @@ TEST_F(SimulatedMusicPlayerTest, SeekingMovesTheEndOfTheEntry) {
     EXPECT_DOUBLE_EQ(player.playbackTime(), 10.0);
 }
 
+// A player that streams its sound is heard 400 ms after a start and 60 ms
+// after a seek; a seek during a start is heard with the start. The entry
+// ends that much later.
+TEST_F(SimulatedMusicPlayerTest, SoundDelaysHoldThePositionUntilTheSoundIsHeard) {
+    player.setSoundDelays(400, 60);
+    load({song(QStringLiteral("a"), 10.0), song(QStringLiteral("b"), 10.0)});
+    play();
+    scheduler.advance(100);
+    player.setPlaybackTime(2.0);
+    scheduler.advance(299);
+    EXPECT_DOUBLE_EQ(player.playbackTime(), 2.0);
+    scheduler.advance(101);
+    EXPECT_NEAR(player.playbackTime(), 2.1, 1e-9);
+    player.setPlaybackTime(5.0);
+    scheduler.advance(60);
+    EXPECT_DOUBLE_EQ(player.playbackTime(), 5.0);
+    scheduler.advance(100);
+    EXPECT_NEAR(player.playbackTime(), 5.1, 1e-9);
+    // 4.9 s of sound left, heard from now.
+    scheduler.advance(4'899);
+    EXPECT_EQ(currentId(), QStringLiteral("a"));
+    scheduler.advance(1);
+    EXPECT_EQ(currentId(), QStringLiteral("b"));
+    scheduler.advance(400);
+    EXPECT_DOUBLE_EQ(player.playbackTime(), 0.0);
+    scheduler.advance(100);
+    EXPECT_NEAR(player.playbackTime(), 0.1, 1e-9);
+}
+
 TEST_F(SimulatedMusicPlayerTest, SkippingPastTheEndStopsUnlessRepeatingAll) {
     load({song(QStringLiteral("a")), song(QStringLiteral("b"))});
     play();

@@ -1,6 +1,7 @@
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 
 #include <QtNetwork/QHostAddress>
+#include <QtNetwork/QTcpSocket>
 #include <QtWebSockets/QWebSocket>
 
 #include <stdexcept>
@@ -14,9 +15,10 @@ FakeRealtimeServer::FakeRealtimeServer(quint16 port, QObject *parent)
     : QObject(parent)
     , m_server(QStringLiteral("lirva-fake-realtime"), QWebSocketServer::NonSecureMode) {
     m_server.setSupportedSubprotocols({QStringLiteral("centrifuge-protobuf")});
-    if (!m_server.listen(QHostAddress::LocalHost, port)) {
+    if (!m_listener.listen(QHostAddress::LocalHost, port)) {
         throw std::runtime_error("fake realtime server could not listen");
     }
+    connect(&m_listener, &QTcpServer::newConnection, this, &FakeRealtimeServer::onNewTcpConnection);
     connect(&m_server, &QWebSocketServer::newConnection, this,
             &FakeRealtimeServer::onNewConnection);
 }
@@ -26,6 +28,7 @@ FakeRealtimeServer::~FakeRealtimeServer() {
         client.socket->disconnect(this);
         client.socket->abort();
     }
+    m_listener.close();
     m_server.close();
 }
 
@@ -171,6 +174,14 @@ FakeRealtimeServer::Client *FakeRealtimeServer::clientOf(QWebSocket *socket) {
         }
     }
     return nullptr;
+}
+
+void FakeRealtimeServer::onNewTcpConnection() {
+    while (QTcpSocket *socket = m_listener.nextPendingConnection()) {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        // The WebSocket server reads the handshake and owns the socket.
+        m_server.handleConnection(socket);
+    }
 }
 
 void FakeRealtimeServer::onNewConnection() {

@@ -9,6 +9,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
+#include <QtNetwork/QTcpServer>
 #include <QtWebSockets/QWebSocketServer>
 
 #include <deque>
@@ -29,7 +30,7 @@ public:
     explicit FakeRealtimeServer(quint16 port = 0, QObject *parent = nullptr);
     ~FakeRealtimeServer() override;
 
-    [[nodiscard]] quint16 port() const { return m_server.serverPort(); }
+    [[nodiscard]] quint16 port() const { return m_listener.serverPort(); }
     [[nodiscard]] QUrl url() const;
     [[nodiscard]] int clientCount() const { return static_cast<int>(m_clients.size()); }
 
@@ -110,6 +111,7 @@ private:
         bool temporary = false;
     };
 
+    void onNewTcpConnection();
     void onNewConnection();
     void onFrame(QWebSocket *socket, const QByteArray &frame);
     Client *clientOf(QWebSocket *socket);
@@ -120,6 +122,12 @@ private:
     static void setError(::lirva::app::services::network::realtime::wire::Reply &reply,
                          quint32 code, const QString &message, bool temporary);
 
+    // Connections are taken here and handed to the WebSocket server with
+    // Nagle's algorithm off, as a realtime server sends: otherwise a push
+    // to a client that had nothing to send waits for the client's delayed
+    // acknowledgement of the last reply, up to 40 ms of real time, which a
+    // test on the virtual clock sees as the push never coming.
+    QTcpServer m_listener;
     QWebSocketServer m_server;
     QList<Client> m_clients;
     QString m_acceptedToken;
