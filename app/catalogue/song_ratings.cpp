@@ -184,7 +184,13 @@ QCoro::Task<std::vector<IsrcSong>> SongRatings::processSongsAsync(std::vector<Is
 }
 
 QCoro::Task<void> SongRatings::reconcileDetachedAsync(RatingUpdates updates) {
+    // The writes go on when the user's scope closes under them; what they
+    // come back to may be gone by then.
+    const std::weak_ptr<bool> alive = m_alive;
     co_await updateFromIsrcRatingAsync(std::move(updates));
+    if (alive.expired()) {
+        co_return;
+    }
     --m_detachedWork;
 }
 
@@ -361,12 +367,15 @@ QCoro::Task<void> SongRatings::updateFromIsrcRatingAsync(RatingUpdates updates) 
     for (const auto &[type, keys] : groups) {
         started.push_back(m_deps.taskSaver.addRatingSongs(type, keys));
     }
+    const std::weak_ptr<bool> alive = m_alive;
     for (QCoro::Task<void> &task : started) {
         try {
             co_await std::move(task);
         } catch (const std::exception &error) {
-            m_logger.e(QStringLiteral("Unable to synchronize song ratings"), error,
-                       kSongRatingsTag);
+            if (!alive.expired()) {
+                m_logger.e(QStringLiteral("Unable to synchronize song ratings"), error,
+                           kSongRatingsTag);
+            }
         }
     }
 }
@@ -729,11 +738,18 @@ SongRatings::getSongsWithRatingPlAsync(apple::Playlist playlist) {
 }
 
 QCoro::Task<void> SongRatings::addSongToLibraryDetached(QString id) {
+    const std::weak_ptr<bool> alive = m_alive;
     ++m_detachedWork;
     try {
         co_await m_library.addSongToLibrary(std::move(id));
     } catch (const std::exception &error) {
+        if (alive.expired()) {
+            co_return;
+        }
         m_logger.e(QString::fromUtf8(error.what()), error, kSongRatingsTag);
+    }
+    if (alive.expired()) {
+        co_return;
     }
     --m_detachedWork;
 }

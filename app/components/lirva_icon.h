@@ -39,7 +39,10 @@ void paintGlyphInDirection(QPainter &painter, const QRectF &box, Glyph glyph, co
 void paintArtistPreference(QPainter &painter, const QRectF &box, bool follow, const QColor &color);
 
 // A glyph as a view: a square of its size, hidden from accessibility.
+// A meta-object of its own, so that findChild<LirvaIcon *> and qobject_cast
+// find icons only, not every widget.
 class LirvaIcon final : public QWidget {
+    Q_OBJECT
 public:
     explicit LirvaIcon(Glyph glyph, int size = 24, QColor color = {}, QWidget *parent = nullptr);
 

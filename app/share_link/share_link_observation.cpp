@@ -42,6 +42,17 @@ bool isStructural(const std::optional<PendingPlaybackCommand> &pending) {
            isType(pending, SharedPlaybackCommandType::setShuffle);
 }
 
+// A function, not a lambda of the coroutine that calls it: the asan build's
+// g++ 12 gave such a closure a stack address for its captured `this` (the
+// owner-devices screen tests crashed in it).
+void logSkippedObservation(utils::Logger &logger, const QString &session,
+                           void (utils::Logger::*level)(const QString &, const QString &),
+                           const QString &reason, const QString &values) {
+    (logger.*level)(QStringLiteral("Host observation skipped: reason=") + reason +
+                        QStringLiteral(", session=") + session + values,
+                    log_text::tag());
+}
+
 std::optional<QString> pendingId(const std::optional<PendingPlaybackCommand> &pending) {
     return pending ? std::optional<QString>(pending->commandId) : std::nullopt;
 }
@@ -121,13 +132,6 @@ QCoro::Task<void> ShareLinkBloc::commitCurrentPlayObservation(
     }
     const QString session = context->sessionId;
     const QString generation = QString::number(context->generation);
-    const auto skip = [this,
-                       &session](void (utils::Logger::*level)(const QString &, const QString &),
-                                 const QString &reason, const QString &values) {
-        (logger_.*level)(QStringLiteral("Host observation skipped: reason=") + reason +
-                             QStringLiteral(", session=") + session + values,
-                         log_text::tag());
-    };
     const bool remoteOnly =
         context->localPlaybackMode == shared_playback::SharedPlaybackLocalMode::remoteOnly;
     if (!context->capabilities.isHost) {
@@ -160,9 +164,10 @@ QCoro::Task<void> ShareLinkBloc::commitCurrentPlayObservation(
         co_return;
     }
     if (!current.data()) {
-        skip(&utils::Logger::w, QStringLiteral("incomplete_current_play"),
-             QStringLiteral(", hasData=false, hasModel=false, songs=0, hasSnapshot=") +
-                 log_text::flag(coordinator_->snapshot() != nullptr));
+        logSkippedObservation(
+            logger_, session, &utils::Logger::w, QStringLiteral("incomplete_current_play"),
+            QStringLiteral(", hasData=false, hasModel=false, songs=0, hasSnapshot=") +
+                log_text::flag(coordinator_->snapshot() != nullptr));
         co_return;
     }
     const CurrentPlayViewModel data = *current.data();
@@ -171,28 +176,32 @@ QCoro::Task<void> ShareLinkBloc::commitCurrentPlayObservation(
         co_return;
     }
     if (current.isLoading() && !isStructural(pending)) {
-        skip(&utils::Logger::i, QStringLiteral("current_play_loading"),
-             QStringLiteral(", generation=") + generation);
+        logSkippedObservation(logger_, session, &utils::Logger::i,
+                              QStringLiteral("current_play_loading"),
+                              QStringLiteral(", generation=") + generation);
         co_return;
     }
     if (data.loadingSongCatalogId && !isStructural(pending)) {
-        skip(&utils::Logger::i, QStringLiteral("track_loading"),
-             QStringLiteral(", generation=") + generation + QStringLiteral(", catalogId=") +
-                 *data.loadingSongCatalogId);
+        logSkippedObservation(logger_, session, &utils::Logger::i, QStringLiteral("track_loading"),
+                              QStringLiteral(", generation=") + generation +
+                                  QStringLiteral(", catalogId=") + *data.loadingSongCatalogId);
         co_return;
     }
     if (data.isReplenishing) {
-        skip(&utils::Logger::i, QStringLiteral("queue_replenishing"),
-             QStringLiteral(", generation=") + generation);
+        logSkippedObservation(logger_, session, &utils::Logger::i,
+                              QStringLiteral("queue_replenishing"),
+                              QStringLiteral(", generation=") + generation);
         co_return;
     }
     const std::shared_ptr<playback::CurrentPlayBloc> player = currentPlayBloc_;
     const int transport = player->nativeTransportGeneration();
     const int projection = player->nativeQueueProjectionGeneration();
     if (player->activeNativeTransportCommands() > 0) {
-        skip(&utils::Logger::i, QStringLiteral("native_transport_command_in_flight"),
-             QStringLiteral(", generation=") + generation +
-                 QStringLiteral(", transportGeneration=") + QString::number(transport));
+        logSkippedObservation(logger_, session, &utils::Logger::i,
+                              QStringLiteral("native_transport_command_in_flight"),
+                              QStringLiteral(", generation=") + generation +
+                                  QStringLiteral(", transportGeneration=") +
+                                  QString::number(transport));
         co_return;
     }
     const shared_playback::PlaybackSnapshotPtr base = coordinator_->snapshot();
@@ -200,10 +209,11 @@ QCoro::Task<void> ShareLinkBloc::commitCurrentPlayObservation(
     const bool hasSongs = hasModel && data.currentPlayModel->songs().has_value();
     const int songCount = hasSongs ? int(data.currentPlayModel->songs()->size()) : 0;
     if (!hasSongs || songCount == 0 || !base) {
-        skip(&utils::Logger::w, QStringLiteral("incomplete_current_play"),
-             QStringLiteral(", hasData=true, hasModel=") + log_text::flag(hasModel) +
-                 QStringLiteral(", songs=") + QString::number(songCount) +
-                 QStringLiteral(", hasSnapshot=") + log_text::flag(base != nullptr));
+        logSkippedObservation(
+            logger_, session, &utils::Logger::w, QStringLiteral("incomplete_current_play"),
+            QStringLiteral(", hasData=true, hasModel=") + log_text::flag(hasModel) +
+                QStringLiteral(", songs=") + QString::number(songCount) +
+                QStringLiteral(", hasSnapshot=") + log_text::flag(base != nullptr));
         co_return;
     }
     const playback::CurrentPlayModel &model = *data.currentPlayModel;
@@ -211,10 +221,11 @@ QCoro::Task<void> ShareLinkBloc::commitCurrentPlayObservation(
     const SharedQueueSourceWindow window = queueBuilder_.sourceWindow(*model.songs(), sourceIndex);
     scheduleQueueHydration(context, model, window);
     if (!window.currentIndex) {
-        skip(&utils::Logger::d, QStringLiteral("current_song_catalog_pending"),
-             QStringLiteral(", currentSourceIndex=") + QString::number(sourceIndex) +
-                 QStringLiteral(", unresolvedSongs=") +
-                 QString::number(window.unresolvedSongCount()));
+        logSkippedObservation(
+            logger_, session, &utils::Logger::d, QStringLiteral("current_song_catalog_pending"),
+            QStringLiteral(", currentSourceIndex=") + QString::number(sourceIndex) +
+                QStringLiteral(", unresolvedSongs=") +
+                QString::number(window.unresolvedSongCount()));
         co_return;
     }
     const int windowIndex = *window.currentIndex;
@@ -297,40 +308,46 @@ QCoro::Task<void> ShareLinkBloc::commitCurrentPlayObservation(
                          !sameNativePlaybackItem(before, after);
     if (changed) {
         clearPlaybackPositionFallback();
-        skip(&utils::Logger::i, QStringLiteral("native_playback_changed_during_read"),
-             QStringLiteral(", generation=") + generation + QStringLiteral(", beforeCatalogId=") +
-                 log_text::orNull(before ? before->id : std::nullopt) +
-                 QStringLiteral(", afterCatalogId=") +
-                 log_text::orNull(after ? after->id : std::nullopt) +
-                 QStringLiteral(", beforeEntry=") +
-                 log_text::orNull(before ? before->playbackEntryId : std::nullopt) +
-                 QStringLiteral(", afterEntry=") +
-                 log_text::orNull(after ? after->playbackEntryId : std::nullopt) +
-                 QStringLiteral(", transportGeneration=") + QString::number(transport) +
-                 QStringLiteral(", currentTransportGeneration=") +
-                 QString::number(player->nativeTransportGeneration()) +
-                 QStringLiteral(", inFlight=") +
-                 QString::number(player->activeNativeTransportCommands()));
+        logSkippedObservation(
+            logger_, session, &utils::Logger::i,
+            QStringLiteral("native_playback_changed_during_read"),
+            QStringLiteral(", generation=") + generation + QStringLiteral(", beforeCatalogId=") +
+                log_text::orNull(before ? before->id : std::nullopt) +
+                QStringLiteral(", afterCatalogId=") +
+                log_text::orNull(after ? after->id : std::nullopt) +
+                QStringLiteral(", beforeEntry=") +
+                log_text::orNull(before ? before->playbackEntryId : std::nullopt) +
+                QStringLiteral(", afterEntry=") +
+                log_text::orNull(after ? after->playbackEntryId : std::nullopt) +
+                QStringLiteral(", transportGeneration=") + QString::number(transport) +
+                QStringLiteral(", currentTransportGeneration=") +
+                QString::number(player->nativeTransportGeneration()) +
+                QStringLiteral(", inFlight=") +
+                QString::number(player->activeNativeTransportCommands()));
         co_return;
     }
     if (after && !position) {
-        skip(&utils::Logger::i, QStringLiteral("native_position_unavailable"),
-             QStringLiteral(", catalogId=") + log_text::orNull(after->id));
+        logSkippedObservation(logger_, session, &utils::Logger::i,
+                              QStringLiteral("native_position_unavailable"),
+                              QStringLiteral(", catalogId=") + log_text::orNull(after->id));
         co_return;
     }
     if (hostNextStillPending(after)) {
         clearPlaybackPositionFallback();
-        skip(&utils::Logger::i, QStringLiteral("native_next_pending"),
-             QStringLiteral(", catalogId=") + log_text::orNull(after ? after->id : std::nullopt));
+        logSkippedObservation(
+            logger_, session, &utils::Logger::i, QStringLiteral("native_next_pending"),
+            QStringLiteral(", catalogId=") + log_text::orNull(after ? after->id : std::nullopt));
         co_return;
     }
     const shared_playback::PlaybackSnapshotPtr now = coordinator_->snapshot();
     if (!coordinator_->isCurrentContext(context) || !now || now->revision != base->revision ||
         pendingId(coordinator_->pendingCommand()) != pendingId(pending)) {
-        skip(&utils::Logger::w, QStringLiteral("context_changed_after_native_read"),
-             QStringLiteral(", baseRevision=") + QString::number(base->revision) +
-                 QStringLiteral(", currentRevision=") +
-                 log_text::number(now ? std::optional<qint64>(now->revision) : std::nullopt));
+        logSkippedObservation(
+            logger_, session, &utils::Logger::w,
+            QStringLiteral("context_changed_after_native_read"),
+            QStringLiteral(", baseRevision=") + QString::number(base->revision) +
+                QStringLiteral(", currentRevision=") +
+                log_text::number(now ? std::optional<qint64>(now->revision) : std::nullopt));
         co_return;
     }
     const std::optional<int> observed =
@@ -346,16 +363,17 @@ QCoro::Task<void> ShareLinkBloc::commitCurrentPlayObservation(
             data.nowPlayingItem ? data.nowPlayingItem->playbackEntryId : std::nullopt;
         if (searching || resolving || !after || observed != windowIndex ||
             (after->playbackEntryId && after->playbackEntryId != acceptedEntry)) {
-            skip(&utils::Logger::d, QStringLiteral("station_track_pending"),
-                 QStringLiteral(", nativeCatalogId=") +
-                     log_text::orNull(after ? after->id : std::nullopt) +
-                     QStringLiteral(", currentCatalogId=") +
-                     log_text::orNull(canonical[std::size_t(windowIndex)].catalogId) +
-                     QStringLiteral(", nativeEntry=") +
-                     log_text::orNull(after ? after->playbackEntryId : std::nullopt) +
-                     QStringLiteral(", acceptedEntry=") + log_text::orNull(acceptedEntry) +
-                     QStringLiteral(", resolving=") + log_text::orNull(resolving) +
-                     QStringLiteral(", searching=") + log_text::flag(searching));
+            logSkippedObservation(
+                logger_, session, &utils::Logger::d, QStringLiteral("station_track_pending"),
+                QStringLiteral(", nativeCatalogId=") +
+                    log_text::orNull(after ? after->id : std::nullopt) +
+                    QStringLiteral(", currentCatalogId=") +
+                    log_text::orNull(canonical[std::size_t(windowIndex)].catalogId) +
+                    QStringLiteral(", nativeEntry=") +
+                    log_text::orNull(after ? after->playbackEntryId : std::nullopt) +
+                    QStringLiteral(", acceptedEntry=") + log_text::orNull(acceptedEntry) +
+                    QStringLiteral(", resolving=") + log_text::orNull(resolving) +
+                    QStringLiteral(", searching=") + log_text::flag(searching));
             co_return;
         }
     }
@@ -402,8 +420,9 @@ QCoro::Task<void> ShareLinkBloc::commitCurrentPlayObservation(
         }
     }
     if (queueIndex < 0) {
-        skip(&utils::Logger::w, QStringLiteral("observed_track_missing_from_authoritative_queue"),
-             QStringLiteral(", track=") + track);
+        logSkippedObservation(logger_, session, &utils::Logger::w,
+                              QStringLiteral("observed_track_missing_from_authoritative_queue"),
+                              QStringLiteral(", track=") + track);
         co_return;
     }
 
@@ -448,17 +467,19 @@ QCoro::Task<void> ShareLinkBloc::commitCurrentPlayObservation(
     const std::optional<shared_playback::NativeApplyAck> ack =
         buildNativeAck(pending, observation, queueList, queueIndex, after, *observed + 1);
     if (coordinator_->pendingCommand() && !ack) {
-        skip(&utils::Logger::w, QStringLiteral("pending_command_not_observed"),
-             QStringLiteral(", command=") +
-                 log_text::orNull(pendingId(coordinator_->pendingCommand())) +
-                 QStringLiteral(", nativeCatalogId=") +
-                 log_text::orNull(after ? after->id : std::nullopt));
+        logSkippedObservation(logger_, session, &utils::Logger::w,
+                              QStringLiteral("pending_command_not_observed"),
+                              QStringLiteral(", command=") +
+                                  log_text::orNull(pendingId(coordinator_->pendingCommand())) +
+                                  QStringLiteral(", nativeCatalogId=") +
+                                  log_text::orNull(after ? after->id : std::nullopt));
         co_return;
     }
     if (!forceAnchor && !ack && !isMeaningfulHostObservation(*base, observation)) {
-        skip(&utils::Logger::d, QStringLiteral("no_meaningful_change"),
-             QStringLiteral(", generation=") + generation + QStringLiteral(", revision=") +
-                 QString::number(base->revision));
+        logSkippedObservation(logger_, session, &utils::Logger::d,
+                              QStringLiteral("no_meaningful_change"),
+                              QStringLiteral(", generation=") + generation +
+                                  QStringLiteral(", revision=") + QString::number(base->revision));
         co_return;
     }
     logger_.i(QStringLiteral("Host observation commit started: session=") + session +

@@ -204,8 +204,15 @@ SharedPlaybackCoordinator::SharedPlaybackCoordinator(SharedPlaybackCoordinatorDe
     , m_host(*m_deps.scheduler) {}
 
 SharedPlaybackCoordinator::~SharedPlaybackCoordinator() {
+    stop();
+}
+
+void SharedPlaybackCoordinator::stop() {
     // Work still in flight belongs to no attempt from here on: it is
-    // released now (a fetch's request is aborted) and drops its results.
+    // released now (a fetch's request is aborted) and drops its results. The
+    // attempt goes first: the transport's readiness, completed as it is
+    // disposed, resumes a waiting connect, which must find itself stale
+    // rather than start the timers again.
     m_session.nextAttempt();
     disposeTransport();
 }

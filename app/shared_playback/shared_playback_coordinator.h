@@ -120,6 +120,12 @@ public:
     [[nodiscard]] QCoro::Task<void> connect(ShareSessionContextPtr context);
     [[nodiscard]] QCoro::Task<void> reconnectTransport();
     [[nodiscard]] QCoro::Task<void> leave(bool closeForOwner = false);
+    // The services it works with are going (the app's container tears
+    // down): what it runs of the session on its own stops, telling the
+    // backend nothing: the lease renewals, heartbeats and clock syncs, the
+    // transport, and a connect under way ends at its next step. Whoever
+    // still holds it (a task waiting on that connect) can only let it go.
+    void stop();
     // Fetches the authoritative snapshot again.
     [[nodiscard]] QCoro::Task<void> refreshSnapshot(bool forceQueue = false);
     // Takes the host role back for the current context; callers of the same

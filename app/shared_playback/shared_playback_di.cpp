@@ -39,6 +39,25 @@ struct SharedPlaybackParts {
     }
 };
 
+// The container's own hold on the parts. When the container lets go of it
+// (it tears down) the coordinator stops, whoever else still holds it: a task
+// still waiting on a connect keeps it past the container, and its lease
+// renewals and heartbeats would go on asking services that are gone for
+// their tokens.
+struct SharedPlaybackOwnership {
+    std::shared_ptr<SharedPlaybackParts> parts;
+
+    SharedPlaybackOwnership() = default;
+    SharedPlaybackOwnership(const SharedPlaybackOwnership &) = delete;
+    SharedPlaybackOwnership &operator=(const SharedPlaybackOwnership &) = delete;
+
+    ~SharedPlaybackOwnership() {
+        if (parts && parts->coordinator) {
+            parts->coordinator->stop();
+        }
+    }
+};
+
 // The volume sync over this computer's output, started at once: a host
 // reports its output and carries out volume commands whether or not a view
 // shows the volume. Back in the foreground it reads the state again.
@@ -86,7 +105,7 @@ sharedPlaybackToken(std::shared_ptr<auth::lirva::AuthLirvaHttpsService> auth,
 void SharedPlaybackDi::registerCoordinator(base::di::ServiceContainer &container) {
     const base::di::ServiceContainer *const owner = &container;
     const bool withVolume = container.isRegistered<toolkit::BinaryMessenger>();
-    container.registerLazySingleton<SharedPlaybackParts>([owner, withVolume]() {
+    container.registerLazySingleton<SharedPlaybackOwnership>([owner, withVolume]() {
         const std::shared_ptr<auth::lirva::AuthLirvaHttpsService> auth =
             auth::lirva::AuthLirvaDi::service(*owner);
         utils::Scheduler &scheduler = auth->client().scheduler();
@@ -106,10 +125,13 @@ void SharedPlaybackDi::registerCoordinator(base::di::ServiceContainer &container
         if (withVolume) {
             startSharedVolume(*parts, *owner->get<toolkit::BinaryMessenger>(), scheduler);
         }
-        return parts;
+        auto ownership = std::make_shared<SharedPlaybackOwnership>();
+        ownership->parts = std::move(parts);
+        return ownership;
     });
     container.registerLazySingleton<SharedPlaybackCoordinator>([owner]() {
-        const auto parts = owner->get<SharedPlaybackParts>();
+        const std::shared_ptr<SharedPlaybackParts> parts =
+            owner->get<SharedPlaybackOwnership>()->parts;
         return std::shared_ptr<SharedPlaybackCoordinator>(parts, parts->coordinator.get());
     });
     // Playback's view of the same engine.
@@ -126,7 +148,8 @@ void SharedPlaybackDi::registerCoordinator(base::di::ServiceContainer &container
 
 std::shared_ptr<SharedVolumeController>
 SharedPlaybackDi::volume(const base::di::ServiceContainer &container) {
-    const auto parts = container.get<SharedPlaybackParts>();
+    const std::shared_ptr<SharedPlaybackParts> parts =
+        container.get<SharedPlaybackOwnership>()->parts;
     if (!parts->volume) {
         return nullptr;
     }

@@ -43,7 +43,7 @@ private:
     void refresh();
 
     const theme::CustomTheme &theme_;
-    QPointer<QAbstractScrollArea> area_;
+    QPointer<QWidget> area_;
     QScrollBar *bar_;
     bool hovered_ = false;
     // While dragging: where the press was and the value then.

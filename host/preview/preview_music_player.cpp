@@ -84,7 +84,7 @@ void PreviewMusicPlayer::ensureOutput() {
             [this](qint64 ms) { onDuration(ms); });
     connect(m_media.get(), &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
         if (m_loaded) {
-            m_lastPositionMs = ms;
+            m_position.reported(ms);
         }
     });
     connect(m_media.get(), &QMediaPlayer::errorOccurred, this,
@@ -160,7 +160,7 @@ void PreviewMusicPlayer::setPlaybackTime(double seconds) {
     const auto ms = static_cast<qint64>(std::llround(position * 1000.0));
     if (currentClipLoaded() && !m_pendingSeekMs) {
         m_media->setPosition(ms);
-        m_lastPositionMs = ms;
+        m_position.moved(ms);
     } else {
         m_pendingSeekMs = ms;
     }
@@ -341,7 +341,7 @@ bool PreviewMusicPlayer::load(const QueueEntry &entry) {
     if (m_loadedEntryId != entry.id || m_media->source() != *clip) {
         ++m_generation;
         m_loaded = false;
-        m_lastPositionMs = 0;
+        m_position.moved(0);
         m_loadedEntryId = entry.id;
         // What the output says while it lets go of the last clip is not
         // about this one.
@@ -405,6 +405,7 @@ void PreviewMusicPlayer::moveTo(int index) {
     if (!changed && currentClipLoaded()) {
         // The same entry again: from its start.
         m_media->setPosition(0);
+        m_position.moved(0);
     }
     if (changed) {
         emit queueChanged();
@@ -444,7 +445,7 @@ void PreviewMusicPlayer::stopAtEnd() {
 void PreviewMusicPlayer::applyPendingSeek() {
     if (m_pendingSeekMs && currentClipLoaded()) {
         m_media->setPosition(*m_pendingSeekMs);
-        m_lastPositionMs = *m_pendingSeekMs;
+        m_position.moved(*m_pendingSeekMs);
         m_pendingSeekMs.reset();
     }
 }
@@ -476,6 +477,7 @@ void PreviewMusicPlayer::onMediaStatus(int status) {
         }
         if (m_repeat == platform::RepeatMode::One) {
             m_media->setPosition(0);
+            m_position.moved(0);
             m_media->play();
             return;
         }
@@ -522,6 +524,13 @@ void PreviewMusicPlayer::onError(const QString &text) {
         return;
     }
     m_failedGeneration = m_generation;
+    // The output's position reports are not to be relied on to the last:
+    // at times none comes for more than a second while the clip plays on.
+    // Where it says it is at its error counts too (held aside like any
+    // step back, should that be a reset one).
+    if (m_loaded && m_media) {
+        m_position.reported(m_media->position());
+    }
     m_loaded = false;
     utils::spawn(handleFailureAsync(m_generation, text));
 }
@@ -539,7 +548,7 @@ QCoro::Task<bool> PreviewMusicPlayer::askSoundServerAsync() {
 QCoro::Task<void> PreviewMusicPlayer::handleFailureAsync(quint64 generation, QString text) {
     QPointer<PreviewMusicPlayer> self(this);
     const QString entryId = m_loadedEntryId;
-    const double position = static_cast<double>(m_lastPositionMs) / 1000.0;
+    const double position = static_cast<double>(m_position.keptMs()) / 1000.0;
     const bool answers = co_await askSoundServerAsync();
     // Another clip was loaded meanwhile: this failure is past.
     if (!self || m_generation != generation) {

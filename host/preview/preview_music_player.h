@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/platform/music_player.h"
+#include "host/preview/preview_position.h"
 #include "utils/scheduler.h"
 
 #include <QtCore/QHash>
@@ -132,9 +133,8 @@ private:
     quint64 m_failedGeneration = 0;
     bool m_loaded = false;
     bool m_settingSource = false;
-    // The loaded clip's position when last reported: where an outage
-    // leaves it.
-    qint64 m_lastPositionMs = 0;
+    // The loaded clip's position as last heard: where an outage leaves it.
+    PreviewPosition m_position;
     // Where the current entry starts once its clip has loaded.
     std::optional<qint64> m_pendingSeekMs;
     // Clip durations in seconds, by address, as they became known.

@@ -3,6 +3,7 @@
 #include "host/remote/remote_media_key_monitor.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QVariantMap>
 #include <QtDBus/QDBusAbstractAdaptor>
 #include <QtDBus/QDBusConnection>
@@ -156,7 +157,9 @@ public:
 
 private:
     std::unique_ptr<RemoteMediaKeyMonitor> m_capture;
-    MprisLocalPlayer *m_local;
+    // Watched: at quit the local player (an earlier child of the same
+    // owner) goes before the remote controls that stop this monitor.
+    QPointer<MprisLocalPlayer> m_local;
 };
 
 } // namespace lirva::host::remote

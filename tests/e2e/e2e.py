@@ -161,6 +161,11 @@ class Desktop:
             "XDG_RUNTIME_DIR": str(self.scratch / "runtime"),
             "LANG": "C.UTF-8",
         }
+        # A sanitizer build's settings (the asan preset's test environment)
+        # reach the program and every copy of it.
+        for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+            if name in os.environ:
+                env[name] = os.environ[name]
         env["DISPLAY"] = self._start_display()
         env["DBUS_SESSION_BUS_ADDRESS"] = self._start_bus(env)
         self.env = env

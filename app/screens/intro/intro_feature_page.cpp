@@ -56,7 +56,8 @@ void IntroFeaturePage::setLogoHeight(int height) {
     auto *logo = new components::branding::LirvaFullLogo(height, Qt::AlignCenter, this);
     logo->setObjectName(QStringLiteral("intro_lirva_logo"));
     if (logo_ != nullptr) {
-        column_->replaceWidget(logo_, logo);
+        // The layout hands back the old widget's item: ours to delete.
+        delete column_->replaceWidget(logo_, logo);
         delete logo_;
     } else {
         column_->insertWidget(1, logo);

@@ -243,7 +243,8 @@ void StationSongSearchPanel::render(const playback::CurrentPlayViewModel &viewMo
             },
             this);
         next->setObjectName(QStringLiteral("station_song_search_pause"));
-        layout->replaceWidget(button_, next);
+        // The layout hands back the old widget's item: ours to delete.
+        delete layout->replaceWidget(button_, next);
         button_->deleteLater();
         button_->setObjectName({});
         button_ = next;

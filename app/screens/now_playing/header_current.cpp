@@ -898,7 +898,8 @@ void HeaderCurrent::render(const playback::CurrentPlayViewModel *viewModel,
                                                             theme.colors.onSurface, titleBlock_);
         next->setObjectName(QStringLiteral("current_play_song_title"));
         if (title_ != nullptr) {
-            titleColumn_->replaceWidget(title_, next);
+            // The layout hands back the old widget's item: ours to delete.
+            delete titleColumn_->replaceWidget(title_, next);
             delete title_;
         } else {
             titleColumn_->insertWidget(0, next, 0, Qt::AlignHCenter);

@@ -91,18 +91,21 @@ QStringList linkFormsDeliver(LinkPath path, const QString &text) {
                   base::single_instance::LinkForwardServer::ListenResult::listening);
         QObject::connect(&running, &base::single_instance::LinkForwardServer::linkReceived,
                          &bed.incoming, &base::deep_link::IncomingLinks::deliver);
-        // The message is read once the later launch has closed its end.
-        bool read = false;
+        // A message is read once the later launch has closed its end. The
+        // later launch connects twice: first to learn whether anyone listens
+        // (an empty message, heard as an activation), then with its link;
+        // each message ends in one signal here (it carries one link at most).
+        int read = 0;
         QObject::connect(&running, &base::single_instance::LinkForwardServer::linkReceived,
-                         &running, [&read] { read = true; });
+                         &running, [&read] { ++read; });
         QObject::connect(&running, &base::single_instance::LinkForwardServer::linkRejected,
-                         &running, [&read] { read = true; });
+                         &running, [&read] { ++read; });
         QObject::connect(&running, &base::single_instance::LinkForwardServer::activationRequested,
-                         &running, [&read] { read = true; });
+                         &running, [&read] { ++read; });
         base::deep_link::IncomingLinks later;
         EXPECT_EQ(LinkDelivery::begin({QStringLiteral("lirva"), text}, later, server, bed.policy),
                   LinkDelivery::Outcome::forwarded);
-        EXPECT_TRUE(test::pumpUntil([&read] { return read; }, bed.scheduler));
+        EXPECT_TRUE(test::pumpUntil([&read] { return read >= 2; }, bed.scheduler));
         break;
     }
     }

@@ -347,6 +347,11 @@ TEST_P(ShareLinkHostRejectionTest, ACommandTheHostCannotCarryOutIsRejectedWithIt
                                 QString::fromLatin1(c.code)),
               1)
         << rig.blocLog.all().toStdString();
+    // The backend has the rejection once the host's request reached it; the
+    // host's handling of the command ends when the answer is back over the
+    // loopback, in real time (under load, later than any number of turns).
+    ASSERT_TRUE(rig.pumpUntil([this, &id]() { return rig.bloc->isHostCommandHandled(id); }))
+        << rig.blocLog.all().toStdString();
     // Nothing was skipped or replaced.
     EXPECT_EQ(playingItem(), QStringLiteral("h0"));
     rig.run(1'000);

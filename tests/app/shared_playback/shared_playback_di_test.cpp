@@ -67,18 +67,34 @@ protected:
     }
 
     void TearDown() override {
-        const std::shared_ptr<api::rest::ApiClient> client =
-            container.get<api::rest::ShareLinkApi>()->apiClient();
-        container.tearDown();
+        tearDownContainer();
         // Answers to the engine's background requests land while this
         // test's scheduler still exists: wait until each request has ended.
         test::fakeDropHungRequests();
-        test::pumpUntil([&client]() { return client->requestsInFlight() == 0; }, scheduler);
+        test::pumpUntil([this]() { return client->requestsInFlight() == 0; }, scheduler);
+    }
+
+    // Tears the container down as the app does when it quits, keeping the
+    // REST client whose requests the test waits for.
+    void tearDownContainer() {
+        if (!client) {
+            client = container.get<api::rest::ShareLinkApi>()->apiClient();
+        }
+        container.tearDown();
+    }
+
+    [[nodiscard]] qsizetype requestsEndingWith(const QString &path) {
+        qsizetype count = 0;
+        for (const QString &request : fakes.sharedSessions().requests()) {
+            count += request.endsWith(path) ? 1 : 0;
+        }
+        return count;
     }
 
     utils::VirtualScheduler scheduler;
     test::FakeServices fakes;
     base::di::ServiceContainer container;
+    std::shared_ptr<api::rest::ApiClient> client;
 };
 
 TEST_F(SharedPlaybackDiTest, TheRegisteredCoordinatorJoinsAndFollowsASharedSession) {
@@ -152,6 +168,47 @@ TEST_F(SharedPlaybackDiTest, TheRegisteredCoordinatorJoinsAndFollowsASharedSessi
     EXPECT_EQ(coordinator->status(), SharedPlaybackUiStatus::idle);
     EXPECT_TRUE(
         test::pumpUntil([this]() { return fakes.realtime().clientCount() == 0; }, scheduler));
+}
+
+// A task still waiting on the coordinator (a start's connect of this
+// computer's own device session) holds it past the container. From the
+// container's teardown on it runs nothing of the session by itself: no
+// transport, no lease renewal every 10 s asking the gone services for a token.
+TEST_F(SharedPlaybackDiTest, AHeldCoordinatorRunsNothingOfItsSessionAfterTheTearDown) {
+    std::shared_ptr<SharedPlaybackCoordinator> coordinator =
+        SharedPlaybackDi::coordinator(container);
+    const auto restApi = std::dynamic_pointer_cast<SharedPlaybackApi>(coordinator->api());
+    ASSERT_NE(restApi, nullptr);
+    const SharedPlaybackDeviceSession device = test::runTask(
+        restApi->registerOwnerDevice(QStringLiteral("Desk"), QStringLiteral("linux")));
+    ASSERT_NE(device.context, nullptr);
+    ASSERT_TRUE(device.context->capabilities.isHost);
+    ASSERT_TRUE(device.context->hostLeaseId.has_value());
+    bool done = false;
+    auto connecting = [](std::shared_ptr<SharedPlaybackCoordinator> target,
+                         ShareSessionContextPtr joined, bool *finished) -> QCoro::Task<void> {
+        try {
+            co_await target->connect(std::move(joined));
+        } catch (const std::exception &) {
+        }
+        *finished = true;
+    };
+    auto task = connecting(coordinator, device.context, &done);
+    ASSERT_TRUE(test::pumpUntil([&done]() { return done; }, scheduler));
+    ASSERT_TRUE(coordinator->connectionState().has_value());
+    const QString lease = QStringLiteral("/host/lease");
+    ASSERT_TRUE(test::pumpUntil([&]() { return requestsEndingWith(lease) >= 1; }, scheduler));
+
+    tearDownContainer();
+
+    EXPECT_FALSE(coordinator->connectionState().has_value());
+    EXPECT_TRUE(
+        test::pumpUntil([this]() { return fakes.realtime().clientCount() == 0; }, scheduler));
+    const qsizetype leasesAtTearDown = requestsEndingWith(lease);
+    scheduler.advance(30'000);
+    EXPECT_TRUE(test::pumpUntil([this]() { return client->requestsInFlight() == 0; }, scheduler));
+    EXPECT_EQ(requestsEndingWith(lease), leasesAtTearDown);
+    coordinator.reset();
 }
 
 } // namespace

@@ -41,6 +41,7 @@ SongRowDelegate::SongRowDelegate(ui::UiContext ui, catalogue::SongAccess &songPr
     , host_(host)
     , options_(std::move(options))
     , view_(view)
+    , viewObject_(view)
     , painter_(ui.theme)
     , artwork_(new SongRowArtwork(std::move(load), this))
     , clock_(ui::AnimationClock::forScheduler(ui.scheduler))
@@ -305,10 +306,10 @@ void SongRowDelegate::snapTo(double target) {
 }
 
 bool SongRowDelegate::eventFilter(QObject *watched, QEvent *event) {
-    if (!view_) {
+    if (view_.isNull()) {
         return false;
     }
-    if (watched == view_.data()) {
+    if (watched == viewObject_) {
         switch (event->type()) {
         case QEvent::KeyPress:
             return onKey(static_cast<QKeyEvent *>(event)->key());

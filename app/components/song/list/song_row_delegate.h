@@ -155,6 +155,10 @@ private:
     SongCardHost &host_;
     SongRowOptions options_;
     QPointer<QListView> view_;
+    // The view as the event filter compares it: while the view is being
+    // destroyed it still sends its focus and hide events, but is no longer a
+    // list view, and reading view_ as one then is undefined.
+    const QObject *viewObject_;
     // Compared with the watched object instead of asking the view: while the
     // view is being destroyed it is no longer a scroll area, yet its viewport
     // still sends events through the filter.
