@@ -51,6 +51,13 @@ void RouterView::sync() {
             emit pageLeaving(gone.widget);
         }
     }
+    // The new top page is shown before the leaving ones go: the stack then
+    // hands the keyboard to the control last focused on it (the tile a page
+    // was opened from, when going back) instead of losing it with the page
+    // that had it.
+    if (!next.empty() && !next.back().widget.isNull()) {
+        setCurrentWidget(next.back().widget);
+    }
     for (const Shown &gone : m_shown) {
         if (!gone.widget.isNull()) {
             removeWidget(gone.widget);
@@ -58,9 +65,6 @@ void RouterView::sync() {
         }
     }
     m_shown = std::move(next);
-    if (!m_shown.empty() && !m_shown.back().widget.isNull()) {
-        setCurrentWidget(m_shown.back().widget);
-    }
 }
 
 } // namespace lirva::router
