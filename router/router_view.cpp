@@ -2,6 +2,8 @@
 
 #include "router/base_router_delegate.h"
 
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 namespace lirva::router {
@@ -25,9 +27,21 @@ void RouterView::sync() {
     if (m_delegate.isNull()) {
         return;
     }
+    // Where the keyboard was on the page on top: the page keeps it for when
+    // it is uncovered again.
+    QWidget *focused = QApplication::focusWidget();
+    QWidget *oldTop = m_shown.empty() ? nullptr : m_shown.back().widget.data();
+    const bool focusOnTop =
+        focused == nullptr || (oldTop != nullptr && oldTop->isAncestorOf(focused));
+    if (oldTop != nullptr && focused != nullptr && oldTop->isAncestorOf(focused)) {
+        m_shown.back().focus = focused;
+        m_shown.back().focusName = focused->objectName();
+        m_shown.back().focusLabel = focused->accessibleName();
+    }
     const std::vector<RoutePage> pages = m_delegate->buildPage();
     std::vector<Shown> next;
     next.reserve(pages.size());
+    bool topWasThere = false;
     for (const RoutePage &page : pages) {
         const auto existing =
             std::find_if(m_shown.begin(), m_shown.end(),
@@ -35,15 +49,17 @@ void RouterView::sync() {
         if (existing != m_shown.end() && !existing->widget.isNull()) {
             next.push_back(*existing);
             existing->widget = nullptr;
+            topWasThere = true;
             continue;
         }
+        topWasThere = false;
         std::unique_ptr<QWidget> widget = page.build ? page.build() : std::make_unique<QWidget>();
         widget->setObjectName(widget->objectName().isEmpty() ? page.name : widget->objectName());
         widget->setProperty("pageName", page.name);
         widget->setProperty("pageKey", page.key);
         QWidget *raw = widget.release();
         addWidget(raw);
-        next.push_back(Shown{page.key, raw});
+        next.push_back(Shown{page.key, raw, {}, {}, {}});
     }
     // What is left in the old list has left the stack.
     for (const Shown &gone : m_shown) {
@@ -65,6 +81,47 @@ void RouterView::sync() {
         }
     }
     m_shown = std::move(next);
+    // An uncovered page whose control was made again meanwhile (a grid makes
+    // its tiles anew as it is shown) gets the keyboard on the control of the
+    // same name; pages that build such controls later get it a turn later.
+    const bool uncovered = topWasThere && !m_shown.empty() && m_shown.back().widget != oldTop;
+    if (uncovered && focusOnTop && !restoreFocus(m_shown.back())) {
+        QTimer::singleShot(0, this, [this, page = m_shown.back().widget]() {
+            if (!page.isNull() && !m_shown.empty() && m_shown.back().widget == page) {
+                restoreFocus(m_shown.back());
+            }
+        });
+    }
+}
+
+bool RouterView::restoreFocus(const Shown &shown) const {
+    QWidget *page = shown.widget.data();
+    if (page == nullptr || !page->isVisible()) {
+        return false;
+    }
+    const auto takes = [page](QWidget *widget) {
+        return widget != nullptr && page->isAncestorOf(widget) && widget->isVisible() &&
+               widget->isEnabled();
+    };
+    QWidget *now = QApplication::focusWidget();
+    if (now != nullptr && now == shown.focus.data() && takes(now)) {
+        return true;
+    }
+    QWidget *target = takes(shown.focus.data()) ? shown.focus.data() : nullptr;
+    if (target == nullptr && !shown.focusName.isEmpty()) {
+        for (QWidget *candidate : page->findChildren<QWidget *>(shown.focusName)) {
+            if (takes(candidate) && (candidate->focusPolicy() & Qt::TabFocus) != 0 &&
+                candidate->accessibleName() == shown.focusLabel) {
+                target = candidate;
+                break;
+            }
+        }
+    }
+    if (target == nullptr) {
+        return false;
+    }
+    target->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 } // namespace lirva::router

@@ -11,8 +11,41 @@
 namespace lirva::router {
 namespace {
 
+// A page that makes its buttons anew each time it is shown, as a grid makes
+// the tiles of the rows in view.
+class RemakingPage final : public QWidget {
+public:
+    explicit RemakingPage(const QString &word) : word_(word) {
+        new QVBoxLayout(this);
+        remake();
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override {
+        QWidget::showEvent(event);
+        remake();
+    }
+
+private:
+    void remake() {
+        for (QPushButton *old : findChildren<QPushButton *>()) {
+            delete old;
+        }
+        for (const char *which : {"_first", "_second"}) {
+            auto *button = new QPushButton(word_ + QLatin1String(which), this);
+            button->setObjectName(word_ + QLatin1String(which));
+            button->setAccessibleName(word_ + QLatin1String(which));
+            layout()->addWidget(button);
+            button->show();
+        }
+    }
+
+    QString word_;
+};
+
 // A route whose path's first segment is `word`; its page holds two buttons
-// named `word` + "_first" and `word` + "_second".
+// named `word` + "_first" and `word` + "_second" (made anew at every show
+// for the word "grid").
 RouteConfig routerViewTestRoute(const QString &word) {
     RouteConfig route;
     route.stateBuilder = [word](const std::optional<QUrl> &uri) {
@@ -23,7 +56,10 @@ RouteConfig routerViewTestRoute(const QString &word) {
     };
     route.settings = [](const RouteState &) { return std::optional<QUrlQuery>(); };
     route.pageBuilder = [word](const RouteState &state) {
-        return RoutePage{word, word, false, state, [word]() {
+        return RoutePage{word, word, false, state, [word]() -> std::unique_ptr<QWidget> {
+                             if (word == QStringLiteral("grid")) {
+                                 return std::make_unique<RemakingPage>(word);
+                             }
                              auto page = std::make_unique<QWidget>();
                              auto *column = new QVBoxLayout(page.get());
                              for (const char *which : {"_first", "_second"}) {
@@ -41,7 +77,8 @@ class RouterViewTest : public ::testing::Test {
 protected:
     RouterViewTest()
         : router({routerViewTestRoute(QStringLiteral("home")),
-                  routerViewTestRoute(QStringLiteral("album"))},
+                  routerViewTestRoute(QStringLiteral("album")),
+                  routerViewTestRoute(QStringLiteral("grid"))},
                  routerViewTestRoute(QStringLiteral("home")),
                  routerViewTestRoute(QStringLiteral("unknown"))) {
         router.push(QUrl(QStringLiteral("home")));
@@ -76,6 +113,23 @@ TEST_F(RouterViewTest, GoingBackGivesTheKeyboardBackToTheControlThePageWasLeftFr
     router.pop();
     ASSERT_EQ(view->pageKeys(), QStringList{"home"});
     EXPECT_EQ(QApplication::focusWidget(), button(QStringLiteral("home_second")));
+}
+
+// The search page's album tiles are made anew when it shows again: the
+// keyboard goes to the new tile of the same name, not nowhere.
+TEST_F(RouterViewTest, GoingBackFindsTheControlAgainWhereThePageMadeItAnew) {
+    router.push(QUrl(QStringLiteral("grid")));
+    QPushButton *tile = button(QStringLiteral("grid_second"));
+    ASSERT_NE(tile, nullptr);
+    tile->setFocus(Qt::TabFocusReason);
+    router.push(QUrl(QStringLiteral("album?id=1")));
+    button(QStringLiteral("album_first"))->setFocus(Qt::TabFocusReason);
+    router.pop();
+    ASSERT_EQ(view->pageKeys(), (QStringList{"home", "grid"}));
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName(), QStringLiteral("grid_second"));
+    EXPECT_TRUE(focused->isVisible());
 }
 
 // What a page had under the keyboard is its own: a page that never had it
