@@ -8,6 +8,14 @@
 
 namespace lirva::router {
 
+namespace {
+
+// How long a page is looked at again for its control: 20 looks 50 ms apart.
+constexpr int kRestoreTries = 20;
+constexpr int kRestoreStepMs = 50;
+
+} // namespace
+
 RouterView::RouterView(BaseRouterDelegate &delegate, QWidget *parent)
     : QStackedWidget(parent), m_delegate(&delegate) {
     setObjectName(QStringLiteral("routerView"));
@@ -37,6 +45,7 @@ void RouterView::sync() {
         m_shown.back().focus = focused;
         m_shown.back().focusName = focused->objectName();
         m_shown.back().focusLabel = focused->accessibleName();
+        m_shown.back().focusClass = QString::fromLatin1(focused->metaObject()->className());
     }
     const std::vector<RoutePage> pages = m_delegate->buildPage();
     std::vector<Shown> next;
@@ -59,7 +68,7 @@ void RouterView::sync() {
         widget->setProperty("pageKey", page.key);
         QWidget *raw = widget.release();
         addWidget(raw);
-        next.push_back(Shown{page.key, raw, {}, {}, {}});
+        next.push_back(Shown{page.key, raw, {}, {}, {}, {}});
     }
     // What is left in the old list has left the stack.
     for (const Shown &gone : m_shown) {
@@ -82,16 +91,32 @@ void RouterView::sync() {
     }
     m_shown = std::move(next);
     // An uncovered page whose control was made again meanwhile (a grid makes
-    // its tiles anew as it is shown) gets the keyboard on the control of the
-    // same name; pages that build such controls later get it a turn later.
+    // its tiles anew as it is laid out again) gets the keyboard on the
+    // control of the same name. The page is looked at again for a moment,
+    // until the keyboard is seen on it: the leave transition that follows
+    // can take it away once more.
     const bool uncovered = topWasThere && !m_shown.empty() && m_shown.back().widget != oldTop;
-    if (uncovered && focusOnTop && !restoreFocus(m_shown.back())) {
-        QTimer::singleShot(0, this, [this, page = m_shown.back().widget]() {
-            if (!page.isNull() && !m_shown.empty() && m_shown.back().widget == page) {
-                restoreFocus(m_shown.back());
-            }
-        });
+    if (uncovered && focusOnTop) {
+        restoreFocus(m_shown.back());
+        retryRestore(m_shown.back().widget, kRestoreTries);
     }
+}
+
+void RouterView::retryRestore(QPointer<QWidget> page, int tries) {
+    QTimer::singleShot(kRestoreStepMs, this, [this, page, tries]() {
+        if (page.isNull() || m_shown.empty() || m_shown.back().widget != page) {
+            return;
+        }
+        // On the page, or taken elsewhere meanwhile (a click, a key): it stays.
+        QWidget *now = QApplication::focusWidget();
+        if (now != nullptr && now->isVisible()) {
+            return;
+        }
+        restoreFocus(m_shown.back());
+        if (tries > 1) {
+            retryRestore(page, tries - 1);
+        }
+    });
 }
 
 bool RouterView::restoreFocus(const Shown &shown) const {
@@ -108,10 +133,13 @@ bool RouterView::restoreFocus(const Shown &shown) const {
         return true;
     }
     QWidget *target = takes(shown.focus.data()) ? shown.focus.data() : nullptr;
-    if (target == nullptr && !shown.focusName.isEmpty()) {
-        for (QWidget *candidate : page->findChildren<QWidget *>(shown.focusName)) {
+    // Made anew: the control of the same kind, name and spoken name.
+    if (target == nullptr && (!shown.focusName.isEmpty() || !shown.focusLabel.isEmpty())) {
+        for (QWidget *candidate : page->findChildren<QWidget *>()) {
             if (takes(candidate) && (candidate->focusPolicy() & Qt::TabFocus) != 0 &&
-                candidate->accessibleName() == shown.focusLabel) {
+                candidate->objectName() == shown.focusName &&
+                candidate->accessibleName() == shown.focusLabel &&
+                QLatin1String(candidate->metaObject()->className()) == shown.focusClass) {
                 target = candidate;
                 break;
             }

@@ -32,8 +32,8 @@ private:
             delete old;
         }
         for (const char *which : {"_first", "_second"}) {
+            // As the tiles: no view name, only the name a screen reader says.
             auto *button = new QPushButton(word_ + QLatin1String(which), this);
-            button->setObjectName(word_ + QLatin1String(which));
             button->setAccessibleName(word_ + QLatin1String(which));
             layout()->addWidget(button);
             button->show();
@@ -91,6 +91,16 @@ protected:
 
     QPushButton *button(const QString &name) const { return window.findChild<QPushButton *>(name); }
 
+    // The shown button a screen reader calls `name`.
+    QPushButton *spoken(const QString &name) const {
+        for (QPushButton *candidate : window.findChildren<QPushButton *>()) {
+            if (candidate->accessibleName() == name && candidate->isVisible()) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    }
+
     BaseRouterDelegate router;
     QWidget window;
     RouterView *view = nullptr;
@@ -119,7 +129,7 @@ TEST_F(RouterViewTest, GoingBackGivesTheKeyboardBackToTheControlThePageWasLeftFr
 // keyboard goes to the new tile of the same name, not nowhere.
 TEST_F(RouterViewTest, GoingBackFindsTheControlAgainWhereThePageMadeItAnew) {
     router.push(QUrl(QStringLiteral("grid")));
-    QPushButton *tile = button(QStringLiteral("grid_second"));
+    QPushButton *tile = spoken(QStringLiteral("grid_second"));
     ASSERT_NE(tile, nullptr);
     tile->setFocus(Qt::TabFocusReason);
     router.push(QUrl(QStringLiteral("album?id=1")));
@@ -128,7 +138,7 @@ TEST_F(RouterViewTest, GoingBackFindsTheControlAgainWhereThePageMadeItAnew) {
     ASSERT_EQ(view->pageKeys(), (QStringList{"home", "grid"}));
     QWidget *focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr);
-    EXPECT_EQ(focused->objectName(), QStringLiteral("grid_second"));
+    EXPECT_EQ(focused, spoken(QStringLiteral("grid_second")));
     EXPECT_TRUE(focused->isVisible());
 }
 
