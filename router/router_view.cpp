@@ -2,9 +2,19 @@
 
 #include "router/base_router_delegate.h"
 
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 namespace lirva::router {
+
+namespace {
+
+// How long a page is looked at again for its control: 20 looks 50 ms apart.
+constexpr int kRestoreTries = 20;
+constexpr int kRestoreStepMs = 50;
+
+} // namespace
 
 RouterView::RouterView(BaseRouterDelegate &delegate, QWidget *parent)
     : QStackedWidget(parent), m_delegate(&delegate) {
@@ -25,9 +35,22 @@ void RouterView::sync() {
     if (m_delegate.isNull()) {
         return;
     }
+    // Where the keyboard was on the page on top: the page keeps it for when
+    // it is uncovered again.
+    QWidget *focused = QApplication::focusWidget();
+    QWidget *oldTop = m_shown.empty() ? nullptr : m_shown.back().widget.data();
+    const bool focusOnTop =
+        focused == nullptr || (oldTop != nullptr && oldTop->isAncestorOf(focused));
+    if (oldTop != nullptr && focused != nullptr && oldTop->isAncestorOf(focused)) {
+        m_shown.back().focus = focused;
+        m_shown.back().focusName = focused->objectName();
+        m_shown.back().focusLabel = focused->accessibleName();
+        m_shown.back().focusClass = QString::fromLatin1(focused->metaObject()->className());
+    }
     const std::vector<RoutePage> pages = m_delegate->buildPage();
     std::vector<Shown> next;
     next.reserve(pages.size());
+    bool topWasThere = false;
     for (const RoutePage &page : pages) {
         const auto existing =
             std::find_if(m_shown.begin(), m_shown.end(),
@@ -35,21 +58,30 @@ void RouterView::sync() {
         if (existing != m_shown.end() && !existing->widget.isNull()) {
             next.push_back(*existing);
             existing->widget = nullptr;
+            topWasThere = true;
             continue;
         }
+        topWasThere = false;
         std::unique_ptr<QWidget> widget = page.build ? page.build() : std::make_unique<QWidget>();
         widget->setObjectName(widget->objectName().isEmpty() ? page.name : widget->objectName());
         widget->setProperty("pageName", page.name);
         widget->setProperty("pageKey", page.key);
         QWidget *raw = widget.release();
         addWidget(raw);
-        next.push_back(Shown{page.key, raw});
+        next.push_back(Shown{page.key, raw, {}, {}, {}, {}});
     }
     // What is left in the old list has left the stack.
     for (const Shown &gone : m_shown) {
         if (!gone.widget.isNull()) {
             emit pageLeaving(gone.widget);
         }
+    }
+    // The new top page is shown before the leaving ones go: the stack then
+    // hands the keyboard to the control last focused on it (the tile a page
+    // was opened from, when going back) instead of losing it with the page
+    // that had it.
+    if (!next.empty() && !next.back().widget.isNull()) {
+        setCurrentWidget(next.back().widget);
     }
     for (const Shown &gone : m_shown) {
         if (!gone.widget.isNull()) {
@@ -58,9 +90,66 @@ void RouterView::sync() {
         }
     }
     m_shown = std::move(next);
-    if (!m_shown.empty() && !m_shown.back().widget.isNull()) {
-        setCurrentWidget(m_shown.back().widget);
+    // An uncovered page whose control was made again meanwhile (a grid makes
+    // its tiles anew as it is laid out again) gets the keyboard on the
+    // control of the same name. The page is looked at again for a moment,
+    // until the keyboard is seen on it: the leave transition that follows
+    // can take it away once more.
+    const bool uncovered = topWasThere && !m_shown.empty() && m_shown.back().widget != oldTop;
+    if (uncovered && focusOnTop) {
+        restoreFocus(m_shown.back());
+        retryRestore(m_shown.back().widget, kRestoreTries);
     }
+}
+
+void RouterView::retryRestore(QPointer<QWidget> page, int tries) {
+    QTimer::singleShot(kRestoreStepMs, this, [this, page, tries]() {
+        if (page.isNull() || m_shown.empty() || m_shown.back().widget != page) {
+            return;
+        }
+        // On the page, or taken elsewhere meanwhile (a click, a key): it stays.
+        QWidget *now = QApplication::focusWidget();
+        if (now != nullptr && now->isVisible()) {
+            return;
+        }
+        restoreFocus(m_shown.back());
+        if (tries > 1) {
+            retryRestore(page, tries - 1);
+        }
+    });
+}
+
+bool RouterView::restoreFocus(const Shown &shown) const {
+    QWidget *page = shown.widget.data();
+    if (page == nullptr || !page->isVisible()) {
+        return false;
+    }
+    const auto takes = [page](QWidget *widget) {
+        return widget != nullptr && page->isAncestorOf(widget) && widget->isVisible() &&
+               widget->isEnabled();
+    };
+    QWidget *now = QApplication::focusWidget();
+    if (now != nullptr && now == shown.focus.data() && takes(now)) {
+        return true;
+    }
+    QWidget *target = takes(shown.focus.data()) ? shown.focus.data() : nullptr;
+    // Made anew: the control of the same kind, name and spoken name.
+    if (target == nullptr && (!shown.focusName.isEmpty() || !shown.focusLabel.isEmpty())) {
+        for (QWidget *candidate : page->findChildren<QWidget *>()) {
+            if (takes(candidate) && (candidate->focusPolicy() & Qt::TabFocus) != 0 &&
+                candidate->objectName() == shown.focusName &&
+                candidate->accessibleName() == shown.focusLabel &&
+                QLatin1String(candidate->metaObject()->className()) == shown.focusClass) {
+                target = candidate;
+                break;
+            }
+        }
+    }
+    if (target == nullptr) {
+        return false;
+    }
+    target->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 } // namespace lirva::router

@@ -27,13 +27,25 @@ signals:
     void pageLeaving(QWidget *page);
 
 private:
-    void sync();
-
-    QPointer<BaseRouterDelegate> m_delegate;
     struct Shown {
         QString key;
         QPointer<QWidget> widget;
+        // What had the keyboard on the page when another covered it, with
+        // its name, spoken name and kind, to find it again where the page made
+        // it anew.
+        QPointer<QWidget> focus;
+        QString focusName;
+        QString focusLabel;
+        QString focusClass;
     };
+
+    void sync();
+    // Gives the keyboard back to what had it on the page; false when
+    // nothing of it is there (yet).
+    bool restoreFocus(const Shown &shown) const;
+    void retryRestore(QPointer<QWidget> page, int tries);
+
+    QPointer<BaseRouterDelegate> m_delegate;
     std::vector<Shown> m_shown;
 };
 

@@ -19,6 +19,9 @@ BaseIconButton::BaseIconButton(ui::UiContext ui, Glyph icon, const QString &sema
                                IconButtonOptions options, QWidget *parent)
     : AppleInteractiveSurface(ui, parent), icon_(icon), options_(std::move(options)) {
     setAlwaysButton();
+    // A button made for a dark picture starts light on it; a resource
+    // header tells the buttons of its bar when its glass covers the picture.
+    overDarkPicture_ = options_.onDark;
     if (!options_.key.isEmpty()) {
         setObjectName(options_.key);
     }

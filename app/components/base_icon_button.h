@@ -18,7 +18,8 @@ struct IconButtonOptions {
     std::optional<QColor> color{};
     // The view key (objectName).
     QString key{};
-    // The button sits on a dark picture: its glyph shadow turns white.
+    // The button sits on a dark picture: its glyph is light and its shadow
+    // white, until it is told the picture is covered (setOverDarkPicture).
     bool onDark = false;
     // Close the current route after the tap actions.
     bool popAfterAction = false;

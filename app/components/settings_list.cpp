@@ -291,6 +291,9 @@ SettingsListRow::SettingsListRow(ui::UiContext ui, SettingsRowOptions options, Q
     if (options.onTap) {
         setOnTap(std::move(options.onTap));
         setSemanticLabel(options.title);
+        // A screen reader reads a button by its name: the line under the
+        // title ("Not connected", the chosen theme) is said after it.
+        setAccessibleDescription(options.subtitle);
     }
     setMinimumExtent({0, kit::settings.minHeight});
     connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
@@ -304,6 +307,9 @@ void SettingsListRow::setTitle(const QString &title) {
 void SettingsListRow::setSubtitle(const QString &subtitle) {
     subtitle_->setText(subtitle);
     subtitle_->setVisible(!subtitle.isEmpty());
+    if (isTappable()) {
+        setAccessibleDescription(subtitle);
+    }
 }
 
 QString SettingsListRow::title() const {
@@ -355,6 +361,10 @@ SettingsSwitchRow::SettingsSwitchRow(ui::UiContext ui, const QString &title,
                                         }
                                     }},
                                this);
+    // One stop for the keyboard: the switch, which says its state and turns
+    // with Space. The row took a stop of its own before it, a second "Dark
+    // mode" that said nothing of on or off. A click on the row still turns it.
+    row_->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(row_);
 }
 

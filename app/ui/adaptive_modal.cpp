@@ -10,6 +10,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
@@ -38,7 +39,8 @@ AdaptiveModal::AdaptiveModal(QWidget *window, UiContext ui, AdaptiveModalOptions
     , ui_(ui)
     , options_(std::move(options))
     , kind_(adaptiveModalKind(window->width()))
-    , open_(ui.scheduler, this, [this] { relayout(); }) {
+    , open_(ui.scheduler, this, [this] { relayout(); })
+    , opener_(QApplication::focusWidget()) {
     setObjectName(kind_ == AdaptiveModalKind::dialog ? QStringLiteral("adaptive_modal_page_dialog")
                                                      : QStringLiteral("adaptive_modal_page_sheet"));
     setFocusPolicy(Qt::StrongFocus);
@@ -73,6 +75,11 @@ void AdaptiveModal::close(const QVariant &result) {
     finished_ = true;
     block_.reset();
     hide();
+    // The keyboard goes back to what opened the page (the copy button),
+    // not to whatever follows the gone page in the focus chain.
+    if (!opener_.isNull() && opener_->isVisible() && opener_->isEnabled()) {
+        opener_->setFocus(Qt::OtherFocusReason);
+    }
     Q_EMIT finished(result);
     deleteLater();
 }

@@ -3,6 +3,7 @@
 #include "app/ui/motion.h"
 #include "app/ui/ui_context.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QVariant>
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
@@ -76,6 +77,8 @@ private:
     bool finished_ = false;
     // The page beneath takes no input while the modal is up.
     std::unique_ptr<ModalBlock> block_;
+    // What had the keyboard when the page opened; it gets it back.
+    QPointer<QWidget> opener_;
 };
 
 // Shows the page and completes with its result when it closes.

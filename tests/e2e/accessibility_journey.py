@@ -53,7 +53,8 @@ def keyboard_reaches_everything(desktop, ui):
     from journeys import THIRD_TRACK, on_mini_player, on_now_playing_page
 
     desktop.start_app()
-    reach_home(ui)
+    # Tab ends the first start's tour, the keyboard on the entry it showed.
+    reach_home(ui, tour_by_keyboard=True)
     _focus_on(ui, "push button", "Search")
     ui.keys("Return")
     _focus_on(ui, "text", "Search")
@@ -62,6 +63,13 @@ def keyboard_reaches_everything(desktop, ui):
     _focus_on(ui, "page tab", "Albums")
     ui.keys("Return")
     _focus_on(ui, "push button", ALBUM)
+    ui.keys("Return")
+    ui.find("list item", contains=THIRD_TRACK)
+    # Back (Escape) lands on the tile the album was opened from, not nowhere.
+    ui.keys("Escape")
+    _focused_after(ui, "the keyboard back on the album's tile",
+                   lambda node: node.role == "push button" and node.name == ALBUM)
+    ui.shot("back-on-the-tile")
     ui.keys("Return")
     ui.find("list item", contains=THIRD_TRACK)
     ui.tab_to("the album's songs", lambda node: node.role in ("list", "list item"))

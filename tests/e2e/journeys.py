@@ -41,18 +41,26 @@ class Journey:
     preview_ms: Optional[int] = None
 
 
-def dismiss_tour(ui):
-    """The navigation tour of a first start, ended as a screen reader ends it.
-    Home starts it once its first frame is out, so the journey waits for it
-    rather than racing it; a later start never shows it again."""
-    if ui.desktop.app_runs == 1:
+def dismiss_tour(ui, by_keyboard=False):
+    """The navigation tour of a first start, ended as a screen reader ends it
+    (or, `by_keyboard`, with Tab, as a keyboard user ends it: the keyboard is
+    then on the entry the tour pointed at). Home starts it once its first
+    frame is out, so the journey waits for it rather than racing it; a later
+    start never shows it again."""
+    if ui.desktop.app_runs == 1 and by_keyboard:
+        ui.find("dialog", "Navigation")
+        ui.keys("Tab")
+        ui.gone("dialog", "Navigation")
+        wait_until("the keyboard on the entry the tour pointed at",
+                   lambda: (lambda node: node is not None and node.name == "Home")(ui.focused()))
+    elif ui.desktop.app_runs == 1:
         ui.press("dialog", "Navigation")
         ui.gone("dialog", "Navigation")
     elif ui.find_all("dialog", "Navigation"):
         raise JourneyFailed("the navigation tour came back although the user dismissed it")
 
 
-def reach_home(ui):
+def reach_home(ui, tour_by_keyboard=False):
     """From whatever a first start shows (intro, sign-in) to the home page."""
     ui.wait_for_app()
     wait_until("the intro, the sign-in or home",
@@ -66,7 +74,7 @@ def reach_home(ui):
     if home_or_login[0].role == "push button":
         sign_in(ui)
     ui.find("label", "Home")
-    dismiss_tour(ui)
+    dismiss_tour(ui, by_keyboard=tour_by_keyboard)
 
 
 def sign_in(ui):
@@ -272,6 +280,10 @@ def import_and_copy_to_library(desktop, ui):
     ui.shot("imported")
     ui.press("push button", IMPORTED)
     ui.find("list item", contains="Morning Paper")
+    # Its cover is the playlist's own picture, not a blank square: the
+    # program fetched it from where the import said it is.
+    wait_until("the imported playlist's cover drawn",
+               lambda: fakes_logged(desktop, r"GET /artwork/sp-5qUeUeDImpOrtFakeQueue/\S+ -> 200"))
     ui.shot("imported-playlist")
     ui.press("push button", "Add to library")
     ui.find("dialog", "Pick the playlist you want to copy")

@@ -60,6 +60,11 @@ void NavigationTour::finish() {
     if (isHidden()) {
         return;
     }
+    // The keyboard stays where the tour pointed, not on whatever follows
+    // the gone overlay in the focus chain.
+    if (hasFocus() && !target_.isNull() && target_->isVisible()) {
+        target_->setFocus(Qt::OtherFocusReason);
+    }
     hide();
     if (onDone_) {
         const auto done = std::move(onDone_);
@@ -110,6 +115,20 @@ void NavigationTour::mousePressEvent(QMouseEvent *) {
 
 void NavigationTour::keyPressEvent(QKeyEvent *) {
     finish();
+}
+
+bool NavigationTour::event(QEvent *event) {
+    // Tab and Shift+Tab move the focus before a key press reaches
+    // keyPressEvent: they would leave the tour up over a dimmed window the
+    // keyboard then works in. They end it as any other key does.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            finish();
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 bool NavigationTour::eventFilter(QObject *watched, QEvent *event) {

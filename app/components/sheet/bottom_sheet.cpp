@@ -130,7 +130,17 @@ void BottomSheet::close(std::optional<QVariant> result) {
     // it is enabled again.
     block_.reset();
     if (opener_ != nullptr && opener_->isVisible()) {
-        opener_->setFocus(Qt::OtherFocusReason);
+        // An opener that holds its button (the mini player's listening
+        // button) gives the keyboard to it, not to a frame no one can name.
+        QWidget *target = opener_;
+        if ((opener_->focusPolicy() & Qt::TabFocus) == 0) {
+            const QList<QWidget *> inside = bottomSheetFocusChain(opener_);
+            QWidget *last = opener_->focusWidget();
+            target = last != nullptr && inside.contains(last) ? last
+                     : inside.isEmpty()                       ? opener_.data()
+                                                              : inside.front();
+        }
+        target->setFocus(Qt::OtherFocusReason);
     }
     // Nothing inside takes input while it slides away.
     panel_->setEnabled(false);

@@ -182,6 +182,7 @@ void IntroScreen::goTo(int index) {
         pages_->setCurrentIndex(clamped);
         dots_->setCurrent(clamped);
         renderButtons();
+        nameAfterPage();
     }
     if (actions_.pageChanged) {
         actions_.pageChanged(clamped);
@@ -199,6 +200,16 @@ void IntroScreen::render(const auth::sign_in::IntroFlowState &state) {
     }
     dots_->setCurrent(pages_->currentIndex());
     renderButtons();
+    nameAfterPage();
+}
+
+void IntroScreen::nameAfterPage() {
+    // The pager takes the keyboard for the arrow keys: a screen reader says
+    // the page it shows and where it is among them, not an empty frame.
+    if (auto *page = qobject_cast<IntroFeaturePage *>(pages_->currentWidget())) {
+        setAccessibleName(page->def().title);
+        setAccessibleDescription(dots_->accessibleValue());
+    }
 }
 
 void IntroScreen::renderButtons() {

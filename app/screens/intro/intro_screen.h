@@ -57,6 +57,7 @@ private:
     void setupPages();
     void setupControls();
     void renderButtons();
+    void nameAfterPage();
     // Half of what the controls row leaves beside the dots.
     [[nodiscard]] int controlsSideRoom() const;
     void applyTheme();

@@ -1,5 +1,6 @@
 #include "app/screens/now_playing/song_slider_view.h"
 
+#include "app/l10n/custom_localization.h"
 #include "app/playback/song_slider_bloc.h"
 
 #include <QtWidgets/QVBoxLayout>
@@ -15,6 +16,8 @@ SongSliderView::SongSliderView(ui::UiContext ui, playback::SongSliderBloc *bloc,
     track_ = new components::song_slider::SongSliderTrack(
         ui, {.compact = flags.compact, .showTimes = flags.showTimes}, this);
     column->addWidget(track_);
+    // A screen reader says what the slider moves, then its clock.
+    track_->setAccessibleName(l10n::CustomLocalization().currentTitle());
     if (bloc_ == nullptr) {
         return;
     }

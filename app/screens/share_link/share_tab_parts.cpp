@@ -79,6 +79,7 @@ void ShareTabEmptyState::applyTheme() {
 ShareSoftButton::ShareSoftButton(ui::UiContext ui, Glyph glyph, const QString &label, Look look,
                                  QWidget *parent)
     : AppleInteractiveSurface(ui, parent), look_(look) {
+    setAlwaysButton(); // unavailable ("Listen" before a code): a button all the same
     setCornerRadius(kShareTabs.actionRadius);
     setMinimumExtent(QSize(0, kShareTabs.actionHeight));
     setMinimumHeight(kShareTabs.actionHeight);

@@ -22,7 +22,9 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -486,6 +488,44 @@ TEST_F(ComponentsBehaviourTest, SwitchRowTurnsTheValueAroundFromTheRowAndTheSwit
               QAccessible::CheckBox);
     SettingsListRow plain(ui, {.title = QStringLiteral("Version")});
     EXPECT_NE(QAccessible::queryAccessibleInterface(&plain)->role(), QAccessible::Button);
+}
+
+// The keyboard stops once on a switch row, on its switch, which says on or
+// off; the row before it was a second stop of the same name that did not.
+TEST_F(ComponentsBehaviourTest, TheKeyboardStopsOnceOnASwitchRowOnItsSwitch) {
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *before = new QPushButton(QStringLiteral("Before"));
+    column->addWidget(before);
+    auto *row = new SettingsSwitchRow(ui, QStringLiteral("Dark mode"), {}, Glyph::shuffle,
+                                      std::nullopt, false, [](bool) {});
+    column->addWidget(row);
+    auto *after = new QPushButton(QStringLiteral("After"));
+    column->addWidget(after);
+    window.resize(400, 200);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), row->switchView());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+}
+
+// A row that opens or does something is one button: a screen reader says its
+// title and then the line under it, which it did not before ("Spotify",
+// never "Not connected").
+TEST_F(ComponentsBehaviourTest, ATappableSettingsRowSaysItsSubtitleAfterItsTitle) {
+    SettingsListRow row(ui, {.title = QStringLiteral("Spotify"),
+                             .subtitle = QStringLiteral("Not connected"),
+                             .onTap = [] {}});
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(&row);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::Button);
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Spotify"));
+    EXPECT_EQ(node->text(QAccessible::Description), QStringLiteral("Not connected"));
+    row.setSubtitle(QStringLiteral("Connected"));
+    EXPECT_EQ(node->text(QAccessible::Description), QStringLiteral("Connected"));
 }
 
 TEST_F(ComponentsBehaviourTest, BlankPanelMessageIsNotDrawn) {

@@ -96,15 +96,15 @@ TEST_P(AsianTablesCountsTest, HoldTheirTextsOnceEach) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, AsianTablesCountsTest,
-                         ::testing::Values(AsianCountsCase{"zh_Hant", 386, 342, 30, 22, 4, 10},
-                                           AsianCountsCase{"zh_Hans", 386, 343, 32, 22, 4, 10},
-                                           AsianCountsCase{"vi", 386, 341, 31, 22, 4, 10},
-                                           AsianCountsCase{"th", 386, 342, 30, 22, 4, 10},
-                                           AsianCountsCase{"ms", 386, 342, 30, 22, 4, 10},
-                                           AsianCountsCase{"ko", 386, 341, 33, 22, 4, 10},
-                                           AsianCountsCase{"ja", 386, 338, 33, 22, 4, 10},
-                                           AsianCountsCase{"id", 386, 344, 29, 22, 4, 10},
-                                           AsianCountsCase{"hi", 386, 343, 29, 22, 4, 10}),
+                         ::testing::Values(AsianCountsCase{"zh_Hant", 388, 344, 30, 22, 4, 10},
+                                           AsianCountsCase{"zh_Hans", 388, 345, 32, 22, 4, 10},
+                                           AsianCountsCase{"vi", 388, 342, 32, 22, 4, 10},
+                                           AsianCountsCase{"th", 388, 344, 30, 22, 4, 10},
+                                           AsianCountsCase{"ms", 388, 344, 30, 22, 4, 10},
+                                           AsianCountsCase{"ko", 388, 343, 33, 22, 4, 10},
+                                           AsianCountsCase{"ja", 388, 340, 33, 22, 4, 10},
+                                           AsianCountsCase{"id", 388, 345, 30, 22, 4, 10},
+                                           AsianCountsCase{"hi", 388, 345, 29, 22, 4, 10}),
                          [](const ::testing::TestParamInfo<AsianCountsCase> &info) {
                              return std::string(info.param.table);
                          });
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         AsianWordCase{"id_formal_you", "id", QStringLiteral("Anda"), 27},
         AsianWordCase{"id_user_speaks", "id", QStringLiteral("saya"), 2},
         // The combining nukta after its letter.
-        AsianWordCase{"hi_nukta", "hi", QStringLiteral("\u093C"), 51},
+        AsianWordCase{"hi_nukta", "hi", QStringLiteral("\u093C"), 52},
         // Each table's own word, where the shared ones differ.
         AsianWordCase{"zh_Hant_music_library", "zh_Hant", QStringLiteral("音樂庫"), 1},
         AsianWordCase{"ms_cyrillic", "ms", QStringLiteral("Sirilik"), 1}),

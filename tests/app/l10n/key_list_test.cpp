@@ -41,7 +41,7 @@ TEST(KeyListTest, HoldsTheKeysOfEveryKind) {
               362);
     EXPECT_EQ(count([](const MessageKeyDef &k) { return k.hasAccessor && k.argumentCount > 0; }),
               25);
-    EXPECT_EQ(count([](const MessageKeyDef &k) { return !k.inAllLocales; }), 55);
+    EXPECT_EQ(count([](const MessageKeyDef &k) { return !k.inAllLocales; }), 53);
     EXPECT_EQ(count([](const MessageKeyDef &k) { return k.argumentCount == 2; }), 1);
 }
 

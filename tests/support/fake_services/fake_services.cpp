@@ -467,7 +467,7 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
                     }
                 }
             }
-            return FakeHttpReply::json(QByteArray::fromStdString(answer.dump()));
+            return FakeHttpReply::json(withArtworkAddress(answer));
         }
         if (parts.size() == 4) {
             return importedPlaylist(parts[3], false);
@@ -479,6 +479,12 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
     return FakeHttpReply::notFound();
 }
 
+QByteArray FakeServices::withArtworkAddress(const Json &answer) const {
+    QByteArray text = QByteArray::fromStdString(answer.dump());
+    text.replace("{artwork}", "http://" + musicAuthority().toUtf8() + "/artwork");
+    return text;
+}
+
 FakeHttpReply FakeServices::importedPlaylist(const QString &id, bool status) {
     const Json &backendData = m_backendData.get();
     if (const Json *ready = fakeFind(fakeMember(backendData, "playlists"), id)) {
@@ -488,7 +494,7 @@ FakeHttpReply FakeServices::importedPlaylist(const QString &id, bool status) {
                 {"status", "Success"},
                 {"hasPayload", true}}.dump()));
         }
-        return FakeHttpReply::json(QByteArray::fromStdString(ready->dump()));
+        return FakeHttpReply::json(withArtworkAddress(*ready));
     }
     const Json *queued = fakeFind(fakeMember(backendData, "queuedPlaylists"), id);
     if (queued == nullptr) {

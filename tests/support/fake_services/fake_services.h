@@ -130,6 +130,9 @@ private:
     FakeHttpReply accounts(const FakeHttpRequest &request);
     FakeHttpReply partner(const FakeHttpRequest &request);
     FakeHttpReply importedPlaylist(const QString &id, bool status);
+    // The answer's text with its artwork addresses pointing at the fake
+    // music service, which draws every picture asked of it.
+    [[nodiscard]] QByteArray withArtworkAddress(const nlohmann::ordered_json &answer) const;
     // The user's song ratings ("/v1/me/ratings/songs"): read, set and
     // removed, kept in memory.
     FakeHttpReply songRatings(const FakeHttpRequest &request, const QStringList &parts);

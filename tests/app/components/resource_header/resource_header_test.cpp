@@ -19,6 +19,7 @@
 
 #include <initializer_list>
 
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
@@ -170,6 +171,39 @@ TEST_F(ResourceScrollPageTest, TheBarsButtonsAreLightOverTheArtworkAndThemedOnTh
     EXPECT_FALSE(plain->overDarkPicture());
     bar->setValue(0);
     EXPECT_TRUE(back->overDarkPicture());
+}
+
+// A button of the header's body (the album's copy, the playlist's add to
+// library) stands on the artwork or the wide header's dark ground at every
+// scroll: its glyph is light in the light theme too. It was the theme's dark
+// ink with a white halo there, about 1.1:1 on the dark ground.
+TEST_F(ResourceScrollPageTest, TheBodysPictureButtonsAreLightAtEveryScroll) {
+    theme.setBrightness(ui::theme::Brightness::light);
+    ResourceScrollPage page({theme, scheduler}, QStringLiteral("test_scroll"),
+                            [](QSize) { return 300; });
+    auto *tall = new QWidget();
+    tall->setFixedHeight(3000);
+    page.content()->addWidget(tall);
+    auto *body = new QWidget();
+    auto *row = new QHBoxLayout(body);
+    auto *copy = new CopyResourceButton({theme, scheduler}, {}, true);
+    auto *plain = new CopyResourceButton({theme, scheduler}, {}, false);
+    row->addWidget(copy);
+    row->addWidget(plain);
+    page.header()->setBody(body);
+    page.resize(800, 600);
+    page.show();
+    const QColor light = QColor::fromRgbF(1, 1, 1, 0.72);
+    QScrollBar *bar = page.scrollArea()->verticalScrollBar();
+    for (const int scroll : {0, 215, 1000}) {
+        SCOPED_TRACE(scroll);
+        bar->setValue(scroll);
+        EXPECT_TRUE(copy->overDarkPicture());
+        EXPECT_EQ(copy->glyphView()->color().rgb(), light.rgb());
+        EXPECT_NEAR(copy->glyphView()->color().alphaF(), 0.72, 0.01);
+        EXPECT_FALSE(plain->overDarkPicture());
+        EXPECT_NE(plain->glyphView()->color().rgb(), light.rgb());
+    }
 }
 
 bool accessibleTreeHas(QAccessibleInterface *node, const QString &name, int depth = 0) {

@@ -569,5 +569,29 @@ TEST(NavigationTourTest, AScreenReaderDismissesTheTourWithItsPressAction) {
     EXPECT_EQ(bed.scaffold->navigationTour(), nullptr);
 }
 
+// Tab and Shift+Tab move the focus before any key press is handled: they
+// left the tour up over the dimmed window while the keyboard went on behind
+// it. They end it as every other key does, and the keyboard is then on what
+// the tour pointed at.
+TEST(NavigationTourTest, TabAndShiftTabEndTheTourOnTheEntryItPointedAt) {
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        MemoryNavigationPreferences prefs;
+        prefs.clearHomeSc();
+        ScaffoldTestBed bed(1200, Qt::LeftToRight, &prefs);
+        QApplication::setActiveWindow(&bed.window);
+        ASSERT_TRUE(bed.scaffold->startNavigationTour());
+        auto *tour = qobject_cast<NavigationTour *>(bed.scaffold->navigationTour());
+        ASSERT_NE(tour, nullptr);
+        ASSERT_TRUE(tour->hasFocus());
+        QTest::keyClick(tour, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_TRUE(tour->isHidden());
+        EXPECT_EQ(prefs.homeSc(), true);
+        EXPECT_EQ(QApplication::focusWidget(), bed.scaffold->sideNavigation()->entries().front());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(bed.scaffold->navigationTour(), nullptr);
+    }
+}
+
 } // namespace
 } // namespace lirva::app::components::scaffold

@@ -12,6 +12,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -170,6 +171,34 @@ TEST_F(BottomSheetTest, EscapeClosesWithoutAResultAndFocusGoesBackToTheOpener) {
     EXPECT_FALSE(outcome.result.has_value());
     EXPECT_TRUE(opener->hasFocus());
     EXPECT_TRUE(sheet.isNull());
+}
+
+// The listening sheet opens from the mini player's button group, which takes
+// no keyboard itself: closing gave the keyboard to that nameless group and a
+// screen reader said nothing. It goes to the button within.
+TEST_F(BottomSheetTest, EscapeGivesTheKeyboardToTheButtonInAnOpenerThatTakesNone) {
+    auto *group = new QWidget(&window);
+    group->setFocusPolicy(Qt::NoFocus);
+    auto *row = new QVBoxLayout(group);
+    auto *button = new QPushButton(QStringLiteral("Listen together"), group);
+    row->addWidget(button);
+    window.layout()->addWidget(group);
+    button->setFocus(Qt::TabFocusReason);
+    waiter.emplace(sheetAwaitOutcome(
+        openBottomSheet(group, ui, {.heightFraction = 0.5, .accessibleName = {}, .host = nullptr},
+                        [](BottomSheet &) {
+                            auto *content = new QWidget;
+                            new QVBoxLayout(content);
+                            content->layout()->addWidget(new QLineEdit(content));
+                            return content;
+                        }),
+        &outcome));
+    settle();
+    ASSERT_FALSE(button->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(outcome.awaited, 1);
+    EXPECT_EQ(QApplication::focusWidget(), button);
 }
 
 // The page's controls under an open sheet take no press, neither from a

@@ -8,6 +8,7 @@
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,21 @@ TEST_F(IntroScreenTest, ThePagesKeepTheirKeysArtworkAndTitles) {
     screen.resize(1024, 500);
     introScreenSettle();
     EXPECT_EQ(spotify->artwork()->edge(), 176);
+}
+
+// The pager has the keyboard for the arrows: a screen reader landing on it
+// hears the page and its place, where it heard an unnamed frame.
+TEST_F(IntroScreenTest, ThePagerSaysThePageItShowsAndWhereItIs) {
+    IntroScreen screen(ui, actions());
+    screen.resize(1024, 760);
+    screen.show();
+    introScreenSettle();
+    EXPECT_EQ(screen.focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(screen.accessibleName(), QStringLiteral("Love"));
+    EXPECT_EQ(screen.accessibleDescription(), QStringLiteral("1 / 5"));
+    QTest::keyClick(&screen, Qt::Key_Right);
+    EXPECT_EQ(screen.accessibleName(), QStringLiteral("Dislike"));
+    EXPECT_EQ(screen.accessibleDescription(), QStringLiteral("2 / 5"));
 }
 
 } // namespace

@@ -978,6 +978,8 @@ TEST(SongSliderAccessTest, ReadsItsClockAndStepsByTheAssistiveActions) {
     QAccessibleInterface *node = QAccessible::queryAccessibleInterface(view->track());
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->role(), QAccessible::Slider);
+    // Named by what it moves (it was a nameless slider).
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Now Playing"));
     // Before the first reading: the loading look, nothing to step.
     EXPECT_EQ(node->text(QAccessible::Value), QStringLiteral("0:00 / 0:00"));
     ASSERT_NE(node->actionInterface(), nullptr);

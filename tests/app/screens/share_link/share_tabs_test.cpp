@@ -24,6 +24,7 @@
 #include "tests/app/share_link/share_link_bloc_rig.h"
 
 #include <QtCore/QLocale>
+#include <QtGui/QAccessible>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
@@ -704,6 +705,21 @@ TEST_F(ShareTabsViewTest, ADestructiveFilledButtonIsErrorColouredWithOnPrimaryCo
     button->setAction({});
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(button->currentFill(), ui::theme::faded(t.colors.onSurface, 0.06));
+}
+
+// "Listen" and "Remote" before a code is typed: a screen reader meets them
+// as unavailable buttons, as the kit's buttons, not as nameless panels.
+TEST_F(ShareTabsViewTest, AnUnavailableSoftButtonIsStillAButtonForScreenReaders) {
+    auto *button = add(new ShareSoftButton(ui, components::Glyph::headphones,
+                                           QStringLiteral("Listen"), ShareSoftButton::Look{}));
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::Button);
+    EXPECT_TRUE(node->state().disabled);
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Listen"));
+    button->setAction([] {});
+    EXPECT_EQ(node->role(), QAccessible::Button);
+    EXPECT_FALSE(node->state().disabled);
 }
 
 TEST_F(ShareTabsViewTest, TheInfoTilesNameTheRoleAndMode) {

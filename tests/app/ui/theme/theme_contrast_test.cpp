@@ -443,20 +443,28 @@ TEST(AccentTest, TextsAndActionsShareOneAccentAndOneColourOnIt) {
 
 // A pale button that can be pressed reads as text on its tint; one that
 // cannot is plainly fainter (30 % of the text colour on a 6 % grey), so the
-// two no longer look alike (1.9:1 apart before).
+// two no longer look alike (1.9:1 apart before). On the join card (the
+// container tone) the demo paints "Remote" at 4.74:1 when it can be pressed
+// and at 1.88:1 when it cannot, its label a 2.66:1 step from the other.
 TEST(PaleButtonTest, AnEnabledOneReadsAndADisabledOneIsPlainlyFainter) {
     for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
         SCOPED_TRACE(brightness == Brightness::dark ? "dark" : "light");
         const AppTheme &t = AppTheme::of(brightness);
-        for (const QColor &under :
-             {t.colors.surface, t.colors.surfaceContainerLow, t.colors.surfaceContainerHigh}) {
+        for (const QColor &under : {t.colors.surface, t.colors.surfaceContainerLow,
+                                    t.colors.surfaceContainer, t.colors.surfaceContainerHigh}) {
+            SCOPED_TRACE(under.name().toStdString());
             const QColor enabledGround = contrastTestTint(t.colors.primary, 0.10, under);
             const QColor disabledGround = contrastTestTint(t.colors.onSurface, 0.06, under);
+            const QColor disabledLabel =
+                blendOver(contrastTestAlpha(t.colors.onSurface, 0.30), disabledGround);
             const double enabled = wcagRatio(t.colors.primary, enabledGround);
-            const double disabled =
-                wcagRatio(contrastTestAlpha(t.colors.onSurface, 0.30), disabledGround);
+            const double disabled = wcagRatio(disabledLabel, disabledGround);
             EXPECT_GE(enabled, 4.5);
             EXPECT_LE(disabled * 1.5, enabled);
+            EXPECT_LT(disabled, 3.0);
+            // The two labels side by side: a step the eye sees, not two
+            // tones of one grey.
+            EXPECT_GE(wcagRatio(t.colors.primary, disabledLabel), 1.5);
         }
     }
 }

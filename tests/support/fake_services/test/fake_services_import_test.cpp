@@ -105,5 +105,36 @@ TEST_F(FakeServicesImportTest, AQueuedImportFinishesThroughTheFakeRealtimeServer
     }
 }
 
+// The cover of an imported playlist is a picture the fake music service
+// draws: a relative "{artwork}" address loads nothing, and the playlist page
+// showed a blank cover.
+TEST_F(FakeServicesImportTest, AnImportedPlaylistsCoverIsAPictureOfTheFakeMusicService) {
+    const QString artwork =
+        QStringLiteral("http://") + services.musicAuthority() + QStringLiteral("/artwork/");
+    const std::optional<network::PlaylistSpotify> ready =
+        runTask(playlists()->getPlaylistSpotifyRequest(QStringLiteral("37i9dQZF1DXfake0001")));
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->map["images"][0]["url"],
+              (artwork + QStringLiteral("sp-37i9dQZF1DXfake0001/640x640bb.png")).toStdString());
+
+    auto queued = std::make_shared<FakeServicesImportResult>();
+    QCoro::Task<void> running =
+        fakeServicesImport(playlists(), QStringLiteral("5qUeUeDImpOrtFakeQueue"), queued);
+    ASSERT_TRUE(pumpUntil(
+        [this]() { return services.realtime().received().subscribes.size() == 1; }, scheduler));
+    services.finishImport(QStringLiteral("5qUeUeDImpOrtFakeQueue"));
+    ASSERT_TRUE(pumpUntil([queued]() { return queued->done; }, scheduler));
+    ASSERT_TRUE(queued->playlist);
+    EXPECT_EQ(queued->playlist->map["images"][0]["url"],
+              (artwork + QStringLiteral("sp-5qUeUeDImpOrtFakeQueue/640x640bb.png")).toStdString());
+
+    const std::map<QString, network::PlaylistSpotify> metadata =
+        runTask(playlists()->getPlaylistsMetadataSpotifyRequest(
+            true, {QStringLiteral("37i9dQZF1DXfake0001")}));
+    ASSERT_EQ(metadata.size(), 1u);
+    EXPECT_EQ(metadata.begin()->second.map["images"][0]["url"],
+              (artwork + QStringLiteral("sp-37i9dQZF1DXfake0001/640x640bb.png")).toStdString());
+}
+
 } // namespace
 } // namespace lirva::test
