@@ -6,6 +6,7 @@
 #include "app/share_link/share_link_controller_intents.h"
 #include "app/share_link/share_link_events.h"
 #include "app/share_link/share_link_state.h"
+#include "app/share_link/share_role_context.h"
 #include "bloc/qv_bloc.h"
 #include "utils/shared_completion.h"
 
@@ -311,6 +312,8 @@ protected:
     [[nodiscard]] ShareLinkState onErrorState(const std::exception_ptr &error) override;
 
 private:
+    friend class ShareRoleContext;
+
     struct PendingHostNext {
         ShareSessionContextPtr context;
         qint64 deadlineMs = 0;
@@ -445,6 +448,8 @@ private:
     QMetaObject::Connection currentPlaySubscription_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool closed_ = false;
+    // What the roles reach of this bloc instead of its members.
+    ShareRoleContext roleContext_{*this};
 
     bool appResumeRecoveryPending_ = false;
     int controllerIntentEpoch_ = 0;
