@@ -44,6 +44,25 @@ QCoro::Task<void> cleanupRun(QCoro::Task<void> cleanup, utils::SharedCompletion<
 
 } // namespace
 
+class ShareLinkBloc::HostController final : public ShareHostRole::Controller {
+public:
+    explicit HostController(ShareLinkBloc &bloc) : bloc_(bloc) {}
+    [[nodiscard]] int controllerIntentEpoch() const override {
+        return bloc_.controllerIntentEpoch_;
+    }
+    [[nodiscard]] bool appResumeRecoveryPending() const override {
+        return bloc_.appResumeRecoveryPending_;
+    }
+    [[nodiscard]] QCoro::Task<void>
+    submitObservedIntent(std::optional<CurrentPlayViewModel> desired,
+                         std::optional<CurrentPlayViewModel> previous) override {
+        return bloc_.submitControllerIntent(std::move(desired), std::move(previous));
+    }
+
+private:
+    ShareLinkBloc &bloc_;
+};
+
 ShareLinkBloc::ShareLinkBloc(
     std::shared_ptr<playback::CurrentPlayBloc> currentPlayBloc,
     std::shared_ptr<playback::CurrentPlayDeviceRegistry> deviceRegistry, utils::Logger &logger,
@@ -57,9 +76,8 @@ ShareLinkBloc::ShareLinkBloc(
     , manager_(std::move(manager))
     , coordinator_(std::move(coordinator))
     , services_(std::move(services))
-    , queueBuilder_(services_.newUuid) {
-    observationTail_.complete(true);
-    hostCommandTail_.complete(true);
+    , hostController_(std::make_unique<HostController>(*this))
+    , host_(roleContext_, *hostController_) {
     manager_->publicInvitationActive = state().activePublicInvitation.has_value();
     installManagerCallbacks();
     subscribeCoordinator();
@@ -153,7 +171,7 @@ void ShareLinkBloc::subscribeCoordinator() {
                          logger_.i(QStringLiteral("Host command received: command=") +
                                        command.commandId,
                                    log_text::tag());
-                         onHostCommand(command);
+                         host_.onHostCommand(command);
                      });
     QObject::connect(coordinator, &shared_playback::SharedPlaybackCoordinator::observationRequests,
                      &context_, [this]() {
@@ -220,7 +238,7 @@ void ShareLinkBloc::onCurrentPlayStateChanged(const CurrentPlayState &current) {
                 // Logged by the chain.
             }
         };
-        utils::spawn(observe(enqueueCurrentPlayObservation(current)));
+        utils::spawn(observe(host_.enqueueCurrentPlayObservation(current)));
     }
 }
 
@@ -350,7 +368,7 @@ QCoro::Task<void> ShareLinkBloc::startHostSession(ShareLink link) {
 
 QCoro::Task<void> ShareLinkBloc::publishCurrentState() {
     const CurrentPlayState current = currentPlayBloc_->state();
-    co_await enqueueCurrentPlayObservation(current, std::nullopt, true);
+    co_await host_.enqueueCurrentPlayObservation(current, std::nullopt, true);
 }
 
 void ShareLinkBloc::onObserver(const ShareLinkEvent &event) {
@@ -376,7 +394,7 @@ QCoro::Task<void> ShareLinkBloc::closeAsync() {
     closed_ = true;
     const std::weak_ptr<bool> alive = alive_;
     detachCurrentPlay();
-    cancelActiveHostOperation();
+    host_.cancelActiveHostOperation();
     if (std::shared_ptr<services::common::MacosRemoteControls> controls =
             std::move(remoteControls_)) {
         co_await controls->dispose();

@@ -2,7 +2,9 @@
 
 #include "app/playback/current_play_view_model.h"
 #include "app/services/common/playback_operation.h"
+#include "app/share_link/host/share_host_role.h"
 #include "app/share_link/playable_queue_builder.h"
+#include "app/share_link/share_link_bloc_services.h"
 #include "app/share_link/share_link_controller_intents.h"
 #include "app/share_link/share_link_events.h"
 #include "app/share_link/share_link_state.h"
@@ -70,31 +72,6 @@ using shared_playback::ShareSessionContextPtr;
 
 class ShareInvitationOutlet;
 
-// What the bloc works with besides the five collaborators of its
-// constructor: the REST client that starts sessions, the scheduler whose
-// clock is the local time, the catalogue's look-up of songs by ISRC, and
-// the one volume controller of the process (none where there is no
-// player host).
-struct ShareLinkBlocServices {
-    std::shared_ptr<shared_playback::SharedPlaybackApi> api;
-    utils::Scheduler *scheduler = nullptr;
-    std::function<QCoro::Task<std::vector<apple::SongPtr>>(QStringList isrcs)> songsByIsrc;
-    std::shared_ptr<shared_playback::SharedVolumeController> volume;
-    // Makes the ids of new shared queue entries (random UUIDs by default).
-    PlayableQueueBuilder::UuidSource newUuid;
-    // The message catalogue (none before it is loaded) and the interface
-    // language code ("ru" picks the Russian inline texts).
-    std::function<const l10n::CustomLocalization *()> localization;
-    std::function<QString()> languageCode;
-    // Where a new invitation is shared, and the product's web host of its
-    // link ("lirva.app" when empty).
-    std::shared_ptr<ShareInvitationOutlet> invitationOutlet;
-    QString webHost;
-    // What the system calls this computer: the name it registers under as
-    // an owner playback device (a fallback name without it).
-    std::shared_ptr<base::device::DeviceInformation> deviceInformation;
-};
-
 // The one controller of shared listening for the signed-in user. It owns
 // `ShareLinkState`, runs every action as an event (one at a time, in
 // arrival order), and ties together the shared playback coordinator, the
@@ -104,15 +81,6 @@ struct ShareLinkBlocServices {
 // local player really does.
 class ShareLinkBloc final : public bloc::QvBloc<ShareLinkEvent, ShareLinkState> {
 public:
-    static constexpr qint64 kPositionFallbackMs = 2'000;
-    static constexpr qint64 kHostNextDeadlineMs = 6'000;
-    static constexpr qint64 kIsrcLookupBackoffMs = 30'000;
-    static constexpr int kIsrcLookupBatch = 17;
-    // Commands already carried out that a repeated delivery may name again.
-    static constexpr std::size_t kHandledHostCommandLimit = 128;
-    // Verification reads of a command's result, this far apart.
-    static constexpr qint64 kHostCommandVerifyIntervalMs = 1'000;
-
     ShareLinkBloc(std::shared_ptr<playback::CurrentPlayBloc> currentPlayBloc,
                   std::shared_ptr<playback::CurrentPlayDeviceRegistry> deviceRegistry,
                   utils::Logger &logger, std::shared_ptr<playback::CurrentPlayManager> manager,
@@ -169,46 +137,8 @@ public:
     // bloc is never called back.
     [[nodiscard]] QCoro::Task<void> closeAsync();
 
-    // --- native reads (never fail; none instead) ---
-    [[nodiscard]] QCoro::Task<std::optional<NowPlayingItem>> safeNowPlayingItem();
-    [[nodiscard]] QCoro::Task<std::optional<PlayerStateType>> safeNativePlayerState();
-    [[nodiscard]] QCoro::Task<std::optional<RepeatState>> safeNativeRepeatState();
-    [[nodiscard]] QCoro::Task<std::optional<double>>
-    safeCurrentPlaybackPosition(std::optional<NowPlayingItem> item);
-    void clearPlaybackPositionFallback();
-    [[nodiscard]] static bool sameNativePlaybackItem(const std::optional<NowPlayingItem> &a,
-                                                     const std::optional<NowPlayingItem> &b);
-    // A local Next not yet visible natively (set when the user presses Next
-    // on the host).
-    void notePendingHostNext(std::optional<NowPlayingItem> item);
-    [[nodiscard]] bool hostNextStillPending(const std::optional<NowPlayingItem> &item);
-    void scheduleQueueHydration(const ShareSessionContextPtr &context,
-                                const playback::CurrentPlayModel &model,
-                                const SharedQueueSourceWindow &window);
-    [[nodiscard]] bool isQueueHydrationRunning() const { return queueHydrationRunning_; }
-    [[nodiscard]] const std::optional<qint64> &lastNativePositionServerTimeMs() const {
-        return lastNativePositionServerTimeMs_;
-    }
-
-    // --- host observation commits ---
-    [[nodiscard]] QCoro::Task<void>
-    enqueueCurrentPlayObservation(CurrentPlayState state,
-                                  std::optional<CurrentPlayViewModel> controllerPrevious = {},
-                                  bool forceAnchor = false);
-    [[nodiscard]] bool isMeaningfulHostObservation(const PlaybackSnapshot &base,
-                                                   const PlaybackSnapshot &observation) const;
-    [[nodiscard]] std::optional<shared_playback::NativeApplyAck>
-    buildNativeAck(const std::optional<PendingPlaybackCommand> &pending,
-                   const PlaybackSnapshot &observation, const std::vector<SharedQueueItem> &queue,
-                   int observedQueueIndex, const std::optional<NowPlayingItem> &nativeItem,
-                   int readyQueueCount) const;
-    // --- host command execution ---
-    // A command the coordinator hands to this host: carried out once, after
-    // every earlier one.
-    void onHostCommand(const PendingPlaybackCommand &command);
-    // Completes once every command received so far has finished.
-    [[nodiscard]] QCoro::Task<void> waitForHostCommands();
-    [[nodiscard]] bool isHostCommandHandled(const QString &commandId) const;
+    // The host's part: commands carried out here and observation commits.
+    [[nodiscard]] ShareHostRole &host() { return host_; }
 
     // --- controller intents ---
     // The desired playback of a listening controller (the manager's intent
@@ -314,16 +244,6 @@ protected:
 private:
     friend class ShareRoleContext;
 
-    struct PendingHostNext {
-        ShareSessionContextPtr context;
-        qint64 deadlineMs = 0;
-        std::optional<NowPlayingItem> item;
-        int projection = 0;
-    };
-    struct DislikeBaseline {
-        QString commandId;
-        std::optional<NowPlayingItem> item;
-    };
     struct SubmittedControllerIntent {
         SharedPlaybackControllerDomain domain;
         int version = 0;
@@ -341,7 +261,6 @@ private:
         std::optional<QString> dislikedIsrc;
         std::shared_ptr<playback::CurrentPlayBloc> currentPlayBloc;
     };
-    struct HostCommandRun;
 
     void installManagerCallbacks();
     void clearManagerCallbacks();
@@ -353,74 +272,8 @@ private:
     void onSharedSessionClosed(const ShareSessionContextPtr &context);
     [[nodiscard]] QCoro::Task<void> detachClosedSession(ShareSessionContextPtr context);
 
-    [[nodiscard]] QCoro::Task<void>
-    commitCurrentPlayObservation(CurrentPlayState state,
-                                 std::optional<CurrentPlayViewModel> controllerPrevious,
-                                 bool forceAnchor, int capturedEpoch, bool capturedResumePending,
-                                 ShareSessionContextPtr context);
-    [[nodiscard]] QCoro::Task<void>
-    commitStationSearchProgress(ShareSessionContextPtr context, CurrentPlayViewModel data,
-                                std::optional<PendingPlaybackCommand> pending);
-    [[nodiscard]] bool nativeDislikeAdvanced(const PendingPlaybackCommand &command,
-                                             const std::optional<NowPlayingItem> &item) const;
-    [[nodiscard]] static std::optional<std::vector<SharedQueueItem>>
-    replacementQueue(const PendingPlaybackCommand &command);
-    [[nodiscard]] static std::optional<std::vector<SharedQueueItem>>
-    replacementQueueInRequestedOrder(const std::vector<SharedQueueItem> &canonical,
-                                     const std::vector<SharedQueueItem> &requested);
-    [[nodiscard]] QCoro::Task<void>
-    runQueueHydration(ShareSessionContextPtr context,
-                      std::shared_ptr<playback::CurrentPlayBloc> bloc, int projection,
-                      QStringList batch, std::vector<apple::SongPtr> targets);
     [[nodiscard]] bool isRemoteControlMode() const;
     [[nodiscard]] qint64 localNowMs() const;
-
-    // Host command execution (share_link_host_commands.cpp).
-    [[nodiscard]] QCoro::Task<void> runHostCommandLink(PendingPlaybackCommand command,
-                                                       ShareSessionContextPtr context);
-    // Carried out as named steps: start the run, race the apply step
-    // against the budget, then reject with its code or verify the result;
-    // a failure is rejected, and finishing reconciles.
-    [[nodiscard]] QCoro::Task<void> executeHostCommand(PendingPlaybackCommand command);
-    [[nodiscard]] std::shared_ptr<HostCommandRun>
-    startHostCommandRun(const PendingPlaybackCommand &command);
-    [[nodiscard]] qint64 hostCommandBudgetMs(const PendingPlaybackCommand &command) const;
-    [[nodiscard]] qint64 hostCommandElapsedMs(const std::shared_ptr<HostCommandRun> &run) const;
-    [[nodiscard]] bool isHostCommandStillPending(const QString &commandId) const;
-    void sendHostNativeCancel(const std::shared_ptr<HostCommandRun> &run);
-    [[nodiscard]] QCoro::Task<std::optional<QString>>
-    raceHostApplyStep(std::shared_ptr<HostCommandRun> run, qint64 budget);
-    [[nodiscard]] QCoro::Task<void> rejectHostCommandWithCode(std::shared_ptr<HostCommandRun> run,
-                                                              QString code);
-    [[nodiscard]] QCoro::Task<void> verifyHostCommand(std::shared_ptr<HostCommandRun> run,
-                                                      qint64 budget);
-    [[nodiscard]] QCoro::Task<void> failHostCommand(std::shared_ptr<HostCommandRun> run,
-                                                    std::exception_ptr failure, bool timedOut);
-    [[nodiscard]] QCoro::Task<std::optional<QString>>
-    applyHostCommand(PendingPlaybackCommand command,
-                     std::shared_ptr<services::common::PlaybackOperation> operation);
-    [[nodiscard]] QCoro::Task<void> finishHostCommand(std::shared_ptr<HostCommandRun> run,
-                                                      bool reconcile);
-    [[nodiscard]] static std::optional<RepeatState>
-    repeatStateFromCommand(const PendingPlaybackCommand &command);
-    [[nodiscard]] QCoro::Task<std::optional<QString>>
-    applySetShuffleCommand(PendingPlaybackCommand command,
-                           std::shared_ptr<services::common::PlaybackOperation> operation);
-    [[nodiscard]] QCoro::Task<std::optional<QString>>
-    applyReplaceQueueCommand(PendingPlaybackCommand command,
-                             std::shared_ptr<services::common::PlaybackOperation> operation);
-    [[nodiscard]] QCoro::Task<std::optional<QString>>
-    applySelectTrackCommand(PendingPlaybackCommand command,
-                            std::shared_ptr<services::common::PlaybackOperation> operation);
-    [[nodiscard]] QCoro::Task<bool>
-    playHostQueue(std::vector<SharedQueueItem> queue, int startIndex,
-                  std::shared_ptr<services::common::PlaybackOperation> operation,
-                  std::optional<QString> queueName, bool shuffle);
-    void cancelActiveHostOperationFor(const shared_playback::SharedPlaybackViewState &view);
-    // Cancels the command under execution and wakes its wait.
-    void cancelActiveHostOperation();
-    // Forgets `run` as the command under execution (when it still is).
-    void releaseActiveHostRun(const std::shared_ptr<HostCommandRun> &run);
 
     // Controller intents (share_link_controller_submit.cpp).
     [[nodiscard]] QCoro::Task<void>
@@ -450,52 +303,17 @@ private:
     bool closed_ = false;
     // What the roles reach of this bloc instead of its members.
     ShareRoleContext roleContext_{*this};
+    // The listening controller's side of the host's observations.
+    class HostController;
+    std::unique_ptr<HostController> hostController_;
+    ShareHostRole host_;
 
     bool appResumeRecoveryPending_ = false;
     int controllerIntentEpoch_ = 0;
-    PlayableQueueBuilder queueBuilder_;
-    utils::SharedCompletion<bool> observationTail_;
     std::optional<utils::SharedCompletion<bool>> pendingCleanup_;
-    std::set<QString> queuedHostCommandIds_;
-    std::deque<QString> handledHostCommandOrder_;
-    std::set<QString> handledHostCommandIds_;
-    utils::SharedCompletion<bool> hostCommandTail_;
-    std::shared_ptr<services::common::PlaybackOperation> activeHostOperation_;
-    std::shared_ptr<HostCommandRun> activeHostRun_;
     std::shared_ptr<services::common::MacosRemoteControls> remoteControls_;
-    std::optional<DislikeBaseline> dislikeBaseline_;
-    // The repeat mode a controller's command set on the player. Current
-    // play learns it only when its event is handled; until its own mode
-    // moves away from `before`, observations publish `mode`, not the old one.
-    struct AppliedRepeat {
-        ShareSessionContextPtr context;
-        RepeatState mode = RepeatState::none;
-        std::optional<RepeatState> before;
-    };
-    std::optional<AppliedRepeat> appliedRepeat_;
-    [[nodiscard]] std::optional<RepeatState>
-    heldAppliedRepeat(const ShareSessionContextPtr &context,
-                      const std::optional<RepeatState> &shown);
-    bool queueHydrationRunning_ = false;
-    // A look-up's back-off is kept per session context, current-play bloc,
-    // queue projection and ISRC. The context and bloc are held weakly and
-    // compared by owner: an entry outlives neither's identity, so a new
-    // context or bloc at a reused address starts without back-off.
-    struct IsrcLookupKey {
-        std::weak_ptr<const void> context;
-        std::weak_ptr<const void> bloc;
-        int projection = 0;
-        QString isrc;
-        [[nodiscard]] bool operator<(const IsrcLookupKey &other) const;
-    };
-    std::map<IsrcLookupKey, qint64> isrcLookupNotBefore_;
     bool sessionTransitionInProgress_ = false;
     std::optional<QString> presentedError_;
-    std::optional<double> lastNativePosition_;
-    std::optional<qint64> lastNativePositionReadAtMs_;
-    std::optional<qint64> lastNativePositionServerTimeMs_;
-    std::optional<NowPlayingItem> lastNativePositionItem_;
-    std::optional<PendingHostNext> pendingHostNext_;
 
     std::optional<CurrentPlayViewModel> lastSnapshotViewModel_;
     std::optional<QString> lastSnapshotKey_;

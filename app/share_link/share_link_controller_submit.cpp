@@ -232,7 +232,7 @@ void ShareLinkBloc::onCurrentPlayTransition(const playback::CurrentPlayEvent &ev
             }
         }
         if (item) {
-            notePendingHostNext(item);
+            host_.notePendingHostNext(item);
         }
         return;
     }
@@ -272,7 +272,8 @@ void ShareLinkBloc::onCurrentPlayTransition(const playback::CurrentPlayEvent &ev
         return;
     }
     const std::weak_ptr<bool> alive = alive_;
-    utils::spawn(ctlLogFailure(enqueueCurrentPlayObservation(after, capture.data), alive, &logger_,
+    utils::spawn(ctlLogFailure(host_.enqueueCurrentPlayObservation(after, capture.data), alive,
+                               &logger_,
                                QStringLiteral("Shared playback controller intent failed: error=")));
 }
 

@@ -117,7 +117,7 @@ void ShareLinkBloc::onSharedPlaybackState(const shared_playback::SharedPlaybackV
     const QString sessionId = context ? context->sessionId : QStringLiteral("null");
 
     // 1. A command the host carries out ends with the session it was for.
-    cancelActiveHostOperationFor(view);
+    host_.cancelActiveHostOperationFor(view);
 
     // 2. Bookkeeping of the previous view state.
     const SharedPlaybackUiStatus previousStatus = lastCoordinatorStatus_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/share_link/share_link_bloc_services.h"
 #include "app/share_link/share_link_events.h"
 #include "app/share_link/share_link_state.h"
 
@@ -24,7 +25,6 @@ class SharedPlaybackCoordinator;
 namespace lirva::app::share_link {
 
 class ShareLinkBloc;
-struct ShareLinkBlocServices;
 
 // What a role of the share-link bloc (host, follower, controller, session)
 // reaches of it: its events and state, the collaborators it was built with,

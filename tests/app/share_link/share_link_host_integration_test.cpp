@@ -67,6 +67,34 @@ protected:
         return entry ? entry->itemId().value_or(QString()) : QString();
     }
 
+    // Hosts the link "mix" and plays the three songs; the first one's
+    // commit is in.
+    void hostThreeSongs() {
+        rig.backend().addSession(QStringLiteral("mix"), QStringLiteral("Mix"));
+        ShareLink link;
+        link.shortId = QStringLiteral("mix");
+        link.name = QStringLiteral("Mix");
+        const std::optional<QString> started = rig.finish(rig.bloc->startHostSession(link));
+        ASSERT_FALSE(started.has_value()) << started->toStdString();
+        ASSERT_TRUE(rig.coordinator->context());
+        EXPECT_TRUE(rig.coordinator->context()->capabilities.isHost);
+        ASSERT_TRUE(
+            rig.pumpUntil([this]() { return rig.bloc->state().activeSession.has_value(); }));
+        EXPECT_EQ(rig.bloc->state().myRole, SessionRole::Owner);
+        EXPECT_EQ(session().revision, 0);
+        EXPECT_EQ(session().queueRevision, 0);
+
+        auto play = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
+        play->currentPlayModel = playback::CurrentPlayModel(
+            QStringLiteral("Queue"), playback::CurrentPlayModel::Args{0, songs});
+        play->song = play->currentPlayModel.currentSong();
+        rig.currentPlay->add(std::move(play));
+        rig.run(3'000);
+        ASSERT_EQ(playingItem(), QStringLiteral("h0"));
+        ASSERT_TRUE(rig.pumpUntil([this]() { return committedCurrentCatalogId() == u"h0"; }))
+            << rig.blocLog.all().toStdString();
+    }
+
     utils::VirtualScheduler scheduler;
     playback::host_fixture::CurrentPlayHostEnd host{scheduler};
     std::unique_ptr<rig::ShareLinkBlocRig> owned =
@@ -76,29 +104,9 @@ protected:
 };
 
 TEST_F(ShareLinkHostIntegrationTest, AHostCommitsWhatItPlaysAndASkipKeepsTheQueue) {
-    rig.backend().addSession(QStringLiteral("mix"), QStringLiteral("Mix"));
-    ShareLink link;
-    link.shortId = QStringLiteral("mix");
-    link.name = QStringLiteral("Mix");
-    const std::optional<QString> started = rig.finish(rig.bloc->startHostSession(link));
-    ASSERT_FALSE(started.has_value()) << started->toStdString();
-    ASSERT_TRUE(rig.coordinator->context());
-    EXPECT_TRUE(rig.coordinator->context()->capabilities.isHost);
-    ASSERT_TRUE(rig.pumpUntil([this]() { return rig.bloc->state().activeSession.has_value(); }));
-    EXPECT_EQ(rig.bloc->state().myRole, SessionRole::Owner);
-    EXPECT_EQ(session().revision, 0);
-    EXPECT_EQ(session().queueRevision, 0);
-
     // Three songs play: the first observation carries the queue.
-    auto play = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
-    play->currentPlayModel = playback::CurrentPlayModel(QStringLiteral("Queue"),
-                                                        playback::CurrentPlayModel::Args{0, songs});
-    play->song = play->currentPlayModel.currentSong();
-    rig.currentPlay->add(std::move(play));
-    rig.run(3'000);
-    ASSERT_EQ(playingItem(), QStringLiteral("h0"));
-    ASSERT_TRUE(rig.pumpUntil([this]() { return committedCurrentCatalogId() == u"h0"; }))
-        << rig.blocLog.all().toStdString();
+    hostThreeSongs();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_GE(session().revision, 1);
     EXPECT_EQ(session().queueRevision, 1);
     EXPECT_EQ(session().snapshot.value("playerState", std::string()), "play");
@@ -130,6 +138,32 @@ TEST_F(ShareLinkHostIntegrationTest, AHostCommitsWhatItPlaysAndASkipKeepsTheQueu
     EXPECT_EQ(rig.coordinator->snapshot()->revision, session().revision);
     EXPECT_EQ(rig.blocLog.count(QStringLiteral("Host observation rejected")), 0);
     EXPECT_EQ(rig.blocLog.count(QStringLiteral("queueIncluded=true")), 1);
+}
+
+// The host's player pushes what it does on "/player": an observation takes
+// the last pushed event and asks "/music" nothing, whether it is an anchor
+// or follows a change on the host.
+TEST_F(ShareLinkHostIntegrationTest, AHostObservationAsksTheMusicChannelNothing) {
+    hostThreeSongs();
+    ASSERT_FALSE(HasFatalFailure());
+    const qint64 revision = session().revision;
+    host.musicCalls.clear();
+
+    const std::optional<QString> anchored = rig.finish(rig.bloc->publishCurrentState());
+    ASSERT_FALSE(anchored.has_value()) << anchored->toStdString();
+    EXPECT_GT(session().revision, revision);
+    const qint64 anchoredRevision = session().revision;
+
+    host.player.pause();
+    ASSERT_TRUE(rig.pumpUntil([this]() {
+        return session().snapshot.value("playerState", std::string()) == "pause";
+    })) << rig.blocLog.all().toStdString();
+    EXPECT_GT(session().revision, anchoredRevision);
+    EXPECT_EQ(committedCurrentCatalogId(), QStringLiteral("h0"));
+
+    EXPECT_TRUE(host.musicMethods().isEmpty())
+        << host.musicMethods().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(rig.blocLog.count(QStringLiteral("Host observation rejected")), 0);
 }
 
 } // namespace
