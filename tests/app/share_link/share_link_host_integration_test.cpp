@@ -166,5 +166,134 @@ TEST_F(ShareLinkHostIntegrationTest, AHostObservationAsksTheMusicChannelNothing)
     EXPECT_EQ(rig.blocLog.count(QStringLiteral("Host observation rejected")), 0);
 }
 
+// --- a local Next pressed on the host ---
+
+struct PendingNextCase {
+    const char *name;
+    // The player's item when Next was pressed, and the one it reports now
+    // (none: it reports nothing).
+    std::optional<NowPlayingItem> pressed;
+    std::optional<NowPlayingItem> native;
+    // How long after the press the player is asked about.
+    qint64 afterMs;
+    // Next was pressed before this session began.
+    bool pressedInAnotherSession;
+    bool stillPending;
+};
+
+NowPlayingItem nativeItem(std::optional<QString> entry, std::optional<QString> id) {
+    NowPlayingItem item;
+    item.playbackEntryId = std::move(entry);
+    item.id = std::move(id);
+    return item;
+}
+
+class ShareHostPendingNextTest
+    : public ShareLinkHostIntegrationTest
+    , public ::testing::WithParamInterface<PendingNextCase> {};
+
+// Observations wait for a Next pressed on the host until the player shows
+// another item, for at most 6 s, and only in the session it was pressed in.
+TEST_P(ShareHostPendingNextTest, ANextIsPendingWhileThePlayerShowsTheOldItemForSixSeconds) {
+    const PendingNextCase &c = GetParam();
+    if (c.pressedInAnotherSession) {
+        rig.bloc->host().notePendingHostNext(c.pressed);
+    }
+    hostThreeSongs();
+    ASSERT_FALSE(HasFatalFailure());
+    if (!c.pressedInAnotherSession) {
+        rig.bloc->host().notePendingHostNext(c.pressed);
+    }
+    scheduler.advance(c.afterMs);
+    EXPECT_EQ(rig.bloc->host().hostNextStillPending(c.native), c.stillPending);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShareHostPendingNextTest,
+    ::testing::Values(
+        PendingNextCase{"TheOldEntryStillShows",
+                        nativeItem(QStringLiteral("e1"), QStringLiteral("h0")),
+                        nativeItem(QStringLiteral("e1"), QStringLiteral("h0")), 0, false, true},
+        PendingNextCase{"AnotherEntryShows", nativeItem(QStringLiteral("e1"), QStringLiteral("h0")),
+                        nativeItem(QStringLiteral("e2"), QStringLiteral("h1")), 0, false, false},
+        PendingNextCase{"TheOldEntryAtTheDeadline",
+                        nativeItem(QStringLiteral("e1"), QStringLiteral("h0")),
+                        nativeItem(QStringLiteral("e1"), QStringLiteral("h0")), 6'000, false, true},
+        PendingNextCase{
+            "TheOldEntryPastTheDeadline", nativeItem(QStringLiteral("e1"), QStringLiteral("h0")),
+            nativeItem(QStringLiteral("e1"), QStringLiteral("h0")), 6'001, false, false},
+        PendingNextCase{"NothingReportedYet",
+                        nativeItem(QStringLiteral("e1"), QStringLiteral("h0")), std::nullopt, 0,
+                        false, true},
+        PendingNextCase{"PressedWithoutEntrySameCatalogId",
+                        nativeItem(std::nullopt, QStringLiteral("h0")),
+                        nativeItem(QStringLiteral("e7"), QStringLiteral("h0")), 0, false, true},
+        PendingNextCase{"PressedWithoutEntryAnotherCatalogId",
+                        nativeItem(std::nullopt, QStringLiteral("h0")),
+                        nativeItem(QStringLiteral("e7"), QStringLiteral("h1")), 0, false, false},
+        PendingNextCase{"PressedInAnotherSession",
+                        nativeItem(QStringLiteral("e1"), QStringLiteral("h0")),
+                        nativeItem(QStringLiteral("e1"), QStringLiteral("h0")), 0, true, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// --- a native item outside the shared queue ---
+
+struct ForeignItemCase {
+    const char *name;
+    // The song the host's player is moved to, outside the app.
+    const char *songId;
+    const char *isrc;
+    const char *title;
+    // Whether an observation commits it, and as which entry of the queue.
+    bool committed;
+    const char *committedAs;
+};
+
+class ShareHostForeignItemTest
+    : public ShareLinkHostIntegrationTest
+    , public ::testing::WithParamInterface<ForeignItemCase> {};
+
+// An observation whose native item is no entry of the shared queue is not
+// committed: the coordinator hears why, and the session keeps its song.
+TEST_P(ShareHostForeignItemTest, OnlyANativeItemOfTheSharedQueueIsCommitted) {
+    const ForeignItemCase &c = GetParam();
+    hostThreeSongs();
+    ASSERT_FALSE(HasFatalFailure());
+    host::platform::Song song;
+    song.id = QString::fromLatin1(c.songId);
+    song.title = QString::fromLatin1(c.title);
+    song.artistName = QStringLiteral("Artist");
+    song.isrc = QString::fromLatin1(c.isrc);
+    song.durationSeconds = 180.0;
+    host.catalog.addSong(song);
+    host.player.appendEntry(song);
+    const QString entry = host.player.entries().back().id;
+    ASSERT_TRUE(host.player.setCurrentEntry(entry));
+    rig.run(3'000);
+    const qint64 revision = session().revision;
+    const std::optional<QString> published = rig.finish(rig.bloc->publishCurrentState());
+    ASSERT_FALSE(published.has_value()) << published->toStdString();
+    rig.run(1'000);
+
+    const int blocked = rig.blocLog.count(QStringLiteral("reason=native_track_not_in_queue"));
+    if (c.committed) {
+        EXPECT_EQ(blocked, 0) << rig.blocLog.all().toStdString();
+        EXPECT_GT(session().revision, revision);
+        EXPECT_EQ(committedCurrentCatalogId(), QString::fromLatin1(c.committedAs));
+    } else {
+        EXPECT_GE(blocked, 1) << rig.blocLog.all().toStdString();
+        EXPECT_EQ(session().revision, revision);
+        EXPECT_EQ(committedCurrentCatalogId(), QStringLiteral("h0"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShareHostForeignItemTest,
+    ::testing::Values(ForeignItemCase{"AnEntryOfTheQueue", "h2", "USh2", "Song h2", true, "h2"},
+                      ForeignItemCase{"ASongOutsideTheQueue", "x9", "USx9", "Elsewhere", false, ""},
+                      ForeignItemCase{"AnotherIdOfAnEntrysIsrc", "x8", "USh1", "Song h1", true,
+                                      "h1"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace lirva::app::share_link
