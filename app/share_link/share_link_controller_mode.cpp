@@ -59,11 +59,155 @@ QString ChangeControllerModeEvent::ownerCannotUseRemoteControlMessage(const Shar
                                QStringLiteral("Хост воспроизводит музыку на этом устройстве."));
 }
 
-QCoro::Task<void> ChangeControllerModeEvent::applyAsync(ShareLinkBloc &bloc,
-                                                        bloc::Emitter<ShareLinkState> emitter) {
-    if (!mayChangeMode(bloc)) {
+namespace {
+
+// Everything one switch of the connection works with, so its steps stay
+// small.
+struct ModeSwitchRun {
+    ShareLinkBloc &bloc;
+    bloc::Emitter<ShareLinkState> &emitter;
+    SharedPlaybackLocalMode requested;
+    ShareLink link;
+    QString shortId = {};
+    bool personal = false;
+    std::optional<QString> familyRelationshipId = {};
+    std::optional<QString> familyDeviceId = {};
+    std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator;
+    std::shared_ptr<playback::CurrentPlayManager> manager;
+    // The new connection, once made, and whether local playback was paused
+    // for the remote mode (a failure resumes it).
+    shared_playback::ShareSessionContextPtr context = {};
+    bool restore = false;
+};
+
+ShareLinkState modeSwitchLoadingState(const ShareLinkBloc &bloc) {
+    return bloc.state().copyWithoutError(
+        {.clearPresence = true,
+         .connectionStatus = ShareConnectionStatus::reconnecting,
+         .isLoading = true,
+         .localPlaybackLoading = false,
+         .sharedPlaybackStatus = SharedPlaybackUiStatus::recovering});
+}
+
+// The connection in the requested local mode: of the family device, of the
+// owner's personal session, or of the link.
+QCoro::Task<void> connectInRequestedMode(ModeSwitchRun &run) {
+    const std::shared_ptr<shared_playback::SharedPlaybackApi> api = run.bloc.services().api;
+    if (!api) {
+        throw std::logic_error("No shared playback REST client");
+    }
+    if (run.familyRelationshipId) {
+        const shared_playback::SharedPlaybackDeviceSession session =
+            co_await api->connectFamilyDevice(
+                *run.familyRelationshipId, run.familyDeviceId.value_or(QString()), run.requested);
+        run.context = session.context;
+    } else if (run.personal) {
+        const shared_playback::SharedPlaybackDeviceSession session =
+            co_await api->connectOwnerDevice(run.link.ownerId.value_or(QString()), run.requested);
+        run.context = session.context;
+    } else {
+        run.context = co_await api->joinSession(run.shortId, run.requested);
+    }
+    if (run.emitter.isDone()) {
         co_return;
     }
+    if (!run.context) {
+        throw modeStateError("control_link_required");
+    }
+    if (run.context->localPlaybackMode != run.requested) {
+        throw modeStateError("device_mode_not_supported");
+    }
+    if (run.context->role != SharedPlaybackRole::controller) {
+        throw modeStateError("control_link_required");
+    }
+}
+
+// Leaves the old connection, makes the new one and follows it; false when
+// the event ended meanwhile.
+QCoro::Task<void> replaceConnection(ModeSwitchRun &run) {
+    ShareLinkBloc &bloc = run.bloc;
+    QCoro::Task<void> leave = run.coordinator->leave(false);
+    co_await run.manager->detachSharedSession();
+    if (run.emitter.isDone()) {
+        co_return;
+    }
+    run.emitter(modeSwitchLoadingState(bloc));
+    co_await std::move(leave);
+    if (run.emitter.isDone()) {
+        co_return;
+    }
+    if (run.requested == SharedPlaybackLocalMode::remoteOnly) {
+        run.restore = co_await pauseLocalPlaybackForRemoteMode(bloc);
+        if (run.emitter.isDone()) {
+            co_return;
+        }
+    }
+    co_await connectInRequestedMode(run);
+    if (run.emitter.isDone()) {
+        co_return;
+    }
+    if (run.requested == SharedPlaybackLocalMode::playOnThisDevice) {
+        bloc.activatePrimaryCurrentPlayDevice();
+    } else if (run.personal) {
+        bloc.activateCurrentPlayDevice(run.link.ownerId.value_or(QString()), false);
+    }
+    const ControllerMode next =
+        run.context->localPlaybackMode == SharedPlaybackLocalMode::remoteOnly
+            ? ControllerMode::controlOnly
+            : ControllerMode::listenLoose;
+    run.manager->attachSharedSession(run.context->connectionId, next, run.link,
+                                     SessionRole::Controller);
+    co_await run.coordinator->connect(run.context);
+    if (run.emitter.isDone()) {
+        co_return;
+    }
+    bloc.setSessionTransitionInProgress(false);
+    run.emitter(bloc.state().copyWithoutError({.activeSession = run.link,
+                                               .connectionStatus = ShareConnectionStatus::connected,
+                                               .controllerMode = next,
+                                               .isLoading = false,
+                                               .myRole = SessionRole::Controller,
+                                               .sharedPlaybackStatus = run.coordinator->status()}));
+}
+
+// A failed switch: the half-made connection goes, local playback resumes
+// when it was paused for it, and the user is back on the personal session.
+QCoro::Task<void> recoverFromFailedSwitch(ModeSwitchRun &run, std::exception_ptr failure) {
+    ShareLinkBloc &bloc = run.bloc;
+    const std::weak_ptr<bool> alive = bloc.lifetime();
+    bloc.log().e(QStringLiteral("Shared playback device mode switch failed: ") +
+                     utils::describeException(failure),
+                 utils::LogError(failure), log_text::tag());
+    if (!run.context) {
+        co_await run.manager->detachSharedSession();
+    } else {
+        co_await cleanupFailedSharedConnection(bloc, false, run.context,
+                                               QStringLiteral("mode_switch_connect"));
+    }
+    if (alive.expired()) {
+        co_return;
+    }
+    co_await restoreLocalPlaybackAfterFailedRemoteMode(bloc, run.restore);
+    if (alive.expired()) {
+        co_return;
+    }
+    bloc.setSessionTransitionInProgress(false);
+    if (run.emitter.isDone()) {
+        co_return;
+    }
+    run.emitter(bloc.state().clearSession().copyWith(
+        {.error = ChangeControllerModeEvent::modeChangeFailedMessage(bloc, failure)}));
+    if (!run.emitter.isDone()) {
+        returnToPersonalSession(bloc);
+    }
+}
+
+} // namespace
+
+// Only the local mode changes when the connection already has the wanted
+// one (or there is no controller connection); true when that was all.
+bool ChangeControllerModeEvent::changeOnlyLocally(ShareLinkBloc &bloc,
+                                                  bloc::Emitter<ShareLinkState> &emitter) const {
     playback::CurrentPlayManager &manager = bloc.manager();
     const bool ownerAttached = manager.activeShareLink() && manager.role() == SessionRole::Owner;
     if (mode == ControllerMode::controlOnly &&
@@ -71,36 +215,45 @@ QCoro::Task<void> ChangeControllerModeEvent::applyAsync(ShareLinkBloc &bloc,
         manager.setControllerMode(ControllerMode::listenLoose);
         emitter(bloc.state().copyWith({.controllerMode = ControllerMode::listenLoose,
                                        .error = ownerCannotUseRemoteControlMessage(bloc)}));
-        co_return;
+        return true;
     }
-    const SharedPlaybackLocalMode requested = localModeOf(mode);
     const shared_playback::ShareSessionContextPtr current = bloc.coordinator().context();
     if (!current || current->role != SharedPlaybackRole::controller) {
         manager.setControllerMode(mode);
         emitter(bloc.state().copyWith({.controllerMode = mode}));
-        co_return;
+        return true;
     }
-    if (current->localPlaybackMode == requested) {
+    if (current->localPlaybackMode == localModeOf(mode)) {
         manager.setControllerMode(mode);
         emitter(bloc.state().copyWithoutError({.controllerMode = mode}));
+        return true;
+    }
+    return false;
+}
+
+QCoro::Task<void> ChangeControllerModeEvent::applyAsync(ShareLinkBloc &bloc,
+                                                        bloc::Emitter<ShareLinkState> emitter) {
+    if (!mayChangeMode(bloc) || changeOnlyLocally(bloc, emitter)) {
         co_return;
     }
-    const ShareLink link = *bloc.state().activeSession;
-    const QString shortId = link.shortId.value_or(QString()).trimmed();
-    const bool personal = link.isPersonal.value_or(false);
-    if (shortId.isEmpty() && !personal) {
+    ModeSwitchRun run{.bloc = bloc,
+                      .emitter = emitter,
+                      .requested = localModeOf(mode),
+                      .link = *bloc.state().activeSession,
+                      .coordinator = bloc.sharedCoordinator(),
+                      .manager = bloc.sharedManager()};
+    run.shortId = run.link.shortId.value_or(QString()).trimmed();
+    run.personal = run.link.isPersonal.value_or(false);
+    if (run.shortId.isEmpty() && !run.personal) {
         emitter(bloc.state().copyWith(
             {.error = modeChangeFailedMessage(
                  bloc, std::make_exception_ptr(modeStateError("active_link_missing")))}));
         co_return;
     }
+    run.familyRelationshipId = bloc.state().activeFamilyRelationshipId;
+    run.familyDeviceId = bloc.state().activeFamilyDeviceId;
 
     const std::weak_ptr<bool> alive = bloc.lifetime();
-    const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
-        bloc.sharedCoordinator();
-    const std::shared_ptr<playback::CurrentPlayManager> sharedManager = bloc.sharedManager();
-    const std::optional<QString> familyRelationshipId = bloc.state().activeFamilyRelationshipId;
-    const std::optional<QString> familyDeviceId = bloc.state().activeFamilyDeviceId;
     // Whatever ends the switch (a failure anywhere, the bloc closing), the
     // bloc must not go on ignoring observations, intents and statuses.
     bloc.setSessionTransitionInProgress(true);
@@ -110,86 +263,10 @@ QCoro::Task<void> ChangeControllerModeEvent::applyAsync(ShareLinkBloc &bloc,
             target->setSessionTransitionInProgress(false);
         }
     });
-    const auto loadingState = [&bloc]() {
-        return bloc.state().copyWithoutError(
-            {.clearPresence = true,
-             .connectionStatus = ShareConnectionStatus::reconnecting,
-             .isLoading = true,
-             .localPlaybackLoading = false,
-             .sharedPlaybackStatus = SharedPlaybackUiStatus::recovering});
-    };
-    emitter(loadingState());
-
-    shared_playback::ShareSessionContextPtr context;
-    bool restore = false;
+    emitter(modeSwitchLoadingState(bloc));
     std::exception_ptr failure;
     try {
-        QCoro::Task<void> leave = coordinator->leave(false);
-        co_await sharedManager->detachSharedSession();
-        if (emitter.isDone()) {
-            co_return;
-        }
-        emitter(loadingState());
-        co_await std::move(leave);
-        if (emitter.isDone()) {
-            co_return;
-        }
-        if (requested == SharedPlaybackLocalMode::remoteOnly) {
-            restore = co_await pauseLocalPlaybackForRemoteMode(bloc);
-            if (emitter.isDone()) {
-                co_return;
-            }
-        }
-        const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc.services().api;
-        if (!api) {
-            throw std::logic_error("No shared playback REST client");
-        }
-        if (familyRelationshipId) {
-            const shared_playback::SharedPlaybackDeviceSession session =
-                co_await api->connectFamilyDevice(*familyRelationshipId,
-                                                  familyDeviceId.value_or(QString()), requested);
-            context = session.context;
-        } else if (personal) {
-            const shared_playback::SharedPlaybackDeviceSession session =
-                co_await api->connectOwnerDevice(link.ownerId.value_or(QString()), requested);
-            context = session.context;
-        } else {
-            context = co_await api->joinSession(shortId, requested);
-        }
-        if (emitter.isDone()) {
-            co_return;
-        }
-        if (!context) {
-            throw modeStateError("control_link_required");
-        }
-        if (context->localPlaybackMode != requested) {
-            throw modeStateError("device_mode_not_supported");
-        }
-        if (context->role != SharedPlaybackRole::controller) {
-            throw modeStateError("control_link_required");
-        }
-        if (requested == SharedPlaybackLocalMode::playOnThisDevice) {
-            bloc.activatePrimaryCurrentPlayDevice();
-        } else if (personal) {
-            bloc.activateCurrentPlayDevice(link.ownerId.value_or(QString()), false);
-        }
-        const ControllerMode next =
-            context->localPlaybackMode == SharedPlaybackLocalMode::remoteOnly
-                ? ControllerMode::controlOnly
-                : ControllerMode::listenLoose;
-        sharedManager->attachSharedSession(context->connectionId, next, link,
-                                           SessionRole::Controller);
-        co_await coordinator->connect(context);
-        if (emitter.isDone()) {
-            co_return;
-        }
-        bloc.setSessionTransitionInProgress(false);
-        emitter(bloc.state().copyWithoutError({.activeSession = link,
-                                               .connectionStatus = ShareConnectionStatus::connected,
-                                               .controllerMode = next,
-                                               .isLoading = false,
-                                               .myRole = SessionRole::Controller,
-                                               .sharedPlaybackStatus = coordinator->status()}));
+        co_await replaceConnection(run);
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -197,31 +274,7 @@ QCoro::Task<void> ChangeControllerModeEvent::applyAsync(ShareLinkBloc &bloc,
     if (alive.expired()) {
         co_return;
     }
-    bloc.log().e(QStringLiteral("Shared playback device mode switch failed: ") +
-                     utils::describeException(failure),
-                 utils::LogError(failure), log_text::tag());
-    if (!context) {
-        co_await sharedManager->detachSharedSession();
-    } else {
-        co_await cleanupFailedSharedConnection(bloc, false, context,
-                                               QStringLiteral("mode_switch_connect"));
-    }
-    if (alive.expired()) {
-        co_return;
-    }
-    co_await restoreLocalPlaybackAfterFailedRemoteMode(bloc, restore);
-    if (alive.expired()) {
-        co_return;
-    }
-    bloc.setSessionTransitionInProgress(false);
-    if (emitter.isDone()) {
-        co_return;
-    }
-    emitter(
-        bloc.state().clearSession().copyWith({.error = modeChangeFailedMessage(bloc, failure)}));
-    if (!emitter.isDone()) {
-        returnToPersonalSession(bloc);
-    }
+    co_await recoverFromFailedSwitch(run, failure);
 }
 
 } // namespace lirva::app::share_link
