@@ -85,7 +85,7 @@ ShareLinkBloc::ShareLinkBloc(
 }
 
 ShareLinkBloc::~ShareLinkBloc() {
-    *alive_ = false;
+    expireAliveToken();
     if (!closed_) {
         detachCurrentPlay();
         clearManagerCallbacks();
@@ -94,9 +94,9 @@ ShareLinkBloc::~ShareLinkBloc() {
 }
 
 void ShareLinkBloc::installManagerCallbacks() {
-    const std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = aliveToken();
     manager_->onSessionChanged = [this, alive](const ShareLink &link, SessionRole role) {
-        if (alive.expired()) {
+        if (!*alive) {
             return;
         }
         logger_.i(QStringLiteral("Session changed: ") + log_text::orNull(link.shortId) +
@@ -106,7 +106,7 @@ void ShareLinkBloc::installManagerCallbacks() {
     };
     manager_->onConnectionStatusChanged = [this, alive](ShareConnectionStatus status,
                                                         const std::optional<QString> &error) {
-        if (alive.expired()) {
+        if (!*alive) {
             return;
         }
         logger_.i(QStringLiteral("Connection status: ") + enumText(status), log_text::tag());
@@ -115,7 +115,7 @@ void ShareLinkBloc::installManagerCallbacks() {
     manager_->onPublishStatusChanged = [this, alive](SharePublishStatus status,
                                                      const std::optional<QString> &error,
                                                      const std::optional<QString> &errorCode) {
-        if (alive.expired()) {
+        if (!*alive) {
             return;
         }
         logger_.i(QStringLiteral("Publish status: ") + enumText(status), log_text::tag());
@@ -134,14 +134,14 @@ void ShareLinkBloc::installManagerCallbacks() {
     manager_->onRemoteForward =
         [this, alive](std::optional<QString> dislikedIsrc,
                       std::optional<QString> dislikedCatalogId) -> QCoro::Task<void> {
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
         co_await submitRemoteForwardCommand(std::move(dislikedIsrc), std::move(dislikedCatalogId));
     };
     manager_->onControllerIntent = [this,
                                     alive](CurrentPlayViewModel desired) -> QCoro::Task<void> {
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
         co_await submitListeningControllerIntent(std::move(desired));
@@ -175,10 +175,10 @@ void ShareLinkBloc::subscribeCoordinator() {
                      });
     QObject::connect(coordinator, &shared_playback::SharedPlaybackCoordinator::observationRequests,
                      &context_, [this]() {
-                         const std::weak_ptr<bool> alive = alive_;
+                         const std::shared_ptr<const bool> alive = aliveToken();
                          auto publish = [](ShareLinkBloc *bloc,
-                                           std::weak_ptr<bool> guard) -> QCoro::Task<void> {
-                             if (guard.expired()) {
+                                           std::shared_ptr<const bool> guard) -> QCoro::Task<void> {
+                             if (!*guard) {
                                  co_return;
                              }
                              try {
@@ -199,11 +199,11 @@ void ShareLinkBloc::onPresence(const shared_playback::SharedPresenceEvent &event
 }
 
 void ShareLinkBloc::setupCurrentPlaySubscription() {
-    const std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = aliveToken();
     currentPlayBloc_->transitionListener = [this, alive](const playback::CurrentPlayEvent &event,
                                                          const CurrentPlayState &before,
                                                          const CurrentPlayState &after) {
-        if (alive.expired()) {
+        if (!*alive) {
             return;
         }
         onCurrentPlayTransition(event, before, after);
@@ -271,10 +271,10 @@ void ShareLinkBloc::onSharedSessionClosed(const ShareSessionContextPtr &context)
 }
 
 QCoro::Task<void> ShareLinkBloc::detachClosedSession(ShareSessionContextPtr context) {
-    const std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = aliveToken();
     std::shared_ptr<playback::CurrentPlayManager> manager = manager_;
     co_await manager->detachSharedSession();
-    if (alive.expired()) {
+    if (!*alive) {
         co_return;
     }
     add(std::make_shared<UpdateSessionStateInternalEvent>(std::nullopt, SessionRole::Owner,
@@ -311,11 +311,11 @@ void ShareLinkBloc::trackPendingSessionCleanup(QCoro::Task<void> cleanup) {
         return;
     }
     pendingCleanup_ = remembered;
-    const std::weak_ptr<bool> alive = alive_;
-    auto forget = [](ShareLinkBloc *bloc, std::weak_ptr<bool> guard,
+    const std::shared_ptr<const bool> alive = aliveToken();
+    auto forget = [](ShareLinkBloc *bloc, std::shared_ptr<const bool> guard,
                      utils::SharedCompletion<bool> watched) -> QCoro::Task<void> {
         (void)co_await watched.waitAsync();
-        if (guard.expired()) {
+        if (!*guard) {
             co_return;
         }
         if (bloc->pendingCleanup_ && bloc->pendingCleanup_->isCompleted()) {
@@ -334,9 +334,9 @@ QCoro::Task<void> ShareLinkBloc::waitForPendingSessionCleanup() {
 }
 
 QCoro::Task<void> ShareLinkBloc::startHostSession(ShareLink link) {
-    const std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = aliveToken();
     co_await waitForPendingSessionCleanup();
-    if (alive.expired() || closed_) {
+    if (!*alive || closed_) {
         co_return;
     }
     const QString shortId = link.shortId.value_or(QString());
@@ -345,7 +345,7 @@ QCoro::Task<void> ShareLinkBloc::startHostSession(ShareLink link) {
         throw std::logic_error("No shared playback REST client");
     }
     const ShareSessionContextPtr context = co_await api->startSession(shortId);
-    if (alive.expired() || closed_) {
+    if (!*alive || closed_) {
         co_return;
     }
     logger_.i(QStringLiteral("Shared session host lease claimed: session=") + context->sessionId +
@@ -358,7 +358,7 @@ QCoro::Task<void> ShareLinkBloc::startHostSession(ShareLink link) {
     add(std::make_shared<UpdateSessionStateInternalEvent>(link, SessionRole::Owner));
     std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator = coordinator_;
     co_await coordinator->connect(context);
-    if (alive.expired() || closed_) {
+    if (!*alive || closed_) {
         co_return;
     }
     if (coordinator->isCurrentContext(context) && context->capabilities.isHost) {
@@ -392,13 +392,13 @@ QCoro::Task<void> ShareLinkBloc::closeAsync() {
         co_return;
     }
     closed_ = true;
-    const std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = aliveToken();
     detachCurrentPlay();
     host_.cancelActiveHostOperation();
     if (std::shared_ptr<services::common::MacosRemoteControls> controls =
             std::move(remoteControls_)) {
         co_await controls->dispose();
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
     }

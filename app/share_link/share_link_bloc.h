@@ -107,8 +107,6 @@ public:
     [[nodiscard]] const std::shared_ptr<playback::CurrentPlayManager> &sharedManager() const {
         return manager_;
     }
-    // Expires with the bloc: work that may outlive it checks this first.
-    [[nodiscard]] std::weak_ptr<bool> lifetime() const { return alive_; }
     // The media-key bridge the registration started; disposed by close.
     void setRemoteControls(std::shared_ptr<services::common::MacosRemoteControls> controls) {
         remoteControls_ = std::move(controls);
@@ -299,7 +297,6 @@ private:
     // The context of every subscription: gone with the bloc.
     QObject context_;
     QMetaObject::Connection currentPlaySubscription_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool closed_ = false;
     // What the roles reach of this bloc instead of its members.
     ShareRoleContext roleContext_{*this};

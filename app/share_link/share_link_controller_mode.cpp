@@ -174,7 +174,7 @@ QCoro::Task<void> replaceConnection(ModeSwitchRun &run) {
 // when it was paused for it, and the user is back on the personal session.
 QCoro::Task<void> recoverFromFailedSwitch(ModeSwitchRun &run, std::exception_ptr failure) {
     ShareLinkBloc &bloc = run.bloc;
-    const std::weak_ptr<bool> alive = bloc.lifetime();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
     bloc.log().e(QStringLiteral("Shared playback device mode switch failed: ") +
                      utils::describeException(failure),
                  utils::LogError(failure), log_text::tag());
@@ -184,11 +184,11 @@ QCoro::Task<void> recoverFromFailedSwitch(ModeSwitchRun &run, std::exception_ptr
         co_await cleanupFailedSharedConnection(bloc, false, run.context,
                                                QStringLiteral("mode_switch_connect"));
     }
-    if (alive.expired()) {
+    if (!*alive) {
         co_return;
     }
     co_await restoreLocalPlaybackAfterFailedRemoteMode(bloc, run.restore);
-    if (alive.expired()) {
+    if (!*alive) {
         co_return;
     }
     bloc.setSessionTransitionInProgress(false);
@@ -253,13 +253,13 @@ QCoro::Task<void> ChangeControllerModeEvent::applyAsync(ShareLinkBloc &bloc,
     run.familyRelationshipId = bloc.state().activeFamilyRelationshipId;
     run.familyDeviceId = bloc.state().activeFamilyDeviceId;
 
-    const std::weak_ptr<bool> alive = bloc.lifetime();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
     // Whatever ends the switch (a failure anywhere, the bloc closing), the
     // bloc must not go on ignoring observations, intents and statuses.
     bloc.setSessionTransitionInProgress(true);
     ShareLinkBloc *target = &bloc;
     const auto endTransition = qScopeGuard([target, alive]() {
-        if (!alive.expired()) {
+        if (*alive) {
             target->setSessionTransitionInProgress(false);
         }
     });
@@ -271,7 +271,7 @@ QCoro::Task<void> ChangeControllerModeEvent::applyAsync(ShareLinkBloc &bloc,
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired()) {
+    if (!*alive) {
         co_return;
     }
     co_await recoverFromFailedSwitch(run, failure);

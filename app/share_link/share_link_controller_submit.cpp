@@ -82,12 +82,12 @@ QString ctlSnapshotText(const shared_playback::PlaybackSnapshotPtr &snapshot) {
            QString::number(snapshot->revision);
 }
 
-QCoro::Task<void> ctlLogFailure(QCoro::Task<void> task, std::weak_ptr<bool> alive,
+QCoro::Task<void> ctlLogFailure(QCoro::Task<void> task, std::shared_ptr<const bool> alive,
                                 utils::Logger *logger, QString prefix) {
     try {
         co_await std::move(task);
     } catch (...) {
-        if (!alive.expired()) {
+        if (*alive) {
             const std::exception_ptr error = std::current_exception();
             logger->e(prefix + utils::describeError(error).text, utils::LogError(error),
                       log_text::tag());
@@ -128,7 +128,7 @@ QCoro::Task<void>
 ShareLinkBloc::submitControllerIntent(std::optional<CurrentPlayViewModel> desired,
                                       std::optional<CurrentPlayViewModel> previousUi,
                                       bool replayQueuedDomains) {
-    const std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = aliveToken();
     const shared_playback::PlaybackSnapshotPtr snapshot = coordinator_->snapshot();
     if (!desired || !lastSnapshotViewModel_ || !snapshot || !snapshot->queue) {
         logger_.d(QStringLiteral("Shared playback controller intent skipped: reason=") +
@@ -185,7 +185,7 @@ ShareLinkBloc::submitControllerIntent(std::optional<CurrentPlayViewModel> desire
     options.targetTrackInstanceId = intent->targetTrackInstanceId;
     options.payload = intent->payload;
     options.onCommandCreated = [this, alive, domain](const QString &commandId) {
-        if (alive.expired() || !domain) {
+        if (!*alive || !domain) {
             return;
         }
         const auto version = controllerDomainVersions_.find(*domain);
@@ -271,7 +271,7 @@ void ShareLinkBloc::onCurrentPlayTransition(const playback::CurrentPlayEvent &ev
         capture.epoch != controllerIntentEpoch_ || capture.context != coordinator_->context()) {
         return;
     }
-    const std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = aliveToken();
     utils::spawn(ctlLogFailure(host_.enqueueCurrentPlayObservation(after, capture.data), alive,
                                &logger_,
                                QStringLiteral("Shared playback controller intent failed: error=")));
@@ -361,8 +361,8 @@ void ShareLinkBloc::replayQueuedRemoteDislike() {
         if (shared_playback::PlaybackCommand::matchesSongIdentity(
                 item.catalogId, queued.dislikedCatalogId, queued.dislikedIsrc, item.isrc)) {
             utils::spawn(ctlLogFailure(
-                submitRemoteForwardCommand(queued.dislikedIsrc, queued.dislikedCatalogId), alive_,
-                &logger_, QStringLiteral("Queued remote dislike failed: ")));
+                submitRemoteForwardCommand(queued.dislikedIsrc, queued.dislikedCatalogId),
+                aliveToken(), &logger_, QStringLiteral("Queued remote dislike failed: ")));
         }
         return;
     }
@@ -445,7 +445,7 @@ bool ShareLinkBloc::settleControllerIntents(const shared_playback::SharedPlaybac
                   QString::number(snapshot.revision),
               log_text::tag());
     utils::spawn(ctlLogFailure(
-        submitControllerIntent(queuedControllerIntent_, std::nullopt, true), alive_, &logger_,
+        submitControllerIntent(queuedControllerIntent_, std::nullopt, true), aliveToken(), &logger_,
         QStringLiteral("Shared playback coalesced controller intent failed: session=") +
             snapshot.sessionId + QStringLiteral(", error=")));
     return true;

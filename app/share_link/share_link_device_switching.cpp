@@ -64,7 +64,7 @@ bool isCurrentOwnerDeviceSession(const ShareLinkBloc &bloc, const QString &devic
 
 // A stale switch's connection that the coordinator does not hold is left
 // on the server all the same; a failure is only logged.
-QCoro::Task<void> leaveStaleDeviceConnection(ShareLinkBloc *bloc, std::weak_ptr<bool> alive,
+QCoro::Task<void> leaveStaleDeviceConnection(ShareLinkBloc *bloc, std::shared_ptr<const bool> alive,
                                              shared_playback::ShareSessionContextPtr context) {
     const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc->services().api;
     if (!api || !context) {
@@ -76,7 +76,7 @@ QCoro::Task<void> leaveStaleDeviceConnection(ShareLinkBloc *bloc, std::weak_ptr<
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && !alive.expired()) {
+    if (failure && *alive) {
         bloc->log().w(
             QStringLiteral("Shared playback cleanup failed after owner_device_connect: ") +
                 utils::describeException(failure),
@@ -119,7 +119,7 @@ ShareLinkState ownerSwitchFailedState(const ShareLinkBloc &bloc,
 }
 
 QCoro::Task<void> finishOwnerDeviceActivationInBackground(
-    ShareLinkBloc *bloc, std::weak_ptr<bool> alive, QCoro::Task<void> ready, bool restore,
+    ShareLinkBloc *bloc, std::shared_ptr<const bool> alive, QCoro::Task<void> ready, bool restore,
     QString deviceId, std::shared_ptr<playback::CurrentPlayBloc> previousBloc,
     std::optional<QString> previousDeviceId, SharedPlaybackDeviceSession session) {
     std::exception_ptr failure;
@@ -128,7 +128,7 @@ QCoro::Task<void> finishOwnerDeviceActivationInBackground(
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired() || bloc->isClosed()) {
+    if (!*alive || bloc->isClosed()) {
         co_return;
     }
     const bool current = isCurrentOwnerDeviceSession(*bloc, deviceId, session.context);
@@ -183,7 +183,7 @@ SelectOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
                      : bloc.manager().activeShareLink() ? bloc.manager().activeShareLink()->ownerId
                                                         : std::nullopt;
     }
-    const std::weak_ptr<bool> alive = bloc.lifetime();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
     const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.sharedManager();
     bloc.setSessionTransitionInProgress(true);
     manager->beginDeviceSwitch();
@@ -198,17 +198,17 @@ SelectOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     std::exception_ptr failure;
     try {
         co_await leaveActivePersonalSession(bloc);
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
         answer = co_await switchApi(bloc)->connectOwnerDevice(deviceId,
                                                               SharedPlaybackLocalMode::remoteOnly);
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
         OwnerDeviceActivation activation =
             co_await beginOwnerDeviceSessionActivation(&bloc, *answer, previousBloc);
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
         manager->endDeviceSwitch();
@@ -235,7 +235,7 @@ SelectOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired()) {
+    if (!*alive) {
         co_return;
     }
     bloc.log().e(QStringLiteral("Owner playback device switch failed: ") +
@@ -247,7 +247,7 @@ SelectOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
         co_await cleanupFailedSharedConnection(bloc, answer->context->capabilities.isHost,
                                                answer->context,
                                                QStringLiteral("owner_device_switch"));
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
     }
@@ -287,7 +287,7 @@ SelectFamilyPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     }
     const std::shared_ptr<playback::CurrentPlayBloc> previousBloc = bloc.currentPlayBloc();
     const std::optional<QString> previousId = registrySelection(bloc);
-    const std::weak_ptr<bool> alive = bloc.lifetime();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
     const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.sharedManager();
     const std::function<void(std::exception_ptr)> done = onDone;
     bloc.setSessionTransitionInProgress(true);
@@ -305,17 +305,17 @@ SelectFamilyPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     std::exception_ptr failure;
     try {
         co_await leaveActivePersonalSession(bloc);
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
         answer = co_await switchApi(bloc)->connectFamilyDevice(relationshipId, deviceId,
                                                                SharedPlaybackLocalMode::remoteOnly);
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
         OwnerDeviceActivation activation =
             co_await beginOwnerDeviceSessionActivation(&bloc, *answer, previousBloc);
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
         manager->endDeviceSwitch();
@@ -344,7 +344,7 @@ SelectFamilyPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired()) {
+    if (!*alive) {
         co_return;
     }
     bloc.log().e(QStringLiteral("Family playback device switch failed: ") +
@@ -355,7 +355,7 @@ SelectFamilyPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     if (answer && answer->context) {
         co_await cleanupFailedSharedConnection(bloc, false, answer->context,
                                                QStringLiteral("family_device_switch"));
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
     }
@@ -382,19 +382,19 @@ QCoro::Task<void> OwnerPlaybackDeviceActivationFailedInternalEvent::applyAsync(
     if (!isCurrentOwnerDeviceSession(bloc, deviceId, session.context)) {
         co_return;
     }
-    const std::weak_ptr<bool> alive = bloc.lifetime();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
     bloc.log().e(QStringLiteral("Owner playback device connection failed: device=") + deviceId +
                      QStringLiteral(", session=") + session.context->sessionId +
                      QStringLiteral(", error=") + utils::describeException(error),
                  utils::LogError(error), log_text::tag());
     co_await cleanupFailedSharedConnection(bloc, session.context->capabilities.isHost,
                                            session.context, QStringLiteral("owner_device_connect"));
-    if (alive.expired()) {
+    if (!*alive) {
         co_return;
     }
     co_await restoreLocalPlaybackAfterFailedRemoteMode(bloc, restoreLocalPlayback,
                                                        previousCurrentPlayBloc);
-    if (alive.expired()) {
+    if (!*alive) {
         co_return;
     }
     restorePreviousDevice(bloc, previousDeviceId, true);

@@ -59,12 +59,12 @@ ShareConnectionStatus connectionStatusOf(SharedPlaybackUiStatus status) {
 
 QCoro::Task<void>
 followerForcedRefresh(std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator,
-                      std::weak_ptr<bool> alive, ShareLinkBloc *bloc,
+                      std::shared_ptr<const bool> alive, ShareLinkBloc *bloc,
                       std::function<void()> finished, QString sessionId) {
     try {
         co_await coordinator->refreshSnapshot(true);
     } catch (...) {
-        if (!alive.expired()) {
+        if (*alive) {
             bloc->log().w(
                 QStringLiteral("Shared playback full snapshot recovery failed: session=") +
                     sessionId + QStringLiteral(", error=") +
@@ -72,17 +72,17 @@ followerForcedRefresh(std::shared_ptr<shared_playback::SharedPlaybackCoordinator
                 log_text::tag());
         }
     }
-    if (!alive.expired()) {
+    if (*alive) {
         finished();
     }
 }
 
-QCoro::Task<void> followerHostRecovery(ShareLinkBloc *bloc, std::weak_ptr<bool> alive,
+QCoro::Task<void> followerHostRecovery(ShareLinkBloc *bloc, std::shared_ptr<const bool> alive,
                                        QString sessionId) {
     try {
         co_await bloc->recoverSharedSession(false);
     } catch (...) {
-        if (!alive.expired()) {
+        if (*alive) {
             bloc->log().e(
                 QStringLiteral("Shared playback automatic host recovery failed: session=") +
                     sessionId + QStringLiteral(", error=") +
@@ -205,7 +205,7 @@ void ShareLinkBloc::followSharedSnapshot(const shared_playback::SharedPlaybackVi
                         QString::number(snapshot->queueRevision) + QStringLiteral(", localMode=") +
                         shared_playback::valueName(context->localPlaybackMode),
                     log_text::tag());
-                const std::weak_ptr<bool> alive = alive_;
+                const std::shared_ptr<const bool> alive = aliveToken();
                 afterwards.emplace_back([this, alive, sessionId]() {
                     utils::spawn(followerForcedRefresh(
                         coordinator_, alive, this,
@@ -290,12 +290,12 @@ void ShareLinkBloc::enqueueLocalSnapshotApply(const shared_playback::SharedPlayb
                       QStringLiteral(", localMode=") +
                       shared_playback::valueName(context->localPlaybackMode),
                   log_text::tag());
-        const std::weak_ptr<bool> alive = alive_;
+        const std::shared_ptr<const bool> alive = aliveToken();
         const QString connectionId = context->connectionId;
         const qint64 generation = snapshot->generation;
         const qint64 revision = snapshot->revision;
         auto stillWanted = [this, alive, target, connectionId, generation, revision, sequence]() {
-            return !alive.expired() &&
+            return *alive &&
                    isLocalApplyStillWanted(target, connectionId, generation, revision, sequence);
         };
         add(std::make_shared<SyncWsInternalEvent>(model, connectionId, std::move(stillWanted)));
@@ -352,7 +352,7 @@ void ShareLinkBloc::onSharedHostUnavailable(const shared_playback::SharedPlaybac
                           followerGenerationText(snapshot, context) +
                           QStringLiteral(", revision=") + followerRevisionText(snapshot),
                       log_text::tag());
-            const std::weak_ptr<bool> alive = alive_;
+            const std::shared_ptr<const bool> alive = aliveToken();
             afterwards.emplace_back([this, alive, sessionId]() {
                 utils::spawn(followerHostRecovery(this, alive, sessionId));
             });
@@ -390,11 +390,11 @@ void ShareLinkBloc::schedulePersonalRatingHydration(const ShareSessionContextPtr
         return;
     }
     ratingHydrationKeys_.insert(key);
-    const std::weak_ptr<bool> alive = alive_;
-    auto run = [](ShareLinkBloc *bloc, std::weak_ptr<bool> guard, QString ratingKey,
+    const std::shared_ptr<const bool> alive = aliveToken();
+    auto run = [](ShareLinkBloc *bloc, std::shared_ptr<const bool> guard, QString ratingKey,
                   QCoro::Task<void> lookup) -> QCoro::Task<void> {
         co_await std::move(lookup);
-        if (!guard.expired()) {
+        if (*guard) {
             bloc->ratingHydrationKeys_.erase(ratingKey);
         }
     };
@@ -406,12 +406,12 @@ void ShareLinkBloc::schedulePersonalRatingHydration(const ShareSessionContextPtr
 QCoro::Task<void> ShareLinkBloc::hydratePersonalRating(
     ShareSessionContextPtr context, QString isrcKey, shared_playback::PlaybackSnapshotPtr snapshot,
     std::shared_ptr<playback::CurrentPlayBloc> target, QString trackInstanceId) {
-    const std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = aliveToken();
     try {
         const QStringList isrcs{isrcKey};
         QCoro::Task<std::vector<apple::SongPtr>> lookup = services_.songsByIsrc(isrcs);
         const std::vector<apple::SongPtr> found = co_await std::move(lookup);
-        if (alive.expired() || !snapshot) {
+        if (!*alive || !snapshot) {
             co_return;
         }
         // The user's own rating of that recording.
@@ -437,7 +437,7 @@ QCoro::Task<void> ShareLinkBloc::hydratePersonalRating(
         hydrate->sharedTrackInstanceId = trackInstanceId;
         target->add(std::move(hydrate));
     } catch (...) {
-        if (!alive.expired()) {
+        if (*alive) {
             logger_.w(QStringLiteral("Local personal rating hydration failed: session=") +
                           context->sessionId + QStringLiteral(", track=") + trackInstanceId +
                           QStringLiteral(", error=") +

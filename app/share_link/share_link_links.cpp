@@ -279,7 +279,7 @@ QString DeleteShareLinkEvent::deleteErrorMessage(const ShareLinkBloc &bloc,
 
 QCoro::Task<void> DeleteShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
                                                    bloc::Emitter<ShareLinkState> emitter) {
-    const std::weak_ptr<bool> alive = bloc.lifetime();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
     emitter(bloc.state().copyWithoutError({.isLoading = true}));
     bool leftSession = false;
     std::exception_ptr failure;
@@ -304,7 +304,7 @@ QCoro::Task<void> DeleteShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
             } catch (...) {
                 detachFailure = std::current_exception();
             }
-            if (alive.expired()) {
+            if (!*alive) {
                 // The leave still reaches the server; nobody is left to tell.
                 utils::spawn(ignoreFailure(std::move(leave)));
                 co_return;
@@ -325,7 +325,7 @@ QCoro::Task<void> DeleteShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
             } catch (...) {
                 leaveFailure = std::current_exception();
             }
-            if (alive.expired() || emitter.isDone()) {
+            if (!*alive || emitter.isDone()) {
                 co_return;
             }
             if (leaveFailure) {
@@ -340,7 +340,7 @@ QCoro::Task<void> DeleteShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired() || emitter.isDone()) {
+    if (!*alive || emitter.isDone()) {
         co_return;
     }
     if (failure) {

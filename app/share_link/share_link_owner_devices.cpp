@@ -65,11 +65,11 @@ Attempt failedOwnerDeviceAttempt(const ShareLinkBloc &bloc, const Attempt &attem
 
 // The coordinator's connection and, for the host, its first publication.
 QCoro::Task<void>
-ownerDeviceReadiness(ShareLinkBloc *bloc, std::weak_ptr<bool> alive,
+ownerDeviceReadiness(ShareLinkBloc *bloc, std::shared_ptr<const bool> alive,
                      std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator,
                      shared_playback::ShareSessionContextPtr context) {
     co_await coordinator->connect(context);
-    if (alive.expired()) {
+    if (!*alive) {
         co_return;
     }
     if (context->capabilities.isHost && coordinator->isCurrentContext(context)) {
@@ -81,7 +81,7 @@ ownerDeviceReadiness(ShareLinkBloc *bloc, std::weak_ptr<bool> alive,
 // detached and a paused player resumed before the failure goes on.
 QCoro::Task<bool> activateOwnerDeviceSession(ShareLinkBloc *bloc,
                                              SharedPlaybackDeviceSession session) {
-    const std::weak_ptr<bool> alive = bloc->lifetime();
+    const std::shared_ptr<const bool> alive = bloc->aliveToken();
     const std::shared_ptr<playback::CurrentPlayManager> manager = bloc->sharedManager();
     OwnerDeviceActivation activation =
         co_await beginOwnerDeviceSessionActivation(bloc, std::move(session), nullptr);
@@ -95,14 +95,14 @@ QCoro::Task<bool> activateOwnerDeviceSession(ShareLinkBloc *bloc,
         co_return activation.restoreLocalPlayback;
     }
     co_await manager->detachSharedSession();
-    if (!alive.expired()) {
+    if (*alive) {
         co_await restoreLocalPlaybackAfterFailedRemoteMode(*bloc, activation.restoreLocalPlayback);
     }
     std::rethrow_exception(failure);
 }
 
 QCoro::Task<void>
-loadOwnerPlaybackDevicesSilently(ShareLinkBloc *bloc, std::weak_ptr<bool> alive,
+loadOwnerPlaybackDevicesSilently(ShareLinkBloc *bloc, std::shared_ptr<const bool> alive,
                                  std::shared_ptr<shared_playback::SharedPlaybackApi> api) {
     std::exception_ptr failure;
     try {
@@ -110,14 +110,14 @@ loadOwnerPlaybackDevicesSilently(ShareLinkBloc *bloc, std::weak_ptr<bool> alive,
             throw std::logic_error("No shared playback REST client");
         }
         std::vector<OwnerPlaybackDeviceDto> devices = co_await api->getOwnerDevices();
-        if (alive.expired() || bloc->isClosed()) {
+        if (!*alive || bloc->isClosed()) {
             co_return;
         }
         bloc->add(std::make_shared<UpdateOwnerPlaybackDevicesInternalEvent>(std::move(devices)));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && !alive.expired()) {
+    if (failure && *alive) {
         bloc->log().w(QStringLiteral("Silent owner playback devices refresh failed: ") +
                           ownerErrorLogText(failure),
                       log_text::tag());
@@ -275,7 +275,7 @@ QCoro::Task<OwnerDeviceActivation>
 beginOwnerDeviceSessionActivation(ShareLinkBloc *bloc,
                                   shared_playback::SharedPlaybackDeviceSession session,
                                   std::shared_ptr<playback::CurrentPlayBloc> currentPlayBloc) {
-    const std::weak_ptr<bool> alive = bloc->lifetime();
+    const std::shared_ptr<const bool> alive = bloc->aliveToken();
     const shared_playback::ShareSessionContextPtr context = session.context;
     if (!context) {
         throw std::logic_error("Missing device session context");
@@ -283,7 +283,7 @@ beginOwnerDeviceSessionActivation(ShareLinkBloc *bloc,
     bool restore = false;
     if (context->localPlaybackMode == shared_playback::SharedPlaybackLocalMode::remoteOnly) {
         restore = co_await pauseLocalPlaybackForRemoteMode(*bloc, currentPlayBloc);
-        if (alive.expired()) {
+        if (!*alive) {
             throw std::logic_error("The share-link bloc has gone");
         }
     }
@@ -323,7 +323,8 @@ RegisterOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
 QCoro::Task<void> LoadOwnerPlaybackDevicesEvent::applyAsync(ShareLinkBloc &bloc,
                                                             bloc::Emitter<ShareLinkState> emitter) {
     if (silent) {
-        utils::spawn(loadOwnerPlaybackDevicesSilently(&bloc, bloc.lifetime(), bloc.services().api));
+        utils::spawn(
+            loadOwnerPlaybackDevicesSilently(&bloc, bloc.aliveToken(), bloc.services().api));
         co_return;
     }
     const Attempt attempt = Attempt::start(Phase::refreshingDevices, ownerNow(bloc));

@@ -69,7 +69,7 @@ QCoro::Task<void> ShareLinkBloc::recoverSharedSession(bool afterAppResume) {
 }
 
 QCoro::Task<void> ShareLinkBloc::runRecoveryLoop(quint64 run, utils::SharedCompletion<bool> done) {
-    const std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = aliveToken();
     std::exception_ptr failure;
     for (;;) {
         const bool afterAppResume = appResumeRecoveryRequested_;
@@ -79,7 +79,7 @@ QCoro::Task<void> ShareLinkBloc::runRecoveryLoop(quint64 run, utils::SharedCompl
         } catch (...) {
             failure = std::current_exception();
         }
-        if (alive.expired()) {
+        if (!*alive) {
             break;
         }
         if (failure || !appResumeRecoveryRequested_) {
@@ -87,7 +87,7 @@ QCoro::Task<void> ShareLinkBloc::runRecoveryLoop(quint64 run, utils::SharedCompl
             break;
         }
     }
-    if (!alive.expired() && recoveryRun_ == run) {
+    if (*alive && recoveryRun_ == run) {
         recovery_.reset();
     }
     if (failure) {
@@ -98,7 +98,7 @@ QCoro::Task<void> ShareLinkBloc::runRecoveryLoop(quint64 run, utils::SharedCompl
 }
 
 QCoro::Task<void> ShareLinkBloc::recoverSharedSessionOnce(bool afterAppResume) {
-    const std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = aliveToken();
     const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator = coordinator_;
     const ShareSessionContextPtr context = coordinator->context();
     if (!context) {
@@ -114,7 +114,7 @@ QCoro::Task<void> ShareLinkBloc::recoverSharedSessionOnce(bool afterAppResume) {
         co_await coordinator->resumeHost();
     } else {
         co_await coordinator->refreshSnapshot();
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
         const ShareSessionContextPtr now = coordinator->context();
@@ -124,7 +124,7 @@ QCoro::Task<void> ShareLinkBloc::recoverSharedSessionOnce(bool afterAppResume) {
             co_await coordinator->reconnectTransport();
         }
     }
-    if (alive.expired()) {
+    if (!*alive) {
         co_return;
     }
     const ShareSessionContextPtr after = coordinator->context();
@@ -179,14 +179,14 @@ QCoro::Task<void> ResumeSharedSessionEvent::applyAsync(ShareLinkBloc &bloc,
             QStringLiteral(", uiStatus=") +
             shared_playback::valueName(bloc.state().sharedPlaybackStatus),
         log_text::tag());
-    const std::weak_ptr<bool> alive = bloc.lifetime();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
     std::exception_ptr failure;
     try {
         co_await bloc.recoverSharedSession(true);
     } catch (const std::exception &) {
         failure = std::current_exception();
     }
-    if (alive.expired() || emitter.isDone()) {
+    if (!*alive || emitter.isDone()) {
         co_return;
     }
     const ShareSessionContextPtr now = coordinator->context();
@@ -230,10 +230,10 @@ QCoro::Task<void> ForceSyncEvent::applyAsync(ShareLinkBloc &bloc,
                      (context ? QString::number(context->generation) : QStringLiteral("null")) +
                      QStringLiteral(", revision=") + recoveryRevisionText(coordinator->snapshot()),
                  log_text::tag());
-    const std::weak_ptr<bool> alive = bloc.lifetime();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
     try {
         co_await bloc.recoverSharedSession(false);
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
         const shared_playback::PlaybackSnapshotPtr snapshot = coordinator->snapshot();
@@ -245,7 +245,7 @@ QCoro::Task<void> ForceSyncEvent::applyAsync(ShareLinkBloc &bloc,
                 QStringLiteral(", revision=") + recoveryRevisionText(snapshot),
             log_text::tag());
     } catch (const std::exception &) {
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
         // The coordinator's status shows the problem; the user gets no text.
@@ -256,7 +256,7 @@ QCoro::Task<void> ForceSyncEvent::applyAsync(ShareLinkBloc &bloc,
                          QStringLiteral(", error=") + utils::describeException(failure),
                      utils::LogError(failure), log_text::tag());
     }
-    if (alive.expired() || emitter.isDone()) {
+    if (!*alive || emitter.isDone()) {
         co_return;
     }
     emitter(bloc.state().copyWith({.isLoading = false}));

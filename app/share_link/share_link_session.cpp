@@ -130,9 +130,9 @@ ShareLinkState sessionConflictState(ShareLinkBloc &bloc, std::shared_ptr<ShareLi
     auto conflict = std::make_shared<ShareSessionConflict>();
     const ShareSessionIdentity identity = shareSessionIdentity(bloc);
     ShareLinkBloc *target = &bloc;
-    const std::weak_ptr<bool> alive = bloc.lifetime();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
     conflict->retry = [target, alive, event, identity]() {
-        if (alive.expired() || target->isClosed()) {
+        if (!*alive || target->isClosed()) {
             return;
         }
         target->add(std::make_shared<DisconnectAndRetryShareSessionEvent>(event, identity));
@@ -157,7 +157,7 @@ ShareLinkState sessionConflictState(ShareLinkBloc &bloc, std::shared_ptr<ShareLi
 QCoro::Task<void> cleanupFailedSharedConnection(ShareLinkBloc &bloc, bool closeForOwner,
                                                 shared_playback::ShareSessionContextPtr context,
                                                 QString stage) {
-    const std::weak_ptr<bool> alive = bloc.lifetime();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
     const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
         bloc.sharedCoordinator();
     const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.sharedManager();
@@ -177,7 +177,7 @@ QCoro::Task<void> cleanupFailedSharedConnection(ShareLinkBloc &bloc, bool closeF
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && !alive.expired()) {
+    if (failure && *alive) {
         logger.e(QStringLiteral("Shared playback cleanup failed after ") + stage +
                      QStringLiteral(": ") + sessionErrorLogText(failure),
                  utils::LogError(failure), log_text::tag());
@@ -218,7 +218,7 @@ pauseLocalPlaybackForRemoteMode(ShareLinkBloc &bloc,
     if (!currentPlayBloc) {
         currentPlayBloc = bloc.currentPlayBloc();
     }
-    const std::weak_ptr<bool> alive = bloc.lifetime();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
     utils::Logger &logger = bloc.log();
     services::common::AudioService *audio = currentPlayBloc->deps().audio;
     if (audio == nullptr) {
@@ -234,7 +234,7 @@ pauseLocalPlaybackForRemoteMode(ShareLinkBloc &bloc,
     if (readFailure) {
         const std::optional<playback::CurrentPlayViewModel> &data = currentPlayBloc->state().data();
         wasPlaying = data && data->playerStateType == PlayerStateType::play;
-        if (!alive.expired()) {
+        if (*alive) {
             logger.w(QStringLiteral("Could not read native player state before remote-only mode; "
                                     "using CurrentPlay fallback=") +
                          log_text::flag(wasPlaying) + QStringLiteral(": ") +
@@ -253,7 +253,7 @@ pauseLocalPlaybackForRemoteMode(ShareLinkBloc &bloc,
         pauseFailure = std::current_exception();
     }
     if (pauseFailure) {
-        if (alive.expired()) {
+        if (!*alive) {
             std::rethrow_exception(pauseFailure);
         }
         logger.e(QStringLiteral("Local player pause failed or could not be verified before "
@@ -279,7 +279,7 @@ QCoro::Task<void> restoreLocalPlaybackAfterFailedRemoteMode(
     if (!currentPlayBloc) {
         currentPlayBloc = bloc.currentPlayBloc();
     }
-    const std::weak_ptr<bool> alive = bloc.lifetime();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
     utils::Logger &logger = bloc.log();
     std::exception_ptr failure;
     try {
@@ -291,7 +291,7 @@ QCoro::Task<void> restoreLocalPlaybackAfterFailedRemoteMode(
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && !alive.expired()) {
+    if (failure && *alive) {
         logger.e(QStringLiteral("Local player restore failed after remote-only connection "
                                 "failure: ") +
                      sessionErrorLogText(failure),
@@ -301,7 +301,7 @@ QCoro::Task<void> restoreLocalPlaybackAfterFailedRemoteMode(
 
 QCoro::Task<void> finishRemoteLeaveInBackground(ShareLinkBloc &bloc, QCoro::Task<void> leave,
                                                 std::function<void()> onDone) {
-    const std::weak_ptr<bool> alive = bloc.lifetime();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
     utils::Logger &logger = bloc.log();
     std::exception_ptr failure;
     try {
@@ -309,7 +309,7 @@ QCoro::Task<void> finishRemoteLeaveInBackground(ShareLinkBloc &bloc, QCoro::Task
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired()) {
+    if (!*alive) {
         co_return;
     }
     if (failure) {

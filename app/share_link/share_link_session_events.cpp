@@ -371,10 +371,10 @@ claimWaitingHostLease(ShareLinkBloc &bloc, std::shared_ptr<shared_playback::Shar
             context->sessionId + QStringLiteral(", connection=") + context->connectionId +
             QStringLiteral(", generation=") + QString::number(context->generation),
         log_text::tag());
-    const std::weak_ptr<bool> alive = bloc.lifetime();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
     ShareSessionContextPtr claimed =
         co_await api->resumeHost(context->sessionId, context->connectionId);
-    if (!alive.expired()) {
+    if (*alive) {
         bloc.log().i(QStringLiteral("Shared playback owner host lease claimed: session=") +
                          claimed->sessionId + QStringLiteral(", connection=") +
                          claimed->connectionId + QStringLiteral(", generation=") +
@@ -553,7 +553,7 @@ QCoro::Task<void> CloseShareSessionEvent::applyAsync(ShareLinkBloc &bloc,
 QCoro::Task<void>
 DisconnectAndRetryShareSessionEvent::applyAsync(ShareLinkBloc &bloc,
                                                 bloc::Emitter<ShareLinkState> emitter) {
-    const std::weak_ptr<bool> alive = bloc.lifetime();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
     const std::shared_ptr<ShareLinkEvent> blocked = blockedEvent;
     if (hasActivePublicShareSession(bloc) && shareSessionIdentity(bloc) == sessionIdentity) {
         // Still the session the conflict was about: leave it first.
@@ -573,7 +573,7 @@ DisconnectAndRetryShareSessionEvent::applyAsync(ShareLinkBloc &bloc,
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!alive.expired()) {
+        if (*alive) {
             bloc.setSessionTransitionInProgress(false);
         }
         if (failure) {

@@ -56,7 +56,7 @@ qint64 ShareRoleContext::nowMs() const {
 }
 
 std::shared_ptr<const bool> ShareRoleContext::aliveToken() const {
-    return bloc_.alive_;
+    return bloc_.aliveToken();
 }
 
 bool ShareRoleContext::closed() const {
