@@ -44,9 +44,11 @@ QCoro::Task<void> cleanupRun(QCoro::Task<void> cleanup, utils::SharedCompletion<
 
 } // namespace
 
-class ShareLinkBloc::HostController final : public ShareHostRole::Controller {
+class ShareLinkBloc::RoleLinks final
+    : public ShareHostRole::Controller
+    , public ShareFollowerRole::Peers {
 public:
-    explicit HostController(ShareLinkBloc &bloc) : bloc_(bloc) {}
+    explicit RoleLinks(ShareLinkBloc &bloc) : bloc_(bloc) {}
     [[nodiscard]] int controllerIntentEpoch() const override {
         return bloc_.controllerIntentEpoch_;
     }
@@ -57,6 +59,20 @@ public:
     submitObservedIntent(std::optional<CurrentPlayViewModel> desired,
                          std::optional<CurrentPlayViewModel> previous) override {
         return bloc_.submitControllerIntent(std::move(desired), std::move(previous));
+    }
+    bool settleControllerIntents(const shared_playback::SharedPlaybackViewState &view) override {
+        return bloc_.settleControllerIntents(view);
+    }
+    [[nodiscard]] std::optional<CurrentPlayViewModel>
+    viewModelFromSnapshot(const PlaybackSnapshot &snapshot) const override {
+        return bloc_.viewModelFromSnapshot(snapshot);
+    }
+    void replayQueuedRemoteDislike() override { bloc_.replayQueuedRemoteDislike(); }
+    void noteAppliedSnapshot(const CurrentPlayViewModel &model) override {
+        bloc_.lastSnapshotViewModel_ = model;
+    }
+    [[nodiscard]] QCoro::Task<void> recoverSharedSession() override {
+        return bloc_.recoverSharedSession(false);
     }
 
 private:
@@ -76,8 +92,9 @@ ShareLinkBloc::ShareLinkBloc(
     , manager_(std::move(manager))
     , coordinator_(std::move(coordinator))
     , services_(std::move(services))
-    , hostController_(std::make_unique<HostController>(*this))
-    , host_(roleContext_, *hostController_) {
+    , roleLinks_(std::make_unique<RoleLinks>(*this))
+    , host_(roleContext_, *roleLinks_)
+    , follower_(roleContext_, host_, *roleLinks_) {
     manager_->publicInvitationActive = state().activePublicInvitation.has_value();
     installManagerCallbacks();
     subscribeCoordinator();
@@ -161,7 +178,7 @@ void ShareLinkBloc::subscribeCoordinator() {
     shared_playback::SharedPlaybackCoordinator *coordinator = coordinator_.get();
     QObject::connect(coordinator, &shared_playback::SharedPlaybackCoordinator::states, &context_,
                      [this](const shared_playback::SharedPlaybackViewState &view) {
-                         onSharedPlaybackState(view);
+                         follower_.onSharedPlaybackState(view);
                      });
     QObject::connect(
         coordinator, &shared_playback::SharedPlaybackCoordinator::presenceEvents, &context_,
@@ -260,10 +277,7 @@ void ShareLinkBloc::onSharedSessionClosed(const ShareSessionContextPtr &context)
     queuedRemoteDislike_.reset();
     clearControllerQueue();
     // Nor does anything of the follower's bookkeeping carry over.
-    lastLocalApplyKey_.reset();
-    fullSnapshotRefreshRunning_ = false;
-    lastFullSnapshotRefreshKey_.reset();
-    lastSnapshotGeneration_.reset();
+    follower_.forgetConnection();
     logger_.i(QStringLiteral("Shared session authority ended; clearing local lifecycle: session=") +
                   context->sessionId + QStringLiteral(", connection=") + context->connectionId,
               log_text::tag());

@@ -2,6 +2,7 @@
 
 #include "app/playback/current_play_view_model.h"
 #include "app/services/common/playback_operation.h"
+#include "app/share_link/follower/share_follower_role.h"
 #include "app/share_link/host/share_host_role.h"
 #include "app/share_link/playable_queue_builder.h"
 #include "app/share_link/share_link_bloc_services.h"
@@ -164,52 +165,19 @@ public:
     // The owner's context lost its host (waiting for it, or the coordinator
     // says the host is unavailable): recovery claims the lease again.
     [[nodiscard]] bool shouldResumeSharedHost() const;
-    // --- follower playback bridge ---
-    // Every coordinator view state: follower applies, forced queue
-    // refreshes, unavailable queues, pauses and host loss.
-    void onSharedPlaybackState(const shared_playback::SharedPlaybackViewState &view);
-    // Whether the follower apply enqueued as number `sequence` for this
-    // bloc, connection, generation and revision is still the newest.
-    [[nodiscard]] bool
-    isLocalApplyStillWanted(const std::shared_ptr<playback::CurrentPlayBloc> &target,
-                            const QString &connectionId, qint64 generation, qint64 revision,
-                            quint64 sequence) const;
+    // The follower's part: what the coordinator's view states make of the
+    // local player.
+    [[nodiscard]] ShareFollowerRole &follower() { return follower_; }
 
 private:
-    // The steps of a coordinator view state (share_link_follower.cpp).
-    void followSharedSnapshot(const shared_playback::SharedPlaybackViewState &view, bool replayDue,
-                              std::vector<std::function<void()>> &afterwards);
-    void enqueueLocalSnapshotApply(const shared_playback::SharedPlaybackViewState &view,
-                                   const CurrentPlayViewModel &model);
-    void pauseFollowerWhileHostApplies(const shared_playback::SharedPlaybackViewState &view,
-                                       SharedPlaybackUiStatus previousStatus,
-                                       std::optional<qint64> previousGeneration);
-    void onSharedHostUnavailable(const shared_playback::SharedPlaybackViewState &view,
-                                 SharedPlaybackUiStatus previousStatus,
-                                 std::vector<std::function<void()>> &afterwards);
     [[nodiscard]] QCoro::Task<void> runRecoveryLoop(quint64 run,
                                                     utils::SharedCompletion<bool> done);
     [[nodiscard]] QCoro::Task<void> recoverSharedSessionOnce(bool afterAppResume);
-    void schedulePersonalRatingHydration(const ShareSessionContextPtr &context,
-                                         const PlaybackSnapshot &snapshot,
-                                         const CurrentPlayViewModel &model);
-    [[nodiscard]] QCoro::Task<void>
-    hydratePersonalRating(ShareSessionContextPtr context, QString isrcKey,
-                          shared_playback::PlaybackSnapshotPtr snapshot,
-                          std::shared_ptr<playback::CurrentPlayBloc> target,
-                          QString trackInstanceId);
 
     // The running recovery (its run number) and what waits for it.
     std::optional<utils::SharedCompletion<bool>> recovery_;
     quint64 recoveryRun_ = 0;
     bool appResumeRecoveryRequested_ = false;
-    SharedPlaybackUiStatus lastCoordinatorStatus_ = SharedPlaybackUiStatus::idle;
-    std::optional<qint64> lastSnapshotGeneration_;
-    std::optional<QString> lastLocalApplyKey_;
-    quint64 localApplySequence_ = 0;
-    bool fullSnapshotRefreshRunning_ = false;
-    std::optional<QString> lastFullSnapshotRefreshKey_;
-    std::set<QString> ratingHydrationKeys_;
 
 public:
     // --- owner playback devices ---
@@ -300,10 +268,12 @@ private:
     bool closed_ = false;
     // What the roles reach of this bloc instead of its members.
     ShareRoleContext roleContext_{*this};
-    // The listening controller's side of the host's observations.
-    class HostController;
-    std::unique_ptr<HostController> hostController_;
+    // What the roles ask of the parts still in the bloc (the controller's
+    // queue, recovery).
+    class RoleLinks;
+    std::unique_ptr<RoleLinks> roleLinks_;
     ShareHostRole host_;
+    ShareFollowerRole follower_;
 
     bool appResumeRecoveryPending_ = false;
     int controllerIntentEpoch_ = 0;

@@ -107,7 +107,7 @@ QCoro::Task<void> ShareLinkBloc::recoverSharedSessionOnce(bool afterAppResume) {
     if (!context->capabilities.isHost) {
         // The next snapshot reaches the local player even when it repeats
         // the last one applied.
-        lastLocalApplyKey_.reset();
+        follower_.forgetLastLocalApply();
     }
     if ((afterAppResume && context->role == SharedPlaybackRole::owner) ||
         shouldResumeSharedHost()) {

@@ -218,7 +218,7 @@ TEST_F(ShareLinkFollowerBridgeTest, APositionTakenAtTheStartOfTimeAdvancesOneMin
     hostile.positionAtServerTimeMs = std::numeric_limits<qint64>::min();
     hostile.stationSearchSkippedCount = std::numeric_limits<qint64>::max();
     view.snapshot = std::make_shared<const shared_playback::PlaybackSnapshot>(hostile);
-    app->bloc->onSharedPlaybackState(view);
+    app->bloc->follower().onSharedPlaybackState(view);
     ASSERT_TRUE(app->manager->lastHostState.has_value());
     ASSERT_TRUE(app->manager->lastHostState->playbackPosition.has_value());
     EXPECT_NEAR(*app->manager->lastHostState->playbackPosition, 70.0, 0.05);
