@@ -44,32 +44,19 @@ QCoro::Task<void> cleanupRun(QCoro::Task<void> cleanup, utils::SharedCompletion<
 
 } // namespace
 
-class ShareLinkBloc::RoleLinks final
-    : public ShareHostRole::Controller
-    , public ShareFollowerRole::Peers {
+class ShareLinkBloc::RoleLinks final : public ShareFollowerRole::Peers {
 public:
     explicit RoleLinks(ShareLinkBloc &bloc) : bloc_(bloc) {}
-    [[nodiscard]] int controllerIntentEpoch() const override {
-        return bloc_.controllerIntentEpoch_;
-    }
-    [[nodiscard]] bool appResumeRecoveryPending() const override {
-        return bloc_.appResumeRecoveryPending_;
-    }
-    [[nodiscard]] QCoro::Task<void>
-    submitObservedIntent(std::optional<CurrentPlayViewModel> desired,
-                         std::optional<CurrentPlayViewModel> previous) override {
-        return bloc_.submitControllerIntent(std::move(desired), std::move(previous));
-    }
     bool settleControllerIntents(const shared_playback::SharedPlaybackViewState &view) override {
-        return bloc_.settleControllerIntents(view);
+        return bloc_.controller_.settleControllerIntents(view);
     }
     [[nodiscard]] std::optional<CurrentPlayViewModel>
     viewModelFromSnapshot(const PlaybackSnapshot &snapshot) const override {
-        return bloc_.viewModelFromSnapshot(snapshot);
+        return bloc_.controller_.viewModelFromSnapshot(snapshot);
     }
-    void replayQueuedRemoteDislike() override { bloc_.replayQueuedRemoteDislike(); }
+    void replayQueuedRemoteDislike() override { bloc_.controller_.replayQueuedRemoteDislike(); }
     void noteAppliedSnapshot(const CurrentPlayViewModel &model) override {
-        bloc_.lastSnapshotViewModel_ = model;
+        bloc_.controller_.noteAppliedSnapshot(model);
     }
     [[nodiscard]] QCoro::Task<void> recoverSharedSession() override {
         return bloc_.recoverSharedSession(false);
@@ -93,7 +80,8 @@ ShareLinkBloc::ShareLinkBloc(
     , coordinator_(std::move(coordinator))
     , services_(std::move(services))
     , roleLinks_(std::make_unique<RoleLinks>(*this))
-    , host_(roleContext_, *roleLinks_)
+    , controller_(roleContext_, host_)
+    , host_(roleContext_, controller_)
     , follower_(roleContext_, host_, *roleLinks_) {
     manager_->publicInvitationActive = state().activePublicInvitation.has_value();
     installManagerCallbacks();
@@ -154,14 +142,15 @@ void ShareLinkBloc::installManagerCallbacks() {
         if (!*alive) {
             co_return;
         }
-        co_await submitRemoteForwardCommand(std::move(dislikedIsrc), std::move(dislikedCatalogId));
+        co_await controller_.submitRemoteForwardCommand(std::move(dislikedIsrc),
+                                                        std::move(dislikedCatalogId));
     };
     manager_->onControllerIntent = [this,
                                     alive](CurrentPlayViewModel desired) -> QCoro::Task<void> {
         if (!*alive) {
             co_return;
         }
-        co_await submitListeningControllerIntent(std::move(desired));
+        co_await controller_.submitListeningControllerIntent(std::move(desired));
     };
 }
 
@@ -223,7 +212,7 @@ void ShareLinkBloc::setupCurrentPlaySubscription() {
         if (!*alive) {
             return;
         }
-        onCurrentPlayTransition(event, before, after);
+        controller_.onCurrentPlayTransition(event, before, after);
     };
     currentPlaySubscription_ = currentPlayBloc_->listen(
         &context_, [this](const CurrentPlayState &state) { onCurrentPlayStateChanged(state); });
@@ -272,10 +261,7 @@ void ShareLinkBloc::onSharedSessionClosed(const ShareSessionContextPtr &context)
         return;
     }
     // What a controller had queued belonged to that connection.
-    lastSnapshotViewModel_.reset();
-    lastSnapshotKey_.reset();
-    queuedRemoteDislike_.reset();
-    clearControllerQueue();
+    controller_.forgetConnection();
     // Nor does anything of the follower's bookkeeping carry over.
     follower_.forgetConnection();
     logger_.i(QStringLiteral("Shared session authority ended; clearing local lifecycle: session=") +

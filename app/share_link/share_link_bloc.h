@@ -2,11 +2,12 @@
 
 #include "app/playback/current_play_view_model.h"
 #include "app/services/common/playback_operation.h"
+#include "app/share_link/controller/share_controller_intents.h"
+#include "app/share_link/controller/share_controller_role.h"
 #include "app/share_link/follower/share_follower_role.h"
 #include "app/share_link/host/share_host_role.h"
 #include "app/share_link/playable_queue_builder.h"
 #include "app/share_link/share_link_bloc_services.h"
-#include "app/share_link/share_link_controller_intents.h"
 #include "app/share_link/share_link_events.h"
 #include "app/share_link/share_link_state.h"
 #include "app/share_link/share_role_context.h"
@@ -139,24 +140,8 @@ public:
     // The host's part: commands carried out here and observation commits.
     [[nodiscard]] ShareHostRole &host() { return host_; }
 
-    // --- controller intents ---
-    // The desired playback of a listening controller (the manager's intent
-    // callback).
-    [[nodiscard]] QCoro::Task<void> submitListeningControllerIntent(CurrentPlayViewModel desired);
-    // Next (or Next after a dislike) as a forward command to the host.
-    [[nodiscard]] QCoro::Task<void>
-    submitRemoteForwardCommand(std::optional<QString> dislikedIsrc = std::nullopt,
-                               std::optional<QString> dislikedCatalogId = std::nullopt);
-    // Before an app-resume refresh: user changes made until it ends are not
-    // sent.
-    void invalidateControllerIntentsForAppResume();
-    void setAppResumeRecoveryPending(bool pending) { appResumeRecoveryPending_ = pending; }
-    [[nodiscard]] const std::optional<CurrentPlayViewModel> &queuedControllerIntent() const {
-        return queuedControllerIntent_;
-    }
-    [[nodiscard]] const SharedPlaybackControllerDomains &queuedControllerDomains() const {
-        return queuedControllerDomains_;
-    }
+    // The controller's part: the user's wishes as commands for the host.
+    [[nodiscard]] ShareControllerRole &controller() { return controller_; }
 
     // --- recovery ---
     // Brings the session back after a resume, a lost connection or a lost
@@ -210,24 +195,6 @@ protected:
 private:
     friend class ShareRoleContext;
 
-    struct SubmittedControllerIntent {
-        SharedPlaybackControllerDomain domain;
-        int version = 0;
-    };
-    struct ControllerCapture {
-        ShareSessionContextPtr context;
-        std::optional<CurrentPlayViewModel> data;
-        int epoch = 0;
-        bool suppressed = false;
-    };
-    struct QueuedRemoteDislike {
-        std::optional<QString> dislikedCatalogId;
-        ShareSessionContextPtr context;
-        qint64 generation = 0;
-        std::optional<QString> dislikedIsrc;
-        std::shared_ptr<playback::CurrentPlayBloc> currentPlayBloc;
-    };
-
     void installManagerCallbacks();
     void clearManagerCallbacks();
     void subscribeCoordinator();
@@ -240,21 +207,6 @@ private:
 
     [[nodiscard]] bool isRemoteControlMode() const;
     [[nodiscard]] qint64 localNowMs() const;
-
-    // Controller intents (share_link_controller_submit.cpp).
-    [[nodiscard]] QCoro::Task<void>
-    submitControllerIntent(std::optional<CurrentPlayViewModel> desired,
-                           std::optional<CurrentPlayViewModel> previousUi = std::nullopt,
-                           bool replayQueuedDomains = false);
-    [[nodiscard]] bool hasQueuedControllerIntentNewerThanSubmitted() const;
-    void clearControllerQueue();
-    void onCurrentPlayTransition(const playback::CurrentPlayEvent &event,
-                                 const CurrentPlayState &before, const CurrentPlayState &after);
-    // Whether a coalesced controller intent is replayed for this view state.
-    bool settleControllerIntents(const shared_playback::SharedPlaybackViewState &view);
-    void replayQueuedRemoteDislike();
-    [[nodiscard]] std::optional<CurrentPlayViewModel>
-    viewModelFromSnapshot(const PlaybackSnapshot &snapshot) const;
 
     std::shared_ptr<playback::CurrentPlayBloc> currentPlayBloc_;
     std::shared_ptr<playback::CurrentPlayDeviceRegistry> deviceRegistry_;
@@ -272,30 +224,16 @@ private:
     // queue, recovery).
     class RoleLinks;
     std::unique_ptr<RoleLinks> roleLinks_;
+    // The controller is made before the host it sends to, which asks it
+    // back in its observations.
+    ShareControllerRole controller_;
     ShareHostRole host_;
     ShareFollowerRole follower_;
 
-    bool appResumeRecoveryPending_ = false;
-    int controllerIntentEpoch_ = 0;
     std::optional<utils::SharedCompletion<bool>> pendingCleanup_;
     std::shared_ptr<services::common::MacosRemoteControls> remoteControls_;
     bool sessionTransitionInProgress_ = false;
     std::optional<QString> presentedError_;
-
-    std::optional<CurrentPlayViewModel> lastSnapshotViewModel_;
-    std::optional<QString> lastSnapshotKey_;
-    std::optional<CurrentPlayViewModel> queuedControllerIntent_;
-    SharedPlaybackControllerDomains queuedControllerDomains_;
-    std::map<SharedPlaybackControllerDomain, int> controllerDomainVersions_;
-    std::map<QString, SubmittedControllerIntent> submittedControllerIntents_;
-    std::optional<QueuedRemoteDislike> queuedRemoteDislike_;
-    // The capture of the current-play event being handled (they run one at
-    // a time): its address and type, and the state its last transition
-    // left, so a new event at a reused address is not taken for the old.
-    const void *captureEvent_ = nullptr;
-    const std::type_info *captureEventType_ = nullptr;
-    std::optional<CurrentPlayViewModel> captureLastAfter_;
-    std::optional<ControllerCapture> controllerCapture_;
 };
 
 } // namespace lirva::app::share_link

@@ -481,7 +481,7 @@ void ShareLinkBloc::activateCurrentPlayBloc(std::shared_ptr<playback::CurrentPla
         return;
     }
     // A dislike queued for the old device's playback means nothing here.
-    queuedRemoteDislike_.reset();
+    controller_.forgetQueuedRemoteDislike();
     if (currentPlayBloc_) {
         currentPlayBloc_->transitionListener = nullptr;
     }

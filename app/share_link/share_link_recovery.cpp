@@ -53,7 +53,7 @@ bool ShareLinkBloc::shouldResumeSharedHost() const {
 QCoro::Task<void> ShareLinkBloc::recoverSharedSession(bool afterAppResume) {
     if (afterAppResume) {
         appResumeRecoveryRequested_ = true;
-        invalidateControllerIntentsForAppResume();
+        controller_.invalidateControllerIntentsForAppResume();
     }
     std::optional<utils::SharedCompletion<bool>> running = recovery_;
     if (!running) {
@@ -83,7 +83,7 @@ QCoro::Task<void> ShareLinkBloc::runRecoveryLoop(quint64 run, utils::SharedCompl
             break;
         }
         if (failure || !appResumeRecoveryRequested_) {
-            appResumeRecoveryPending_ = false;
+            controller_.setAppResumeRecoveryPending(false);
             break;
         }
     }

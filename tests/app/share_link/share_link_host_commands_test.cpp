@@ -561,8 +561,8 @@ TEST_F(ShareLinkHostCommandsTest, AListeningControllersWishesReachTheHostOneComm
     // The newer track waits (this computer's own player does not mirror the
     // host here, so other domains may wait beside it until a snapshot
     // shows they already match).
-    EXPECT_TRUE(
-        containsDomain(bloc->queuedControllerDomains(), SharedPlaybackControllerDomain::track));
+    EXPECT_TRUE(containsDomain(bloc->controller().queuedControllerDomains(),
+                               SharedPlaybackControllerDomain::track));
 
     // The host carries out the first; the newer wish is then sent and
     // carried out too.
@@ -578,7 +578,8 @@ TEST_F(ShareLinkHostCommandsTest, AListeningControllersWishesReachTheHostOneComm
     EXPECT_TRUE(*first);
     EXPECT_TRUE(*second);
     EXPECT_EQ(log.count(QStringLiteral("replaying coalesced controller intent")), 1);
-    ASSERT_TRUE(rig.pumpUntil([&bloc]() { return !bloc->queuedControllerIntent().has_value(); }));
+    ASSERT_TRUE(rig.pumpUntil(
+        [&bloc]() { return !bloc->controller().queuedControllerIntent().has_value(); }));
 
     rig.start(bloc->closeAsync());
     rig.pump();
