@@ -32,16 +32,6 @@ presenceOf(const shared_playback::SharedPresenceEvent &event) {
     return presence;
 }
 
-QCoro::Task<void> cleanupRun(QCoro::Task<void> cleanup, utils::SharedCompletion<bool> done) {
-    try {
-        co_await std::move(cleanup);
-    } catch (...) {
-        // The cleanup's own failure is its owner's to report; waiting for it
-        // only needs to know that it ended.
-    }
-    done.complete(true);
-}
-
 } // namespace
 
 class ShareLinkBloc::RoleLinks final : public ShareFollowerRole::Peers {
@@ -59,7 +49,7 @@ public:
         bloc_.controller_.noteAppliedSnapshot(model);
     }
     [[nodiscard]] QCoro::Task<void> recoverSharedSession() override {
-        return bloc_.recoverSharedSession(false);
+        return bloc_.session_.recoverSharedSession(false);
     }
 
 private:
@@ -82,7 +72,8 @@ ShareLinkBloc::ShareLinkBloc(
     , roleLinks_(std::make_unique<RoleLinks>(*this))
     , controller_(roleContext_, host_)
     , host_(roleContext_, controller_)
-    , follower_(roleContext_, host_, *roleLinks_) {
+    , follower_(roleContext_, host_, *roleLinks_)
+    , session_(roleContext_, host_, follower_, controller_) {
     manager_->publicInvitationActive = state().activePublicInvitation.has_value();
     installManagerCallbacks();
     subscribeCoordinator();
@@ -287,83 +278,6 @@ bool ShareLinkBloc::claimErrorForPresentation(const QString &error) {
     }
     presentedError_ = error;
     return true;
-}
-
-void ShareLinkBloc::trackPendingSessionCleanup(QCoro::Task<void> cleanup) {
-    utils::SharedCompletion<bool> done;
-    utils::spawn(cleanupRun(std::move(cleanup), done));
-    std::optional<utils::SharedCompletion<bool>> previous = pendingCleanup_;
-    utils::SharedCompletion<bool> remembered = done;
-    if (previous && !previous->isCompleted()) {
-        // Both together: the new remembered wait ends when both have ended.
-        utils::SharedCompletion<bool> both;
-        auto joined = [](utils::SharedCompletion<bool> first, utils::SharedCompletion<bool> second,
-                         utils::SharedCompletion<bool> result) -> QCoro::Task<void> {
-            (void)co_await first.waitAsync();
-            (void)co_await second.waitAsync();
-            result.complete(true);
-        };
-        utils::spawn(joined(*previous, done, both));
-        remembered = both;
-    }
-    if (remembered.isCompleted()) {
-        pendingCleanup_.reset();
-        return;
-    }
-    pendingCleanup_ = remembered;
-    const std::shared_ptr<const bool> alive = aliveToken();
-    auto forget = [](ShareLinkBloc *bloc, std::shared_ptr<const bool> guard,
-                     utils::SharedCompletion<bool> watched) -> QCoro::Task<void> {
-        (void)co_await watched.waitAsync();
-        if (!*guard) {
-            co_return;
-        }
-        if (bloc->pendingCleanup_ && bloc->pendingCleanup_->isCompleted()) {
-            bloc->pendingCleanup_.reset();
-        }
-    };
-    utils::spawn(forget(this, alive, remembered));
-}
-
-QCoro::Task<void> ShareLinkBloc::waitForPendingSessionCleanup() {
-    if (!pendingCleanup_) {
-        co_return;
-    }
-    const utils::SharedCompletion<bool> pending = *pendingCleanup_;
-    (void)co_await pending.waitAsync();
-}
-
-QCoro::Task<void> ShareLinkBloc::startHostSession(ShareLink link) {
-    const std::shared_ptr<const bool> alive = aliveToken();
-    co_await waitForPendingSessionCleanup();
-    if (!*alive || closed_) {
-        co_return;
-    }
-    const QString shortId = link.shortId.value_or(QString());
-    std::shared_ptr<shared_playback::SharedPlaybackApi> api = services_.api;
-    if (!api) {
-        throw std::logic_error("No shared playback REST client");
-    }
-    const ShareSessionContextPtr context = co_await api->startSession(shortId);
-    if (!*alive || closed_) {
-        co_return;
-    }
-    logger_.i(QStringLiteral("Shared session host lease claimed: session=") + context->sessionId +
-                  QStringLiteral(", connection=") + context->connectionId +
-                  QStringLiteral(", generation=") + QString::number(context->generation) +
-                  QStringLiteral(", hostLeaseId=") + log_text::orNull(context->hostLeaseId),
-              log_text::tag());
-    manager_->attachSharedSession(context->connectionId, ControllerMode::listenLoose, link,
-                                  SessionRole::Owner);
-    add(std::make_shared<UpdateSessionStateInternalEvent>(link, SessionRole::Owner));
-    std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator = coordinator_;
-    co_await coordinator->connect(context);
-    if (!*alive || closed_) {
-        co_return;
-    }
-    if (coordinator->isCurrentContext(context) && context->capabilities.isHost) {
-        co_await publishCurrentState();
-    }
 }
 
 QCoro::Task<void> ShareLinkBloc::publishCurrentState() {

@@ -7,6 +7,7 @@
 #include "app/share_link/follower/share_follower_role.h"
 #include "app/share_link/host/share_host_role.h"
 #include "app/share_link/playable_queue_builder.h"
+#include "app/share_link/session/share_session_lifecycle.h"
 #include "app/share_link/share_link_bloc_services.h"
 #include "app/share_link/share_link_events.h"
 #include "app/share_link/share_link_state.h"
@@ -119,16 +120,9 @@ public:
     [[nodiscard]] bool claimErrorForPresentation(const QString &error);
     void releasePresentationError() { presentedError_.reset(); }
 
-    // A leave or close finishing in the background; every session start
-    // waits for it first.
-    void trackPendingSessionCleanup(QCoro::Task<void> cleanup);
-    [[nodiscard]] QCoro::Task<void> waitForPendingSessionCleanup();
-    [[nodiscard]] bool hasPendingSessionCleanup() const { return pendingCleanup_.has_value(); }
+    // The session lifecycle: hosting, cleanups, transitions, recovery.
+    [[nodiscard]] ShareSessionLifecycle &session() { return session_; }
 
-    // Starts a session of the link `shortId` with this computer as its host:
-    // attaches it to current play, synchronises the coordinator and
-    // publishes the player at once. Failures reach the caller.
-    [[nodiscard]] QCoro::Task<void> startHostSession(ShareLink link);
     // Publishes a fresh observation of the local player (an anchor, even
     // when nothing changed) and waits for it.
     [[nodiscard]] QCoro::Task<void> publishCurrentState();
@@ -143,27 +137,11 @@ public:
     // The controller's part: the user's wishes as commands for the host.
     [[nodiscard]] ShareControllerRole &controller() { return controller_; }
 
-    // --- recovery ---
-    // Brings the session back after a resume, a lost connection or a lost
-    // host: one run at a time, requests during a run merged into it.
-    [[nodiscard]] QCoro::Task<void> recoverSharedSession(bool afterAppResume = false);
-    // The owner's context lost its host (waiting for it, or the coordinator
-    // says the host is unavailable): recovery claims the lease again.
-    [[nodiscard]] bool shouldResumeSharedHost() const;
     // The follower's part: what the coordinator's view states make of the
     // local player.
     [[nodiscard]] ShareFollowerRole &follower() { return follower_; }
 
 private:
-    [[nodiscard]] QCoro::Task<void> runRecoveryLoop(quint64 run,
-                                                    utils::SharedCompletion<bool> done);
-    [[nodiscard]] QCoro::Task<void> recoverSharedSessionOnce(bool afterAppResume);
-
-    // The running recovery (its run number) and what waits for it.
-    std::optional<utils::SharedCompletion<bool>> recovery_;
-    quint64 recoveryRun_ = 0;
-    bool appResumeRecoveryRequested_ = false;
-
 public:
     // --- owner playback devices ---
     // One current-play bloc per device of the account; these bind this bloc
@@ -179,12 +157,6 @@ public:
     [[nodiscard]] const std::shared_ptr<playback::CurrentPlayDeviceRegistry> &
     deviceRegistry() const {
         return deviceRegistry_;
-    }
-    [[nodiscard]] bool sessionTransitionInProgress() const { return sessionTransitionInProgress_; }
-
-    // Whether the session is being replaced or switched (observations wait).
-    void setSessionTransitionInProgress(bool inProgress) {
-        sessionTransitionInProgress_ = inProgress;
     }
 
 protected:
@@ -229,10 +201,9 @@ private:
     ShareControllerRole controller_;
     ShareHostRole host_;
     ShareFollowerRole follower_;
+    ShareSessionLifecycle session_;
 
-    std::optional<utils::SharedCompletion<bool>> pendingCleanup_;
     std::shared_ptr<services::common::MacosRemoteControls> remoteControls_;
-    bool sessionTransitionInProgress_ = false;
     std::optional<QString> presentedError_;
 };
 

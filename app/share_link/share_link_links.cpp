@@ -311,7 +311,7 @@ QCoro::Task<void> DeleteShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
             }
             if (detachFailure || emitter.isDone()) {
                 // Every later session start waits for this leave.
-                bloc.trackPendingSessionCleanup(std::move(leave));
+                bloc.session().trackPendingSessionCleanup(std::move(leave));
                 if (detachFailure) {
                     std::rethrow_exception(detachFailure);
                 }

@@ -133,7 +133,7 @@ QCoro::Task<void> recoverOwnerDevice(ShareLinkBloc &bloc, bloc::Emitter<ShareLin
                                    .ownerDevicesLoading = true}));
     std::exception_ptr failure;
     try {
-        co_await bloc.recoverSharedSession();
+        co_await bloc.session().recoverSharedSession();
         if (emitter.isDone()) {
             co_return;
         }
@@ -180,7 +180,7 @@ QCoro::Task<void> registerOwnerDevice(ShareLinkBloc &bloc, bloc::Emitter<ShareLi
     std::optional<SharedPlaybackDeviceSession> answer;
     std::exception_ptr failure;
     try {
-        co_await bloc.waitForPendingSessionCleanup();
+        co_await bloc.session().waitForPendingSessionCleanup();
         if (emitter.isDone()) {
             co_return;
         }
@@ -368,7 +368,7 @@ QCoro::Task<void> LoadOwnerPlaybackDevicesEvent::applyAsync(ShareLinkBloc &bloc,
                                            .selectedOwnerDeviceId = registrySelection(bloc)}));
     // Missing from its own account's list (or listed but gone): this
     // computer registers again, unless a session of any kind runs.
-    if (registerIfMissing && !currentListed && !bloc.sessionTransitionInProgress() &&
+    if (registerIfMissing && !currentListed && !bloc.session().sessionTransitionInProgress() &&
         !bloc.coordinator().context() && !bloc.state().activeSession &&
         !bloc.manager().activeShareLink()) {
         RegisterOwnerPlaybackDeviceEvent registration(false);

@@ -29,7 +29,7 @@ QCoro::Task<void> ShareLinkWakeHost::recoverSharedSessionAsync(bool afterAppResu
         co_return;
     }
     // The bloc is held until the recovery ends.
-    co_await bloc->recoverSharedSession(afterAppResume);
+    co_await bloc->session().recoverSharedSession(afterAppResume);
 }
 
 void ShareLinkWakeHost::resumeSharedSession() {

@@ -68,7 +68,7 @@ bool ShareRoleContext::isRemoteControlMode() const {
 }
 
 bool ShareRoleContext::sessionTransitionInProgress() const {
-    return bloc_.sessionTransitionInProgress_;
+    return bloc_.session_.sessionTransitionInProgress();
 }
 
 } // namespace lirva::app::share_link

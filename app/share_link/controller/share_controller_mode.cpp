@@ -33,9 +33,9 @@ SharedPlaybackLocalMode localModeOf(ControllerMode mode) {
                                                : SharedPlaybackLocalMode::playOnThisDevice;
 }
 
-bool mayChangeMode(const ShareLinkBloc &bloc) {
+bool mayChangeMode(ShareLinkBloc &bloc) {
     const ShareLinkState &state = bloc.state();
-    if (bloc.sessionTransitionInProgress() || state.isLoading || !state.activeSession) {
+    if (bloc.session().sessionTransitionInProgress() || state.isLoading || !state.activeSession) {
         return false;
     }
     if (state.myRole == SessionRole::Owner) {
@@ -161,7 +161,7 @@ QCoro::Task<void> replaceConnection(ModeSwitchRun &run) {
     if (run.emitter.isDone()) {
         co_return;
     }
-    bloc.setSessionTransitionInProgress(false);
+    bloc.session().setSessionTransitionInProgress(false);
     run.emitter(bloc.state().copyWithoutError({.activeSession = run.link,
                                                .connectionStatus = ShareConnectionStatus::connected,
                                                .controllerMode = next,
@@ -191,7 +191,7 @@ QCoro::Task<void> recoverFromFailedSwitch(ModeSwitchRun &run, std::exception_ptr
     if (!*alive) {
         co_return;
     }
-    bloc.setSessionTransitionInProgress(false);
+    bloc.session().setSessionTransitionInProgress(false);
     if (run.emitter.isDone()) {
         co_return;
     }
@@ -256,11 +256,11 @@ QCoro::Task<void> ChangeControllerModeEvent::applyAsync(ShareLinkBloc &bloc,
     const std::shared_ptr<const bool> alive = bloc.aliveToken();
     // Whatever ends the switch (a failure anywhere, the bloc closing), the
     // bloc must not go on ignoring observations, intents and statuses.
-    bloc.setSessionTransitionInProgress(true);
+    bloc.session().setSessionTransitionInProgress(true);
     ShareLinkBloc *target = &bloc;
     const auto endTransition = qScopeGuard([target, alive]() {
         if (*alive) {
-            target->setSessionTransitionInProgress(false);
+            target->session().setSessionTransitionInProgress(false);
         }
     });
     emitter(modeSwitchLoadingState(bloc));

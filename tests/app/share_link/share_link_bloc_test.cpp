@@ -85,7 +85,7 @@ protected:
         rig().backend().addSession(QStringLiteral("mix"), QStringLiteral("Mix"));
         ShareLink link;
         link.shortId = QStringLiteral("mix");
-        const std::optional<QString> failed = rig().finish(bloc().startHostSession(link));
+        const std::optional<QString> failed = rig().finish(bloc().session().startHostSession(link));
         ASSERT_FALSE(failed.has_value()) << failed->toStdString();
         ASSERT_TRUE(rig().coordinator->context());
         ASSERT_TRUE(rig().pumpUntil([this]() { return bloc().state().activeSession.has_value(); }));

@@ -112,7 +112,8 @@ protected:
         ShareLink link;
         link.shortId = QStringLiteral("mix");
         link.name = QStringLiteral("Mix");
-        const std::optional<QString> started = rig.finish(rig.bloc->startHostSession(link));
+        const std::optional<QString> started =
+            rig.finish(rig.bloc->session().startHostSession(link));
         ASSERT_FALSE(started.has_value()) << started->toStdString();
         auto play = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
         play->currentPlayModel = playback::CurrentPlayModel(

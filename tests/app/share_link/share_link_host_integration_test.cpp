@@ -74,7 +74,8 @@ protected:
         ShareLink link;
         link.shortId = QStringLiteral("mix");
         link.name = QStringLiteral("Mix");
-        const std::optional<QString> started = rig.finish(rig.bloc->startHostSession(link));
+        const std::optional<QString> started =
+            rig.finish(rig.bloc->session().startHostSession(link));
         ASSERT_FALSE(started.has_value()) << started->toStdString();
         ASSERT_TRUE(rig.coordinator->context());
         EXPECT_TRUE(rig.coordinator->context()->capabilities.isHost);

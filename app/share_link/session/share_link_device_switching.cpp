@@ -185,7 +185,7 @@ SelectOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     }
     const std::shared_ptr<const bool> alive = bloc.aliveToken();
     const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.sharedManager();
-    bloc.setSessionTransitionInProgress(true);
+    bloc.session().setSessionTransitionInProgress(true);
     manager->beginDeviceSwitch();
     bloc.activateCurrentPlayDevice(deviceId, isCurrentDevice(bloc, deviceId));
     emitter(bloc.state().copyWithoutError(
@@ -212,7 +212,7 @@ SelectOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
             co_return;
         }
         manager->endDeviceSwitch();
-        bloc.setSessionTransitionInProgress(false);
+        bloc.session().setSessionTransitionInProgress(false);
         utils::spawn(finishOwnerDeviceActivationInBackground(
             &bloc, alive, std::move(activation.ready), activation.restoreLocalPlayback, deviceId,
             previousBloc, previousId, *answer));
@@ -253,7 +253,7 @@ SelectOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     }
     restorePreviousDevice(bloc, previousId, true);
     manager->endDeviceSwitch();
-    bloc.setSessionTransitionInProgress(false);
+    bloc.session().setSessionTransitionInProgress(false);
     if (emitter.isDone()) {
         co_return;
     }
@@ -290,7 +290,7 @@ SelectFamilyPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     const std::shared_ptr<const bool> alive = bloc.aliveToken();
     const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.sharedManager();
     const std::function<void(std::exception_ptr)> done = onDone;
-    bloc.setSessionTransitionInProgress(true);
+    bloc.session().setSessionTransitionInProgress(true);
     manager->beginDeviceSwitch();
     bloc.activateCurrentPlayDevice(deviceId, false);
     emitter(bloc.state().copyWithoutError(
@@ -319,7 +319,7 @@ SelectFamilyPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
             co_return;
         }
         manager->endDeviceSwitch();
-        bloc.setSessionTransitionInProgress(false);
+        bloc.session().setSessionTransitionInProgress(false);
         utils::spawn(finishOwnerDeviceActivationInBackground(
             &bloc, alive, std::move(activation.ready), activation.restoreLocalPlayback, deviceId,
             previousBloc, previousId, *answer));
@@ -361,7 +361,7 @@ SelectFamilyPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     }
     restorePreviousDevice(bloc, previousId, false);
     manager->endDeviceSwitch();
-    bloc.setSessionTransitionInProgress(false);
+    bloc.session().setSessionTransitionInProgress(false);
     if (!emitter.isDone()) {
         ShareLinkStateChanges changes;
         changes.error = ownerDeviceErrorMessage(bloc);

@@ -27,11 +27,6 @@ QString recoveryRevisionText(const shared_playback::PlaybackSnapshotPtr &snapsho
     return snapshot ? QString::number(snapshot->revision) : QStringLiteral("null");
 }
 
-bool recoveryTransportLive(const shared_playback::SharedPlaybackCoordinator &coordinator) {
-    return coordinator.isSubscribed() &&
-           coordinator.connectionState() == rt::RealtimeClientState::Connected;
-}
-
 const l10n::CustomLocalization &recoveryTexts(const ShareLinkBloc &bloc) {
     const auto &source = bloc.services().localization;
     const l10n::CustomLocalization *texts = source ? source() : nullptr;
@@ -42,105 +37,6 @@ const l10n::CustomLocalization &recoveryTexts(const ShareLinkBloc &bloc) {
 }
 
 } // namespace
-
-bool ShareLinkBloc::shouldResumeSharedHost() const {
-    const ShareSessionContextPtr &context = coordinator_->context();
-    return context && context->role == SharedPlaybackRole::owner &&
-           (context->needsHostResume() ||
-            coordinator_->status() == SharedPlaybackUiStatus::hostUnavailable);
-}
-
-QCoro::Task<void> ShareLinkBloc::recoverSharedSession(bool afterAppResume) {
-    if (afterAppResume) {
-        appResumeRecoveryRequested_ = true;
-        controller_.invalidateControllerIntentsForAppResume();
-    }
-    std::optional<utils::SharedCompletion<bool>> running = recovery_;
-    if (!running) {
-        // One run at a time: later requests wait for this one, and an
-        // app-resume request makes it run once more.
-        const utils::SharedCompletion<bool> fresh;
-        recovery_ = fresh;
-        running = fresh;
-        utils::spawn(runRecoveryLoop(++recoveryRun_, fresh));
-    }
-    const utils::SharedCompletion<bool> awaited = *running;
-    (void)co_await awaited.waitAsync();
-}
-
-QCoro::Task<void> ShareLinkBloc::runRecoveryLoop(quint64 run, utils::SharedCompletion<bool> done) {
-    const std::shared_ptr<const bool> alive = aliveToken();
-    std::exception_ptr failure;
-    for (;;) {
-        const bool afterAppResume = appResumeRecoveryRequested_;
-        appResumeRecoveryRequested_ = false;
-        try {
-            co_await recoverSharedSessionOnce(afterAppResume);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!*alive) {
-            break;
-        }
-        if (failure || !appResumeRecoveryRequested_) {
-            controller_.setAppResumeRecoveryPending(false);
-            break;
-        }
-    }
-    if (*alive && recoveryRun_ == run) {
-        recovery_.reset();
-    }
-    if (failure) {
-        done.fail(failure);
-    } else {
-        done.complete(true);
-    }
-}
-
-QCoro::Task<void> ShareLinkBloc::recoverSharedSessionOnce(bool afterAppResume) {
-    const std::shared_ptr<const bool> alive = aliveToken();
-    const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator = coordinator_;
-    const ShareSessionContextPtr context = coordinator->context();
-    if (!context) {
-        co_return;
-    }
-    if (!context->capabilities.isHost) {
-        // The next snapshot reaches the local player even when it repeats
-        // the last one applied.
-        follower_.forgetLastLocalApply();
-    }
-    if ((afterAppResume && context->role == SharedPlaybackRole::owner) ||
-        shouldResumeSharedHost()) {
-        co_await coordinator->resumeHost();
-    } else {
-        co_await coordinator->refreshSnapshot();
-        if (!*alive) {
-            co_return;
-        }
-        const ShareSessionContextPtr now = coordinator->context();
-        if (now && now->role == SharedPlaybackRole::owner && shouldResumeSharedHost()) {
-            co_await coordinator->resumeHost();
-        } else if (now && !recoveryTransportLive(*coordinator)) {
-            co_await coordinator->reconnectTransport();
-        }
-    }
-    if (!*alive) {
-        co_return;
-    }
-    const ShareSessionContextPtr after = coordinator->context();
-    if (after && after->capabilities.isHost) {
-        const shared_playback::PlaybackSnapshotPtr snapshot = coordinator->snapshot();
-        logger_.i(
-            QStringLiteral("Shared playback recovery committing host observation: "
-                           "session=") +
-                after->sessionId + QStringLiteral(", generation=") +
-                QString::number(after->generation) + QStringLiteral(", revision=") +
-                recoveryRevisionText(snapshot) + QStringLiteral(", queueRevision=") +
-                (snapshot ? QString::number(snapshot->queueRevision) : QStringLiteral("null")),
-            log_text::tag());
-        co_await publishCurrentState();
-    }
-}
 
 QCoro::Task<void> ResumeSharedSessionEvent::applyAsync(ShareLinkBloc &bloc,
                                                        bloc::Emitter<ShareLinkState> emitter) {
@@ -166,9 +62,9 @@ QCoro::Task<void> ResumeSharedSessionEvent::applyAsync(ShareLinkBloc &bloc,
     }
     bloc.log().i(
         QStringLiteral("Shared playback resume started: action=") + action +
-            QStringLiteral(", shouldResumeHost=") + log_text::flag(bloc.shouldResumeSharedHost()) +
-            QStringLiteral(", session=") + recoverySessionText(context) +
-            QStringLiteral(", connection=") +
+            QStringLiteral(", shouldResumeHost=") +
+            log_text::flag(bloc.session().shouldResumeSharedHost()) + QStringLiteral(", session=") +
+            recoverySessionText(context) + QStringLiteral(", connection=") +
             (context ? context->connectionId : QStringLiteral("null")) + QStringLiteral(", role=") +
             (context ? shared_playback::valueName(context->role) : QStringLiteral("null")) +
             QStringLiteral(", contextGeneration=") +
@@ -182,7 +78,7 @@ QCoro::Task<void> ResumeSharedSessionEvent::applyAsync(ShareLinkBloc &bloc,
     const std::shared_ptr<const bool> alive = bloc.aliveToken();
     std::exception_ptr failure;
     try {
-        co_await bloc.recoverSharedSession(true);
+        co_await bloc.session().recoverSharedSession(true);
     } catch (const std::exception &) {
         failure = std::current_exception();
     }
@@ -232,7 +128,7 @@ QCoro::Task<void> ForceSyncEvent::applyAsync(ShareLinkBloc &bloc,
                  log_text::tag());
     const std::shared_ptr<const bool> alive = bloc.aliveToken();
     try {
-        co_await bloc.recoverSharedSession(false);
+        co_await bloc.session().recoverSharedSession(false);
         if (!*alive) {
             co_return;
         }

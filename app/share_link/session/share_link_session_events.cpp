@@ -104,7 +104,7 @@ QCoro::Task<void> closeShareSession(ShareLinkBloc &bloc, CloseSink sink,
         co_return;
     }
     sink.push(bloc.state().clearSession());
-    bloc.trackPendingSessionCleanup(
+    bloc.session().trackPendingSessionCleanup(
         finishRemoteLeaveInBackground(bloc, std::move(leave), std::move(onDone)));
     if (!wasPersonal && reRegisterOwnerDevice) {
         bloc.add(std::make_shared<RegisterOwnerPlaybackDeviceEvent>(true));
@@ -174,7 +174,7 @@ QCoro::Task<void> createHostedSession(ShareLinkBloc &bloc, bloc::Emitter<ShareLi
         if (!api) {
             throw std::logic_error("No shared playback REST client");
         }
-        co_await bloc.waitForPendingSessionCleanup();
+        co_await bloc.session().waitForPendingSessionCleanup();
         if (emitter.isDone()) {
             co_return;
         }
@@ -468,7 +468,7 @@ QCoro::Task<void> JoinShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
             }
             emitter(bloc.state().clearSession().copyWith({.isLoading = true}));
         }
-        co_await bloc.waitForPendingSessionCleanup();
+        co_await bloc.session().waitForPendingSessionCleanup();
         if (emitter.isDone()) {
             co_return;
         }
@@ -557,7 +557,7 @@ DisconnectAndRetryShareSessionEvent::applyAsync(ShareLinkBloc &bloc,
     const std::shared_ptr<ShareLinkEvent> blocked = blockedEvent;
     if (hasActivePublicShareSession(bloc) && shareSessionIdentity(bloc) == sessionIdentity) {
         // Still the session the conflict was about: leave it first.
-        bloc.setSessionTransitionInProgress(true);
+        bloc.session().setSessionTransitionInProgress(true);
         auto push = [emitter](ShareLinkState state) {
             emitter(state.copyWithoutError({.isLoading = true}));
         };
@@ -568,13 +568,13 @@ DisconnectAndRetryShareSessionEvent::applyAsync(ShareLinkBloc &bloc,
         try {
             co_await closeShareSession(bloc, std::move(sink), std::move(noOnDone), false);
             if (!emitter.isDone()) {
-                co_await bloc.waitForPendingSessionCleanup();
+                co_await bloc.session().waitForPendingSessionCleanup();
             }
         } catch (...) {
             failure = std::current_exception();
         }
         if (*alive) {
-            bloc.setSessionTransitionInProgress(false);
+            bloc.session().setSessionTransitionInProgress(false);
         }
         if (failure) {
             std::rethrow_exception(failure);

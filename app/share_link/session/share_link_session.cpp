@@ -186,7 +186,8 @@ QCoro::Task<void> cleanupFailedSharedConnection(ShareLinkBloc &bloc, bool closeF
 }
 
 void returnToPersonalSession(ShareLinkBloc &bloc) {
-    if (bloc.isClosed() || bloc.sessionTransitionInProgress() || hasActiveShareSession(bloc)) {
+    if (bloc.isClosed() || bloc.session().sessionTransitionInProgress() ||
+        hasActiveShareSession(bloc)) {
         return;
     }
     bloc.add(std::make_shared<RegisterOwnerPlaybackDeviceEvent>(true));
