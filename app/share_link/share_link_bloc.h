@@ -76,12 +76,12 @@ using shared_playback::ShareSessionContextPtr;
 class ShareInvitationOutlet;
 
 // The one controller of shared listening for the signed-in user. It owns
-// `ShareLinkState`, runs every action as an event (one at a time, in
-// arrival order), and ties together the shared playback coordinator, the
-// current-play side of playback and the screens. Notifications of the
-// coordinator and the manager become internal events; beside the events the
-// host keeps a serial chain of observation commits, which publish what the
-// local player really does.
+// `ShareLinkState` and runs every action as an event (one at a time, in
+// arrival order). The rest belongs to its roles, each with its own state
+// and coroutines: the host (commands and observation commits), the
+// follower, the controller and the session lifecycle. The bloc builds them,
+// routes the coordinator's, the manager's and current play's notifications
+// to them, and merges what they report into its state through events.
 class ShareLinkBloc final : public bloc::QvBloc<ShareLinkEvent, ShareLinkState> {
 public:
     ShareLinkBloc(std::shared_ptr<playback::CurrentPlayBloc> currentPlayBloc,
@@ -91,25 +91,9 @@ public:
                   ShareLinkBlocServices services);
     ~ShareLinkBloc() override;
 
-    [[nodiscard]] const std::shared_ptr<shared_playback::SharedVolumeController> &volume() const {
-        return services_.volume;
-    }
-    [[nodiscard]] shared_playback::SharedPlaybackCoordinator &coordinator() const {
-        return *coordinator_;
-    }
-    [[nodiscard]] playback::CurrentPlayManager &manager() const { return *manager_; }
-    [[nodiscard]] const std::shared_ptr<playback::CurrentPlayBloc> &currentPlayBloc() const {
-        return currentPlayBloc_;
-    }
-    [[nodiscard]] utils::Logger &log() const { return logger_; }
-    [[nodiscard]] const ShareLinkBlocServices &services() const { return services_; }
-    [[nodiscard]] const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> &
-    sharedCoordinator() const {
-        return coordinator_;
-    }
-    [[nodiscard]] const std::shared_ptr<playback::CurrentPlayManager> &sharedManager() const {
-        return manager_;
-    }
+    // What the bloc's roles and event handlers reach of it: its state and
+    // events, its collaborators, clock and lifetime.
+    [[nodiscard]] const ShareRoleContext &context() const { return roleContext_; }
     // The media-key bridge the registration started; disposed by close.
     void setRemoteControls(std::shared_ptr<services::common::MacosRemoteControls> controls) {
         remoteControls_ = std::move(controls);

@@ -36,8 +36,9 @@ std::shared_ptr<const Attempt> ownerAttemptPtr(Attempt attempt) {
 }
 
 QDateTime ownerNow(const ShareLinkBloc &bloc) {
-    return bloc.services().scheduler != nullptr ? bloc.services().scheduler->now()
-                                                : QDateTime::currentDateTimeUtc();
+    return bloc.context().services().scheduler != nullptr
+               ? bloc.context().services().scheduler->now()
+               : QDateTime::currentDateTimeUtc();
 }
 
 QString ownerErrorLogText(const std::exception_ptr &error) {
@@ -45,10 +46,10 @@ QString ownerErrorLogText(const std::exception_ptr &error) {
 }
 
 std::shared_ptr<shared_playback::SharedPlaybackApi> ownerApi(const ShareLinkBloc &bloc) {
-    if (!bloc.services().api) {
+    if (!bloc.context().services().api) {
         throw std::logic_error("No shared playback REST client");
     }
-    return bloc.services().api;
+    return bloc.context().services().api;
 }
 
 // A failed attempt; when the error is the coordinator's recorded failure of
@@ -56,7 +57,7 @@ std::shared_ptr<shared_playback::SharedPlaybackApi> ownerApi(const ShareLinkBloc
 Attempt failedOwnerDeviceAttempt(const ShareLinkBloc &bloc, const Attempt &attempt,
                                  const std::exception_ptr &error) {
     std::optional<QString> step;
-    const auto &recorded = bloc.coordinator().lastSyncFailure();
+    const auto &recorded = bloc.context().coordinator().lastSyncFailure();
     if (recorded && error && recorded->error == error) {
         step = recorded->stage;
     }
@@ -82,7 +83,7 @@ ownerDeviceReadiness(ShareLinkBloc *bloc, std::shared_ptr<const bool> alive,
 QCoro::Task<bool> activateOwnerDeviceSession(ShareLinkBloc *bloc,
                                              SharedPlaybackDeviceSession session) {
     const std::shared_ptr<const bool> alive = bloc->aliveToken();
-    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc->sharedManager();
+    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc->context().sharedManager();
     OwnerDeviceActivation activation =
         co_await beginOwnerDeviceSessionActivation(bloc, std::move(session), nullptr);
     std::exception_ptr failure;
@@ -118,9 +119,9 @@ loadOwnerPlaybackDevicesSilently(ShareLinkBloc *bloc, std::shared_ptr<const bool
         failure = std::current_exception();
     }
     if (failure && *alive) {
-        bloc->log().w(QStringLiteral("Silent owner playback devices refresh failed: ") +
-                          ownerErrorLogText(failure),
-                      log_text::tag());
+        bloc->context().log().w(QStringLiteral("Silent owner playback devices refresh failed: ") +
+                                    ownerErrorLogText(failure),
+                                log_text::tag());
     }
 }
 
@@ -184,8 +185,8 @@ QCoro::Task<void> registerOwnerDevice(ShareLinkBloc &bloc, bloc::Emitter<ShareLi
         if (emitter.isDone()) {
             co_return;
         }
-        const OwnerPlaybackDeviceIdentity identity =
-            co_await OwnerPlaybackDeviceIdentity::current(bloc.services().deviceInformation);
+        const OwnerPlaybackDeviceIdentity identity = co_await OwnerPlaybackDeviceIdentity::current(
+            bloc.context().services().deviceInformation);
         if (emitter.isDone()) {
             co_return;
         }
@@ -230,9 +231,10 @@ QCoro::Task<void> registerOwnerDevice(ShareLinkBloc &bloc, bloc::Emitter<ShareLi
         co_return;
     }
     auto failed = ownerAttemptPtr(failedOwnerDeviceAttempt(bloc, attempt, failure));
-    bloc.log().w(QStringLiteral("Owner playback device registration skipped or failed: ") +
-                     ownerErrorLogText(failure),
-                 log_text::tag());
+    bloc.context().log().w(
+        QStringLiteral("Owner playback device registration skipped or failed: ") +
+            ownerErrorLogText(failure),
+        log_text::tag());
     if (answer && answer->context) {
         co_await cleanupFailedSharedConnection(bloc, true, answer->context,
                                                QStringLiteral("owner_device_register"));
@@ -294,10 +296,10 @@ beginOwnerDeviceSessionActivation(ShareLinkBloc *bloc,
     if (!deviceId.isEmpty()) {
         bloc->activateCurrentPlayDevice(deviceId, session.device.isCurrentDevice.value_or(false));
     }
-    bloc->manager().attachSharedSession(context->connectionId, controllerModeOf(*context),
-                                        session.link, sessionRoleOf(*context));
+    bloc->context().manager().attachSharedSession(context->connectionId, controllerModeOf(*context),
+                                                  session.link, sessionRoleOf(*context));
     OwnerDeviceActivation activation{
-        ownerDeviceReadiness(bloc, alive, bloc->sharedCoordinator(), context), restore};
+        ownerDeviceReadiness(bloc, alive, bloc->context().sharedCoordinator(), context), restore};
     co_return activation;
 }
 
@@ -313,7 +315,7 @@ RegisterOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
         co_return;
     }
     const std::optional<ShareLink> &session = bloc.state().activeSession;
-    if (session && session->isPersonal.value_or(false) && bloc.coordinator().context()) {
+    if (session && session->isPersonal.value_or(false) && bloc.context().coordinator().context()) {
         co_await recoverOwnerDevice(bloc, emitter);
         co_return;
     }
@@ -323,8 +325,8 @@ RegisterOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
 QCoro::Task<void> LoadOwnerPlaybackDevicesEvent::applyAsync(ShareLinkBloc &bloc,
                                                             bloc::Emitter<ShareLinkState> emitter) {
     if (silent) {
-        utils::spawn(
-            loadOwnerPlaybackDevicesSilently(&bloc, bloc.aliveToken(), bloc.services().api));
+        utils::spawn(loadOwnerPlaybackDevicesSilently(&bloc, bloc.aliveToken(),
+                                                      bloc.context().services().api));
         co_return;
     }
     const Attempt attempt = Attempt::start(Phase::refreshingDevices, ownerNow(bloc));
@@ -369,8 +371,8 @@ QCoro::Task<void> LoadOwnerPlaybackDevicesEvent::applyAsync(ShareLinkBloc &bloc,
     // Missing from its own account's list (or listed but gone): this
     // computer registers again, unless a session of any kind runs.
     if (registerIfMissing && !currentListed && !bloc.session().sessionTransitionInProgress() &&
-        !bloc.coordinator().context() && !bloc.state().activeSession &&
-        !bloc.manager().activeShareLink()) {
+        !bloc.context().coordinator().context() && !bloc.state().activeSession &&
+        !bloc.context().manager().activeShareLink()) {
         RegisterOwnerPlaybackDeviceEvent registration(false);
         co_await registration.applyAsync(bloc, emitter);
     }

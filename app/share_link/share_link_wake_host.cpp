@@ -16,7 +16,8 @@ std::optional<QString> ShareLinkWakeHost::ownedSessionId() const {
     if (!bloc) {
         return std::nullopt;
     }
-    const shared_playback::ShareSessionContextPtr &context = bloc->coordinator().context();
+    const shared_playback::ShareSessionContextPtr &context =
+        bloc->context().coordinator().context();
     if (!context || context->role != shared_playback::SharedPlaybackRole::owner) {
         return std::nullopt;
     }

@@ -92,7 +92,8 @@ ShareLinkState modeSwitchLoadingState(const ShareLinkBloc &bloc) {
 // The connection in the requested local mode: of the family device, of the
 // owner's personal session, or of the link.
 QCoro::Task<void> connectInRequestedMode(ModeSwitchRun &run) {
-    const std::shared_ptr<shared_playback::SharedPlaybackApi> api = run.bloc.services().api;
+    const std::shared_ptr<shared_playback::SharedPlaybackApi> api =
+        run.bloc.context().services().api;
     if (!api) {
         throw std::logic_error("No shared playback REST client");
     }
@@ -175,9 +176,9 @@ QCoro::Task<void> replaceConnection(ModeSwitchRun &run) {
 QCoro::Task<void> recoverFromFailedSwitch(ModeSwitchRun &run, std::exception_ptr failure) {
     ShareLinkBloc &bloc = run.bloc;
     const std::shared_ptr<const bool> alive = bloc.aliveToken();
-    bloc.log().e(QStringLiteral("Shared playback device mode switch failed: ") +
-                     utils::describeException(failure),
-                 utils::LogError(failure), log_text::tag());
+    bloc.context().log().e(QStringLiteral("Shared playback device mode switch failed: ") +
+                               utils::describeException(failure),
+                           utils::LogError(failure), log_text::tag());
     if (!run.context) {
         co_await run.manager->detachSharedSession();
     } else {
@@ -208,7 +209,7 @@ QCoro::Task<void> recoverFromFailedSwitch(ModeSwitchRun &run, std::exception_ptr
 // one (or there is no controller connection); true when that was all.
 bool ChangeControllerModeEvent::changeOnlyLocally(ShareLinkBloc &bloc,
                                                   bloc::Emitter<ShareLinkState> &emitter) const {
-    playback::CurrentPlayManager &manager = bloc.manager();
+    playback::CurrentPlayManager &manager = bloc.context().manager();
     const bool ownerAttached = manager.activeShareLink() && manager.role() == SessionRole::Owner;
     if (mode == ControllerMode::controlOnly &&
         (ownerAttached || bloc.state().myRole == SessionRole::Owner)) {
@@ -217,7 +218,7 @@ bool ChangeControllerModeEvent::changeOnlyLocally(ShareLinkBloc &bloc,
                                        .error = ownerCannotUseRemoteControlMessage(bloc)}));
         return true;
     }
-    const shared_playback::ShareSessionContextPtr current = bloc.coordinator().context();
+    const shared_playback::ShareSessionContextPtr current = bloc.context().coordinator().context();
     if (!current || current->role != SharedPlaybackRole::controller) {
         manager.setControllerMode(mode);
         emitter(bloc.state().copyWith({.controllerMode = mode}));
@@ -240,8 +241,8 @@ QCoro::Task<void> ChangeControllerModeEvent::applyAsync(ShareLinkBloc &bloc,
                       .emitter = emitter,
                       .requested = localModeOf(mode),
                       .link = *bloc.state().activeSession,
-                      .coordinator = bloc.sharedCoordinator(),
-                      .manager = bloc.sharedManager()};
+                      .coordinator = bloc.context().sharedCoordinator(),
+                      .manager = bloc.context().sharedManager()};
     run.shortId = run.link.shortId.value_or(QString()).trimmed();
     run.personal = run.link.isPersonal.value_or(false);
     if (run.shortId.isEmpty() && !run.personal) {

@@ -471,8 +471,8 @@ QCoro::Task<void> SyncWsInternalEvent::applyAsync(ShareLinkBloc &bloc,
     if (isStillWanted && !isStillWanted()) {
         co_return;
     }
-    const std::optional<QString> &managerConnection = bloc.manager().connectionId();
-    const ShareSessionContextPtr &context = bloc.coordinator().context();
+    const std::optional<QString> &managerConnection = bloc.context().manager().connectionId();
+    const ShareSessionContextPtr &context = bloc.context().coordinator().context();
     const std::optional<QString> coordinatorConnection =
         context ? std::optional<QString>(context->connectionId) : std::nullopt;
     if (!connectionId ||
@@ -480,28 +480,28 @@ QCoro::Task<void> SyncWsInternalEvent::applyAsync(ShareLinkBloc &bloc,
         auto sync = std::make_shared<playback::SyncWsPlayEvent>();
         sync->model = model;
         sync->isCurrent = isStillWanted;
-        bloc.currentPlayBloc()->add(std::move(sync));
+        bloc.context().currentPlayBloc()->add(std::move(sync));
         co_return;
     }
-    bloc.log().w(QStringLiteral("Ignored stale shared snapshot apply: expectedConnection=") +
-                     log_text::orNull(connectionId) + QStringLiteral(", managerConnection=") +
-                     log_text::orNull(managerConnection) +
-                     QStringLiteral(", coordinatorConnection=") +
-                     log_text::orNull(coordinatorConnection),
-                 log_text::tag());
+    bloc.context().log().w(
+        QStringLiteral("Ignored stale shared snapshot apply: expectedConnection=") +
+            log_text::orNull(connectionId) + QStringLiteral(", managerConnection=") +
+            log_text::orNull(managerConnection) + QStringLiteral(", coordinatorConnection=") +
+            log_text::orNull(coordinatorConnection),
+        log_text::tag());
 }
 
 QCoro::Task<void> PauseSharedFollowerInternalEvent::applyAsync(ShareLinkBloc &bloc,
                                                                bloc::Emitter<ShareLinkState>) {
-    const ShareSessionContextPtr &context = bloc.coordinator().context();
-    if (bloc.manager().connectionId() != connectionId || !context ||
+    const ShareSessionContextPtr &context = bloc.context().coordinator().context();
+    if (bloc.context().manager().connectionId() != connectionId || !context ||
         context->connectionId != connectionId) {
         co_return;
     }
     auto pause = std::make_shared<playback::SetPlayerStateTypeCurrentPlayEvent>(
         PlayerStateType::pause, std::nullopt);
     pause->origin = QStringLiteral("ws");
-    bloc.currentPlayBloc()->add(std::move(pause));
+    bloc.context().currentPlayBloc()->add(std::move(pause));
 }
 
 } // namespace lirva::app::share_link

@@ -43,7 +43,7 @@ bool isCurrentDevice(const ShareLinkBloc &bloc, const QString &deviceId) {
 
 bool coordinatorHolds(const ShareLinkBloc &bloc,
                       const shared_playback::ShareSessionContextPtr &context) {
-    const shared_playback::ShareSessionContextPtr &current = bloc.coordinator().context();
+    const shared_playback::ShareSessionContextPtr &current = bloc.context().coordinator().context();
     return context && current && current->sessionId == context->sessionId &&
            current->connectionId == context->connectionId;
 }
@@ -59,14 +59,15 @@ bool isCurrentOwnerDeviceSession(const ShareLinkBloc &bloc, const QString &devic
     if (coordinatorHolds(bloc, context)) {
         return true;
     }
-    return !bloc.coordinator().context() && bloc.manager().connectionId() == context->connectionId;
+    return !bloc.context().coordinator().context() &&
+           bloc.context().manager().connectionId() == context->connectionId;
 }
 
 // A stale switch's connection that the coordinator does not hold is left
 // on the server all the same; a failure is only logged.
 QCoro::Task<void> leaveStaleDeviceConnection(ShareLinkBloc *bloc, std::shared_ptr<const bool> alive,
                                              shared_playback::ShareSessionContextPtr context) {
-    const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc->services().api;
+    const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc->context().services().api;
     if (!api || !context) {
         co_return;
     }
@@ -77,7 +78,7 @@ QCoro::Task<void> leaveStaleDeviceConnection(ShareLinkBloc *bloc, std::shared_pt
         failure = std::current_exception();
     }
     if (failure && *alive) {
-        bloc->log().w(
+        bloc->context().log().w(
             QStringLiteral("Shared playback cleanup failed after owner_device_connect: ") +
                 utils::describeException(failure),
             log_text::tag());
@@ -94,10 +95,10 @@ void restorePreviousDevice(ShareLinkBloc &bloc, const std::optional<QString> &pr
 }
 
 std::shared_ptr<shared_playback::SharedPlaybackApi> switchApi(const ShareLinkBloc &bloc) {
-    if (!bloc.services().api) {
+    if (!bloc.context().services().api) {
         throw std::logic_error("No shared playback REST client");
     }
-    return bloc.services().api;
+    return bloc.context().services().api;
 }
 
 // The owner-device failure of a switch: account_required is a flag, not
@@ -139,12 +140,13 @@ QCoro::Task<void> finishOwnerDeviceActivationInBackground(
         co_return;
     }
     if (!current) {
-        bloc->log().w(QStringLiteral("Ignored stale owner playback device connection failure: "
-                                     "device=") +
-                          deviceId + QStringLiteral(", session=") +
-                          (session.context ? session.context->sessionId : QStringLiteral("null")) +
-                          QStringLiteral(", error=") + utils::describeException(failure),
-                      log_text::tag());
+        bloc->context().log().w(
+            QStringLiteral("Ignored stale owner playback device connection failure: "
+                           "device=") +
+                deviceId + QStringLiteral(", session=") +
+                (session.context ? session.context->sessionId : QStringLiteral("null")) +
+                QStringLiteral(", error=") + utils::describeException(failure),
+            log_text::tag());
         if (!coordinatorHolds(*bloc, session.context)) {
             co_await leaveStaleDeviceConnection(bloc, alive, session.context);
         }
@@ -172,19 +174,21 @@ SelectOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     }
     const std::optional<ShareLink> &active = bloc.state().activeSession;
     if (active && active->isPersonal.value_or(false) && active->ownerId == deviceId &&
-        bloc.coordinator().context()) {
+        bloc.context().coordinator().context()) {
         bloc.add(std::make_shared<ResumeSharedSessionEvent>());
         co_return;
     }
-    const std::shared_ptr<playback::CurrentPlayBloc> previousBloc = bloc.currentPlayBloc();
+    const std::shared_ptr<playback::CurrentPlayBloc> previousBloc =
+        bloc.context().currentPlayBloc();
     std::optional<QString> previousId = registrySelection(bloc);
     if (!previousId) {
-        previousId = active                             ? active->ownerId
-                     : bloc.manager().activeShareLink() ? bloc.manager().activeShareLink()->ownerId
-                                                        : std::nullopt;
+        previousId = active ? active->ownerId
+                     : bloc.context().manager().activeShareLink()
+                         ? bloc.context().manager().activeShareLink()->ownerId
+                         : std::nullopt;
     }
     const std::shared_ptr<const bool> alive = bloc.aliveToken();
-    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.sharedManager();
+    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.context().sharedManager();
     bloc.session().setSessionTransitionInProgress(true);
     manager->beginDeviceSwitch();
     bloc.activateCurrentPlayDevice(deviceId, isCurrentDevice(bloc, deviceId));
@@ -238,9 +242,9 @@ SelectOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     if (!*alive) {
         co_return;
     }
-    bloc.log().e(QStringLiteral("Owner playback device switch failed: ") +
-                     utils::describeException(failure),
-                 utils::LogError(failure), log_text::tag());
+    bloc.context().log().e(QStringLiteral("Owner playback device switch failed: ") +
+                               utils::describeException(failure),
+                           utils::LogError(failure), log_text::tag());
     // The server made a connection for this computer: it is left (or, for
     // the host, closed) whether or not the coordinator got to hold it.
     if (answer && answer->context) {
@@ -278,17 +282,18 @@ SelectFamilyPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
         }
         co_return;
     }
-    if (sameDevice && bloc.coordinator().context()) {
+    if (sameDevice && bloc.context().coordinator().context()) {
         bloc.add(std::make_shared<ResumeSharedSessionEvent>());
         if (onDone) {
             onDone(nullptr);
         }
         co_return;
     }
-    const std::shared_ptr<playback::CurrentPlayBloc> previousBloc = bloc.currentPlayBloc();
+    const std::shared_ptr<playback::CurrentPlayBloc> previousBloc =
+        bloc.context().currentPlayBloc();
     const std::optional<QString> previousId = registrySelection(bloc);
     const std::shared_ptr<const bool> alive = bloc.aliveToken();
-    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.sharedManager();
+    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.context().sharedManager();
     const std::function<void(std::exception_ptr)> done = onDone;
     bloc.session().setSessionTransitionInProgress(true);
     manager->beginDeviceSwitch();
@@ -347,9 +352,9 @@ SelectFamilyPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     if (!*alive) {
         co_return;
     }
-    bloc.log().e(QStringLiteral("Family playback device switch failed: ") +
-                     utils::describeException(failure),
-                 utils::LogError(failure), log_text::tag());
+    bloc.context().log().e(QStringLiteral("Family playback device switch failed: ") +
+                               utils::describeException(failure),
+                           utils::LogError(failure), log_text::tag());
     // The connection the server made is left whether or not the
     // coordinator got to hold it.
     if (answer && answer->context) {
@@ -383,10 +388,11 @@ QCoro::Task<void> OwnerPlaybackDeviceActivationFailedInternalEvent::applyAsync(
         co_return;
     }
     const std::shared_ptr<const bool> alive = bloc.aliveToken();
-    bloc.log().e(QStringLiteral("Owner playback device connection failed: device=") + deviceId +
-                     QStringLiteral(", session=") + session.context->sessionId +
-                     QStringLiteral(", error=") + utils::describeException(error),
-                 utils::LogError(error), log_text::tag());
+    bloc.context().log().e(QStringLiteral("Owner playback device connection failed: device=") +
+                               deviceId + QStringLiteral(", session=") +
+                               session.context->sessionId + QStringLiteral(", error=") +
+                               utils::describeException(error),
+                           utils::LogError(error), log_text::tag());
     co_await cleanupFailedSharedConnection(bloc, session.context->capabilities.isHost,
                                            session.context, QStringLiteral("owner_device_connect"));
     if (!*alive) {

@@ -28,7 +28,7 @@ QString recoveryRevisionText(const shared_playback::PlaybackSnapshotPtr &snapsho
 }
 
 const l10n::CustomLocalization &recoveryTexts(const ShareLinkBloc &bloc) {
-    const auto &source = bloc.services().localization;
+    const auto &source = bloc.context().services().localization;
     const l10n::CustomLocalization *texts = source ? source() : nullptr;
     if (texts == nullptr) {
         throw utils::LocalizationNotInitialized();
@@ -40,13 +40,14 @@ const l10n::CustomLocalization &recoveryTexts(const ShareLinkBloc &bloc) {
 
 QCoro::Task<void> ResumeSharedSessionEvent::applyAsync(ShareLinkBloc &bloc,
                                                        bloc::Emitter<ShareLinkState> emitter) {
-    if (!bloc.manager().activeShareLink()) {
-        bloc.log().d(QStringLiteral("Shared playback resume skipped: no active share link"),
-                     log_text::tag());
+    if (!bloc.context().manager().activeShareLink()) {
+        bloc.context().log().d(
+            QStringLiteral("Shared playback resume skipped: no active share link"),
+            log_text::tag());
         co_return;
     }
     const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
-        bloc.sharedCoordinator();
+        bloc.context().sharedCoordinator();
     const ShareSessionContextPtr context = coordinator->context();
     const shared_playback::PlaybackSnapshotPtr snapshot = coordinator->snapshot();
     // Only a description of what the pass will do; it does not steer it.
@@ -60,7 +61,7 @@ QCoro::Task<void> ResumeSharedSessionEvent::applyAsync(ShareLinkBloc &bloc,
     } else {
         action = QStringLiteral("snapshot_refresh_then_transport_reconnect");
     }
-    bloc.log().i(
+    bloc.context().log().i(
         QStringLiteral("Shared playback resume started: action=") + action +
             QStringLiteral(", shouldResumeHost=") +
             log_text::flag(bloc.session().shouldResumeSharedHost()) + QStringLiteral(", session=") +
@@ -88,24 +89,25 @@ QCoro::Task<void> ResumeSharedSessionEvent::applyAsync(ShareLinkBloc &bloc,
     const ShareSessionContextPtr now = coordinator->context();
     if (failure) {
         const QString errorText = utils::describeException(failure);
-        bloc.log().e(QStringLiteral("Shared playback resume failed: session=") +
-                         recoverySessionText(now) + QStringLiteral(", status=") +
-                         shared_playback::valueName(coordinator->status()) +
-                         QStringLiteral(", error=") + errorText,
-                     utils::LogError(failure), log_text::tag());
+        bloc.context().log().e(QStringLiteral("Shared playback resume failed: session=") +
+                                   recoverySessionText(now) + QStringLiteral(", status=") +
+                                   shared_playback::valueName(coordinator->status()) +
+                                   QStringLiteral(", error=") + errorText,
+                               utils::LogError(failure), log_text::tag());
         emitter(bloc.state().copyWith(
             {.error = recoveryTexts(bloc).shareResumeError(errorText), .isLoading = false}));
         co_return;
     }
     const shared_playback::PlaybackSnapshotPtr after = coordinator->snapshot();
-    bloc.log().i(QStringLiteral("Shared playback resume completed: session=") +
-                     recoverySessionText(now) + QStringLiteral(", generation=") +
-                     (after ? QString::number(after->generation)
-                            : (now ? QString::number(now->generation) : QStringLiteral("null"))) +
-                     QStringLiteral(", revision=") + recoveryRevisionText(after) +
-                     QStringLiteral(", coordinatorStatus=") +
-                     shared_playback::valueName(coordinator->status()),
-                 log_text::tag());
+    bloc.context().log().i(
+        QStringLiteral("Shared playback resume completed: session=") + recoverySessionText(now) +
+            QStringLiteral(", generation=") +
+            (after ? QString::number(after->generation)
+                   : (now ? QString::number(now->generation) : QStringLiteral("null"))) +
+            QStringLiteral(", revision=") + recoveryRevisionText(after) +
+            QStringLiteral(", coordinatorStatus=") +
+            shared_playback::valueName(coordinator->status()),
+        log_text::tag());
     if (coordinator->connectionState().has_value() && now) {
         emitter(bloc.state().copyWithoutError({.isLoading = false}));
     }
@@ -113,19 +115,20 @@ QCoro::Task<void> ResumeSharedSessionEvent::applyAsync(ShareLinkBloc &bloc,
 
 QCoro::Task<void> ForceSyncEvent::applyAsync(ShareLinkBloc &bloc,
                                              bloc::Emitter<ShareLinkState> emitter) {
-    if (!bloc.manager().activeShareLink()) {
+    if (!bloc.context().manager().activeShareLink()) {
         co_return;
     }
     emitter(bloc.state().copyWith({.isLoading = true}));
     const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
-        bloc.sharedCoordinator();
+        bloc.context().sharedCoordinator();
     const ShareSessionContextPtr context = coordinator->context();
     const QString sessionId = recoverySessionText(context);
-    bloc.log().i(QStringLiteral("Force sync started: session=") + sessionId +
-                     QStringLiteral(", generation=") +
-                     (context ? QString::number(context->generation) : QStringLiteral("null")) +
-                     QStringLiteral(", revision=") + recoveryRevisionText(coordinator->snapshot()),
-                 log_text::tag());
+    bloc.context().log().i(
+        QStringLiteral("Force sync started: session=") + sessionId +
+            QStringLiteral(", generation=") +
+            (context ? QString::number(context->generation) : QStringLiteral("null")) +
+            QStringLiteral(", revision=") + recoveryRevisionText(coordinator->snapshot()),
+        log_text::tag());
     const std::shared_ptr<const bool> alive = bloc.aliveToken();
     try {
         co_await bloc.session().recoverSharedSession(false);
@@ -133,7 +136,7 @@ QCoro::Task<void> ForceSyncEvent::applyAsync(ShareLinkBloc &bloc,
             co_return;
         }
         const shared_playback::PlaybackSnapshotPtr snapshot = coordinator->snapshot();
-        bloc.log().i(
+        bloc.context().log().i(
             QStringLiteral("Force sync completed: session=") + sessionId +
                 QStringLiteral(", status=") + shared_playback::valueName(coordinator->status()) +
                 QStringLiteral(", generation=") +
@@ -146,11 +149,12 @@ QCoro::Task<void> ForceSyncEvent::applyAsync(ShareLinkBloc &bloc,
         }
         // The coordinator's status shows the problem; the user gets no text.
         const std::exception_ptr failure = std::current_exception();
-        bloc.log().e(QStringLiteral("Force sync failed: session=") +
-                         recoverySessionText(coordinator->context()) + QStringLiteral(", status=") +
-                         shared_playback::valueName(coordinator->status()) +
-                         QStringLiteral(", error=") + utils::describeException(failure),
-                     utils::LogError(failure), log_text::tag());
+        bloc.context().log().e(QStringLiteral("Force sync failed: session=") +
+                                   recoverySessionText(coordinator->context()) +
+                                   QStringLiteral(", status=") +
+                                   shared_playback::valueName(coordinator->status()) +
+                                   QStringLiteral(", error=") + utils::describeException(failure),
+                               utils::LogError(failure), log_text::tag());
     }
     if (!*alive || emitter.isDone()) {
         co_return;

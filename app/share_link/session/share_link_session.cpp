@@ -32,7 +32,7 @@ std::optional<ShareLink> sessionLink(const ShareLinkBloc &bloc) {
     if (bloc.state().activeSession) {
         return bloc.state().activeSession;
     }
-    return bloc.manager().activeShareLink();
+    return bloc.context().manager().activeShareLink();
 }
 
 QString sessionErrorLogText(const std::exception_ptr &error) {
@@ -42,7 +42,7 @@ QString sessionErrorLogText(const std::exception_ptr &error) {
 } // namespace
 
 ShareSessionIdentity shareSessionIdentity(const ShareLinkBloc &bloc) {
-    const shared_playback::ShareSessionContextPtr &context = bloc.coordinator().context();
+    const shared_playback::ShareSessionContextPtr &context = bloc.context().coordinator().context();
     ShareSessionIdentity identity;
     if (context) {
         identity.connectionId = context->connectionId;
@@ -56,7 +56,8 @@ ShareSessionIdentity shareSessionIdentity(const ShareLinkBloc &bloc) {
 bool hasActiveShareSession(const ShareLinkBloc &bloc) {
     const ShareLinkState &state = bloc.state();
     return state.activePublicInvitation.has_value() || state.activeSession.has_value() ||
-           bloc.manager().activeShareLink().has_value() || bloc.coordinator().context() != nullptr;
+           bloc.context().manager().activeShareLink().has_value() ||
+           bloc.context().coordinator().context() != nullptr;
 }
 
 bool hasActivePublicShareSession(const ShareLinkBloc &bloc) {
@@ -95,7 +96,7 @@ bool isAccountRequired(const std::exception_ptr &error) {
 
 QString shareLinkInlineText(const ShareLinkBloc &bloc, const QString &english,
                             const QString &russian) {
-    const auto &languageCode = bloc.services().languageCode;
+    const auto &languageCode = bloc.context().services().languageCode;
     return languageCode && languageCode() == QStringLiteral("ru") ? russian : english;
 }
 
@@ -126,7 +127,7 @@ QString shareUrl(const ShareLink &link, const QString &webHost) {
 
 ShareLinkState sessionConflictState(ShareLinkBloc &bloc, std::shared_ptr<ShareLinkEvent> event) {
     const ShareLinkState &state = bloc.state();
-    const shared_playback::ShareSessionContextPtr &context = bloc.coordinator().context();
+    const shared_playback::ShareSessionContextPtr &context = bloc.context().coordinator().context();
     auto conflict = std::make_shared<ShareSessionConflict>();
     const ShareSessionIdentity identity = shareSessionIdentity(bloc);
     ShareLinkBloc *target = &bloc;
@@ -144,8 +145,8 @@ ShareLinkState sessionConflictState(ShareLinkBloc &bloc, std::shared_ptr<ShareLi
         conflict->sessionName = state.activePublicInvitation->name;
     } else if (state.activeSession) {
         conflict->sessionName = state.activeSession->name;
-    } else if (bloc.manager().activeShareLink()) {
-        conflict->sessionName = bloc.manager().activeShareLink()->name;
+    } else if (bloc.context().manager().activeShareLink()) {
+        conflict->sessionName = bloc.context().manager().activeShareLink()->name;
     }
     ShareLinkStateChanges changes;
     changes.isLoading = false;
@@ -159,10 +160,10 @@ QCoro::Task<void> cleanupFailedSharedConnection(ShareLinkBloc &bloc, bool closeF
                                                 QString stage) {
     const std::shared_ptr<const bool> alive = bloc.aliveToken();
     const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
-        bloc.sharedCoordinator();
-    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.sharedManager();
-    const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc.services().api;
-    utils::Logger &logger = bloc.log();
+        bloc.context().sharedCoordinator();
+    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.context().sharedManager();
+    const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc.context().services().api;
+    utils::Logger &logger = bloc.context().log();
     std::exception_ptr failure;
     try {
         if (coordinator->context()) {
@@ -198,8 +199,8 @@ QCoro::Task<void> leaveActivePersonalSession(ShareLinkBloc &bloc) {
         co_return;
     }
     const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
-        bloc.sharedCoordinator();
-    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.sharedManager();
+        bloc.context().sharedCoordinator();
+    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.context().sharedManager();
     const bool hosting = coordinator->context() && coordinator->context()->capabilities.isHost;
     std::exception_ptr failure;
     try {
@@ -217,10 +218,10 @@ QCoro::Task<bool>
 pauseLocalPlaybackForRemoteMode(ShareLinkBloc &bloc,
                                 std::shared_ptr<playback::CurrentPlayBloc> currentPlayBloc) {
     if (!currentPlayBloc) {
-        currentPlayBloc = bloc.currentPlayBloc();
+        currentPlayBloc = bloc.context().currentPlayBloc();
     }
     const std::shared_ptr<const bool> alive = bloc.aliveToken();
-    utils::Logger &logger = bloc.log();
+    utils::Logger &logger = bloc.context().log();
     services::common::AudioService *audio = currentPlayBloc->deps().audio;
     if (audio == nullptr) {
         throw std::logic_error("local_pause_failed: no player");
@@ -278,10 +279,10 @@ QCoro::Task<void> restoreLocalPlaybackAfterFailedRemoteMode(
         co_return;
     }
     if (!currentPlayBloc) {
-        currentPlayBloc = bloc.currentPlayBloc();
+        currentPlayBloc = bloc.context().currentPlayBloc();
     }
     const std::shared_ptr<const bool> alive = bloc.aliveToken();
-    utils::Logger &logger = bloc.log();
+    utils::Logger &logger = bloc.context().log();
     std::exception_ptr failure;
     try {
         services::common::AudioService *audio = currentPlayBloc->deps().audio;
@@ -303,7 +304,7 @@ QCoro::Task<void> restoreLocalPlaybackAfterFailedRemoteMode(
 QCoro::Task<void> finishRemoteLeaveInBackground(ShareLinkBloc &bloc, QCoro::Task<void> leave,
                                                 std::function<void()> onDone) {
     const std::shared_ptr<const bool> alive = bloc.aliveToken();
-    utils::Logger &logger = bloc.log();
+    utils::Logger &logger = bloc.context().log();
     std::exception_ptr failure;
     try {
         co_await std::move(leave);

@@ -363,8 +363,9 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_ThisComputerSteersTheOtherAndNextMove
     EXPECT_FALSE(a->bloc->session().sessionTransitionInProgress());
     EXPECT_FALSE(a->manager->isDeviceSwitching());
     // A steers with the other device's own current-play bloc.
-    EXPECT_EQ(a->bloc->currentPlayBloc(), registryA->blocFor(QStringLiteral("fake-device-2")));
-    EXPECT_NE(a->bloc->currentPlayBloc(), a->currentPlay);
+    EXPECT_EQ(a->bloc->context().currentPlayBloc(),
+              registryA->blocFor(QStringLiteral("fake-device-2")));
+    EXPECT_NE(a->bloc->context().currentPlayBloc(), a->currentPlay);
     // A ended its own session (it hosted it) and sits in B's as a remote
     // control.
     ASSERT_NE(fakes.sharedSessions().sessionOfLink(ownShortId), nullptr);
@@ -409,7 +410,7 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_AFailedConnectionLeavesTheServerConne
     EXPECT_EQ(undone.selectedOwnerDeviceId, QStringLiteral("fake-device-1"));
     const std::optional<ShareLink> &attached = a->manager->activeShareLink();
     EXPECT_FALSE(attached && attached->ownerId == QStringLiteral("fake-device-2"));
-    EXPECT_EQ(a->bloc->currentPlayBloc(), a->currentPlay);
+    EXPECT_EQ(a->bloc->context().currentPlayBloc(), a->currentPlay);
     EXPECT_EQ(a->blocLog.count(QStringLiteral("Owner playback device connection failed: ")), 1);
     // No connection of A stays in B's session.
     const std::vector<Connection> ofA = connectionsOf(otherShortId, QStringLiteral("fake-user-1"));
@@ -626,7 +627,8 @@ TEST_F(ShareLinkSwitchingTest, ModeSwitch_OnAnotherDevicePlayingAlongUsesThisCom
     ASSERT_TRUE(until([this]() {
         return a->coordinator->status() == SharedPlaybackUiStatus::synced;
     })) << logs().toStdString();
-    ASSERT_EQ(a->bloc->currentPlayBloc(), registryA->blocFor(QStringLiteral("fake-device-2")));
+    ASSERT_EQ(a->bloc->context().currentPlayBloc(),
+              registryA->blocFor(QStringLiteral("fake-device-2")));
 
     settle(*a, std::make_shared<ChangeControllerModeEvent>(ControllerMode::listenLoose));
     const ShareLinkState &along = a->bloc->state();
@@ -634,7 +636,7 @@ TEST_F(ShareLinkSwitchingTest, ModeSwitch_OnAnotherDevicePlayingAlongUsesThisCom
     EXPECT_EQ(along.controllerMode, ControllerMode::listenLoose);
     EXPECT_EQ(along.myRole, SessionRole::Controller);
     EXPECT_EQ(along.activeSession->ownerId, QStringLiteral("fake-device-2"));
-    EXPECT_EQ(a->bloc->currentPlayBloc(), a->currentPlay);
+    EXPECT_EQ(a->bloc->context().currentPlayBloc(), a->currentPlay);
     const Connection *mine =
         fakes.sharedSessions().connection(a->coordinator->context()->connectionId);
     ASSERT_NE(mine, nullptr);
