@@ -324,13 +324,4 @@ QCoro::Task<void> ShareLinkBloc::closeAsync() {
     close();
 }
 
-qint64 ShareLinkBloc::localNowMs() const {
-    return services_.scheduler ? services_.scheduler->monotonicMs()
-                               : QDateTime::currentMSecsSinceEpoch();
-}
-
-bool ShareLinkBloc::isRemoteControlMode() const {
-    return manager_->isRemoteControlMode();
-}
-
 } // namespace lirva::app::share_link

@@ -125,8 +125,6 @@ public:
     // local player.
     [[nodiscard]] ShareFollowerRole &follower() { return follower_; }
 
-private:
-public:
     // --- owner playback devices ---
     // One current-play bloc per device of the account; these bind this bloc
     // to the one of the device it plays on.
@@ -161,9 +159,6 @@ private:
     void onSharedSessionClosed(const ShareSessionContextPtr &context);
     [[nodiscard]] QCoro::Task<void> detachClosedSession(ShareSessionContextPtr context);
 
-    [[nodiscard]] bool isRemoteControlMode() const;
-    [[nodiscard]] qint64 localNowMs() const;
-
     std::shared_ptr<playback::CurrentPlayBloc> currentPlayBloc_;
     std::shared_ptr<playback::CurrentPlayDeviceRegistry> deviceRegistry_;
     utils::Logger &logger_;
@@ -176,8 +171,7 @@ private:
     bool closed_ = false;
     // What the roles reach of this bloc instead of its members.
     ShareRoleContext roleContext_{*this};
-    // What the roles ask of the parts still in the bloc (the controller's
-    // queue, recovery).
+    // What the follower asks of the controller and the session lifecycle.
     class RoleLinks;
     std::unique_ptr<RoleLinks> roleLinks_;
     // The controller is made before the host it sends to, which asks it
