@@ -65,12 +65,19 @@ public:
     // itself first would not be. A bloc whose listeners must hear `closed`
     // on destruction calls close() in its own destructor, while the whole
     // object still lives.
-    virtual ~QvBloc() { stop(); }
+    virtual ~QvBloc() {
+        *alive_ = false;
+        stop();
+    }
     QvBloc(const QvBloc &) = delete;
     QvBloc &operator=(const QvBloc &) = delete;
 
     [[nodiscard]] const State &state() const { return state_; }
     [[nodiscard]] bool isClosed() const { return *core_->closed; }
+    // False once the bloc is being destroyed: work that may outlive it (a
+    // spawned coroutine, a callback) holds this token and checks it after
+    // every suspension before touching the bloc.
+    [[nodiscard]] std::shared_ptr<const bool> aliveToken() const { return alive_; }
     [[nodiscard]] utils::Logger &logger() const { return logger_; }
     // The bloc's class name: the tag of its logs and its observer logger's name.
     [[nodiscard]] QString blocName() const {
@@ -169,6 +176,10 @@ protected:
     void keepSubscription(const QMetaObject::Connection &connection) {
         keepSubscription([connection]() { QObject::disconnect(connection); });
     }
+
+    // A derived bloc calls this first in its destructor, so that work its
+    // members' destruction resumes already sees it gone.
+    void expireAliveToken() { *alive_ = false; }
 
     // Generic blocs log their errors but do not report them to the observer.
     void setReportsErrorsToObserver(bool reports) { reportsErrors_ = reports; }
@@ -303,6 +314,7 @@ private:
     mutable QString blocName_;
     bool reportsErrors_ = true;
     std::shared_ptr<Core> core_ = std::make_shared<Core>();
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::vector<std::function<void()>> subscriptions_;
     std::unique_ptr<EventTransformer<Event>> transformer_;
     std::vector<std::unique_ptr<EventGate<Event>>> gates_;

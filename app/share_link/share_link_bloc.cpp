@@ -32,17 +32,29 @@ presenceOf(const shared_playback::SharedPresenceEvent &event) {
     return presence;
 }
 
-QCoro::Task<void> cleanupRun(QCoro::Task<void> cleanup, utils::SharedCompletion<bool> done) {
-    try {
-        co_await std::move(cleanup);
-    } catch (...) {
-        // The cleanup's own failure is its owner's to report; waiting for it
-        // only needs to know that it ended.
-    }
-    done.complete(true);
-}
-
 } // namespace
+
+class ShareLinkBloc::RoleLinks final : public ShareFollowerRole::Peers {
+public:
+    explicit RoleLinks(ShareLinkBloc &bloc) : bloc_(bloc) {}
+    bool settleControllerIntents(const shared_playback::SharedPlaybackViewState &view) override {
+        return bloc_.controller_.settleControllerIntents(view);
+    }
+    [[nodiscard]] std::optional<CurrentPlayViewModel>
+    viewModelFromSnapshot(const PlaybackSnapshot &snapshot) const override {
+        return bloc_.controller_.viewModelFromSnapshot(snapshot);
+    }
+    void replayQueuedRemoteDislike() override { bloc_.controller_.replayQueuedRemoteDislike(); }
+    void noteAppliedSnapshot(const CurrentPlayViewModel &model) override {
+        bloc_.controller_.noteAppliedSnapshot(model);
+    }
+    [[nodiscard]] QCoro::Task<void> recoverSharedSession() override {
+        return bloc_.session_.recoverSharedSession(false);
+    }
+
+private:
+    ShareLinkBloc &bloc_;
+};
 
 ShareLinkBloc::ShareLinkBloc(
     std::shared_ptr<playback::CurrentPlayBloc> currentPlayBloc,
@@ -57,9 +69,11 @@ ShareLinkBloc::ShareLinkBloc(
     , manager_(std::move(manager))
     , coordinator_(std::move(coordinator))
     , services_(std::move(services))
-    , queueBuilder_(services_.newUuid) {
-    observationTail_.complete(true);
-    hostCommandTail_.complete(true);
+    , roleLinks_(std::make_unique<RoleLinks>(*this))
+    , controller_(roleContext_, host_)
+    , host_(roleContext_, controller_)
+    , follower_(roleContext_, host_, *roleLinks_)
+    , session_(roleContext_, host_, follower_, controller_) {
     manager_->publicInvitationActive = state().activePublicInvitation.has_value();
     installManagerCallbacks();
     subscribeCoordinator();
@@ -67,7 +81,7 @@ ShareLinkBloc::ShareLinkBloc(
 }
 
 ShareLinkBloc::~ShareLinkBloc() {
-    *alive_ = false;
+    expireAliveToken();
     if (!closed_) {
         detachCurrentPlay();
         clearManagerCallbacks();
@@ -76,9 +90,9 @@ ShareLinkBloc::~ShareLinkBloc() {
 }
 
 void ShareLinkBloc::installManagerCallbacks() {
-    const std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = aliveToken();
     manager_->onSessionChanged = [this, alive](const ShareLink &link, SessionRole role) {
-        if (alive.expired()) {
+        if (!*alive) {
             return;
         }
         logger_.i(QStringLiteral("Session changed: ") + log_text::orNull(link.shortId) +
@@ -88,7 +102,7 @@ void ShareLinkBloc::installManagerCallbacks() {
     };
     manager_->onConnectionStatusChanged = [this, alive](ShareConnectionStatus status,
                                                         const std::optional<QString> &error) {
-        if (alive.expired()) {
+        if (!*alive) {
             return;
         }
         logger_.i(QStringLiteral("Connection status: ") + enumText(status), log_text::tag());
@@ -97,7 +111,7 @@ void ShareLinkBloc::installManagerCallbacks() {
     manager_->onPublishStatusChanged = [this, alive](SharePublishStatus status,
                                                      const std::optional<QString> &error,
                                                      const std::optional<QString> &errorCode) {
-        if (alive.expired()) {
+        if (!*alive) {
             return;
         }
         logger_.i(QStringLiteral("Publish status: ") + enumText(status), log_text::tag());
@@ -116,17 +130,18 @@ void ShareLinkBloc::installManagerCallbacks() {
     manager_->onRemoteForward =
         [this, alive](std::optional<QString> dislikedIsrc,
                       std::optional<QString> dislikedCatalogId) -> QCoro::Task<void> {
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
-        co_await submitRemoteForwardCommand(std::move(dislikedIsrc), std::move(dislikedCatalogId));
+        co_await controller_.submitRemoteForwardCommand(std::move(dislikedIsrc),
+                                                        std::move(dislikedCatalogId));
     };
     manager_->onControllerIntent = [this,
                                     alive](CurrentPlayViewModel desired) -> QCoro::Task<void> {
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
-        co_await submitListeningControllerIntent(std::move(desired));
+        co_await controller_.submitListeningControllerIntent(std::move(desired));
     };
 }
 
@@ -143,7 +158,7 @@ void ShareLinkBloc::subscribeCoordinator() {
     shared_playback::SharedPlaybackCoordinator *coordinator = coordinator_.get();
     QObject::connect(coordinator, &shared_playback::SharedPlaybackCoordinator::states, &context_,
                      [this](const shared_playback::SharedPlaybackViewState &view) {
-                         onSharedPlaybackState(view);
+                         follower_.onSharedPlaybackState(view);
                      });
     QObject::connect(
         coordinator, &shared_playback::SharedPlaybackCoordinator::presenceEvents, &context_,
@@ -153,14 +168,14 @@ void ShareLinkBloc::subscribeCoordinator() {
                          logger_.i(QStringLiteral("Host command received: command=") +
                                        command.commandId,
                                    log_text::tag());
-                         onHostCommand(command);
+                         host_.onHostCommand(command);
                      });
     QObject::connect(coordinator, &shared_playback::SharedPlaybackCoordinator::observationRequests,
                      &context_, [this]() {
-                         const std::weak_ptr<bool> alive = alive_;
+                         const std::shared_ptr<const bool> alive = aliveToken();
                          auto publish = [](ShareLinkBloc *bloc,
-                                           std::weak_ptr<bool> guard) -> QCoro::Task<void> {
-                             if (guard.expired()) {
+                                           std::shared_ptr<const bool> guard) -> QCoro::Task<void> {
+                             if (!*guard) {
                                  co_return;
                              }
                              try {
@@ -181,14 +196,14 @@ void ShareLinkBloc::onPresence(const shared_playback::SharedPresenceEvent &event
 }
 
 void ShareLinkBloc::setupCurrentPlaySubscription() {
-    const std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = aliveToken();
     currentPlayBloc_->transitionListener = [this, alive](const playback::CurrentPlayEvent &event,
                                                          const CurrentPlayState &before,
                                                          const CurrentPlayState &after) {
-        if (alive.expired()) {
+        if (!*alive) {
             return;
         }
-        onCurrentPlayTransition(event, before, after);
+        controller_.onCurrentPlayTransition(event, before, after);
     };
     currentPlaySubscription_ = currentPlayBloc_->listen(
         &context_, [this](const CurrentPlayState &state) { onCurrentPlayStateChanged(state); });
@@ -220,7 +235,7 @@ void ShareLinkBloc::onCurrentPlayStateChanged(const CurrentPlayState &current) {
                 // Logged by the chain.
             }
         };
-        utils::spawn(observe(enqueueCurrentPlayObservation(current)));
+        utils::spawn(observe(host_.enqueueCurrentPlayObservation(current)));
     }
 }
 
@@ -237,15 +252,9 @@ void ShareLinkBloc::onSharedSessionClosed(const ShareSessionContextPtr &context)
         return;
     }
     // What a controller had queued belonged to that connection.
-    lastSnapshotViewModel_.reset();
-    lastSnapshotKey_.reset();
-    queuedRemoteDislike_.reset();
-    clearControllerQueue();
+    controller_.forgetConnection();
     // Nor does anything of the follower's bookkeeping carry over.
-    lastLocalApplyKey_.reset();
-    fullSnapshotRefreshRunning_ = false;
-    lastFullSnapshotRefreshKey_.reset();
-    lastSnapshotGeneration_.reset();
+    follower_.forgetConnection();
     logger_.i(QStringLiteral("Shared session authority ended; clearing local lifecycle: session=") +
                   context->sessionId + QStringLiteral(", connection=") + context->connectionId,
               log_text::tag());
@@ -253,10 +262,10 @@ void ShareLinkBloc::onSharedSessionClosed(const ShareSessionContextPtr &context)
 }
 
 QCoro::Task<void> ShareLinkBloc::detachClosedSession(ShareSessionContextPtr context) {
-    const std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = aliveToken();
     std::shared_ptr<playback::CurrentPlayManager> manager = manager_;
     co_await manager->detachSharedSession();
-    if (alive.expired()) {
+    if (!*alive) {
         co_return;
     }
     add(std::make_shared<UpdateSessionStateInternalEvent>(std::nullopt, SessionRole::Owner,
@@ -271,86 +280,9 @@ bool ShareLinkBloc::claimErrorForPresentation(const QString &error) {
     return true;
 }
 
-void ShareLinkBloc::trackPendingSessionCleanup(QCoro::Task<void> cleanup) {
-    utils::SharedCompletion<bool> done;
-    utils::spawn(cleanupRun(std::move(cleanup), done));
-    std::optional<utils::SharedCompletion<bool>> previous = pendingCleanup_;
-    utils::SharedCompletion<bool> remembered = done;
-    if (previous && !previous->isCompleted()) {
-        // Both together: the new remembered wait ends when both have ended.
-        utils::SharedCompletion<bool> both;
-        auto joined = [](utils::SharedCompletion<bool> first, utils::SharedCompletion<bool> second,
-                         utils::SharedCompletion<bool> result) -> QCoro::Task<void> {
-            (void)co_await first.waitAsync();
-            (void)co_await second.waitAsync();
-            result.complete(true);
-        };
-        utils::spawn(joined(*previous, done, both));
-        remembered = both;
-    }
-    if (remembered.isCompleted()) {
-        pendingCleanup_.reset();
-        return;
-    }
-    pendingCleanup_ = remembered;
-    const std::weak_ptr<bool> alive = alive_;
-    auto forget = [](ShareLinkBloc *bloc, std::weak_ptr<bool> guard,
-                     utils::SharedCompletion<bool> watched) -> QCoro::Task<void> {
-        (void)co_await watched.waitAsync();
-        if (guard.expired()) {
-            co_return;
-        }
-        if (bloc->pendingCleanup_ && bloc->pendingCleanup_->isCompleted()) {
-            bloc->pendingCleanup_.reset();
-        }
-    };
-    utils::spawn(forget(this, alive, remembered));
-}
-
-QCoro::Task<void> ShareLinkBloc::waitForPendingSessionCleanup() {
-    if (!pendingCleanup_) {
-        co_return;
-    }
-    const utils::SharedCompletion<bool> pending = *pendingCleanup_;
-    (void)co_await pending.waitAsync();
-}
-
-QCoro::Task<void> ShareLinkBloc::startHostSession(ShareLink link) {
-    const std::weak_ptr<bool> alive = alive_;
-    co_await waitForPendingSessionCleanup();
-    if (alive.expired() || closed_) {
-        co_return;
-    }
-    const QString shortId = link.shortId.value_or(QString());
-    std::shared_ptr<shared_playback::SharedPlaybackApi> api = services_.api;
-    if (!api) {
-        throw std::logic_error("No shared playback REST client");
-    }
-    const ShareSessionContextPtr context = co_await api->startSession(shortId);
-    if (alive.expired() || closed_) {
-        co_return;
-    }
-    logger_.i(QStringLiteral("Shared session host lease claimed: session=") + context->sessionId +
-                  QStringLiteral(", connection=") + context->connectionId +
-                  QStringLiteral(", generation=") + QString::number(context->generation) +
-                  QStringLiteral(", hostLeaseId=") + log_text::orNull(context->hostLeaseId),
-              log_text::tag());
-    manager_->attachSharedSession(context->connectionId, ControllerMode::listenLoose, link,
-                                  SessionRole::Owner);
-    add(std::make_shared<UpdateSessionStateInternalEvent>(link, SessionRole::Owner));
-    std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator = coordinator_;
-    co_await coordinator->connect(context);
-    if (alive.expired() || closed_) {
-        co_return;
-    }
-    if (coordinator->isCurrentContext(context) && context->capabilities.isHost) {
-        co_await publishCurrentState();
-    }
-}
-
 QCoro::Task<void> ShareLinkBloc::publishCurrentState() {
     const CurrentPlayState current = currentPlayBloc_->state();
-    co_await enqueueCurrentPlayObservation(current, std::nullopt, true);
+    co_await host_.enqueueCurrentPlayObservation(current, std::nullopt, true);
 }
 
 void ShareLinkBloc::onObserver(const ShareLinkEvent &event) {
@@ -374,13 +306,13 @@ QCoro::Task<void> ShareLinkBloc::closeAsync() {
         co_return;
     }
     closed_ = true;
-    const std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = aliveToken();
     detachCurrentPlay();
-    cancelActiveHostOperation();
+    host_.cancelActiveHostOperation();
     if (std::shared_ptr<services::common::MacosRemoteControls> controls =
             std::move(remoteControls_)) {
         co_await controls->dispose();
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
     }
@@ -390,15 +322,6 @@ QCoro::Task<void> ShareLinkBloc::closeAsync() {
     QObject::disconnect(&context_, nullptr, nullptr, nullptr);
     QObject::disconnect(coordinator_.get(), nullptr, &context_, nullptr);
     close();
-}
-
-qint64 ShareLinkBloc::localNowMs() const {
-    return services_.scheduler ? services_.scheduler->monotonicMs()
-                               : QDateTime::currentMSecsSinceEpoch();
-}
-
-bool ShareLinkBloc::isRemoteControlMode() const {
-    return manager_->isRemoteControlMode();
 }
 
 } // namespace lirva::app::share_link

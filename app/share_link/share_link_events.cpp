@@ -15,7 +15,7 @@ bool blank(const std::optional<QString> &text) {
 }
 
 bool contextHasConnection(const ShareLinkBloc &bloc, const QString &connectionId) {
-    const shared_playback::ShareSessionContextPtr &context = bloc.coordinator().context();
+    const shared_playback::ShareSessionContextPtr &context = bloc.context().coordinator().context();
     return context && context->connectionId == connectionId;
 }
 
@@ -28,14 +28,16 @@ UpdateSessionStateInternalEvent::applyAsync(ShareLinkBloc &bloc,
     if (!link) {
         // A late notice: a join or registration made a newer connection
         // after the closed one, and its session stays.
-        const std::optional<QString> &now = bloc.manager().connectionId();
-        const shared_playback::ShareSessionContextPtr &context = bloc.coordinator().context();
+        const std::optional<QString> &now = bloc.context().manager().connectionId();
+        const shared_playback::ShareSessionContextPtr &context =
+            bloc.context().coordinator().context();
         if (closedConnectionId && ((now && *now != *closedConnectionId) ||
                                    (context && context->connectionId != *closedConnectionId))) {
-            bloc.log().w(QStringLiteral("Ended session notice ignored for a newer connection: "
-                                        "closed=") +
-                             *closedConnectionId,
-                         log_text::tag());
+            bloc.context().log().w(
+                QStringLiteral("Ended session notice ignored for a newer connection: "
+                               "closed=") +
+                    *closedConnectionId,
+                log_text::tag());
             co_return;
         }
         emitter(current.clearSession());
@@ -59,7 +61,7 @@ UpdateSessionStateInternalEvent::applyAsync(ShareLinkBloc &bloc,
         bloc.activateCurrentPlayDevice(*deviceId, isCurrentDevice);
     }
     emitter(current.copyWith({.activeSession = link,
-                              .controllerMode = bloc.manager().controllerMode(),
+                              .controllerMode = bloc.context().manager().controllerMode(),
                               .myRole = role,
                               .selectedOwnerDeviceId = deviceId}));
 }
@@ -96,7 +98,7 @@ QCoro::Task<void>
 UpdateSharedPresenceInternalEvent::applyAsync(ShareLinkBloc &bloc,
                                               bloc::Emitter<ShareLinkState> emitter) {
     if (!contextHasConnection(bloc, connectionId) ||
-        bloc.manager().connectionId() != connectionId) {
+        bloc.context().manager().connectionId() != connectionId) {
         co_return;
     }
     emitter(bloc.state().copyWith({.clearPresence = !presence.has_value(), .presence = presence}));

@@ -19,10 +19,10 @@ namespace lirva::app::share_link {
 namespace {
 
 std::shared_ptr<shared_playback::SharedPlaybackApi> linksApi(const ShareLinkBloc &bloc) {
-    if (!bloc.services().api) {
+    if (!bloc.context().services().api) {
         throw std::logic_error("No shared playback REST client");
     }
-    return bloc.services().api;
+    return bloc.context().services().api;
 }
 
 QCoro::Task<void> ignoreFailure(QCoro::Task<void> task) {
@@ -45,7 +45,7 @@ void showFailure(const ShareLinkBloc &bloc, bloc::Emitter<ShareLinkState> &emitt
                  const QString &logMessage, const std::exception_ptr &failure,
                  ErrorMessage message) {
     const QString text = shareLinkErrorText(failure);
-    bloc.log().e(logMessage + text, utils::LogError(failure), log_text::tag());
+    bloc.context().log().e(logMessage + text, utils::LogError(failure), log_text::tag());
     emitter(bloc.state().copyWith({.error = message(bloc, text), .isLoading = false}));
 }
 
@@ -138,9 +138,9 @@ QCoro::Task<void> LoadConnectionHistoryEvent::applyAsync(ShareLinkBloc &bloc,
         co_return;
     }
     if (failure && !reportFailure) {
-        bloc.log().w(QStringLiteral("Connection history load failed again: ") +
-                         shareLinkErrorText(failure),
-                     log_text::tag());
+        bloc.context().log().w(QStringLiteral("Connection history load failed again: ") +
+                                   shareLinkErrorText(failure),
+                               log_text::tag());
         co_return;
     }
     if (failure) {
@@ -206,8 +206,8 @@ QCoro::Task<void> RenameShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
     if (hasShortId(state.activePublicInvitation, shortId)) {
         changes.activePublicInvitation = *renamed;
     }
-    if (hasShortId(bloc.manager().activeShareLink(), shortId)) {
-        bloc.manager().updateActiveShareLink(*renamed);
+    if (hasShortId(bloc.context().manager().activeShareLink(), shortId)) {
+        bloc.context().manager().updateActiveShareLink(*renamed);
     }
     emitter(state.copyWithoutError(std::move(changes)));
     if (onDone) {
@@ -279,7 +279,7 @@ QString DeleteShareLinkEvent::deleteErrorMessage(const ShareLinkBloc &bloc,
 
 QCoro::Task<void> DeleteShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
                                                    bloc::Emitter<ShareLinkState> emitter) {
-    const std::weak_ptr<bool> alive = bloc.lifetime();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
     emitter(bloc.state().copyWithoutError({.isLoading = true}));
     bool leftSession = false;
     std::exception_ptr failure;
@@ -288,7 +288,7 @@ QCoro::Task<void> DeleteShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
             emitter(bloc.state().copyWithoutError(
                 {.clearActivePublicInvitation = true, .isLoading = true}));
         }
-        playback::CurrentPlayManager &manager = bloc.manager();
+        playback::CurrentPlayManager &manager = bloc.context().manager();
         if (hasShortId(bloc.state().activeSession, shortId) ||
             hasShortId(manager.activeShareLink(), shortId)) {
             // A deleted link cannot carry a session: leave it first, for
@@ -296,7 +296,7 @@ QCoro::Task<void> DeleteShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
             const bool owner =
                 bloc.state().myRole == SessionRole::Owner || manager.role() == SessionRole::Owner;
             const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
-                bloc.sharedCoordinator();
+                bloc.context().sharedCoordinator();
             QCoro::Task<void> leave = coordinator->leave(owner);
             std::exception_ptr detachFailure;
             try {
@@ -304,14 +304,14 @@ QCoro::Task<void> DeleteShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
             } catch (...) {
                 detachFailure = std::current_exception();
             }
-            if (alive.expired()) {
+            if (!*alive) {
                 // The leave still reaches the server; nobody is left to tell.
                 utils::spawn(ignoreFailure(std::move(leave)));
                 co_return;
             }
             if (detachFailure || emitter.isDone()) {
                 // Every later session start waits for this leave.
-                bloc.trackPendingSessionCleanup(std::move(leave));
+                bloc.session().trackPendingSessionCleanup(std::move(leave));
                 if (detachFailure) {
                     std::rethrow_exception(detachFailure);
                 }
@@ -325,14 +325,15 @@ QCoro::Task<void> DeleteShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
             } catch (...) {
                 leaveFailure = std::current_exception();
             }
-            if (alive.expired() || emitter.isDone()) {
+            if (!*alive || emitter.isDone()) {
                 co_return;
             }
             if (leaveFailure) {
-                bloc.log().e(QStringLiteral("Shared playback remote leave failed while deleting "
-                                            "active link: ") +
-                                 shareLinkErrorText(leaveFailure),
-                             utils::LogError(leaveFailure), log_text::tag());
+                bloc.context().log().e(
+                    QStringLiteral("Shared playback remote leave failed while deleting "
+                                   "active link: ") +
+                        shareLinkErrorText(leaveFailure),
+                    utils::LogError(leaveFailure), log_text::tag());
             }
         }
         const std::shared_ptr<shared_playback::SharedPlaybackApi> api = linksApi(bloc);
@@ -340,7 +341,7 @@ QCoro::Task<void> DeleteShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired() || emitter.isDone()) {
+    if (!*alive || emitter.isDone()) {
         co_return;
     }
     if (failure) {

@@ -36,8 +36,9 @@ std::shared_ptr<const Attempt> ownerAttemptPtr(Attempt attempt) {
 }
 
 QDateTime ownerNow(const ShareLinkBloc &bloc) {
-    return bloc.services().scheduler != nullptr ? bloc.services().scheduler->now()
-                                                : QDateTime::currentDateTimeUtc();
+    return bloc.context().services().scheduler != nullptr
+               ? bloc.context().services().scheduler->now()
+               : QDateTime::currentDateTimeUtc();
 }
 
 QString ownerErrorLogText(const std::exception_ptr &error) {
@@ -45,10 +46,10 @@ QString ownerErrorLogText(const std::exception_ptr &error) {
 }
 
 std::shared_ptr<shared_playback::SharedPlaybackApi> ownerApi(const ShareLinkBloc &bloc) {
-    if (!bloc.services().api) {
+    if (!bloc.context().services().api) {
         throw std::logic_error("No shared playback REST client");
     }
-    return bloc.services().api;
+    return bloc.context().services().api;
 }
 
 // A failed attempt; when the error is the coordinator's recorded failure of
@@ -56,7 +57,7 @@ std::shared_ptr<shared_playback::SharedPlaybackApi> ownerApi(const ShareLinkBloc
 Attempt failedOwnerDeviceAttempt(const ShareLinkBloc &bloc, const Attempt &attempt,
                                  const std::exception_ptr &error) {
     std::optional<QString> step;
-    const auto &recorded = bloc.coordinator().lastSyncFailure();
+    const auto &recorded = bloc.context().coordinator().lastSyncFailure();
     if (recorded && error && recorded->error == error) {
         step = recorded->stage;
     }
@@ -65,11 +66,11 @@ Attempt failedOwnerDeviceAttempt(const ShareLinkBloc &bloc, const Attempt &attem
 
 // The coordinator's connection and, for the host, its first publication.
 QCoro::Task<void>
-ownerDeviceReadiness(ShareLinkBloc *bloc, std::weak_ptr<bool> alive,
+ownerDeviceReadiness(ShareLinkBloc *bloc, std::shared_ptr<const bool> alive,
                      std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator,
                      shared_playback::ShareSessionContextPtr context) {
     co_await coordinator->connect(context);
-    if (alive.expired()) {
+    if (!*alive) {
         co_return;
     }
     if (context->capabilities.isHost && coordinator->isCurrentContext(context)) {
@@ -81,8 +82,8 @@ ownerDeviceReadiness(ShareLinkBloc *bloc, std::weak_ptr<bool> alive,
 // detached and a paused player resumed before the failure goes on.
 QCoro::Task<bool> activateOwnerDeviceSession(ShareLinkBloc *bloc,
                                              SharedPlaybackDeviceSession session) {
-    const std::weak_ptr<bool> alive = bloc->lifetime();
-    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc->sharedManager();
+    const std::shared_ptr<const bool> alive = bloc->aliveToken();
+    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc->context().sharedManager();
     OwnerDeviceActivation activation =
         co_await beginOwnerDeviceSessionActivation(bloc, std::move(session), nullptr);
     std::exception_ptr failure;
@@ -95,14 +96,14 @@ QCoro::Task<bool> activateOwnerDeviceSession(ShareLinkBloc *bloc,
         co_return activation.restoreLocalPlayback;
     }
     co_await manager->detachSharedSession();
-    if (!alive.expired()) {
+    if (*alive) {
         co_await restoreLocalPlaybackAfterFailedRemoteMode(*bloc, activation.restoreLocalPlayback);
     }
     std::rethrow_exception(failure);
 }
 
 QCoro::Task<void>
-loadOwnerPlaybackDevicesSilently(ShareLinkBloc *bloc, std::weak_ptr<bool> alive,
+loadOwnerPlaybackDevicesSilently(ShareLinkBloc *bloc, std::shared_ptr<const bool> alive,
                                  std::shared_ptr<shared_playback::SharedPlaybackApi> api) {
     std::exception_ptr failure;
     try {
@@ -110,17 +111,17 @@ loadOwnerPlaybackDevicesSilently(ShareLinkBloc *bloc, std::weak_ptr<bool> alive,
             throw std::logic_error("No shared playback REST client");
         }
         std::vector<OwnerPlaybackDeviceDto> devices = co_await api->getOwnerDevices();
-        if (alive.expired() || bloc->isClosed()) {
+        if (!*alive || bloc->isClosed()) {
             co_return;
         }
         bloc->add(std::make_shared<UpdateOwnerPlaybackDevicesInternalEvent>(std::move(devices)));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && !alive.expired()) {
-        bloc->log().w(QStringLiteral("Silent owner playback devices refresh failed: ") +
-                          ownerErrorLogText(failure),
-                      log_text::tag());
+    if (failure && *alive) {
+        bloc->context().log().w(QStringLiteral("Silent owner playback devices refresh failed: ") +
+                                    ownerErrorLogText(failure),
+                                log_text::tag());
     }
 }
 
@@ -133,7 +134,7 @@ QCoro::Task<void> recoverOwnerDevice(ShareLinkBloc &bloc, bloc::Emitter<ShareLin
                                    .ownerDevicesLoading = true}));
     std::exception_ptr failure;
     try {
-        co_await bloc.recoverSharedSession();
+        co_await bloc.session().recoverSharedSession();
         if (emitter.isDone()) {
             co_return;
         }
@@ -180,12 +181,12 @@ QCoro::Task<void> registerOwnerDevice(ShareLinkBloc &bloc, bloc::Emitter<ShareLi
     std::optional<SharedPlaybackDeviceSession> answer;
     std::exception_ptr failure;
     try {
-        co_await bloc.waitForPendingSessionCleanup();
+        co_await bloc.session().waitForPendingSessionCleanup();
         if (emitter.isDone()) {
             co_return;
         }
-        const OwnerPlaybackDeviceIdentity identity =
-            co_await OwnerPlaybackDeviceIdentity::current(bloc.services().deviceInformation);
+        const OwnerPlaybackDeviceIdentity identity = co_await OwnerPlaybackDeviceIdentity::current(
+            bloc.context().services().deviceInformation);
         if (emitter.isDone()) {
             co_return;
         }
@@ -230,9 +231,10 @@ QCoro::Task<void> registerOwnerDevice(ShareLinkBloc &bloc, bloc::Emitter<ShareLi
         co_return;
     }
     auto failed = ownerAttemptPtr(failedOwnerDeviceAttempt(bloc, attempt, failure));
-    bloc.log().w(QStringLiteral("Owner playback device registration skipped or failed: ") +
-                     ownerErrorLogText(failure),
-                 log_text::tag());
+    bloc.context().log().w(
+        QStringLiteral("Owner playback device registration skipped or failed: ") +
+            ownerErrorLogText(failure),
+        log_text::tag());
     if (answer && answer->context) {
         co_await cleanupFailedSharedConnection(bloc, true, answer->context,
                                                QStringLiteral("owner_device_register"));
@@ -275,7 +277,7 @@ QCoro::Task<OwnerDeviceActivation>
 beginOwnerDeviceSessionActivation(ShareLinkBloc *bloc,
                                   shared_playback::SharedPlaybackDeviceSession session,
                                   std::shared_ptr<playback::CurrentPlayBloc> currentPlayBloc) {
-    const std::weak_ptr<bool> alive = bloc->lifetime();
+    const std::shared_ptr<const bool> alive = bloc->aliveToken();
     const shared_playback::ShareSessionContextPtr context = session.context;
     if (!context) {
         throw std::logic_error("Missing device session context");
@@ -283,7 +285,7 @@ beginOwnerDeviceSessionActivation(ShareLinkBloc *bloc,
     bool restore = false;
     if (context->localPlaybackMode == shared_playback::SharedPlaybackLocalMode::remoteOnly) {
         restore = co_await pauseLocalPlaybackForRemoteMode(*bloc, currentPlayBloc);
-        if (alive.expired()) {
+        if (!*alive) {
             throw std::logic_error("The share-link bloc has gone");
         }
     }
@@ -294,10 +296,10 @@ beginOwnerDeviceSessionActivation(ShareLinkBloc *bloc,
     if (!deviceId.isEmpty()) {
         bloc->activateCurrentPlayDevice(deviceId, session.device.isCurrentDevice.value_or(false));
     }
-    bloc->manager().attachSharedSession(context->connectionId, controllerModeOf(*context),
-                                        session.link, sessionRoleOf(*context));
+    bloc->context().manager().attachSharedSession(context->connectionId, controllerModeOf(*context),
+                                                  session.link, sessionRoleOf(*context));
     OwnerDeviceActivation activation{
-        ownerDeviceReadiness(bloc, alive, bloc->sharedCoordinator(), context), restore};
+        ownerDeviceReadiness(bloc, alive, bloc->context().sharedCoordinator(), context), restore};
     co_return activation;
 }
 
@@ -313,7 +315,7 @@ RegisterOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
         co_return;
     }
     const std::optional<ShareLink> &session = bloc.state().activeSession;
-    if (session && session->isPersonal.value_or(false) && bloc.coordinator().context()) {
+    if (session && session->isPersonal.value_or(false) && bloc.context().coordinator().context()) {
         co_await recoverOwnerDevice(bloc, emitter);
         co_return;
     }
@@ -323,7 +325,8 @@ RegisterOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
 QCoro::Task<void> LoadOwnerPlaybackDevicesEvent::applyAsync(ShareLinkBloc &bloc,
                                                             bloc::Emitter<ShareLinkState> emitter) {
     if (silent) {
-        utils::spawn(loadOwnerPlaybackDevicesSilently(&bloc, bloc.lifetime(), bloc.services().api));
+        utils::spawn(loadOwnerPlaybackDevicesSilently(&bloc, bloc.aliveToken(),
+                                                      bloc.context().services().api));
         co_return;
     }
     const Attempt attempt = Attempt::start(Phase::refreshingDevices, ownerNow(bloc));
@@ -367,9 +370,9 @@ QCoro::Task<void> LoadOwnerPlaybackDevicesEvent::applyAsync(ShareLinkBloc &bloc,
                                            .selectedOwnerDeviceId = registrySelection(bloc)}));
     // Missing from its own account's list (or listed but gone): this
     // computer registers again, unless a session of any kind runs.
-    if (registerIfMissing && !currentListed && !bloc.sessionTransitionInProgress() &&
-        !bloc.coordinator().context() && !bloc.state().activeSession &&
-        !bloc.manager().activeShareLink()) {
+    if (registerIfMissing && !currentListed && !bloc.session().sessionTransitionInProgress() &&
+        !bloc.context().coordinator().context() && !bloc.state().activeSession &&
+        !bloc.context().manager().activeShareLink()) {
         RegisterOwnerPlaybackDeviceEvent registration(false);
         co_await registration.applyAsync(bloc, emitter);
     }
@@ -480,7 +483,7 @@ void ShareLinkBloc::activateCurrentPlayBloc(std::shared_ptr<playback::CurrentPla
         return;
     }
     // A dislike queued for the old device's playback means nothing here.
-    queuedRemoteDislike_.reset();
+    controller_.forgetQueuedRemoteDislike();
     if (currentPlayBloc_) {
         currentPlayBloc_->transitionListener = nullptr;
     }

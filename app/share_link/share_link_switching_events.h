@@ -30,6 +30,9 @@ public:
     [[nodiscard]] static QString modeChangeFailedMessage(const ShareLinkBloc &bloc,
                                                          const std::exception_ptr &error);
     [[nodiscard]] static QString ownerCannotUseRemoteControlMessage(const ShareLinkBloc &bloc);
+
+private:
+    bool changeOnlyLocally(ShareLinkBloc &bloc, bloc::Emitter<ShareLinkState> &emitter) const;
 };
 
 // Makes this computer the remote control of another of the account's

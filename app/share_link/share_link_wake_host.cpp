@@ -16,7 +16,8 @@ std::optional<QString> ShareLinkWakeHost::ownedSessionId() const {
     if (!bloc) {
         return std::nullopt;
     }
-    const shared_playback::ShareSessionContextPtr &context = bloc->coordinator().context();
+    const shared_playback::ShareSessionContextPtr &context =
+        bloc->context().coordinator().context();
     if (!context || context->role != shared_playback::SharedPlaybackRole::owner) {
         return std::nullopt;
     }
@@ -29,7 +30,7 @@ QCoro::Task<void> ShareLinkWakeHost::recoverSharedSessionAsync(bool afterAppResu
         co_return;
     }
     // The bloc is held until the recovery ends.
-    co_await bloc->recoverSharedSession(afterAppResume);
+    co_await bloc->session().recoverSharedSession(afterAppResume);
 }
 
 void ShareLinkWakeHost::resumeSharedSession() {

@@ -39,8 +39,8 @@ sharePlaybackActions(base::di::ServiceContainer *c, const std::shared_ptr<ShareL
             base::navigation::ShareLinksNavigate::open(*base::navigation::NavigationDi::homeI(*c));
         }
     };
-    if (!bloc->services().webHost.isEmpty()) {
-        actions.webHost = bloc->services().webHost;
+    if (!bloc->context().services().webHost.isEmpty()) {
+        actions.webHost = bloc->context().services().webHost;
     }
     return actions;
 }

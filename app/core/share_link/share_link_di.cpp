@@ -97,7 +97,7 @@ std::shared_ptr<ShareLinkBloc> makeShareLinkBloc(base::di::ServiceContainer &con
     if (isTestEnvironment(environment)) {
         return bloc;
     }
-    if (container.isRegistered<toolkit::BinaryMessenger>() && bloc->volume()) {
+    if (container.isRegistered<toolkit::BinaryMessenger>() && bloc->context().services().volume) {
         auto controls = std::make_shared<services::common::MacosRemoteControls>(
             *container.get<toolkit::BinaryMessenger>(),
             *container.get<services::common::SharedPlaybackCoordinator>(),

@@ -23,7 +23,7 @@ QCoro::Task<void> nothingToPresent() {
 
 // Shows the dialog and, on its confirm, runs the retry. The bloc may go away
 // while the dialog is open: `alive` says whether it is still there.
-QCoro::Task<void> presentSessionConflict(ShareLinkBloc *bloc, std::weak_ptr<bool> alive,
+QCoro::Task<void> presentSessionConflict(ShareLinkBloc *bloc, std::shared_ptr<const bool> alive,
                                          QPointer<QWidget> context, ui::UiContext ui,
                                          std::shared_ptr<const ShareSessionConflict> conflict) {
     QWidget *const window = context ? context->window() : nullptr;
@@ -39,8 +39,7 @@ QCoro::Task<void> presentSessionConflict(ShareLinkBloc *bloc, std::weak_ptr<bool
                      [answered]() mutable { answered.complete(std::nullopt); });
     dialog->open();
     const std::optional<bool> answer = co_await answered.waitAsync();
-    const std::shared_ptr<bool> blocAlive = alive.lock();
-    if (answer != std::optional<bool>(true) || !blocAlive || !*blocAlive || bloc->isClosed()) {
+    if (answer != std::optional<bool>(true) || !*alive || bloc->isClosed()) {
         co_return;
     }
     if (conflict->retry) {
@@ -67,7 +66,8 @@ QCoro::Task<void> presentShareLinkError(ShareLinkBloc &bloc, QWidget *context, u
         components::CustomSnackBar::showMessage(error);
         return nothingToPresent();
     }
-    return presentSessionConflict(&bloc, bloc.lifetime(), QPointer<QWidget>(context), ui, conflict);
+    return presentSessionConflict(&bloc, bloc.aliveToken(), QPointer<QWidget>(context), ui,
+                                  conflict);
 }
 
 } // namespace lirva::app::screens::share_link

@@ -173,7 +173,7 @@ void ShareLinksWrapper::renderState(const ShareLinkState &state) {
     if (hasErrorPrefix(state.error, historyErrorPrefix())) {
         inputs.historyLoadError = state.error;
     }
-    inputs.webHost = bloc.services().webHost;
+    inputs.webHost = bloc.context().services().webHost;
     inputs.sessionLink = shareLinksSessionLink(state);
     inputs.role = state.myRole;
     inputs.controllerMode = state.controllerMode;

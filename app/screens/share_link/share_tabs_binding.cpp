@@ -22,7 +22,7 @@ using app::share_link::ShareLinkState;
 
 MyLinksTabInputs myLinksTabInputs(const ShareLinkBloc &bloc, const ShareLinkState &state) {
     return myLinksTabInputs(state, LoadMyShareLinksEvent::loadErrorMessage(bloc, QString()),
-                            bloc.services().webHost);
+                            bloc.context().services().webHost);
 }
 
 HistoryTabInputs historyTabInputs(const ShareLinkBloc &bloc, const ShareLinkState &state,

@@ -67,6 +67,17 @@ struct AudioServiceOptions {
     bool configTestEnvironment = false;
 };
 
+// The last "/player" event the host pushed, as this side read it.
+struct PushedPlayerState {
+    PlayerStateType state = PlayerStateType::pause;
+    // None when nothing is current or the current entry holds no song.
+    std::optional<NowPlayingItem> item;
+    // Seconds into the item (carried to the time of the question while it
+    // plays), and when the event came on the scheduler's clock.
+    double position = 0.0;
+    qint64 receivedAtMs = 0;
+};
+
 // The app's facade of the host's system player: the only caller of "/music"
 // for playback and the only listener of "/player". Lives for the process.
 class AudioService : public QObject {
@@ -179,6 +190,11 @@ public:
     void listen();
     QCoro::Task<void> onEventAsync(QString event);
     QCoro::Task<void> onPlayerEventAsync(toolkit::channels::player::PlayerEvent event);
+    // What the host's player does by its last pushed event, the position
+    // carried to now while it plays: no question to the host. None before
+    // the first pushed event of this stream, after a stream error, and
+    // after an event that did not read or named an unknown state.
+    [[nodiscard]] std::optional<PushedPlayerState> pushedPlayerState() const;
     [[nodiscard]] bool isRemoteControlMode() const;
     [[nodiscard]] std::optional<double> remoteTrackDuration() const;
     [[nodiscard]] std::optional<double> remotePlaybackPosition() const;
@@ -223,6 +239,8 @@ private:
     bool applyPlayerState(const toolkit::channels::player::PlayerEvent &event, qint64 receivedAt);
     // A pushed state answers "currentPlayerState" for as long as a read would.
     void cachePushedState(const QString &state);
+    void rememberPushedState(const toolkit::channels::player::PlayerEvent &event,
+                             qint64 receivedAt);
 
     utils::Scheduler &scheduler_;
     utils::Logger &logger_;
@@ -253,6 +271,7 @@ private:
     long long lastGeneration_ = -1;
     NativeQueueWindow queueWindow_;
     std::optional<PlayerStateType> cachedPlayerState_;
+    std::optional<PushedPlayerState> pushedState_;
     utils::Timer cacheClear_;
     utils::Timer tick_;
     std::vector<utils::Scheduler::TimerId> watchdogs_;

@@ -9,6 +9,8 @@
 #include "utils/spawn.h"
 #include "utils/x_string.h"
 
+#include <algorithm>
+
 namespace lirva::app::services::common {
 
 namespace {
@@ -35,6 +37,7 @@ void AudioService::listen() {
     listening_ = true;
     // A new stream counts its generations afresh.
     lastGeneration_ = -1;
+    pushedState_.reset();
     toolkit::EventChannel channel(
         messenger_, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kPlayer));
     playerSubscription_ = channel.receiveBroadcastStream(nullptr, this);
@@ -59,6 +62,7 @@ void AudioService::listen() {
     connect(playerSubscription_, &toolkit::EventSubscription::error, this,
             [this](const toolkit::MethodError &error) {
                 cachedPlayerState_.reset();
+                pushedState_.reset();
                 logger_.e(QStringLiteral("player stream error: ") + error.code + QLatin1Char(' ') +
                               error.message.value_or(QString()),
                           {}, kAudioEventsTag);
@@ -84,6 +88,42 @@ void AudioService::cachePushedState(const QString &state) {
     }
     cachedPlayerState_ = read;
     cacheClear_.startSingleShot(kStateCacheMs, this, [this]() { cachedPlayerState_.reset(); });
+}
+
+void AudioService::rememberPushedState(const PlayerEvent &event, qint64 receivedAt) {
+    PushedPlayerState pushed;
+    if (event.state == kPlaying) {
+        pushed.state = PlayerStateType::play;
+    } else if (event.state == kPaused) {
+        pushed.state = PlayerStateType::pause;
+    } else if (event.state == kStopped) {
+        pushed.state = PlayerStateType::stop;
+    } else {
+        // A state this side does not name: whoever needs one asks.
+        pushedState_.reset();
+        return;
+    }
+    // As the now-playing sync reads it: the event's id is the one checked.
+    pushed.item = NowPlayingItem::fromMap(event.item);
+    if (pushed.item) {
+        pushed.item->id = event.itemId;
+    }
+    pushed.position = event.position;
+    pushed.receivedAtMs = receivedAt;
+    pushedState_ = std::move(pushed);
+}
+
+std::optional<PushedPlayerState> AudioService::pushedPlayerState() const {
+    if (!pushedState_) {
+        return std::nullopt;
+    }
+    PushedPlayerState now = *pushedState_;
+    if (now.state == PlayerStateType::play) {
+        // The host pushes every change of state, item and position (a
+        // seek too); between them a playing item moves at normal speed.
+        now.position += double(std::max<qint64>(0, scheduler_.nowMs() - now.receivedAtMs)) / 1000.0;
+    }
+    return now;
 }
 
 bool AudioService::applyPlayerState(const PlayerEvent &pushed, qint64 receivedAt) {
@@ -143,6 +183,10 @@ QCoro::Task<void> AudioService::onPlayerEventAsync(PlayerEvent pushed) {
         }
         lastGeneration_ = pushed.generation;
         cachePushedState(event);
+        rememberPushedState(pushed, receivedAt);
+    } else {
+        // A bare state text or one that did not read: what plays is asked.
+        pushedState_.reset();
     }
     if (!link_ || !link_->isBlocRegistered()) {
         if (!updatePlay_) {

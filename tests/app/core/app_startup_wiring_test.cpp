@@ -466,11 +466,12 @@ const std::vector<RootConnection> &rootConnections() {
              }
              const auto bloc = share_link::ShareLinkDi::bloc(c);
              return bloc != nullptr &&
-                    &bloc->coordinator() ==
+                    &bloc->context().coordinator() ==
                         shared_playback::SharedPlaybackDi::coordinator(c).get() &&
-                    bloc->volume() == shared_playback::SharedPlaybackDi::volume(c) &&
-                    bloc->currentPlayBloc() == playback::CurrentPlayDi::bloc(c) &&
-                    &bloc->manager() == playback::CurrentPlayDi::manager(c).get();
+                    bloc->context().services().volume ==
+                        shared_playback::SharedPlaybackDi::volume(c) &&
+                    bloc->context().currentPlayBloc() == playback::CurrentPlayDi::bloc(c) &&
+                    &bloc->context().manager() == playback::CurrentPlayDi::manager(c).get();
          }},
         {"push: a shared-playback wake reaches the share-link bloc through the root's host",
          [](base::di::ServiceContainer &c) {
@@ -495,7 +496,8 @@ const std::vector<RootConnection> &rootConnections() {
         {"share link: this computer's name from the system, for its owner-device registration",
          [](base::di::ServiceContainer &c) {
              return c.isRegistered<app::share_link::ShareLinkBloc>() &&
-                    share_link::ShareLinkDi::bloc(c)->services().deviceInformation != nullptr;
+                    share_link::ShareLinkDi::bloc(c)->context().services().deviceInformation !=
+                        nullptr;
          }},
     };
     return rows;
@@ -1106,8 +1108,8 @@ TEST_F(AppStartupWiringTest, ASharedPlaybackWakeResumesTheSessionThisComputerHos
         },
         scheduler));
     // This computer hosts its personal session; the root's host knows it.
-    ASSERT_NE(shareLink->coordinator().context(), nullptr);
-    const QString owned = shareLink->coordinator().context()->sessionId;
+    ASSERT_NE(shareLink->context().coordinator().context(), nullptr);
+    const QString owned = shareLink->context().coordinator().context()->sessionId;
     const auto wake = container.get<services::push::SharedPlaybackWake>();
     ASSERT_NE(wake->host(), nullptr);
     EXPECT_EQ(wake->host()->ownedSessionId(), owned);

@@ -85,7 +85,7 @@ protected:
         rig().backend().addSession(QStringLiteral("mix"), QStringLiteral("Mix"));
         ShareLink link;
         link.shortId = QStringLiteral("mix");
-        const std::optional<QString> failed = rig().finish(bloc().startHostSession(link));
+        const std::optional<QString> failed = rig().finish(bloc().session().startHostSession(link));
         ASSERT_FALSE(failed.has_value()) << failed->toStdString();
         ASSERT_TRUE(rig().coordinator->context());
         ASSERT_TRUE(rig().pumpUntil([this]() { return bloc().state().activeSession.has_value(); }));
@@ -131,16 +131,17 @@ TEST_P(ShareLinkPositionFallbackTest, AFailedReadAnswersARecentReadOfTheSameItem
     const NowPlayingItem first = nativeItem(QStringLiteral("s0"));
     if (param.readFirst) {
         peer.position = 42.5;
-        EXPECT_EQ(read(bloc().safeCurrentPlaybackPosition(first)), std::optional<double>(42.5));
+        EXPECT_EQ(read(bloc().host().safeCurrentPlaybackPosition(first)),
+                  std::optional<double>(42.5));
     }
     peer.answerError(QStringLiteral("currentPlaybackPosition"), QStringLiteral("native_failed"));
     scheduler.advance(param.elapsedMs);
     const NowPlayingItem asked = param.sameItem ? first : nativeItem(QStringLiteral("s1"));
-    EXPECT_EQ(read(bloc().safeCurrentPlaybackPosition(asked)), param.expected);
+    EXPECT_EQ(read(bloc().host().safeCurrentPlaybackPosition(asked)), param.expected);
     EXPECT_EQ(rig().blocLog.count(QStringLiteral("currentPlaybackPositionAsync failed: ")), 1);
     // Using the fallback keeps it: a second failed read just as late
     // answers the same.
-    EXPECT_EQ(read(bloc().safeCurrentPlaybackPosition(asked)), param.expected);
+    EXPECT_EQ(read(bloc().host().safeCurrentPlaybackPosition(asked)), param.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,12 +157,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ShareLinkBlocTest, ClearingTheFallbackForgetsTheLastRead) {
     const NowPlayingItem item = nativeItem(QStringLiteral("s0"));
     peer.position = 12.0;
-    EXPECT_EQ(read(bloc().safeCurrentPlaybackPosition(item)), std::optional<double>(12.0));
-    EXPECT_TRUE(bloc().lastNativePositionServerTimeMs().has_value());
-    bloc().clearPlaybackPositionFallback();
-    EXPECT_FALSE(bloc().lastNativePositionServerTimeMs().has_value());
+    EXPECT_EQ(read(bloc().host().safeCurrentPlaybackPosition(item)), std::optional<double>(12.0));
+    EXPECT_TRUE(bloc().host().lastNativePositionServerTimeMs().has_value());
+    bloc().host().clearPlaybackPositionFallback();
+    EXPECT_FALSE(bloc().host().lastNativePositionServerTimeMs().has_value());
     peer.answerError(QStringLiteral("currentPlaybackPosition"), QStringLiteral("native_failed"));
-    EXPECT_EQ(read(bloc().safeCurrentPlaybackPosition(item)), std::nullopt);
+    EXPECT_EQ(read(bloc().host().safeCurrentPlaybackPosition(item)), std::nullopt);
 }
 
 // --- guarded reads ---
@@ -194,10 +195,10 @@ TEST_P(ShareLinkGuardedReadTest, RemoteControlModeNeverReachesTheSystemPlayer) {
     const std::optional<double> local = rig().currentPlay->state().data()->playbackPosition;
     ASSERT_NE(local, std::optional<double>(99.0));
 
-    const std::optional<NowPlayingItem> item = read(bloc().safeNowPlayingItem());
-    const std::optional<PlayerStateType> state = read(bloc().safeNativePlayerState());
-    const std::optional<RepeatState> repeat = read(bloc().safeNativeRepeatState());
-    const std::optional<double> position = read(bloc().safeCurrentPlaybackPosition(item));
+    const std::optional<NowPlayingItem> item = read(bloc().host().safeNowPlayingItem());
+    const std::optional<PlayerStateType> state = read(bloc().host().safeNativePlayerState());
+    const std::optional<RepeatState> repeat = read(bloc().host().safeNativeRepeatState());
+    const std::optional<double> position = read(bloc().host().safeCurrentPlaybackPosition(item));
     if (param.native) {
         EXPECT_EQ(nativeReads(), 4);
         EXPECT_TRUE(item.has_value());
@@ -243,10 +244,10 @@ TEST_P(ShareLinkFailingReadTest, AFailedNativeReadIsLoggedAndAnswersNothing) {
     playQueue();
     peer.position = 7.0;
     peer.answerError(QString::fromLatin1(param.method), QStringLiteral("native_failed"));
-    const std::optional<NowPlayingItem> item = read(bloc().safeNowPlayingItem());
-    const std::optional<PlayerStateType> state = read(bloc().safeNativePlayerState());
-    const std::optional<RepeatState> repeat = read(bloc().safeNativeRepeatState());
-    const std::optional<double> position = read(bloc().safeCurrentPlaybackPosition(item));
+    const std::optional<NowPlayingItem> item = read(bloc().host().safeNowPlayingItem());
+    const std::optional<PlayerStateType> state = read(bloc().host().safeNativePlayerState());
+    const std::optional<RepeatState> repeat = read(bloc().host().safeNativeRepeatState());
+    const std::optional<double> position = read(bloc().host().safeCurrentPlaybackPosition(item));
     const QString method = QString::fromLatin1(param.method);
     EXPECT_EQ(item.has_value(), method != u"nowPlayingInfo");
     EXPECT_EQ(state.has_value(), method != u"currentPlayerState");

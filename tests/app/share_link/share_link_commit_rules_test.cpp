@@ -78,7 +78,7 @@ TEST_P(ShareLinkMeaningfulChangeTest, APositionBeyondTheToleranceOrAnotherStateI
     observed.positionMs = c.observedPositionMs;
     observed.playbackRate = 1.0;
     observed.positionAtServerTimeMs = serverNow();
-    EXPECT_EQ(bloc().isMeaningfulHostObservation(base, observed), c.expected);
+    EXPECT_EQ(bloc().host().isMeaningfulHostObservation(base, observed), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -195,7 +195,7 @@ TEST_P(ShareLinkAckTableTest, AnObservationAcknowledgesOnlyTheCommandItShows) {
         native->id = QStringLiteral("native");
     }
     const std::optional<shared_playback::NativeApplyAck> ack =
-        bloc().buildNativeAck(pending, observation, queue, observedIndex, native, 3);
+        bloc().host().buildNativeAck(pending, observation, queue, observedIndex, native, 3);
     ASSERT_EQ(ack.has_value(), c.acknowledged);
     if (ack) {
         EXPECT_EQ(ack->commandId, QStringLiteral("cmd-1"));
@@ -457,8 +457,10 @@ TEST_F(ShareLinkCommitRulesTest, ACommandOfAnotherGenerationIsNeverAcknowledged)
     PlaybackSnapshot observation;
     observation.generation = 7;
     observation.playerState = QStringLiteral("play");
-    EXPECT_FALSE(
-        bloc().buildNativeAck(pending, observation, {}, -1, NowPlayingItem{}, 0).has_value());
+    EXPECT_FALSE(bloc()
+                     .host()
+                     .buildNativeAck(pending, observation, {}, -1, NowPlayingItem{}, 0)
+                     .has_value());
 }
 
 // --- the same-item test of two native reads ---
@@ -491,7 +493,7 @@ class SameNativeItemTest : public ::testing::TestWithParam<SameItemCase> {};
 
 TEST_P(SameNativeItemTest, TheEntryDecidesThenTheCatalogueIdThenTheIsrc) {
     const SameItemCase &c = GetParam();
-    EXPECT_EQ(ShareLinkBloc::sameNativePlaybackItem(nativeOf(c.a), nativeOf(c.b)), c.same);
+    EXPECT_EQ(ShareHostRole::sameNativePlaybackItem(nativeOf(c.a), nativeOf(c.b)), c.same);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,7 +2,7 @@
 // what the host committed: the changed domains, the one command derived
 // from them, and the rotation test that keeps a rotated queue from being
 // sent again.
-#include "app/share_link/share_link_controller_intents.h"
+#include "app/share_link/controller/share_controller_intents.h"
 #include "tests/app/share_link/share_link_test_songs.h"
 
 #include <gtest/gtest.h>

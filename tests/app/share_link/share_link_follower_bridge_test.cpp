@@ -218,7 +218,7 @@ TEST_F(ShareLinkFollowerBridgeTest, APositionTakenAtTheStartOfTimeAdvancesOneMin
     hostile.positionAtServerTimeMs = std::numeric_limits<qint64>::min();
     hostile.stationSearchSkippedCount = std::numeric_limits<qint64>::max();
     view.snapshot = std::make_shared<const shared_playback::PlaybackSnapshot>(hostile);
-    app->bloc->onSharedPlaybackState(view);
+    app->bloc->follower().onSharedPlaybackState(view);
     ASSERT_TRUE(app->manager->lastHostState.has_value());
     ASSERT_TRUE(app->manager->lastHostState->playbackPosition.has_value());
     EXPECT_NEAR(*app->manager->lastHostState->playbackPosition, 70.0, 0.05);
@@ -370,7 +370,7 @@ TEST_F(ShareLinkFollowerBridgeTest, ALiveParticipantsRecoveryRefreshesOnlyAndApp
     const shared_playback::ShareSessionContextPtr context = app->coordinator->context();
     const qsizetype before = backend().requests().size();
 
-    EXPECT_FALSE(app->finish(app->bloc->recoverSharedSession()).has_value());
+    EXPECT_FALSE(app->finish(app->bloc->session().recoverSharedSession()).has_value());
     // One snapshot fetch, no new connection (no clock samples, same context).
     EXPECT_EQ(requestsEndingWith(QStringLiteral("/snapshot"), before), 1);
     EXPECT_EQ(requestsEndingWith(QStringLiteral("/api/share/clock"), before), 0);
@@ -388,8 +388,8 @@ TEST_F(ShareLinkFollowerBridgeTest, RequestsDuringARecoveryJoinItAndAnAppResumeR
     // Two requests while one runs (its snapshot request is on its way): one
     // pass, whose failure both callers hear.
     backend().failNext(QStringLiteral("snapshot"), 500, "snapshot_unavailable");
-    const auto first = app->start(app->bloc->recoverSharedSession());
-    const auto second = app->start(app->bloc->recoverSharedSession());
+    const auto first = app->start(app->bloc->session().recoverSharedSession());
+    const auto second = app->start(app->bloc->session().recoverSharedSession());
     EXPECT_FALSE(*first.done);
     EXPECT_FALSE(*second.done);
     ASSERT_TRUE(app->pumpUntil([&]() { return *first.done && *second.done; }));
@@ -399,14 +399,14 @@ TEST_F(ShareLinkFollowerBridgeTest, RequestsDuringARecoveryJoinItAndAnAppResumeR
 
     // An app resume while a pass runs: exactly one more pass.
     const qsizetype later = backend().requests().size();
-    const auto plain = app->start(app->bloc->recoverSharedSession());
-    const auto resumed = app->start(app->bloc->recoverSharedSession(true));
+    const auto plain = app->start(app->bloc->session().recoverSharedSession());
+    const auto resumed = app->start(app->bloc->session().recoverSharedSession(true));
     ASSERT_TRUE(app->pumpUntil([&]() { return *plain.done && *resumed.done; }));
     EXPECT_FALSE(plain.error->has_value()) << plain.error->value_or(QString()).toStdString();
     EXPECT_FALSE(resumed.error->has_value());
     EXPECT_EQ(requestsEndingWith(QStringLiteral("/snapshot"), later), 2);
     // A request after the run ended starts a new one.
-    EXPECT_FALSE(app->finish(app->bloc->recoverSharedSession()).has_value());
+    EXPECT_FALSE(app->finish(app->bloc->session().recoverSharedSession()).has_value());
     EXPECT_EQ(requestsEndingWith(QStringLiteral("/snapshot"), later), 3);
 }
 

@@ -345,7 +345,7 @@ TEST_F(ShareLinkFollowerTest, AnOwnerWaitingForItsHostResumesTheLeaseWithoutARef
     EXPECT_EQ(a->blocLog.count(QStringLiteral("Shared playback host became unavailable; resuming "
                                               "owner lease automatically: ")),
               1);
-    EXPECT_FALSE(a->bloc->shouldResumeSharedHost());
+    EXPECT_FALSE(a->bloc->session().shouldResumeSharedHost());
     EXPECT_TRUE(until([this]() {
         return a->blocLog.count(
                    QStringLiteral("Shared playback recovery committing host observation: ")) == 1;

@@ -112,7 +112,8 @@ protected:
         ShareLink link;
         link.shortId = QStringLiteral("mix");
         link.name = QStringLiteral("Mix");
-        const std::optional<QString> started = rig.finish(rig.bloc->startHostSession(link));
+        const std::optional<QString> started =
+            rig.finish(rig.bloc->session().startHostSession(link));
         ASSERT_FALSE(started.has_value()) << started->toStdString();
         auto play = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
         play->currentPlayModel = playback::CurrentPlayModel(
@@ -214,7 +215,7 @@ TEST_F(ShareLinkHostCommandsTest, APauseIsCarriedOutAndAcknowledgedByTheNextObse
     // The chain moves on once its verification sees the command settled.
     EXPECT_TRUE(rig.pumpUntil([this, &id]() {
         run(100);
-        return rig.bloc->isHostCommandHandled(id);
+        return rig.bloc->host().isHostCommandHandled(id);
     }));
     EXPECT_EQ(rig.blocLog.count(QStringLiteral("rejected by host")), 0);
     // The controller sees the host's answer.
@@ -275,10 +276,13 @@ TEST_F(ShareLinkHostCommandsTest, TheHostKeepsARemoteRepeatWhileCurrentPlayHasNo
     ASSERT_EQ(commandStatus(id), QStringLiteral("Applied"));
     ASSERT_TRUE(rig.pumpUntil([this, &id]() {
         run(100);
-        return rig.bloc->isHostCommandHandled(id);
+        return rig.bloc->host().isHostCommandHandled(id);
     }));
-    // The host's next anchor, made from current play's old view.
+    // The host's next anchor, made from current play's old view. The
+    // player's event of the pause lands first: the anchor takes the pushed
+    // state and asks the player nothing.
     host.player.pause();
+    run(100);
     const std::optional<QString> published = rig.finish(rig.bloc->publishCurrentState());
     ASSERT_FALSE(published.has_value()) << published->toStdString();
     EXPECT_EQ(session().snapshot.value("playerState", std::string()), "pause")
@@ -359,7 +363,7 @@ TEST_P(ShareLinkHostRejectionTest, ACommandTheHostCannotCarryOutIsRejectedWithIt
                   QStringLiteral("ReconcileInterruptedPlaybackCurrentPlayEvent")) -
                   reconcilesBefore,
               c.reconciles);
-    EXPECT_TRUE(rig.bloc->isHostCommandHandled(id));
+    EXPECT_TRUE(rig.bloc->host().isHostCommandHandled(id));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -417,7 +421,7 @@ TEST_F(ShareLinkHostCommandsTest, AnExpiredCommandDoesNotHoldTheHostBack) {
     // Nothing ran on the player, so nothing is waited for: the chain is
     // free well within a second, not after a 5 s settle time.
     run(500);
-    EXPECT_TRUE(rig.bloc->isHostCommandHandled(id)) << rig.blocLog.all().toStdString();
+    EXPECT_TRUE(rig.bloc->host().isHostCommandHandled(id)) << rig.blocLog.all().toStdString();
     EXPECT_EQ(rig.blocLog.count(QStringLiteral("apply step still running")), 0);
     // The host's own change is published within the next second.
     skewMs = 0;
@@ -466,7 +470,7 @@ TEST_F(ShareLinkHostCommandsTest,
     EXPECT_EQ(rig.currentPlay->handledCount(
                   QStringLiteral("ReconcileInterruptedPlaybackCurrentPlayEvent")),
               1);
-    EXPECT_TRUE(rig.bloc->isHostCommandHandled(id));
+    EXPECT_TRUE(rig.bloc->host().isHostCommandHandled(id));
 }
 
 TEST_F(ShareLinkHostCommandsTest, TheSameCommandDeliveredTwiceRunsOnce) {
@@ -484,13 +488,13 @@ TEST_F(ShareLinkHostCommandsTest, TheSameCommandDeliveredTwiceRunsOnce) {
     const QString id =
         submit(SharedPlaybackCommandType::selectTrack, Json::object(), instanceOf("h1"));
     ASSERT_TRUE(delivered->has_value());
-    rig.bloc->onHostCommand(**delivered);
+    rig.bloc->host().onHostCommand(**delivered);
     ASSERT_TRUE(settle(id)) << rig.blocLog.all().toStdString();
     ASSERT_TRUE(rig.pumpUntil([this, &id]() {
         run(100);
-        return rig.bloc->isHostCommandHandled(id);
+        return rig.bloc->host().isHostCommandHandled(id);
     }));
-    rig.bloc->onHostCommand(**delivered);
+    rig.bloc->host().onHostCommand(**delivered);
     run(2'000);
     EXPECT_EQ(rig.blocLog.count(QStringLiteral("Host command skipped: reason=already_seen")), 2);
     EXPECT_EQ(commandStatus(id), QStringLiteral("Applied"));
@@ -563,8 +567,8 @@ TEST_F(ShareLinkHostCommandsTest, AListeningControllersWishesReachTheHostOneComm
     // The newer track waits (this computer's own player does not mirror the
     // host here, so other domains may wait beside it until a snapshot
     // shows they already match).
-    EXPECT_TRUE(
-        containsDomain(bloc->queuedControllerDomains(), SharedPlaybackControllerDomain::track));
+    EXPECT_TRUE(containsDomain(bloc->controller().queuedControllerDomains(),
+                               SharedPlaybackControllerDomain::track));
 
     // The host carries out the first; the newer wish is then sent and
     // carried out too.
@@ -580,7 +584,8 @@ TEST_F(ShareLinkHostCommandsTest, AListeningControllersWishesReachTheHostOneComm
     EXPECT_TRUE(*first);
     EXPECT_TRUE(*second);
     EXPECT_EQ(log.count(QStringLiteral("replaying coalesced controller intent")), 1);
-    ASSERT_TRUE(rig.pumpUntil([&bloc]() { return !bloc->queuedControllerIntent().has_value(); }));
+    ASSERT_TRUE(rig.pumpUntil(
+        [&bloc]() { return !bloc->controller().queuedControllerIntent().has_value(); }));
 
     rig.start(bloc->closeAsync());
     rig.pump();

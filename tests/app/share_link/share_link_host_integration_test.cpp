@@ -67,6 +67,35 @@ protected:
         return entry ? entry->itemId().value_or(QString()) : QString();
     }
 
+    // Hosts the link "mix" and plays the three songs; the first one's
+    // commit is in.
+    void hostThreeSongs() {
+        rig.backend().addSession(QStringLiteral("mix"), QStringLiteral("Mix"));
+        ShareLink link;
+        link.shortId = QStringLiteral("mix");
+        link.name = QStringLiteral("Mix");
+        const std::optional<QString> started =
+            rig.finish(rig.bloc->session().startHostSession(link));
+        ASSERT_FALSE(started.has_value()) << started->toStdString();
+        ASSERT_TRUE(rig.coordinator->context());
+        EXPECT_TRUE(rig.coordinator->context()->capabilities.isHost);
+        ASSERT_TRUE(
+            rig.pumpUntil([this]() { return rig.bloc->state().activeSession.has_value(); }));
+        EXPECT_EQ(rig.bloc->state().myRole, SessionRole::Owner);
+        EXPECT_EQ(session().revision, 0);
+        EXPECT_EQ(session().queueRevision, 0);
+
+        auto play = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
+        play->currentPlayModel = playback::CurrentPlayModel(
+            QStringLiteral("Queue"), playback::CurrentPlayModel::Args{0, songs});
+        play->song = play->currentPlayModel.currentSong();
+        rig.currentPlay->add(std::move(play));
+        rig.run(3'000);
+        ASSERT_EQ(playingItem(), QStringLiteral("h0"));
+        ASSERT_TRUE(rig.pumpUntil([this]() { return committedCurrentCatalogId() == u"h0"; }))
+            << rig.blocLog.all().toStdString();
+    }
+
     utils::VirtualScheduler scheduler;
     playback::host_fixture::CurrentPlayHostEnd host{scheduler};
     std::unique_ptr<rig::ShareLinkBlocRig> owned =
@@ -76,29 +105,9 @@ protected:
 };
 
 TEST_F(ShareLinkHostIntegrationTest, AHostCommitsWhatItPlaysAndASkipKeepsTheQueue) {
-    rig.backend().addSession(QStringLiteral("mix"), QStringLiteral("Mix"));
-    ShareLink link;
-    link.shortId = QStringLiteral("mix");
-    link.name = QStringLiteral("Mix");
-    const std::optional<QString> started = rig.finish(rig.bloc->startHostSession(link));
-    ASSERT_FALSE(started.has_value()) << started->toStdString();
-    ASSERT_TRUE(rig.coordinator->context());
-    EXPECT_TRUE(rig.coordinator->context()->capabilities.isHost);
-    ASSERT_TRUE(rig.pumpUntil([this]() { return rig.bloc->state().activeSession.has_value(); }));
-    EXPECT_EQ(rig.bloc->state().myRole, SessionRole::Owner);
-    EXPECT_EQ(session().revision, 0);
-    EXPECT_EQ(session().queueRevision, 0);
-
     // Three songs play: the first observation carries the queue.
-    auto play = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
-    play->currentPlayModel = playback::CurrentPlayModel(QStringLiteral("Queue"),
-                                                        playback::CurrentPlayModel::Args{0, songs});
-    play->song = play->currentPlayModel.currentSong();
-    rig.currentPlay->add(std::move(play));
-    rig.run(3'000);
-    ASSERT_EQ(playingItem(), QStringLiteral("h0"));
-    ASSERT_TRUE(rig.pumpUntil([this]() { return committedCurrentCatalogId() == u"h0"; }))
-        << rig.blocLog.all().toStdString();
+    hostThreeSongs();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_GE(session().revision, 1);
     EXPECT_EQ(session().queueRevision, 1);
     EXPECT_EQ(session().snapshot.value("playerState", std::string()), "play");
@@ -131,6 +140,161 @@ TEST_F(ShareLinkHostIntegrationTest, AHostCommitsWhatItPlaysAndASkipKeepsTheQueu
     EXPECT_EQ(rig.blocLog.count(QStringLiteral("Host observation rejected")), 0);
     EXPECT_EQ(rig.blocLog.count(QStringLiteral("queueIncluded=true")), 1);
 }
+
+// The host's player pushes what it does on "/player": an observation takes
+// the last pushed event and asks "/music" nothing, whether it is an anchor
+// or follows a change on the host.
+TEST_F(ShareLinkHostIntegrationTest, AHostObservationAsksTheMusicChannelNothing) {
+    hostThreeSongs();
+    ASSERT_FALSE(HasFatalFailure());
+    const qint64 revision = session().revision;
+    host.musicCalls.clear();
+
+    const std::optional<QString> anchored = rig.finish(rig.bloc->publishCurrentState());
+    ASSERT_FALSE(anchored.has_value()) << anchored->toStdString();
+    EXPECT_GT(session().revision, revision);
+    const qint64 anchoredRevision = session().revision;
+
+    host.player.pause();
+    ASSERT_TRUE(rig.pumpUntil([this]() {
+        return session().snapshot.value("playerState", std::string()) == "pause";
+    })) << rig.blocLog.all().toStdString();
+    EXPECT_GT(session().revision, anchoredRevision);
+    EXPECT_EQ(committedCurrentCatalogId(), QStringLiteral("h0"));
+
+    EXPECT_TRUE(host.musicMethods().isEmpty())
+        << host.musicMethods().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(rig.blocLog.count(QStringLiteral("Host observation rejected")), 0);
+}
+
+// --- a local Next pressed on the host ---
+
+struct PendingNextCase {
+    const char *name;
+    // The player's item when Next was pressed, and the one it reports now
+    // (none: it reports nothing).
+    std::optional<NowPlayingItem> pressed;
+    std::optional<NowPlayingItem> native;
+    // How long after the press the player is asked about.
+    qint64 afterMs;
+    // Next was pressed before this session began.
+    bool pressedInAnotherSession;
+    bool stillPending;
+};
+
+NowPlayingItem nativeItem(std::optional<QString> entry, std::optional<QString> id) {
+    NowPlayingItem item;
+    item.playbackEntryId = std::move(entry);
+    item.id = std::move(id);
+    return item;
+}
+
+class ShareHostPendingNextTest
+    : public ShareLinkHostIntegrationTest
+    , public ::testing::WithParamInterface<PendingNextCase> {};
+
+// Observations wait for a Next pressed on the host until the player shows
+// another item, for at most 6 s, and only in the session it was pressed in.
+TEST_P(ShareHostPendingNextTest, ANextIsPendingWhileThePlayerShowsTheOldItemForSixSeconds) {
+    const PendingNextCase &c = GetParam();
+    if (c.pressedInAnotherSession) {
+        rig.bloc->host().notePendingHostNext(c.pressed);
+    }
+    hostThreeSongs();
+    ASSERT_FALSE(HasFatalFailure());
+    if (!c.pressedInAnotherSession) {
+        rig.bloc->host().notePendingHostNext(c.pressed);
+    }
+    scheduler.advance(c.afterMs);
+    EXPECT_EQ(rig.bloc->host().hostNextStillPending(c.native), c.stillPending);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShareHostPendingNextTest,
+    ::testing::Values(
+        PendingNextCase{"TheOldEntryStillShows",
+                        nativeItem(QStringLiteral("e1"), QStringLiteral("h0")),
+                        nativeItem(QStringLiteral("e1"), QStringLiteral("h0")), 0, false, true},
+        PendingNextCase{"AnotherEntryShows", nativeItem(QStringLiteral("e1"), QStringLiteral("h0")),
+                        nativeItem(QStringLiteral("e2"), QStringLiteral("h1")), 0, false, false},
+        PendingNextCase{"TheOldEntryAtTheDeadline",
+                        nativeItem(QStringLiteral("e1"), QStringLiteral("h0")),
+                        nativeItem(QStringLiteral("e1"), QStringLiteral("h0")), 6'000, false, true},
+        PendingNextCase{
+            "TheOldEntryPastTheDeadline", nativeItem(QStringLiteral("e1"), QStringLiteral("h0")),
+            nativeItem(QStringLiteral("e1"), QStringLiteral("h0")), 6'001, false, false},
+        PendingNextCase{"NothingReportedYet",
+                        nativeItem(QStringLiteral("e1"), QStringLiteral("h0")), std::nullopt, 0,
+                        false, true},
+        PendingNextCase{"PressedWithoutEntrySameCatalogId",
+                        nativeItem(std::nullopt, QStringLiteral("h0")),
+                        nativeItem(QStringLiteral("e7"), QStringLiteral("h0")), 0, false, true},
+        PendingNextCase{"PressedWithoutEntryAnotherCatalogId",
+                        nativeItem(std::nullopt, QStringLiteral("h0")),
+                        nativeItem(QStringLiteral("e7"), QStringLiteral("h1")), 0, false, false},
+        PendingNextCase{"PressedInAnotherSession",
+                        nativeItem(QStringLiteral("e1"), QStringLiteral("h0")),
+                        nativeItem(QStringLiteral("e1"), QStringLiteral("h0")), 0, true, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// --- a native item outside the shared queue ---
+
+struct ForeignItemCase {
+    const char *name;
+    // The song the host's player is moved to, outside the app.
+    const char *songId;
+    const char *isrc;
+    const char *title;
+    // Whether an observation commits it, and as which entry of the queue.
+    bool committed;
+    const char *committedAs;
+};
+
+class ShareHostForeignItemTest
+    : public ShareLinkHostIntegrationTest
+    , public ::testing::WithParamInterface<ForeignItemCase> {};
+
+// An observation whose native item is no entry of the shared queue is not
+// committed: the coordinator hears why, and the session keeps its song.
+TEST_P(ShareHostForeignItemTest, OnlyANativeItemOfTheSharedQueueIsCommitted) {
+    const ForeignItemCase &c = GetParam();
+    hostThreeSongs();
+    ASSERT_FALSE(HasFatalFailure());
+    host::platform::Song song;
+    song.id = QString::fromLatin1(c.songId);
+    song.title = QString::fromLatin1(c.title);
+    song.artistName = QStringLiteral("Artist");
+    song.isrc = QString::fromLatin1(c.isrc);
+    song.durationSeconds = 180.0;
+    host.catalog.addSong(song);
+    host.player.appendEntry(song);
+    const QString entry = host.player.entries().back().id;
+    ASSERT_TRUE(host.player.setCurrentEntry(entry));
+    rig.run(3'000);
+    const qint64 revision = session().revision;
+    const std::optional<QString> published = rig.finish(rig.bloc->publishCurrentState());
+    ASSERT_FALSE(published.has_value()) << published->toStdString();
+    rig.run(1'000);
+
+    const int blocked = rig.blocLog.count(QStringLiteral("reason=native_track_not_in_queue"));
+    if (c.committed) {
+        EXPECT_EQ(blocked, 0) << rig.blocLog.all().toStdString();
+        EXPECT_GT(session().revision, revision);
+        EXPECT_EQ(committedCurrentCatalogId(), QString::fromLatin1(c.committedAs));
+    } else {
+        EXPECT_GE(blocked, 1) << rig.blocLog.all().toStdString();
+        EXPECT_EQ(session().revision, revision);
+        EXPECT_EQ(committedCurrentCatalogId(), QStringLiteral("h0"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShareHostForeignItemTest,
+    ::testing::Values(ForeignItemCase{"AnEntryOfTheQueue", "h2", "USh2", "Song h2", true, "h2"},
+                      ForeignItemCase{"ASongOutsideTheQueue", "x9", "USx9", "Elsewhere", false, ""},
+                      ForeignItemCase{"AnotherIdOfAnEntrysIsrc", "x8", "USh1", "Song h1", true,
+                                      "h1"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace lirva::app::share_link

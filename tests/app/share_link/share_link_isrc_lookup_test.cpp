@@ -37,7 +37,7 @@ protected:
     void schedule(const ShareSessionContextPtr &context, const SharedQueueSourceWindow &window) {
         const playback::CurrentPlayModel model(QStringLiteral("Queue"),
                                                playback::CurrentPlayModel::Args{0, window.songs});
-        owned->bloc->scheduleQueueHydration(context, model, window);
+        owned->bloc->host().scheduleQueueHydration(context, model, window);
         owned->pump();
     }
 

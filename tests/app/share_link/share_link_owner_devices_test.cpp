@@ -121,7 +121,7 @@ TEST_F(ShareLinkOwnerDevicesTest, RegisteringPutsThisComputerInItsPersonalSessio
     EXPECT_EQ(a->coordinator->context()->localPlaybackMode,
               shared_playback::SharedPlaybackLocalMode::playOnThisDevice);
     EXPECT_EQ(registry->primaryDeviceId(), QStringLiteral("fake-device-1"));
-    EXPECT_EQ(a->bloc->currentPlayBloc(), a->currentPlay);
+    EXPECT_EQ(a->bloc->context().currentPlayBloc(), a->currentPlay);
     // The fake says who registered, under which name and platform.
     EXPECT_EQ(fakeLog
                   .filter(QStringLiteral("owner device registered: user=fake-user-1, "
@@ -266,7 +266,7 @@ TEST_F(ShareLinkOwnerDevicesTest, RemovingTheSteeredDeviceLeavesItsSessionAndFal
         return a->bloc->state().activeSession &&
                a->bloc->state().activeSession->ownerId == QStringLiteral("fake-device-2");
     }));
-    const std::shared_ptr<playback::CurrentPlayBloc> steered = a->bloc->currentPlayBloc();
+    const std::shared_ptr<playback::CurrentPlayBloc> steered = a->bloc->context().currentPlayBloc();
     ASSERT_NE(steered, a->currentPlay);
     EXPECT_EQ(registry->selectedDeviceId(), QStringLiteral("fake-device-2"));
     const QString connection = a->coordinator->context()->connectionId;
@@ -293,7 +293,7 @@ TEST_F(ShareLinkOwnerDevicesTest, RemovingTheSteeredDeviceLeavesItsSessionAndFal
     EXPECT_EQ(left[0].value("deviceId", ""), "fake-device-1");
     EXPECT_TRUE(until([&steered]() { return steered->isClosing(); }));
     EXPECT_EQ(registry->selectedDeviceId(), QStringLiteral("fake-device-1"));
-    EXPECT_EQ(a->bloc->currentPlayBloc(), a->currentPlay);
+    EXPECT_EQ(a->bloc->context().currentPlayBloc(), a->currentPlay);
     EXPECT_EQ(a->bloc->state().selectedOwnerDeviceId, QStringLiteral("fake-device-1"));
 }
 
@@ -311,7 +311,7 @@ TEST_F(ShareLinkOwnerDevicesTest, AnAnswerWithoutADeviceIdSelectsTheLinkOwner) {
     })) << a->blocLog.all().toStdString();
     EXPECT_EQ(registry->selectedDeviceId(), QStringLiteral("fake-device-1"));
     EXPECT_EQ(registry->primaryDeviceId(), QStringLiteral("fake-device-1"));
-    EXPECT_EQ(a->bloc->currentPlayBloc(), a->currentPlay);
+    EXPECT_EQ(a->bloc->context().currentPlayBloc(), a->currentPlay);
 }
 
 struct FailureCase {

@@ -211,7 +211,7 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_CloseAndLeaveReachTheBackend) {
     EXPECT_TRUE(until([this]() {
         return b->blocLog.count(QStringLiteral("Event: RegisterOwnerPlaybackDeviceEvent")) == 1;
     }));
-    EXPECT_FALSE(b->bloc->hasPendingSessionCleanup());
+    EXPECT_FALSE(b->bloc->session().hasPendingSessionCleanup());
 
     // A owns the session: closing ends it for everyone.
     auto closedA = std::make_shared<bool>(false);

@@ -202,7 +202,7 @@ TEST_F(ShareLinkSwitchingTest, ModeSwitch_RemoteOnlyPausesThisPlayerAndPlayingAl
     EXPECT_EQ(remote.connectionStatus, ShareConnectionStatus::connected);
     EXPECT_EQ(remote.activeSession->shortId, shortId);
     EXPECT_EQ(b->manager->controllerMode(), ControllerMode::controlOnly);
-    EXPECT_FALSE(b->bloc->sessionTransitionInProgress());
+    EXPECT_FALSE(b->bloc->session().sessionTransitionInProgress());
     EXPECT_NE(hostB.player.state().status, PlaybackStatus::Playing);
     // The old connection was left; the new one steers only.
     std::vector<Connection> ofB = connectionsOf(shortId, QStringLiteral("fake-user-2"));
@@ -263,7 +263,7 @@ TEST_P(ShareLinkModeWithoutNewConnectionTest, ChangesOnlyTheLocalMode) {
     EXPECT_EQ(app.bloc->state().controllerMode, c.expectedMode);
     EXPECT_EQ(app.manager->controllerMode(), c.expectedMode);
     EXPECT_EQ(app.bloc->state().error, c.expectedError);
-    EXPECT_FALSE(app.bloc->sessionTransitionInProgress());
+    EXPECT_FALSE(app.bloc->session().sessionTransitionInProgress());
     EXPECT_TRUE(app.bloc->state().activeSession.has_value());
     // No connection was replaced.
     EXPECT_EQ(int(fakes.sharedSessions().requests().filter(u"/leave").size()), leavesBefore);
@@ -302,7 +302,7 @@ TEST_F(ShareLinkSwitchingTest, ModeSwitch_AFailedLeaveEndsTheSwitchAndTheBlocGoe
     // The switch is over: observations, intents and statuses count again;
     // the computer is back in its own personal session, and a new session
     // can start.
-    EXPECT_FALSE(b->bloc->sessionTransitionInProgress());
+    EXPECT_FALSE(b->bloc->session().sessionTransitionInProgress());
     ASSERT_TRUE(until([this]() {
         return b->inOwnPersonalSession(QStringLiteral("fake-device-2"));
     })) << logs().toStdString();
@@ -326,7 +326,7 @@ TEST_F(ShareLinkSwitchingTest, ModeSwitch_AFailedReconnectResumesThePausedPlayer
     fakes.sharedSessions().setClockAnswer(std::nullopt);
     ASSERT_TRUE(failed.error.has_value()) << logs().toStdString();
     EXPECT_TRUE(failed.error->startsWith(QString::fromUtf8(kModeFailurePrefix)));
-    EXPECT_FALSE(b->bloc->sessionTransitionInProgress());
+    EXPECT_FALSE(b->bloc->session().sessionTransitionInProgress());
     // Both of B's connections are gone on the server, and B plays again.
     EXPECT_EQ(activeCount(connectionsOf(shortId, QStringLiteral("fake-user-2"))), 0);
     EXPECT_EQ(b->blocLog.count(QStringLiteral("Shared playback cleanup failed after ")), 0);
@@ -360,11 +360,12 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_ThisComputerSteersTheOtherAndNextMove
     EXPECT_EQ(switched.controllerMode, ControllerMode::controlOnly);
     EXPECT_EQ(switched.selectedOwnerDeviceId, QStringLiteral("fake-device-2"));
     EXPECT_FALSE(switched.activeFamilyRelationshipId.has_value());
-    EXPECT_FALSE(a->bloc->sessionTransitionInProgress());
+    EXPECT_FALSE(a->bloc->session().sessionTransitionInProgress());
     EXPECT_FALSE(a->manager->isDeviceSwitching());
     // A steers with the other device's own current-play bloc.
-    EXPECT_EQ(a->bloc->currentPlayBloc(), registryA->blocFor(QStringLiteral("fake-device-2")));
-    EXPECT_NE(a->bloc->currentPlayBloc(), a->currentPlay);
+    EXPECT_EQ(a->bloc->context().currentPlayBloc(),
+              registryA->blocFor(QStringLiteral("fake-device-2")));
+    EXPECT_NE(a->bloc->context().currentPlayBloc(), a->currentPlay);
     // A ended its own session (it hosted it) and sits in B's as a remote
     // control.
     ASSERT_NE(fakes.sharedSessions().sessionOfLink(ownShortId), nullptr);
@@ -409,7 +410,7 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_AFailedConnectionLeavesTheServerConne
     EXPECT_EQ(undone.selectedOwnerDeviceId, QStringLiteral("fake-device-1"));
     const std::optional<ShareLink> &attached = a->manager->activeShareLink();
     EXPECT_FALSE(attached && attached->ownerId == QStringLiteral("fake-device-2"));
-    EXPECT_EQ(a->bloc->currentPlayBloc(), a->currentPlay);
+    EXPECT_EQ(a->bloc->context().currentPlayBloc(), a->currentPlay);
     EXPECT_EQ(a->blocLog.count(QStringLiteral("Owner playback device connection failed: ")), 1);
     // No connection of A stays in B's session.
     const std::vector<Connection> ofA = connectionsOf(otherShortId, QStringLiteral("fake-user-1"));
@@ -478,7 +479,7 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_AFailureBeforeTheCoordinatorHoldsItLe
     }
     ASSERT_EQ(fromA.size(), 1U);
     EXPECT_FALSE(fromA[0].active);
-    EXPECT_FALSE(a->bloc->sessionTransitionInProgress());
+    EXPECT_FALSE(a->bloc->session().sessionTransitionInProgress());
     EXPECT_FALSE(a->manager->isDeviceSwitching());
 }
 
@@ -491,7 +492,7 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_AConnectRefusalRestoresThePreviousDev
         *a, std::make_shared<SelectOwnerPlaybackDeviceEvent>(QStringLiteral("fake-device-9")));
     EXPECT_EQ(undone.ownerDevicesError, QString::fromUtf8(kDevicesFailure));
     EXPECT_EQ(undone.selectedOwnerDeviceId, QStringLiteral("fake-device-1"));
-    EXPECT_FALSE(a->bloc->sessionTransitionInProgress());
+    EXPECT_FALSE(a->bloc->session().sessionTransitionInProgress());
     EXPECT_FALSE(a->manager->isDeviceSwitching());
     EXPECT_EQ(a->blocLog.count(QStringLiteral("Owner playback device switch failed: ")), 1);
     // It had left its personal session for the switch: it is back in it.
@@ -565,7 +566,7 @@ TEST_F(ShareLinkSwitchingTest, FamilyDevice_AnUnknownDeviceFailsAndTellsTheScree
     EXPECT_FALSE(failed.activeSession.has_value());
     EXPECT_FALSE(failed.activeFamilyRelationshipId.has_value());
     EXPECT_FALSE(failed.selectedOwnerDeviceId.has_value());
-    EXPECT_FALSE(a->bloc->sessionTransitionInProgress());
+    EXPECT_FALSE(a->bloc->session().sessionTransitionInProgress());
     EXPECT_FALSE(a->manager->isDeviceSwitching());
     EXPECT_EQ(a->blocLog.count(QStringLiteral("Family playback device switch failed: ")), 1);
 }
@@ -611,7 +612,7 @@ TEST_F(ShareLinkSwitchingTest, DeviceSwitch_APublicSessionShowsTheConflictInstea
     // Still in A's session; nothing was connected.
     EXPECT_EQ(b->bloc->state().activeSession->shortId, shortId);
     EXPECT_EQ(fakes.sharedSessions().requests().filter(u"/connect").size(), connectsBefore);
-    EXPECT_FALSE(b->bloc->sessionTransitionInProgress());
+    EXPECT_FALSE(b->bloc->session().sessionTransitionInProgress());
 }
 
 // A steers the other device remotely, then plays along with it: the
@@ -626,7 +627,8 @@ TEST_F(ShareLinkSwitchingTest, ModeSwitch_OnAnotherDevicePlayingAlongUsesThisCom
     ASSERT_TRUE(until([this]() {
         return a->coordinator->status() == SharedPlaybackUiStatus::synced;
     })) << logs().toStdString();
-    ASSERT_EQ(a->bloc->currentPlayBloc(), registryA->blocFor(QStringLiteral("fake-device-2")));
+    ASSERT_EQ(a->bloc->context().currentPlayBloc(),
+              registryA->blocFor(QStringLiteral("fake-device-2")));
 
     settle(*a, std::make_shared<ChangeControllerModeEvent>(ControllerMode::listenLoose));
     const ShareLinkState &along = a->bloc->state();
@@ -634,7 +636,7 @@ TEST_F(ShareLinkSwitchingTest, ModeSwitch_OnAnotherDevicePlayingAlongUsesThisCom
     EXPECT_EQ(along.controllerMode, ControllerMode::listenLoose);
     EXPECT_EQ(along.myRole, SessionRole::Controller);
     EXPECT_EQ(along.activeSession->ownerId, QStringLiteral("fake-device-2"));
-    EXPECT_EQ(a->bloc->currentPlayBloc(), a->currentPlay);
+    EXPECT_EQ(a->bloc->context().currentPlayBloc(), a->currentPlay);
     const Connection *mine =
         fakes.sharedSessions().connection(a->coordinator->context()->connectionId);
     ASSERT_NE(mine, nullptr);

@@ -1,7 +1,7 @@
 // The host's one-step Next for a controller's selectTrack: only to the very
 // next entry, only when the player's report can tell that entry apart, and
 // verified by at most three reads 100 ms apart on the virtual clock.
-#include "app/share_link/shared_native_next.h"
+#include "app/share_link/host/shared_native_next.h"
 #include "utils/spawn.h"
 #include "utils/virtual_scheduler.h"
 

@@ -24,7 +24,7 @@ using shared_playback::ShareSessionContextPtr;
 // The catalogue, or LocalizationNotInitialized before it is loaded. Asked
 // for again after each wait: a locale change replaces it.
 const l10n::CustomLocalization &shareTexts(const ShareLinkBloc &bloc) {
-    const auto &source = bloc.services().localization;
+    const auto &source = bloc.context().services().localization;
     const l10n::CustomLocalization *texts = source ? source() : nullptr;
     if (texts == nullptr) {
         throw utils::LocalizationNotInitialized();
@@ -37,7 +37,7 @@ QString sessionEventErrorText(const std::exception_ptr &error) {
 }
 
 void logError(const ShareLinkBloc &bloc, const QString &message, const std::exception_ptr &error) {
-    bloc.log().e(message, utils::LogError(error), log_text::tag());
+    bloc.context().log().e(message, utils::LogError(error), log_text::tag());
 }
 
 std::vector<ShareLink> withNewLinkFirst(const ShareLink &link,
@@ -54,15 +54,17 @@ std::vector<ShareLink> withNewLinkFirst(const ShareLink &link,
 // Hands the new invitation to the share sheet (on this desktop: the
 // clipboard); not awaited.
 void shareNewInvitation(const ShareLinkBloc &bloc, const ShareLink &link) {
-    const std::shared_ptr<ShareInvitationOutlet> &outlet = bloc.services().invitationOutlet;
+    const std::shared_ptr<ShareInvitationOutlet> &outlet =
+        bloc.context().services().invitationOutlet;
     if (!outlet) {
-        bloc.log().w(QStringLiteral("Invitation not shared: no share outlet, shortId=") +
-                         log_text::orNull(link.shortId),
-                     log_text::tag());
+        bloc.context().log().w(QStringLiteral("Invitation not shared: no share outlet, shortId=") +
+                                   log_text::orNull(link.shortId),
+                               log_text::tag());
         return;
     }
-    const QString host =
-        bloc.services().webHost.isEmpty() ? QStringLiteral("lirva.app") : bloc.services().webHost;
+    const QString host = bloc.context().services().webHost.isEmpty()
+                             ? QStringLiteral("lirva.app")
+                             : bloc.context().services().webHost;
     outlet->shareInvitation(shareTexts(bloc).shareInviteMessage(shareUrl(link, host)), link.name);
 }
 
@@ -77,16 +79,17 @@ QCoro::Task<void> closeShareSession(ShareLinkBloc &bloc, CloseSink sink,
                                     std::function<void()> onDone, bool reRegisterOwnerDevice) {
     const ShareLinkState &state = bloc.state();
     const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
-        bloc.sharedCoordinator();
-    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.sharedManager();
+        bloc.context().sharedCoordinator();
+    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.context().sharedManager();
     if (state.activePublicInvitation) {
         const std::optional<QString> sessionId =
             coordinator->context() ? std::optional<QString>(coordinator->context()->sessionId)
                                    : std::nullopt;
-        bloc.log().i(QStringLiteral("Playback-device invitation deactivated locally: shortId=") +
-                         log_text::orNull(state.activePublicInvitation->shortId) +
-                         QStringLiteral(", session=") + log_text::orNull(sessionId),
-                     log_text::tag());
+        bloc.context().log().i(
+            QStringLiteral("Playback-device invitation deactivated locally: shortId=") +
+                log_text::orNull(state.activePublicInvitation->shortId) +
+                QStringLiteral(", session=") + log_text::orNull(sessionId),
+            log_text::tag());
         sink.push(state.copyWithoutError({.clearActivePublicInvitation = true}));
         if (onDone) {
             onDone();
@@ -104,7 +107,7 @@ QCoro::Task<void> closeShareSession(ShareLinkBloc &bloc, CloseSink sink,
         co_return;
     }
     sink.push(bloc.state().clearSession());
-    bloc.trackPendingSessionCleanup(
+    bloc.session().trackPendingSessionCleanup(
         finishRemoteLeaveInBackground(bloc, std::move(leave), std::move(onDone)));
     if (!wasPersonal && reRegisterOwnerDevice) {
         bloc.add(std::make_shared<RegisterOwnerPlaybackDeviceEvent>(true));
@@ -117,7 +120,7 @@ QCoro::Task<void> closeShareSession(ShareLinkBloc &bloc, CloseSink sink,
 QCoro::Task<void> createOnPersonalSession(ShareLinkBloc &bloc,
                                           bloc::Emitter<ShareLinkState> emitter, ShareLink personal,
                                           QString linkName, SessionMode linkMode, bool share) {
-    const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc.services().api;
+    const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc.context().services().api;
     std::exception_ptr failure;
     try {
         const QString deviceId = personal.ownerId.value_or(QString()).trimmed();
@@ -163,10 +166,10 @@ QCoro::Task<void> createOnPersonalSession(ShareLinkBloc &bloc,
 // A session of its own, hosted here.
 QCoro::Task<void> createHostedSession(ShareLinkBloc &bloc, bloc::Emitter<ShareLinkState> emitter,
                                       QString linkName, SessionMode linkMode, bool share) {
-    const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc.services().api;
+    const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc.context().services().api;
     const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
-        bloc.sharedCoordinator();
-    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.sharedManager();
+        bloc.context().sharedCoordinator();
+    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.context().sharedManager();
     ShareSessionContextPtr context;
     bool attached = false;
     std::exception_ptr failure;
@@ -174,7 +177,7 @@ QCoro::Task<void> createHostedSession(ShareLinkBloc &bloc, bloc::Emitter<ShareLi
         if (!api) {
             throw std::logic_error("No shared playback REST client");
         }
-        co_await bloc.waitForPendingSessionCleanup();
+        co_await bloc.session().waitForPendingSessionCleanup();
         if (emitter.isDone()) {
             co_return;
         }
@@ -268,10 +271,11 @@ bool refuseInvalidShortId(ShareLinkBloc &bloc, bloc::Emitter<ShareLinkState> &em
     if (base::deep_link::isShareLinkShortId(id)) {
         return false;
     }
-    bloc.log().w(QStringLiteral("Shared playback join refused: the id is not a share link id, "
-                                "length=") +
-                     QString::number(id.size()),
-                 log_text::tag());
+    bloc.context().log().w(
+        QStringLiteral("Shared playback join refused: the id is not a share link id, "
+                       "length=") +
+            QString::number(id.size()),
+        log_text::tag());
     emitter(bloc.state().copyWith(
         {.error = JoinShareLinkEvent::invalidShortIdMessage(bloc), .isLoading = false}));
     return true;
@@ -291,9 +295,9 @@ struct OwnInvitationCheck {
 QCoro::Task<OwnInvitationCheck> activateOwnInvitation(ShareLinkBloc &bloc,
                                                       bloc::Emitter<ShareLinkState> emitter,
                                                       QString id, ShareLink personal) {
-    const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc.services().api;
+    const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc.context().services().api;
     const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
-        bloc.sharedCoordinator();
+        bloc.context().sharedCoordinator();
     OwnInvitationCheck check;
     bool activated = false;
     std::exception_ptr failure;
@@ -317,11 +321,12 @@ QCoro::Task<OwnInvitationCheck> activateOwnInvitation(ShareLinkBloc &bloc,
                 if (emitter.isDone()) {
                     co_return check;
                 }
-                bloc.log().i(QStringLiteral("Legacy public invitation bound to personal session: "
-                                            "device=") +
-                                 deviceId + QStringLiteral(", shortId=") + id +
-                                 QStringLiteral(", session=") + log_text::orNull(sessionId),
-                             log_text::tag());
+                bloc.context().log().i(
+                    QStringLiteral("Legacy public invitation bound to personal session: "
+                                   "device=") +
+                        deviceId + QStringLiteral(", shortId=") + id +
+                        QStringLiteral(", session=") + log_text::orNull(sessionId),
+                    log_text::tag());
             }
             std::optional<std::vector<ShareLink>> myLinks = bloc.state().myLinks;
             if (myLinks) {
@@ -331,11 +336,12 @@ QCoro::Task<OwnInvitationCheck> activateOwnInvitation(ShareLinkBloc &bloc,
                     }
                 }
             }
-            bloc.log().i(QStringLiteral("Playback-device invitation activated on personal "
-                                        "session: preserving playback control for device=") +
-                             deviceId + QStringLiteral(", shortId=") + id +
-                             QStringLiteral(", session=") + log_text::orNull(sessionId),
-                         log_text::tag());
+            bloc.context().log().i(
+                QStringLiteral("Playback-device invitation activated on personal "
+                               "session: preserving playback control for device=") +
+                    deviceId + QStringLiteral(", shortId=") + id + QStringLiteral(", session=") +
+                    log_text::orNull(sessionId),
+                log_text::tag());
             emitter(bloc.state().copyWithoutError(
                 {.activePublicInvitation = check.link, .isLoading = false, .myLinks = myLinks}));
             activated = true;
@@ -365,22 +371,22 @@ QCoro::Task<OwnInvitationCheck> activateOwnInvitation(ShareLinkBloc &bloc,
 QCoro::Task<ShareSessionContextPtr>
 claimWaitingHostLease(ShareLinkBloc &bloc, std::shared_ptr<shared_playback::SharedPlaybackApi> api,
                       ShareSessionContextPtr context) {
-    bloc.log().i(
+    bloc.context().log().i(
         QStringLiteral(
             "Shared playback owner joined waiting session; claiming host lease: session=") +
             context->sessionId + QStringLiteral(", connection=") + context->connectionId +
             QStringLiteral(", generation=") + QString::number(context->generation),
         log_text::tag());
-    const std::weak_ptr<bool> alive = bloc.lifetime();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
     ShareSessionContextPtr claimed =
         co_await api->resumeHost(context->sessionId, context->connectionId);
-    if (!alive.expired()) {
-        bloc.log().i(QStringLiteral("Shared playback owner host lease claimed: session=") +
-                         claimed->sessionId + QStringLiteral(", connection=") +
-                         claimed->connectionId + QStringLiteral(", generation=") +
-                         QString::number(claimed->generation) + QStringLiteral(", lease=") +
-                         log_text::orNull(claimed->hostLeaseId),
-                     log_text::tag());
+    if (*alive) {
+        bloc.context().log().i(
+            QStringLiteral("Shared playback owner host lease claimed: session=") +
+                claimed->sessionId + QStringLiteral(", connection=") + claimed->connectionId +
+                QStringLiteral(", generation=") + QString::number(claimed->generation) +
+                QStringLiteral(", lease=") + log_text::orNull(claimed->hostLeaseId),
+            log_text::tag());
     }
     co_return claimed;
 }
@@ -438,10 +444,10 @@ QCoro::Task<void> JoinShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
         co_return;
     }
     emitter(bloc.state().copyWith({.isLoading = true}));
-    const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc.services().api;
+    const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc.context().services().api;
     const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
-        bloc.sharedCoordinator();
-    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.sharedManager();
+        bloc.context().sharedCoordinator();
+    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.context().sharedManager();
     std::optional<ShareLink> link;
     const std::optional<ShareLink> personal = personalShareLink(bloc);
 
@@ -468,7 +474,7 @@ QCoro::Task<void> JoinShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
             }
             emitter(bloc.state().clearSession().copyWith({.isLoading = true}));
         }
-        co_await bloc.waitForPendingSessionCleanup();
+        co_await bloc.session().waitForPendingSessionCleanup();
         if (emitter.isDone()) {
             co_return;
         }
@@ -553,11 +559,11 @@ QCoro::Task<void> CloseShareSessionEvent::applyAsync(ShareLinkBloc &bloc,
 QCoro::Task<void>
 DisconnectAndRetryShareSessionEvent::applyAsync(ShareLinkBloc &bloc,
                                                 bloc::Emitter<ShareLinkState> emitter) {
-    const std::weak_ptr<bool> alive = bloc.lifetime();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
     const std::shared_ptr<ShareLinkEvent> blocked = blockedEvent;
     if (hasActivePublicShareSession(bloc) && shareSessionIdentity(bloc) == sessionIdentity) {
         // Still the session the conflict was about: leave it first.
-        bloc.setSessionTransitionInProgress(true);
+        bloc.session().setSessionTransitionInProgress(true);
         auto push = [emitter](ShareLinkState state) {
             emitter(state.copyWithoutError({.isLoading = true}));
         };
@@ -568,13 +574,13 @@ DisconnectAndRetryShareSessionEvent::applyAsync(ShareLinkBloc &bloc,
         try {
             co_await closeShareSession(bloc, std::move(sink), std::move(noOnDone), false);
             if (!emitter.isDone()) {
-                co_await bloc.waitForPendingSessionCleanup();
+                co_await bloc.session().waitForPendingSessionCleanup();
             }
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!alive.expired()) {
-            bloc.setSessionTransitionInProgress(false);
+        if (*alive) {
+            bloc.session().setSessionTransitionInProgress(false);
         }
         if (failure) {
             std::rethrow_exception(failure);

@@ -32,7 +32,7 @@ std::optional<ShareLink> sessionLink(const ShareLinkBloc &bloc) {
     if (bloc.state().activeSession) {
         return bloc.state().activeSession;
     }
-    return bloc.manager().activeShareLink();
+    return bloc.context().manager().activeShareLink();
 }
 
 QString sessionErrorLogText(const std::exception_ptr &error) {
@@ -42,7 +42,7 @@ QString sessionErrorLogText(const std::exception_ptr &error) {
 } // namespace
 
 ShareSessionIdentity shareSessionIdentity(const ShareLinkBloc &bloc) {
-    const shared_playback::ShareSessionContextPtr &context = bloc.coordinator().context();
+    const shared_playback::ShareSessionContextPtr &context = bloc.context().coordinator().context();
     ShareSessionIdentity identity;
     if (context) {
         identity.connectionId = context->connectionId;
@@ -56,7 +56,8 @@ ShareSessionIdentity shareSessionIdentity(const ShareLinkBloc &bloc) {
 bool hasActiveShareSession(const ShareLinkBloc &bloc) {
     const ShareLinkState &state = bloc.state();
     return state.activePublicInvitation.has_value() || state.activeSession.has_value() ||
-           bloc.manager().activeShareLink().has_value() || bloc.coordinator().context() != nullptr;
+           bloc.context().manager().activeShareLink().has_value() ||
+           bloc.context().coordinator().context() != nullptr;
 }
 
 bool hasActivePublicShareSession(const ShareLinkBloc &bloc) {
@@ -95,7 +96,7 @@ bool isAccountRequired(const std::exception_ptr &error) {
 
 QString shareLinkInlineText(const ShareLinkBloc &bloc, const QString &english,
                             const QString &russian) {
-    const auto &languageCode = bloc.services().languageCode;
+    const auto &languageCode = bloc.context().services().languageCode;
     return languageCode && languageCode() == QStringLiteral("ru") ? russian : english;
 }
 
@@ -126,13 +127,13 @@ QString shareUrl(const ShareLink &link, const QString &webHost) {
 
 ShareLinkState sessionConflictState(ShareLinkBloc &bloc, std::shared_ptr<ShareLinkEvent> event) {
     const ShareLinkState &state = bloc.state();
-    const shared_playback::ShareSessionContextPtr &context = bloc.coordinator().context();
+    const shared_playback::ShareSessionContextPtr &context = bloc.context().coordinator().context();
     auto conflict = std::make_shared<ShareSessionConflict>();
     const ShareSessionIdentity identity = shareSessionIdentity(bloc);
     ShareLinkBloc *target = &bloc;
-    const std::weak_ptr<bool> alive = bloc.lifetime();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
     conflict->retry = [target, alive, event, identity]() {
-        if (alive.expired() || target->isClosed()) {
+        if (!*alive || target->isClosed()) {
             return;
         }
         target->add(std::make_shared<DisconnectAndRetryShareSessionEvent>(event, identity));
@@ -144,8 +145,8 @@ ShareLinkState sessionConflictState(ShareLinkBloc &bloc, std::shared_ptr<ShareLi
         conflict->sessionName = state.activePublicInvitation->name;
     } else if (state.activeSession) {
         conflict->sessionName = state.activeSession->name;
-    } else if (bloc.manager().activeShareLink()) {
-        conflict->sessionName = bloc.manager().activeShareLink()->name;
+    } else if (bloc.context().manager().activeShareLink()) {
+        conflict->sessionName = bloc.context().manager().activeShareLink()->name;
     }
     ShareLinkStateChanges changes;
     changes.isLoading = false;
@@ -157,12 +158,12 @@ ShareLinkState sessionConflictState(ShareLinkBloc &bloc, std::shared_ptr<ShareLi
 QCoro::Task<void> cleanupFailedSharedConnection(ShareLinkBloc &bloc, bool closeForOwner,
                                                 shared_playback::ShareSessionContextPtr context,
                                                 QString stage) {
-    const std::weak_ptr<bool> alive = bloc.lifetime();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
     const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
-        bloc.sharedCoordinator();
-    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.sharedManager();
-    const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc.services().api;
-    utils::Logger &logger = bloc.log();
+        bloc.context().sharedCoordinator();
+    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.context().sharedManager();
+    const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc.context().services().api;
+    utils::Logger &logger = bloc.context().log();
     std::exception_ptr failure;
     try {
         if (coordinator->context()) {
@@ -177,7 +178,7 @@ QCoro::Task<void> cleanupFailedSharedConnection(ShareLinkBloc &bloc, bool closeF
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && !alive.expired()) {
+    if (failure && *alive) {
         logger.e(QStringLiteral("Shared playback cleanup failed after ") + stage +
                      QStringLiteral(": ") + sessionErrorLogText(failure),
                  utils::LogError(failure), log_text::tag());
@@ -186,7 +187,8 @@ QCoro::Task<void> cleanupFailedSharedConnection(ShareLinkBloc &bloc, bool closeF
 }
 
 void returnToPersonalSession(ShareLinkBloc &bloc) {
-    if (bloc.isClosed() || bloc.sessionTransitionInProgress() || hasActiveShareSession(bloc)) {
+    if (bloc.isClosed() || bloc.session().sessionTransitionInProgress() ||
+        hasActiveShareSession(bloc)) {
         return;
     }
     bloc.add(std::make_shared<RegisterOwnerPlaybackDeviceEvent>(true));
@@ -197,8 +199,8 @@ QCoro::Task<void> leaveActivePersonalSession(ShareLinkBloc &bloc) {
         co_return;
     }
     const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
-        bloc.sharedCoordinator();
-    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.sharedManager();
+        bloc.context().sharedCoordinator();
+    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.context().sharedManager();
     const bool hosting = coordinator->context() && coordinator->context()->capabilities.isHost;
     std::exception_ptr failure;
     try {
@@ -216,10 +218,10 @@ QCoro::Task<bool>
 pauseLocalPlaybackForRemoteMode(ShareLinkBloc &bloc,
                                 std::shared_ptr<playback::CurrentPlayBloc> currentPlayBloc) {
     if (!currentPlayBloc) {
-        currentPlayBloc = bloc.currentPlayBloc();
+        currentPlayBloc = bloc.context().currentPlayBloc();
     }
-    const std::weak_ptr<bool> alive = bloc.lifetime();
-    utils::Logger &logger = bloc.log();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
+    utils::Logger &logger = bloc.context().log();
     services::common::AudioService *audio = currentPlayBloc->deps().audio;
     if (audio == nullptr) {
         throw std::logic_error("local_pause_failed: no player");
@@ -234,7 +236,7 @@ pauseLocalPlaybackForRemoteMode(ShareLinkBloc &bloc,
     if (readFailure) {
         const std::optional<playback::CurrentPlayViewModel> &data = currentPlayBloc->state().data();
         wasPlaying = data && data->playerStateType == PlayerStateType::play;
-        if (!alive.expired()) {
+        if (*alive) {
             logger.w(QStringLiteral("Could not read native player state before remote-only mode; "
                                     "using CurrentPlay fallback=") +
                          log_text::flag(wasPlaying) + QStringLiteral(": ") +
@@ -253,7 +255,7 @@ pauseLocalPlaybackForRemoteMode(ShareLinkBloc &bloc,
         pauseFailure = std::current_exception();
     }
     if (pauseFailure) {
-        if (alive.expired()) {
+        if (!*alive) {
             std::rethrow_exception(pauseFailure);
         }
         logger.e(QStringLiteral("Local player pause failed or could not be verified before "
@@ -277,10 +279,10 @@ QCoro::Task<void> restoreLocalPlaybackAfterFailedRemoteMode(
         co_return;
     }
     if (!currentPlayBloc) {
-        currentPlayBloc = bloc.currentPlayBloc();
+        currentPlayBloc = bloc.context().currentPlayBloc();
     }
-    const std::weak_ptr<bool> alive = bloc.lifetime();
-    utils::Logger &logger = bloc.log();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
+    utils::Logger &logger = bloc.context().log();
     std::exception_ptr failure;
     try {
         services::common::AudioService *audio = currentPlayBloc->deps().audio;
@@ -291,7 +293,7 @@ QCoro::Task<void> restoreLocalPlaybackAfterFailedRemoteMode(
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && !alive.expired()) {
+    if (failure && *alive) {
         logger.e(QStringLiteral("Local player restore failed after remote-only connection "
                                 "failure: ") +
                      sessionErrorLogText(failure),
@@ -301,15 +303,15 @@ QCoro::Task<void> restoreLocalPlaybackAfterFailedRemoteMode(
 
 QCoro::Task<void> finishRemoteLeaveInBackground(ShareLinkBloc &bloc, QCoro::Task<void> leave,
                                                 std::function<void()> onDone) {
-    const std::weak_ptr<bool> alive = bloc.lifetime();
-    utils::Logger &logger = bloc.log();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
+    utils::Logger &logger = bloc.context().log();
     std::exception_ptr failure;
     try {
         co_await std::move(leave);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired()) {
+    if (!*alive) {
         co_return;
     }
     if (failure) {

@@ -4,8 +4,10 @@
 #include "app/playback/current_play_events.h"
 #include "app/playback/current_play_manager.h"
 #include "app/services/common/audio_service.h"
-#include "app/share_link/share_link_bloc.h"
+#include "app/share_link/host/host_observation_run.h"
+#include "app/share_link/host/share_host_role.h"
 #include "app/share_link/share_link_log.h"
+#include "app/share_link/share_role_context.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
 #include "utils/base_exception.h"
 #include "utils/logger.h"
@@ -30,11 +32,11 @@ std::optional<QString> isrcKeyOf(const std::optional<NowPlayingItem> &item) {
 
 } // namespace
 
-QCoro::Task<std::optional<NowPlayingItem>> ShareLinkBloc::safeNowPlayingItem() {
-    if (isRemoteControlMode()) {
+QCoro::Task<std::optional<NowPlayingItem>> ShareHostRole::safeNowPlayingItem() {
+    if (context_.isRemoteControlMode()) {
         co_return std::nullopt;
     }
-    services::common::AudioService *audio = currentPlayBloc_->deps().audio;
+    services::common::AudioService *audio = context_.currentPlayBloc()->deps().audio;
     if (audio == nullptr) {
         co_return std::nullopt;
     }
@@ -42,17 +44,18 @@ QCoro::Task<std::optional<NowPlayingItem>> ShareLinkBloc::safeNowPlayingItem() {
         std::optional<NowPlayingItem> item = co_await audio->nowPlayingAsync();
         co_return item;
     } catch (...) {
-        logger_.w(QStringLiteral("nowPlayingAsync failed: ") + errorText(std::current_exception()),
-                  log_text::tag());
+        context_.log().w(QStringLiteral("nowPlayingAsync failed: ") +
+                             errorText(std::current_exception()),
+                         log_text::tag());
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<PlayerStateType>> ShareLinkBloc::safeNativePlayerState() {
-    if (isRemoteControlMode()) {
+QCoro::Task<std::optional<PlayerStateType>> ShareHostRole::safeNativePlayerState() {
+    if (context_.isRemoteControlMode()) {
         co_return std::nullopt;
     }
-    services::common::AudioService *audio = currentPlayBloc_->deps().audio;
+    services::common::AudioService *audio = context_.currentPlayBloc()->deps().audio;
     if (audio == nullptr) {
         co_return std::nullopt;
     }
@@ -61,18 +64,18 @@ QCoro::Task<std::optional<PlayerStateType>> ShareLinkBloc::safeNativePlayerState
         const PlayerStateType native = co_await audio->currentPlayerStateAsync(true);
         co_return native;
     } catch (...) {
-        logger_.w(QStringLiteral("currentPlayerStateAsync failed: ") +
-                      errorText(std::current_exception()),
-                  log_text::tag());
+        context_.log().w(QStringLiteral("currentPlayerStateAsync failed: ") +
+                             errorText(std::current_exception()),
+                         log_text::tag());
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<RepeatState>> ShareLinkBloc::safeNativeRepeatState() {
-    if (isRemoteControlMode()) {
+QCoro::Task<std::optional<RepeatState>> ShareHostRole::safeNativeRepeatState() {
+    if (context_.isRemoteControlMode()) {
         co_return std::nullopt;
     }
-    services::common::AudioService *audio = currentPlayBloc_->deps().audio;
+    services::common::AudioService *audio = context_.currentPlayBloc()->deps().audio;
     if (audio == nullptr) {
         co_return std::nullopt;
     }
@@ -80,39 +83,38 @@ QCoro::Task<std::optional<RepeatState>> ShareLinkBloc::safeNativeRepeatState() {
         const RepeatState repeat = co_await audio->getRepeatMode();
         co_return repeat;
     } catch (...) {
-        logger_.w(QStringLiteral("getRepeatMode failed: ") + errorText(std::current_exception()),
-                  log_text::tag());
+        context_.log().w(QStringLiteral("getRepeatMode failed: ") +
+                             errorText(std::current_exception()),
+                         log_text::tag());
     }
     co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<double>>
-ShareLinkBloc::safeCurrentPlaybackPosition(std::optional<NowPlayingItem> item) {
-    if (isRemoteControlMode()) {
-        const std::optional<CurrentPlayViewModel> &data = currentPlayBloc_->state().data();
+ShareHostRole::safeCurrentPlaybackPosition(std::optional<NowPlayingItem> item) {
+    if (context_.isRemoteControlMode()) {
+        const std::optional<CurrentPlayViewModel> &data =
+            context_.currentPlayBloc()->state().data();
         co_return data ? data->playbackPosition : std::nullopt;
     }
-    services::common::AudioService *audio = currentPlayBloc_->deps().audio;
-    const std::weak_ptr<bool> alive = alive_;
+    services::common::AudioService *audio = context_.currentPlayBloc()->deps().audio;
+    const std::shared_ptr<const bool> alive = context_.aliveToken();
     if (audio != nullptr) {
         try {
             const double position = co_await audio->currentPlaybackPositionAsync();
-            if (!alive.expired()) {
-                lastNativePosition_ = position;
-                lastNativePositionReadAtMs_ = localNowMs();
-                lastNativePositionServerTimeMs_ = coordinator_->clock().serverNowMs();
-                lastNativePositionItem_ = item;
+            if (*alive) {
+                rememberNativePosition(position, item);
             }
             co_return position;
         } catch (...) {
-            if (!alive.expired()) {
-                logger_.w(QStringLiteral("currentPlaybackPositionAsync failed: ") +
-                              errorText(std::current_exception()),
-                          log_text::tag());
+            if (*alive) {
+                context_.log().w(QStringLiteral("currentPlaybackPositionAsync failed: ") +
+                                     errorText(std::current_exception()),
+                                 log_text::tag());
             }
         }
     }
-    if (alive.expired()) {
+    if (!*alive) {
         co_return std::nullopt;
     }
     // A read that failed shortly after a good read of the same item answers
@@ -120,7 +122,7 @@ ShareLinkBloc::safeCurrentPlaybackPosition(std::optional<NowPlayingItem> item) {
     // hold the whole observation back.
     if (lastNativePosition_ && lastNativePositionReadAtMs_ &&
         sameNativePlaybackItem(lastNativePositionItem_, item) &&
-        localNowMs() - *lastNativePositionReadAtMs_ <= kPositionFallbackMs) {
+        context_.nowMs() - *lastNativePositionReadAtMs_ <= kPositionFallbackMs) {
         // A copy: the fallback stays for the next failed read.
         const std::optional<double> fallback = lastNativePosition_;
         co_return fallback;
@@ -128,14 +130,59 @@ ShareLinkBloc::safeCurrentPlaybackPosition(std::optional<NowPlayingItem> item) {
     co_return std::nullopt;
 }
 
-void ShareLinkBloc::clearPlaybackPositionFallback() {
+void ShareHostRole::rememberNativePosition(double position,
+                                           const std::optional<NowPlayingItem> &item) {
+    lastNativePosition_ = position;
+    lastNativePositionReadAtMs_ = context_.nowMs();
+    lastNativePositionServerTimeMs_ = context_.coordinator().clock().serverNowMs();
+    lastNativePositionItem_ = item;
+}
+
+bool ShareHostRole::readPushedPlayback(HostObservationRun &run) {
+    // A remote control reads nothing of this computer's player: the pulls
+    // below answer it from current play without a question.
+    if (context_.isRemoteControlMode()) {
+        return false;
+    }
+    services::common::AudioService *audio = context_.currentPlayBloc()->deps().audio;
+    const std::optional<services::common::PushedPlayerState> pushed =
+        audio ? audio->pushedPlayerState() : std::nullopt;
+    if (!pushed) {
+        return false;
+    }
+    // One event: the item is the same before and after. It carries no
+    // repeat mode; the observation takes current play's (or the one a
+    // command set that current play does not show yet).
+    run.before = pushed->item;
+    run.after = pushed->item;
+    run.position = pushed->position;
+    run.nativeState = pushed->state;
+    rememberNativePosition(pushed->position, pushed->item);
+    return true;
+}
+
+QCoro::Task<std::optional<PlayerStateType>> ShareHostRole::nativePlayerStateNow() {
+    services::common::AudioService *audio = context_.currentPlayBloc()->deps().audio;
+    if (audio && !context_.isRemoteControlMode()) {
+        if (const std::optional<services::common::PushedPlayerState> pushed =
+                audio->pushedPlayerState()) {
+            const std::optional<PlayerStateType> state = pushed->state;
+            co_return state;
+        }
+    }
+    // A player that never pushed its state is asked.
+    std::optional<PlayerStateType> read = co_await safeNativePlayerState();
+    co_return read;
+}
+
+void ShareHostRole::clearPlaybackPositionFallback() {
     lastNativePosition_.reset();
     lastNativePositionReadAtMs_.reset();
     lastNativePositionServerTimeMs_.reset();
     lastNativePositionItem_.reset();
 }
 
-bool ShareLinkBloc::sameNativePlaybackItem(const std::optional<NowPlayingItem> &a,
+bool ShareHostRole::sameNativePlaybackItem(const std::optional<NowPlayingItem> &a,
                                            const std::optional<NowPlayingItem> &b) {
     if (!a && !b) {
         return true;
@@ -159,19 +206,20 @@ bool ShareLinkBloc::sameNativePlaybackItem(const std::optional<NowPlayingItem> &
     return key.has_value() && key == isrcKeyOf(b);
 }
 
-void ShareLinkBloc::notePendingHostNext(std::optional<NowPlayingItem> item) {
-    pendingHostNext_ =
-        PendingHostNext{coordinator_->context(), localNowMs() + kHostNextDeadlineMs,
-                        std::move(item), currentPlayBloc_->nativeQueueProjectionGeneration()};
+void ShareHostRole::notePendingHostNext(std::optional<NowPlayingItem> item) {
+    pendingHostNext_ = PendingHostNext{
+        context_.coordinator().context(), context_.nowMs() + kHostNextDeadlineMs, std::move(item),
+        context_.currentPlayBloc()->nativeQueueProjectionGeneration()};
 }
 
-bool ShareLinkBloc::hostNextStillPending(const std::optional<NowPlayingItem> &item) {
+bool ShareHostRole::hostNextStillPending(const std::optional<NowPlayingItem> &item) {
     if (!pendingHostNext_) {
         return false;
     }
-    if (!coordinator_->isCurrentContext(pendingHostNext_->context) ||
-        currentPlayBloc_->nativeQueueProjectionGeneration() != pendingHostNext_->projection ||
-        localNowMs() > pendingHostNext_->deadlineMs) {
+    if (!context_.coordinator().isCurrentContext(pendingHostNext_->context) ||
+        context_.currentPlayBloc()->nativeQueueProjectionGeneration() !=
+            pendingHostNext_->projection ||
+        context_.nowMs() > pendingHostNext_->deadlineMs) {
         pendingHostNext_.reset();
         return false;
     }
@@ -196,7 +244,7 @@ bool ShareLinkBloc::hostNextStillPending(const std::optional<NowPlayingItem> &it
     return false;
 }
 
-bool ShareLinkBloc::IsrcLookupKey::operator<(const IsrcLookupKey &other) const {
+bool ShareHostRole::IsrcLookupKey::operator<(const IsrcLookupKey &other) const {
     if (context.owner_before(other.context)) {
         return true;
     }
@@ -212,15 +260,16 @@ bool ShareLinkBloc::IsrcLookupKey::operator<(const IsrcLookupKey &other) const {
     return std::tie(projection, isrc) < std::tie(other.projection, other.isrc);
 }
 
-void ShareLinkBloc::scheduleQueueHydration(const ShareSessionContextPtr &context,
+void ShareHostRole::scheduleQueueHydration(const ShareSessionContextPtr &context,
                                            const playback::CurrentPlayModel &model,
                                            const SharedQueueSourceWindow &window) {
-    if (queueHydrationRunning_ || window.unresolvedSongs.empty() || !services_.songsByIsrc) {
+    if (queueHydrationRunning_ || window.unresolvedSongs.empty() ||
+        !context_.services().songsByIsrc) {
         return;
     }
-    const std::shared_ptr<playback::CurrentPlayBloc> bloc = currentPlayBloc_;
+    const std::shared_ptr<playback::CurrentPlayBloc> bloc = context_.currentPlayBloc();
     const int projection = bloc->nativeQueueProjectionGeneration();
-    const qint64 now = localNowMs();
+    const qint64 now = context_.nowMs();
     for (auto it = isrcLookupNotBefore_.begin(); it != isrcLookupNotBefore_.end();) {
         it = it->second <= now ? isrcLookupNotBefore_.erase(it) : std::next(it);
     }
@@ -267,19 +316,20 @@ void ShareLinkBloc::scheduleQueueHydration(const ShareSessionContextPtr &context
     utils::spawn(runQueueHydration(context, bloc, projection, batch, std::move(targets)));
 }
 
-QCoro::Task<void> ShareLinkBloc::runQueueHydration(ShareSessionContextPtr context,
+QCoro::Task<void> ShareHostRole::runQueueHydration(ShareSessionContextPtr context,
                                                    std::shared_ptr<playback::CurrentPlayBloc> bloc,
                                                    int projection, QStringList batch,
                                                    std::vector<apple::SongPtr> targets) {
-    const std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = context_.aliveToken();
     const std::weak_ptr<playback::CurrentPlayBloc> weakBloc = bloc;
     std::function<bool()> isCurrent = [this, alive, weakBloc, context, projection]() {
         const std::shared_ptr<playback::CurrentPlayBloc> target = weakBloc.lock();
-        return !alive.expired() && !closed_ && target && !target->isClosing() &&
-               target == currentPlayBloc_ && coordinator_->isCurrentContext(context) &&
+        return *alive && !context_.closed() && target && !target->isClosing() &&
+               target == context_.currentPlayBloc() &&
+               context_.coordinator().isCurrentContext(context) &&
                target->nativeQueueProjectionGeneration() == projection;
     };
-    auto lookup = services_.songsByIsrc;
+    auto lookup = context_.services().songsByIsrc;
     try {
         std::vector<apple::SongPtr> found = co_await lookup(batch);
         if (!found.empty() && isCurrent()) {
@@ -290,17 +340,17 @@ QCoro::Task<void> ShareLinkBloc::runQueueHydration(ShareSessionContextPtr contex
             bloc->add(std::move(event));
         }
     } catch (...) {
-        if (!alive.expired()) {
-            logger_.w(QStringLiteral("Shared queue metadata read failed: count=") +
-                          QString::number(batch.size()) + QStringLiteral(", errorType=") +
-                          utils::describeError(std::current_exception()).type,
-                      log_text::tag());
+        if (*alive) {
+            context_.log().w(QStringLiteral("Shared queue metadata read failed: count=") +
+                                 QString::number(batch.size()) + QStringLiteral(", errorType=") +
+                                 utils::describeError(std::current_exception()).type,
+                             log_text::tag());
         }
     }
-    if (alive.expired()) {
+    if (!*alive) {
         co_return;
     }
-    const qint64 then = localNowMs() + kIsrcLookupBackoffMs;
+    const qint64 then = context_.nowMs() + kIsrcLookupBackoffMs;
     for (const QString &key : batch) {
         isrcLookupNotBefore_[{context, bloc, projection, key}] = then;
     }

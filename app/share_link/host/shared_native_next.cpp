@@ -1,4 +1,4 @@
-#include "app/share_link/shared_native_next.h"
+#include "app/share_link/host/shared_native_next.h"
 
 #include "utils/scheduler.h"
 

@@ -1,11 +1,12 @@
 // A controlling participant's side of shared playback: what the user wants
 // becomes at most one pending command for the host; later changes wait per
 // domain and are sent when the host has answered.
+#include "app/share_link/controller/share_controller_role.h"
 #include "app/apple/common/resource_json.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_events.h"
-#include "app/share_link/share_link_bloc.h"
 #include "app/share_link/share_link_log.h"
+#include "app/share_link/share_role_context.h"
 #include "app/share_link/shared_position_math.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
 #include "utils/logger.h"
@@ -82,12 +83,12 @@ QString ctlSnapshotText(const shared_playback::PlaybackSnapshotPtr &snapshot) {
            QString::number(snapshot->revision);
 }
 
-QCoro::Task<void> ctlLogFailure(QCoro::Task<void> task, std::weak_ptr<bool> alive,
+QCoro::Task<void> ctlLogFailure(QCoro::Task<void> task, std::shared_ptr<const bool> alive,
                                 utils::Logger *logger, QString prefix) {
     try {
         co_await std::move(task);
     } catch (...) {
-        if (!alive.expired()) {
+        if (*alive) {
             const std::exception_ptr error = std::current_exception();
             logger->e(prefix + utils::describeError(error).text, utils::LogError(error),
                       log_text::tag());
@@ -97,14 +98,30 @@ QCoro::Task<void> ctlLogFailure(QCoro::Task<void> task, std::weak_ptr<bool> aliv
 
 } // namespace
 
-void ShareLinkBloc::clearControllerQueue() {
+ShareControllerRole::ShareControllerRole(ShareRoleContext &context, ShareHostRole &host)
+    : context_(context), host_(host) {}
+
+void ShareControllerRole::forgetConnection() {
+    lastSnapshotViewModel_.reset();
+    lastSnapshotKey_.reset();
+    queuedRemoteDislike_.reset();
+    clearControllerQueue();
+}
+
+QCoro::Task<void>
+ShareControllerRole::submitObservedIntent(std::optional<CurrentPlayViewModel> desired,
+                                          std::optional<CurrentPlayViewModel> previous) {
+    return submitControllerIntent(std::move(desired), std::move(previous));
+}
+
+void ShareControllerRole::clearControllerQueue() {
     queuedControllerIntent_.reset();
     queuedControllerDomains_.clear();
     controllerDomainVersions_.clear();
     submittedControllerIntents_.clear();
 }
 
-bool ShareLinkBloc::hasQueuedControllerIntentNewerThanSubmitted() const {
+bool ShareControllerRole::hasQueuedControllerIntentNewerThanSubmitted() const {
     if (!queuedControllerIntent_ || queuedControllerDomains_.empty()) {
         return false;
     }
@@ -125,17 +142,17 @@ bool ShareLinkBloc::hasQueuedControllerIntentNewerThanSubmitted() const {
 }
 
 QCoro::Task<void>
-ShareLinkBloc::submitControllerIntent(std::optional<CurrentPlayViewModel> desired,
-                                      std::optional<CurrentPlayViewModel> previousUi,
-                                      bool replayQueuedDomains) {
-    const std::weak_ptr<bool> alive = alive_;
-    const shared_playback::PlaybackSnapshotPtr snapshot = coordinator_->snapshot();
+ShareControllerRole::submitControllerIntent(std::optional<CurrentPlayViewModel> desired,
+                                            std::optional<CurrentPlayViewModel> previousUi,
+                                            bool replayQueuedDomains) {
+    const std::shared_ptr<const bool> alive = context_.aliveToken();
+    const shared_playback::PlaybackSnapshotPtr snapshot = context_.coordinator().snapshot();
     if (!desired || !lastSnapshotViewModel_ || !snapshot || !snapshot->queue) {
-        logger_.d(QStringLiteral("Shared playback controller intent skipped: reason=") +
-                      (!desired                  ? QStringLiteral("no_desired_state")
-                       : !lastSnapshotViewModel_ ? QStringLiteral("no_accepted_snapshot")
-                                                 : QStringLiteral("no_snapshot_queue")),
-                  log_text::tag());
+        context_.log().d(QStringLiteral("Shared playback controller intent skipped: reason=") +
+                             (!desired                  ? QStringLiteral("no_desired_state")
+                              : !lastSnapshotViewModel_ ? QStringLiteral("no_accepted_snapshot")
+                                                        : QStringLiteral("no_snapshot_queue")),
+                         log_text::tag());
         co_return;
     }
     const SharedPlaybackControllerDomains changed =
@@ -145,10 +162,10 @@ ShareLinkBloc::submitControllerIntent(std::optional<CurrentPlayViewModel> desire
     const SharedPlaybackControllerDomains divergent =
         changedSharedPlaybackControllerDomains(*desired, *lastSnapshotViewModel_);
     if (divergent.empty() || (changed.empty() && !replayQueuedDomains)) {
-        logger_.d(QStringLiteral("Shared playback controller intent skipped: reason=") +
-                      (divergent.empty() ? QStringLiteral("matches_accepted_snapshot")
-                                         : QStringLiteral("nothing_changed")),
-                  log_text::tag());
+        context_.log().d(QStringLiteral("Shared playback controller intent skipped: reason=") +
+                             (divergent.empty() ? QStringLiteral("matches_accepted_snapshot")
+                                                : QStringLiteral("nothing_changed")),
+                         log_text::tag());
         co_return;
     }
     for (const SharedPlaybackControllerDomain domain : changed) {
@@ -156,66 +173,71 @@ ShareLinkBloc::submitControllerIntent(std::optional<CurrentPlayViewModel> desire
         ++controllerDomainVersions_[domain];
     }
     queuedControllerIntent_ = desired;
-    const std::optional<PendingPlaybackCommand> &pending = coordinator_->pendingCommand();
-    if (pending || coordinator_->status() == SharedPlaybackUiStatus::commandPending) {
-        logger_.i(QStringLiteral("Shared playback controller intent coalesced behind pending "
-                                 "command: session=") +
-                      ctlSnapshotText(snapshot) + QStringLiteral(", pending=") +
-                      log_text::orNull(pending ? std::optional<QString>(pending->commandId)
-                                               : std::nullopt),
-                  log_text::tag());
+    const std::optional<PendingPlaybackCommand> &pending = context_.coordinator().pendingCommand();
+    if (pending || context_.coordinator().status() == SharedPlaybackUiStatus::commandPending) {
+        context_.log().i(
+            QStringLiteral("Shared playback controller intent coalesced behind pending "
+                           "command: session=") +
+                ctlSnapshotText(snapshot) + QStringLiteral(", pending=") +
+                log_text::orNull(pending ? std::optional<QString>(pending->commandId)
+                                         : std::nullopt),
+            log_text::tag());
         co_return;
     }
     const std::optional<SharedPlaybackControllerIntent> intent =
         deriveSharedPlaybackControllerIntent(queuedControllerDomains_, *desired,
-                                             *lastSnapshotViewModel_, *snapshot, services_.newUuid);
+                                             *lastSnapshotViewModel_, *snapshot,
+                                             context_.services().newUuid);
     if (!intent) {
         clearControllerQueue();
         co_return;
     }
-    logger_.i(QStringLiteral("Shared playback controller intent submitted: session=") +
-                  ctlSnapshotText(snapshot) + QStringLiteral(", type=") +
-                  shared_playback::valueName(intent->type) + QStringLiteral(", target=") +
-                  log_text::orNull(intent->targetTrackInstanceId) + QStringLiteral(", payload=") +
-                  QString::fromStdString(intent->payload.dump()),
-              log_text::tag());
+    context_.log().i(QStringLiteral("Shared playback controller intent submitted: session=") +
+                         ctlSnapshotText(snapshot) + QStringLiteral(", type=") +
+                         shared_playback::valueName(intent->type) + QStringLiteral(", target=") +
+                         log_text::orNull(intent->targetTrackInstanceId) +
+                         QStringLiteral(", payload=") +
+                         QString::fromStdString(intent->payload.dump()),
+                     log_text::tag());
     const std::optional<SharedPlaybackControllerDomain> domain =
         controllerDomainForIntent(intent->type);
     shared_playback::SharedPlaybackSubmitOptions options;
     options.targetTrackInstanceId = intent->targetTrackInstanceId;
     options.payload = intent->payload;
     options.onCommandCreated = [this, alive, domain](const QString &commandId) {
-        if (alive.expired() || !domain) {
+        if (!*alive || !domain) {
             return;
         }
         const auto version = controllerDomainVersions_.find(*domain);
         submittedControllerIntents_[commandId] = SubmittedControllerIntent{
             *domain, version == controllerDomainVersions_.end() ? 0 : version->second};
     };
-    std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator = coordinator_;
+    std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
+        context_.sharedCoordinator();
     co_await coordinator->submitCommand(intent->type, std::move(options));
 }
 
-void ShareLinkBloc::invalidateControllerIntentsForAppResume() {
-    const ShareSessionContextPtr &context = coordinator_->context();
+void ShareControllerRole::invalidateControllerIntentsForAppResume() {
+    const ShareSessionContextPtr &context = context_.coordinator().context();
     if (!context || context->capabilities.isHost || !ctlIsRemoteOnly(context)) {
         return;
     }
     appResumeRecoveryPending_ = true;
     ++controllerIntentEpoch_;
     clearControllerQueue();
-    logger_.i(QStringLiteral("Shared playback controller intents invalidated before app-resume "
-                             "refresh: session=") +
-                  context->sessionId + QStringLiteral(", generation=") +
-                  QString::number(context->generation) + QStringLiteral(", epoch=") +
-                  QString::number(controllerIntentEpoch_),
-              log_text::tag());
+    context_.log().i(
+        QStringLiteral("Shared playback controller intents invalidated before app-resume "
+                       "refresh: session=") +
+            context->sessionId + QStringLiteral(", generation=") +
+            QString::number(context->generation) + QStringLiteral(", epoch=") +
+            QString::number(controllerIntentEpoch_),
+        log_text::tag());
 }
 
-void ShareLinkBloc::onCurrentPlayTransition(const playback::CurrentPlayEvent &event,
-                                            const CurrentPlayState &before,
-                                            const CurrentPlayState &after) {
-    const ShareSessionContextPtr context = coordinator_->context();
+void ShareControllerRole::onCurrentPlayTransition(const playback::CurrentPlayEvent &event,
+                                                  const CurrentPlayState &before,
+                                                  const CurrentPlayState &after) {
+    const ShareSessionContextPtr context = context_.coordinator().context();
     if (context && context->capabilities.isHost) {
         if (dynamic_cast<const playback::ForwardCurrentPlayEvent *>(&event) == nullptr ||
             !before.data()) {
@@ -232,7 +254,7 @@ void ShareLinkBloc::onCurrentPlayTransition(const playback::CurrentPlayEvent &ev
             }
         }
         if (item) {
-            notePendingHostNext(item);
+            host_.notePendingHostNext(item);
         }
         return;
     }
@@ -268,39 +290,42 @@ void ShareLinkBloc::onCurrentPlayTransition(const playback::CurrentPlayEvent &ev
     captureLastAfter_ = after.data();
     const ControllerCapture capture = *controllerCapture_;
     if ((playSongs != nullptr && after.isLoading()) || capture.suppressed ||
-        capture.epoch != controllerIntentEpoch_ || capture.context != coordinator_->context()) {
+        capture.epoch != controllerIntentEpoch_ ||
+        capture.context != context_.coordinator().context()) {
         return;
     }
-    const std::weak_ptr<bool> alive = alive_;
-    utils::spawn(ctlLogFailure(enqueueCurrentPlayObservation(after, capture.data), alive, &logger_,
+    const std::shared_ptr<const bool> alive = context_.aliveToken();
+    utils::spawn(ctlLogFailure(host_.enqueueCurrentPlayObservation(after, capture.data), alive,
+                               &context_.log(),
                                QStringLiteral("Shared playback controller intent failed: error=")));
 }
 
-QCoro::Task<void> ShareLinkBloc::submitListeningControllerIntent(CurrentPlayViewModel desired) {
-    if (sessionTransitionInProgress_) {
+QCoro::Task<void>
+ShareControllerRole::submitListeningControllerIntent(CurrentPlayViewModel desired) {
+    if (context_.sessionTransitionInProgress()) {
         co_return;
     }
-    const ShareSessionContextPtr context = coordinator_->context();
+    const ShareSessionContextPtr context = context_.coordinator().context();
     if (!ctlIsController(context) ||
         context->localPlaybackMode != SharedPlaybackLocalMode::playOnThisDevice) {
         co_return;
     }
-    co_await submitControllerIntent(desired, currentPlayBloc_->state().data());
+    co_await submitControllerIntent(desired, context_.currentPlayBloc()->state().data());
 }
 
 QCoro::Task<void>
-ShareLinkBloc::submitRemoteForwardCommand(std::optional<QString> dislikedIsrc,
-                                          std::optional<QString> dislikedCatalogId) {
-    const ShareSessionContextPtr context = coordinator_->context();
-    const shared_playback::PlaybackSnapshotPtr snapshot = coordinator_->snapshot();
+ShareControllerRole::submitRemoteForwardCommand(std::optional<QString> dislikedIsrc,
+                                                std::optional<QString> dislikedCatalogId) {
+    const ShareSessionContextPtr context = context_.coordinator().context();
+    const shared_playback::PlaybackSnapshotPtr snapshot = context_.coordinator().snapshot();
     if (!ctlIsController(context) || !snapshot) {
-        logger_.w(QStringLiteral("Remote Next ignored without an active controllable shared "
-                                 "snapshot"),
-                  log_text::tag());
+        context_.log().w(QStringLiteral("Remote Next ignored without an active controllable shared "
+                                        "snapshot"),
+                         log_text::tag());
         co_return;
     }
-    const std::optional<PendingPlaybackCommand> &pending = coordinator_->pendingCommand();
-    if (!pending && coordinator_->status() != SharedPlaybackUiStatus::commandPending) {
+    const std::optional<PendingPlaybackCommand> &pending = context_.coordinator().pendingCommand();
+    if (!pending && context_.coordinator().status() != SharedPlaybackUiStatus::commandPending) {
         shared_playback::SharedPlaybackSubmitOptions options;
         if (dislikedIsrc || dislikedCatalogId) {
             options.payload["reason"] = "dislike";
@@ -311,42 +336,44 @@ ShareLinkBloc::submitRemoteForwardCommand(std::optional<QString> dislikedIsrc,
         if (dislikedCatalogId) {
             options.payload["expectedCatalogId"] = dislikedCatalogId->toStdString();
         }
-        std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator = coordinator_;
+        std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
+            context_.sharedCoordinator();
         co_await coordinator->submitCommand(SharedPlaybackCommandType::forward, std::move(options));
         co_return;
     }
     if (!dislikedIsrc && !dislikedCatalogId) {
-        logger_.w(QStringLiteral("Remote Next ignored while another shared command is pending: "
-                                 "session=") +
-                      context->sessionId + QStringLiteral(", pending=") +
-                      log_text::orNull(pending ? std::optional<QString>(pending->commandId)
-                                               : std::nullopt),
-                  log_text::tag());
+        context_.log().w(
+            QStringLiteral("Remote Next ignored while another shared command is pending: "
+                           "session=") +
+                context->sessionId + QStringLiteral(", pending=") +
+                log_text::orNull(pending ? std::optional<QString>(pending->commandId)
+                                         : std::nullopt),
+            log_text::tag());
         co_return;
     }
     queuedRemoteDislike_ = QueuedRemoteDislike{dislikedCatalogId, context, snapshot->generation,
-                                               dislikedIsrc, currentPlayBloc_};
+                                               dislikedIsrc, context_.currentPlayBloc()};
 }
 
-void ShareLinkBloc::replayQueuedRemoteDislike() {
+void ShareControllerRole::replayQueuedRemoteDislike() {
     if (!queuedRemoteDislike_) {
         return;
     }
     const QueuedRemoteDislike queued = *queuedRemoteDislike_;
-    const ShareSessionContextPtr &context = coordinator_->context();
-    const shared_playback::PlaybackSnapshotPtr snapshot = coordinator_->snapshot();
-    const bool judgeable = !closed_ && !sessionTransitionInProgress_ && context &&
-                           context == queued.context &&
-                           context->sessionId == queued.context->sessionId &&
-                           currentPlayBloc_ == queued.currentPlayBloc && ctlIsController(context) &&
-                           snapshot && snapshot->generation == queued.generation;
+    const ShareSessionContextPtr &context = context_.coordinator().context();
+    const shared_playback::PlaybackSnapshotPtr snapshot = context_.coordinator().snapshot();
+    const bool judgeable =
+        !context_.closed() && !context_.sessionTransitionInProgress() && context &&
+        context == queued.context && context->sessionId == queued.context->sessionId &&
+        context_.currentPlayBloc() == queued.currentPlayBloc && ctlIsController(context) &&
+        snapshot && snapshot->generation == queued.generation;
     if (!judgeable) {
         queuedRemoteDislike_.reset();
         return;
     }
-    const SharedPlaybackUiStatus status = coordinator_->status();
+    const SharedPlaybackUiStatus status = context_.coordinator().status();
     const bool unsettled =
-        coordinator_->hasPendingCommand() ||
+        context_.coordinator().hasPendingCommand() ||
         (status != SharedPlaybackUiStatus::synced && status != SharedPlaybackUiStatus::rejected) ||
         !snapshot->hasAuthoritativePlayback() || !snapshot->queue;
     if (unsettled) {
@@ -360,14 +387,16 @@ void ShareLinkBloc::replayQueuedRemoteDislike() {
         if (shared_playback::PlaybackCommand::matchesSongIdentity(
                 item.catalogId, queued.dislikedCatalogId, queued.dislikedIsrc, item.isrc)) {
             utils::spawn(ctlLogFailure(
-                submitRemoteForwardCommand(queued.dislikedIsrc, queued.dislikedCatalogId), alive_,
-                &logger_, QStringLiteral("Queued remote dislike failed: ")));
+                submitRemoteForwardCommand(queued.dislikedIsrc, queued.dislikedCatalogId),
+                context_.aliveToken(), &context_.log(),
+                QStringLiteral("Queued remote dislike failed: ")));
         }
         return;
     }
 }
 
-bool ShareLinkBloc::settleControllerIntents(const shared_playback::SharedPlaybackViewState &view) {
+bool ShareControllerRole::settleControllerIntents(
+    const shared_playback::SharedPlaybackViewState &view) {
     const SharedPlaybackUiStatus status = view.status;
     if (status == SharedPlaybackUiStatus::connecting && !view.snapshot) {
         lastSnapshotViewModel_.reset();
@@ -402,8 +431,8 @@ bool ShareLinkBloc::settleControllerIntents(const shared_playback::SharedPlaybac
     const bool explicitAck = view.acknowledgedCommandId.has_value();
     const std::optional<QString> acknowledged =
         explicitAck ? view.acknowledgedCommandId : snapshot.sourceCommandId;
-    const bool idle = !coordinator_->hasPendingCommand() &&
-                      coordinator_->status() != SharedPlaybackUiStatus::commandPending;
+    const bool idle = !context_.coordinator().hasPendingCommand() &&
+                      context_.coordinator().status() != SharedPlaybackUiStatus::commandPending;
     if (acknowledged) {
         const auto found = submittedControllerIntents_.find(*acknowledged);
         if (found != submittedControllerIntents_.end()) {
@@ -438,20 +467,22 @@ bool ShareLinkBloc::settleControllerIntents(const shared_playback::SharedPlaybac
     if (!replayDue) {
         return false;
     }
-    logger_.i(QStringLiteral("Shared playback replaying coalesced controller intent: session=") +
-                  snapshot.sessionId + QStringLiteral(", generation=") +
-                  QString::number(snapshot.generation) + QStringLiteral(", revision=") +
-                  QString::number(snapshot.revision),
-              log_text::tag());
+    context_.log().i(
+        QStringLiteral("Shared playback replaying coalesced controller intent: session=") +
+            snapshot.sessionId + QStringLiteral(", generation=") +
+            QString::number(snapshot.generation) + QStringLiteral(", revision=") +
+            QString::number(snapshot.revision),
+        log_text::tag());
     utils::spawn(ctlLogFailure(
-        submitControllerIntent(queuedControllerIntent_, std::nullopt, true), alive_, &logger_,
+        submitControllerIntent(queuedControllerIntent_, std::nullopt, true), context_.aliveToken(),
+        &context_.log(),
         QStringLiteral("Shared playback coalesced controller intent failed: session=") +
             snapshot.sessionId + QStringLiteral(", error=")));
     return true;
 }
 
 std::optional<CurrentPlayViewModel>
-ShareLinkBloc::viewModelFromSnapshot(const PlaybackSnapshot &snapshot) const {
+ShareControllerRole::viewModelFromSnapshot(const PlaybackSnapshot &snapshot) const {
     const std::vector<SharedQueueItem> queue =
         snapshot.queue.value_or(std::vector<SharedQueueItem>{});
     const bool searching = snapshot.isSearchingStationSong();
@@ -461,7 +492,7 @@ ShareLinkBloc::viewModelFromSnapshot(const PlaybackSnapshot &snapshot) const {
     std::vector<apple::SongPtr> songs;
     songs.reserve(queue.size());
     std::optional<int> current;
-    const auto &personalRating = currentPlayBloc_->deps().continuity.personalRating;
+    const auto &personalRating = context_.currentPlayBloc()->deps().continuity.personalRating;
     for (const SharedQueueItem &item : queue) {
         if (!item.metadata || !item.metadata->is_object()) {
             return std::nullopt;
@@ -492,10 +523,11 @@ ShareLinkBloc::viewModelFromSnapshot(const PlaybackSnapshot &snapshot) const {
         return std::nullopt;
     }
     std::optional<QString> name = ctlNonEmpty(snapshot.queueName);
-    const ShareSessionContextPtr &context = coordinator_->context();
-    if (!name && context && context->capabilities.isHost && currentPlayBloc_->state().data() &&
-        currentPlayBloc_->state().data()->currentPlayModel) {
-        name = ctlNonEmpty(currentPlayBloc_->state().data()->currentPlayModel->name());
+    const ShareSessionContextPtr &context = context_.coordinator().context();
+    if (!name && context && context->capabilities.isHost &&
+        context_.currentPlayBloc()->state().data() &&
+        context_.currentPlayBloc()->state().data()->currentPlayModel) {
+        name = ctlNonEmpty(context_.currentPlayBloc()->state().data()->currentPlayModel->name());
     }
     CurrentPlayViewModel model;
     model.showControlPanel = true;
@@ -515,16 +547,16 @@ ShareLinkBloc::viewModelFromSnapshot(const PlaybackSnapshot &snapshot) const {
     // In double: the snapshot's numbers come from the server.
     double positionMs = double(snapshot.positionMs);
     if (snapshot.playerState == u"play") {
-        positionMs += elapsedSinceServerTimeMs(coordinator_->clock().serverNowMs(),
+        positionMs += elapsedSinceServerTimeMs(context_.coordinator().clock().serverNowMs(),
                                                snapshot.positionAtServerTimeMs);
     }
     model.playbackPosition = positionMs / 1000.0;
     // When the position was taken: the follower adds what passes until its
     // player gets it.
-    if (services_.scheduler != nullptr) {
-        model.timestamp = services_.scheduler->nowMs();
+    if (context_.services().scheduler != nullptr) {
+        model.timestamp = context_.services().scheduler->nowMs();
         model.remoteElapsedClock =
-            std::make_shared<const playback::ElapsedClock>(*services_.scheduler);
+            std::make_shared<const playback::ElapsedClock>(*context_.services().scheduler);
     } else {
         model.timestamp = QDateTime::currentMSecsSinceEpoch();
     }

@@ -43,7 +43,7 @@ bool isCurrentDevice(const ShareLinkBloc &bloc, const QString &deviceId) {
 
 bool coordinatorHolds(const ShareLinkBloc &bloc,
                       const shared_playback::ShareSessionContextPtr &context) {
-    const shared_playback::ShareSessionContextPtr &current = bloc.coordinator().context();
+    const shared_playback::ShareSessionContextPtr &current = bloc.context().coordinator().context();
     return context && current && current->sessionId == context->sessionId &&
            current->connectionId == context->connectionId;
 }
@@ -59,14 +59,15 @@ bool isCurrentOwnerDeviceSession(const ShareLinkBloc &bloc, const QString &devic
     if (coordinatorHolds(bloc, context)) {
         return true;
     }
-    return !bloc.coordinator().context() && bloc.manager().connectionId() == context->connectionId;
+    return !bloc.context().coordinator().context() &&
+           bloc.context().manager().connectionId() == context->connectionId;
 }
 
 // A stale switch's connection that the coordinator does not hold is left
 // on the server all the same; a failure is only logged.
-QCoro::Task<void> leaveStaleDeviceConnection(ShareLinkBloc *bloc, std::weak_ptr<bool> alive,
+QCoro::Task<void> leaveStaleDeviceConnection(ShareLinkBloc *bloc, std::shared_ptr<const bool> alive,
                                              shared_playback::ShareSessionContextPtr context) {
-    const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc->services().api;
+    const std::shared_ptr<shared_playback::SharedPlaybackApi> api = bloc->context().services().api;
     if (!api || !context) {
         co_return;
     }
@@ -76,8 +77,8 @@ QCoro::Task<void> leaveStaleDeviceConnection(ShareLinkBloc *bloc, std::weak_ptr<
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && !alive.expired()) {
-        bloc->log().w(
+    if (failure && *alive) {
+        bloc->context().log().w(
             QStringLiteral("Shared playback cleanup failed after owner_device_connect: ") +
                 utils::describeException(failure),
             log_text::tag());
@@ -94,10 +95,10 @@ void restorePreviousDevice(ShareLinkBloc &bloc, const std::optional<QString> &pr
 }
 
 std::shared_ptr<shared_playback::SharedPlaybackApi> switchApi(const ShareLinkBloc &bloc) {
-    if (!bloc.services().api) {
+    if (!bloc.context().services().api) {
         throw std::logic_error("No shared playback REST client");
     }
-    return bloc.services().api;
+    return bloc.context().services().api;
 }
 
 // The owner-device failure of a switch: account_required is a flag, not
@@ -119,7 +120,7 @@ ShareLinkState ownerSwitchFailedState(const ShareLinkBloc &bloc,
 }
 
 QCoro::Task<void> finishOwnerDeviceActivationInBackground(
-    ShareLinkBloc *bloc, std::weak_ptr<bool> alive, QCoro::Task<void> ready, bool restore,
+    ShareLinkBloc *bloc, std::shared_ptr<const bool> alive, QCoro::Task<void> ready, bool restore,
     QString deviceId, std::shared_ptr<playback::CurrentPlayBloc> previousBloc,
     std::optional<QString> previousDeviceId, SharedPlaybackDeviceSession session) {
     std::exception_ptr failure;
@@ -128,7 +129,7 @@ QCoro::Task<void> finishOwnerDeviceActivationInBackground(
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired() || bloc->isClosed()) {
+    if (!*alive || bloc->isClosed()) {
         co_return;
     }
     const bool current = isCurrentOwnerDeviceSession(*bloc, deviceId, session.context);
@@ -139,12 +140,13 @@ QCoro::Task<void> finishOwnerDeviceActivationInBackground(
         co_return;
     }
     if (!current) {
-        bloc->log().w(QStringLiteral("Ignored stale owner playback device connection failure: "
-                                     "device=") +
-                          deviceId + QStringLiteral(", session=") +
-                          (session.context ? session.context->sessionId : QStringLiteral("null")) +
-                          QStringLiteral(", error=") + utils::describeException(failure),
-                      log_text::tag());
+        bloc->context().log().w(
+            QStringLiteral("Ignored stale owner playback device connection failure: "
+                           "device=") +
+                deviceId + QStringLiteral(", session=") +
+                (session.context ? session.context->sessionId : QStringLiteral("null")) +
+                QStringLiteral(", error=") + utils::describeException(failure),
+            log_text::tag());
         if (!coordinatorHolds(*bloc, session.context)) {
             co_await leaveStaleDeviceConnection(bloc, alive, session.context);
         }
@@ -172,20 +174,22 @@ SelectOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     }
     const std::optional<ShareLink> &active = bloc.state().activeSession;
     if (active && active->isPersonal.value_or(false) && active->ownerId == deviceId &&
-        bloc.coordinator().context()) {
+        bloc.context().coordinator().context()) {
         bloc.add(std::make_shared<ResumeSharedSessionEvent>());
         co_return;
     }
-    const std::shared_ptr<playback::CurrentPlayBloc> previousBloc = bloc.currentPlayBloc();
+    const std::shared_ptr<playback::CurrentPlayBloc> previousBloc =
+        bloc.context().currentPlayBloc();
     std::optional<QString> previousId = registrySelection(bloc);
     if (!previousId) {
-        previousId = active                             ? active->ownerId
-                     : bloc.manager().activeShareLink() ? bloc.manager().activeShareLink()->ownerId
-                                                        : std::nullopt;
+        previousId = active ? active->ownerId
+                     : bloc.context().manager().activeShareLink()
+                         ? bloc.context().manager().activeShareLink()->ownerId
+                         : std::nullopt;
     }
-    const std::weak_ptr<bool> alive = bloc.lifetime();
-    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.sharedManager();
-    bloc.setSessionTransitionInProgress(true);
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
+    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.context().sharedManager();
+    bloc.session().setSessionTransitionInProgress(true);
     manager->beginDeviceSwitch();
     bloc.activateCurrentPlayDevice(deviceId, isCurrentDevice(bloc, deviceId));
     emitter(bloc.state().copyWithoutError(
@@ -198,21 +202,21 @@ SelectOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     std::exception_ptr failure;
     try {
         co_await leaveActivePersonalSession(bloc);
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
         answer = co_await switchApi(bloc)->connectOwnerDevice(deviceId,
                                                               SharedPlaybackLocalMode::remoteOnly);
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
         OwnerDeviceActivation activation =
             co_await beginOwnerDeviceSessionActivation(&bloc, *answer, previousBloc);
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
         manager->endDeviceSwitch();
-        bloc.setSessionTransitionInProgress(false);
+        bloc.session().setSessionTransitionInProgress(false);
         utils::spawn(finishOwnerDeviceActivationInBackground(
             &bloc, alive, std::move(activation.ready), activation.restoreLocalPlayback, deviceId,
             previousBloc, previousId, *answer));
@@ -235,25 +239,25 @@ SelectOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired()) {
+    if (!*alive) {
         co_return;
     }
-    bloc.log().e(QStringLiteral("Owner playback device switch failed: ") +
-                     utils::describeException(failure),
-                 utils::LogError(failure), log_text::tag());
+    bloc.context().log().e(QStringLiteral("Owner playback device switch failed: ") +
+                               utils::describeException(failure),
+                           utils::LogError(failure), log_text::tag());
     // The server made a connection for this computer: it is left (or, for
     // the host, closed) whether or not the coordinator got to hold it.
     if (answer && answer->context) {
         co_await cleanupFailedSharedConnection(bloc, answer->context->capabilities.isHost,
                                                answer->context,
                                                QStringLiteral("owner_device_switch"));
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
     }
     restorePreviousDevice(bloc, previousId, true);
     manager->endDeviceSwitch();
-    bloc.setSessionTransitionInProgress(false);
+    bloc.session().setSessionTransitionInProgress(false);
     if (emitter.isDone()) {
         co_return;
     }
@@ -278,19 +282,20 @@ SelectFamilyPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
         }
         co_return;
     }
-    if (sameDevice && bloc.coordinator().context()) {
+    if (sameDevice && bloc.context().coordinator().context()) {
         bloc.add(std::make_shared<ResumeSharedSessionEvent>());
         if (onDone) {
             onDone(nullptr);
         }
         co_return;
     }
-    const std::shared_ptr<playback::CurrentPlayBloc> previousBloc = bloc.currentPlayBloc();
+    const std::shared_ptr<playback::CurrentPlayBloc> previousBloc =
+        bloc.context().currentPlayBloc();
     const std::optional<QString> previousId = registrySelection(bloc);
-    const std::weak_ptr<bool> alive = bloc.lifetime();
-    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.sharedManager();
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
+    const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.context().sharedManager();
     const std::function<void(std::exception_ptr)> done = onDone;
-    bloc.setSessionTransitionInProgress(true);
+    bloc.session().setSessionTransitionInProgress(true);
     manager->beginDeviceSwitch();
     bloc.activateCurrentPlayDevice(deviceId, false);
     emitter(bloc.state().copyWithoutError(
@@ -305,21 +310,21 @@ SelectFamilyPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     std::exception_ptr failure;
     try {
         co_await leaveActivePersonalSession(bloc);
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
         answer = co_await switchApi(bloc)->connectFamilyDevice(relationshipId, deviceId,
                                                                SharedPlaybackLocalMode::remoteOnly);
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
         OwnerDeviceActivation activation =
             co_await beginOwnerDeviceSessionActivation(&bloc, *answer, previousBloc);
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
         manager->endDeviceSwitch();
-        bloc.setSessionTransitionInProgress(false);
+        bloc.session().setSessionTransitionInProgress(false);
         utils::spawn(finishOwnerDeviceActivationInBackground(
             &bloc, alive, std::move(activation.ready), activation.restoreLocalPlayback, deviceId,
             previousBloc, previousId, *answer));
@@ -344,24 +349,24 @@ SelectFamilyPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired()) {
+    if (!*alive) {
         co_return;
     }
-    bloc.log().e(QStringLiteral("Family playback device switch failed: ") +
-                     utils::describeException(failure),
-                 utils::LogError(failure), log_text::tag());
+    bloc.context().log().e(QStringLiteral("Family playback device switch failed: ") +
+                               utils::describeException(failure),
+                           utils::LogError(failure), log_text::tag());
     // The connection the server made is left whether or not the
     // coordinator got to hold it.
     if (answer && answer->context) {
         co_await cleanupFailedSharedConnection(bloc, false, answer->context,
                                                QStringLiteral("family_device_switch"));
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
     }
     restorePreviousDevice(bloc, previousId, false);
     manager->endDeviceSwitch();
-    bloc.setSessionTransitionInProgress(false);
+    bloc.session().setSessionTransitionInProgress(false);
     if (!emitter.isDone()) {
         ShareLinkStateChanges changes;
         changes.error = ownerDeviceErrorMessage(bloc);
@@ -382,19 +387,20 @@ QCoro::Task<void> OwnerPlaybackDeviceActivationFailedInternalEvent::applyAsync(
     if (!isCurrentOwnerDeviceSession(bloc, deviceId, session.context)) {
         co_return;
     }
-    const std::weak_ptr<bool> alive = bloc.lifetime();
-    bloc.log().e(QStringLiteral("Owner playback device connection failed: device=") + deviceId +
-                     QStringLiteral(", session=") + session.context->sessionId +
-                     QStringLiteral(", error=") + utils::describeException(error),
-                 utils::LogError(error), log_text::tag());
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
+    bloc.context().log().e(QStringLiteral("Owner playback device connection failed: device=") +
+                               deviceId + QStringLiteral(", session=") +
+                               session.context->sessionId + QStringLiteral(", error=") +
+                               utils::describeException(error),
+                           utils::LogError(error), log_text::tag());
     co_await cleanupFailedSharedConnection(bloc, session.context->capabilities.isHost,
                                            session.context, QStringLiteral("owner_device_connect"));
-    if (alive.expired()) {
+    if (!*alive) {
         co_return;
     }
     co_await restoreLocalPlaybackAfterFailedRemoteMode(bloc, restoreLocalPlayback,
                                                        previousCurrentPlayBloc);
-    if (alive.expired()) {
+    if (!*alive) {
         co_return;
     }
     restorePreviousDevice(bloc, previousDeviceId, true);

@@ -1,4 +1,4 @@
-#include "app/share_link/share_link_controller_intents.h"
+#include "app/share_link/controller/share_controller_intents.h"
 
 #include "app/playback/current_play_model.h"
 

@@ -5,9 +5,10 @@
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_events.h"
 #include "app/services/common/audio_service.h"
-#include "app/share_link/share_link_bloc.h"
+#include "app/share_link/host/share_host_role.h"
+#include "app/share_link/host/shared_native_next.h"
 #include "app/share_link/share_link_log.h"
-#include "app/share_link/shared_native_next.h"
+#include "app/share_link/share_role_context.h"
 #include "app/share_link/shared_position_math.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
 #include "utils/logger.h"
@@ -70,7 +71,7 @@ QCoro::Task<void> hostIgnoreFailure(QCoro::Task<void> task) {
 
 // One command under execution: what it was started against and how its
 // apply step and native cancel went.
-struct ShareLinkBloc::HostCommandRun {
+struct ShareHostRole::HostCommandRun {
     // How the wait for the apply step ended.
     enum class Race {
         applied,
@@ -92,51 +93,59 @@ struct ShareLinkBloc::HostCommandRun {
     bool applyStarted = false;
 };
 
-void ShareLinkBloc::onHostCommand(const PendingPlaybackCommand &command) {
+ShareHostRole::ShareHostRole(ShareRoleContext &context, Controller &controller)
+    : context_(context), controller_(controller), queueBuilder_(context.services().newUuid) {
+    observationTail_.complete(true);
+    hostCommandTail_.complete(true);
+}
+
+ShareHostRole::~ShareHostRole() = default;
+
+void ShareHostRole::onHostCommand(const PendingPlaybackCommand &command) {
     const QString &id = command.commandId;
     if (handledHostCommandIds_.contains(id) || queuedHostCommandIds_.contains(id)) {
-        logger_.d(QStringLiteral("Host command skipped: reason=already_seen, command=") + id,
-                  log_text::tag());
+        context_.log().d(QStringLiteral("Host command skipped: reason=already_seen, command=") + id,
+                         log_text::tag());
         return;
     }
     queuedHostCommandIds_.insert(id);
-    utils::spawn(runHostCommandLink(command, coordinator_->context()));
+    utils::spawn(runHostCommandLink(command, context_.coordinator().context()));
 }
 
-bool ShareLinkBloc::isHostCommandHandled(const QString &commandId) const {
+bool ShareHostRole::isHostCommandHandled(const QString &commandId) const {
     return handledHostCommandIds_.contains(commandId);
 }
 
-QCoro::Task<void> ShareLinkBloc::waitForHostCommands() {
+QCoro::Task<void> ShareHostRole::waitForHostCommands() {
     const utils::SharedCompletion<bool> tail = hostCommandTail_;
     (void)co_await tail.waitAsync();
 }
 
-QCoro::Task<void> ShareLinkBloc::runHostCommandLink(PendingPlaybackCommand command,
+QCoro::Task<void> ShareHostRole::runHostCommandLink(PendingPlaybackCommand command,
                                                     ShareSessionContextPtr context) {
-    const std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = context_.aliveToken();
     const utils::SharedCompletion<bool> previous = hostCommandTail_;
     utils::SharedCompletion<bool> tail;
     hostCommandTail_ = tail;
     (void)co_await previous.waitAsync();
-    if (alive.expired()) {
+    if (!*alive) {
         tail.complete(true);
         co_return;
     }
-    if (context && coordinator_->isCurrentContext(context)) {
+    if (context && context_.coordinator().isCurrentContext(context)) {
         try {
             co_await executeHostCommand(command);
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
-            if (!alive.expired()) {
-                logger_.e(QStringLiteral("Host command reconciliation failed: ") +
-                              command.commandId + QStringLiteral(", error=") +
-                              utils::describeError(error).text,
-                          utils::LogError(error), log_text::tag());
+            if (*alive) {
+                context_.log().e(QStringLiteral("Host command reconciliation failed: ") +
+                                     command.commandId + QStringLiteral(", error=") +
+                                     utils::describeError(error).text,
+                                 utils::LogError(error), log_text::tag());
             }
         }
     }
-    if (alive.expired()) {
+    if (!*alive) {
         tail.complete(true);
         co_return;
     }
@@ -151,8 +160,8 @@ QCoro::Task<void> ShareLinkBloc::runHostCommandLink(PendingPlaybackCommand comma
     tail.complete(true);
 }
 
-QCoro::Task<void> ShareLinkBloc::executeHostCommand(PendingPlaybackCommand command) {
-    const std::weak_ptr<bool> alive = alive_;
+QCoro::Task<void> ShareHostRole::executeHostCommand(PendingPlaybackCommand command) {
+    const std::shared_ptr<const bool> alive = context_.aliveToken();
     const std::shared_ptr<HostCommandRun> run = startHostCommandRun(command);
     if (!run) {
         co_return;
@@ -166,7 +175,7 @@ QCoro::Task<void> ShareLinkBloc::executeHostCommand(PendingPlaybackCommand comma
             throw utils::TimeoutError("Command already expired");
         }
         const std::optional<QString> code = co_await raceHostApplyStep(run, budget);
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
         if (code) {
@@ -183,30 +192,30 @@ QCoro::Task<void> ShareLinkBloc::executeHostCommand(PendingPlaybackCommand comma
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired()) {
+    if (!*alive) {
         co_return;
     }
     if (failure) {
         reconcile = true;
         co_await failHostCommand(run, failure, timedOut);
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
     }
     co_await finishHostCommand(run, reconcile);
 }
 
-std::shared_ptr<ShareLinkBloc::HostCommandRun>
-ShareLinkBloc::startHostCommandRun(const PendingPlaybackCommand &command) {
-    const ShareSessionContextPtr context = coordinator_->context();
-    const std::shared_ptr<playback::CurrentPlayBloc> bloc = currentPlayBloc_;
-    const std::optional<PendingPlaybackCommand> &pending = coordinator_->pendingCommand();
-    if (closed_ || !context || !context->capabilities.isHost ||
+std::shared_ptr<ShareHostRole::HostCommandRun>
+ShareHostRole::startHostCommandRun(const PendingPlaybackCommand &command) {
+    const ShareSessionContextPtr context = context_.coordinator().context();
+    const std::shared_ptr<playback::CurrentPlayBloc> bloc = context_.currentPlayBloc();
+    const std::optional<PendingPlaybackCommand> &pending = context_.coordinator().pendingCommand();
+    if (context_.closed() || !context || !context->capabilities.isHost ||
         context->generation != command.command.generation || !pending ||
         pending->commandId != command.commandId) {
         return nullptr;
     }
-    if (!services_.scheduler) {
+    if (!context_.services().scheduler) {
         throw std::logic_error("No scheduler for shared command budgets");
     }
     auto run = std::make_shared<HostCommandRun>();
@@ -214,39 +223,41 @@ ShareLinkBloc::startHostCommandRun(const PendingPlaybackCommand &command) {
     run->context = context;
     run->bloc = bloc;
     run->previous = bloc->state().data();
-    const std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = context_.aliveToken();
     const qint64 generation = command.command.generation;
-    run->operation = std::make_shared<PlaybackOperation>(
-        command.commandId, [this, alive, context, bloc, generation]() {
-            return !alive.expired() && !closed_ && coordinator_->isCurrentContext(context) &&
-                   coordinator_->context()->generation == generation && currentPlayBloc_ == bloc;
-        });
+    run->operation = std::make_shared<PlaybackOperation>(command.commandId, [this, alive, context,
+                                                                             bloc, generation]() {
+        return *alive && !context_.closed() && context_.coordinator().isCurrentContext(context) &&
+               context_.coordinator().context()->generation == generation &&
+               context_.currentPlayBloc() == bloc;
+    });
     activeHostOperation_ = run->operation;
     activeHostRun_ = run;
-    run->startedAtMs = localNowMs();
+    run->startedAtMs = context_.nowMs();
     return run;
 }
 
-qint64 ShareLinkBloc::hostCommandBudgetMs(const PendingPlaybackCommand &command) const {
+qint64 ShareHostRole::hostCommandBudgetMs(const PendingPlaybackCommand &command) const {
     // In double: both times come from the server, so their difference may
     // not fit.
-    const qint64 remaining = qint64(std::clamp(double(command.expiresAtUtc.toMSecsSinceEpoch()) -
-                                                   double(coordinator_->clock().serverNowMs()),
-                                               -kHostBudgetBoundMs, kHostBudgetBoundMs));
+    const qint64 remaining =
+        qint64(std::clamp(double(command.expiresAtUtc.toMSecsSinceEpoch()) -
+                              double(context_.coordinator().clock().serverNowMs()),
+                          -kHostBudgetBoundMs, kHostBudgetBoundMs));
     return shared_playback::sharedPlaybackHostApplyTimeout(
         command.command.type.value_or(SharedPlaybackCommandType::play), remaining);
 }
 
-qint64 ShareLinkBloc::hostCommandElapsedMs(const std::shared_ptr<HostCommandRun> &run) const {
-    return localNowMs() - run->startedAtMs;
+qint64 ShareHostRole::hostCommandElapsedMs(const std::shared_ptr<HostCommandRun> &run) const {
+    return context_.nowMs() - run->startedAtMs;
 }
 
-bool ShareLinkBloc::isHostCommandStillPending(const QString &commandId) const {
-    const std::optional<PendingPlaybackCommand> &now = coordinator_->pendingCommand();
+bool ShareHostRole::isHostCommandStillPending(const QString &commandId) const {
+    const std::optional<PendingPlaybackCommand> &now = context_.coordinator().pendingCommand();
     return now && now->commandId == commandId;
 }
 
-void ShareLinkBloc::sendHostNativeCancel(const std::shared_ptr<HostCommandRun> &run) {
+void ShareHostRole::sendHostNativeCancel(const std::shared_ptr<HostCommandRun> &run) {
     services::common::AudioService *audio = run->bloc->deps().audio;
     if (!audio || !run->applyStarted || run->nativeCancel) {
         return;
@@ -262,10 +273,10 @@ void ShareLinkBloc::sendHostNativeCancel(const std::shared_ptr<HostCommandRun> &
 }
 
 QCoro::Task<std::optional<QString>>
-ShareLinkBloc::raceHostApplyStep(std::shared_ptr<HostCommandRun> run, qint64 budget) {
-    const std::weak_ptr<bool> alive = alive_;
-    auto applyRun = [](ShareLinkBloc *self, std::shared_ptr<HostCommandRun> r,
-                       std::weak_ptr<bool> guard) -> QCoro::Task<void> {
+ShareHostRole::raceHostApplyStep(std::shared_ptr<HostCommandRun> run, qint64 budget) {
+    const std::shared_ptr<const bool> alive = context_.aliveToken();
+    auto applyRun = [](ShareHostRole *self, std::shared_ptr<HostCommandRun> r,
+                       std::shared_ptr<const bool> guard) -> QCoro::Task<void> {
         try {
             std::optional<QString> code = co_await self->applyHostCommand(r->command, r->operation);
             r->applied.complete(std::move(code));
@@ -277,8 +288,9 @@ ShareLinkBloc::raceHostApplyStep(std::shared_ptr<HostCommandRun> run, qint64 bud
     };
     run->applyStarted = true;
     utils::spawn(applyRun(this, run, alive));
-    const HostCommandRun::Race outcome = co_await run->race.waitAsync(services_.scheduler, budget);
-    if (alive.expired()) {
+    const HostCommandRun::Race outcome =
+        co_await run->race.waitAsync(context_.services().scheduler, budget);
+    if (!*alive) {
         co_return std::nullopt;
     }
     if (outcome == HostCommandRun::Race::cancelled && !run->applied.isCompleted()) {
@@ -288,27 +300,28 @@ ShareLinkBloc::raceHostApplyStep(std::shared_ptr<HostCommandRun> run, qint64 bud
     co_return code;
 }
 
-QCoro::Task<void> ShareLinkBloc::rejectHostCommandWithCode(std::shared_ptr<HostCommandRun> run,
+QCoro::Task<void> ShareHostRole::rejectHostCommandWithCode(std::shared_ptr<HostCommandRun> run,
                                                            QString code) {
     cancelActiveHostOperation();
     run->operation->cancel();
     sendHostNativeCancel(run);
     const PendingPlaybackCommand &command = run->command;
-    logger_.w(QStringLiteral("Shared command rejected by host: command=") + command.commandId +
-                  QStringLiteral(", type=") + hostTypeText(command) + QStringLiteral(", code=") +
-                  code,
-              log_text::tag());
-    std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator = coordinator_;
+    context_.log().w(QStringLiteral("Shared command rejected by host: command=") +
+                         command.commandId + QStringLiteral(", type=") + hostTypeText(command) +
+                         QStringLiteral(", code=") + code,
+                     log_text::tag());
+    std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
+        context_.sharedCoordinator();
     co_await coordinator->rejectHostCommand(command, code);
 }
 
-QCoro::Task<void> ShareLinkBloc::verifyHostCommand(std::shared_ptr<HostCommandRun> run,
+QCoro::Task<void> ShareHostRole::verifyHostCommand(std::shared_ptr<HostCommandRun> run,
                                                    qint64 budget) {
-    const std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = context_.aliveToken();
     const std::shared_ptr<playback::CurrentPlayBloc> bloc = run->bloc;
     const QString id = run->command.commandId;
     co_await enqueueCurrentPlayObservation(bloc->state(), std::nullopt, true);
-    if (alive.expired()) {
+    if (!*alive) {
         co_return;
     }
     while (true) {
@@ -321,16 +334,16 @@ QCoro::Task<void> ShareLinkBloc::verifyHostCommand(std::shared_ptr<HostCommandRu
         if (run->operation->isCancelled() || !run->operation->isActive()) {
             throw PlaybackOperationCancelled();
         }
-        const ShareSessionContextPtr &now = coordinator_->context();
+        const ShareSessionContextPtr &now = context_.coordinator().context();
         if (now != run->context || now->generation != run->command.command.generation ||
             !isHostCommandStillPending(id)) {
             // Settled by an observation, by the coordinator, or by a new
             // connection.
             co_return;
         }
-        co_await services_.scheduler->sleepAsync(std::min(
+        co_await context_.services().scheduler->sleepAsync(std::min(
             kHostCommandVerifyIntervalMs, std::max<qint64>(1, budget - hostCommandElapsedMs(run))));
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
         if (!isHostCommandStillPending(id) || hostCommandElapsedMs(run) >= budget) {
@@ -342,13 +355,13 @@ QCoro::Task<void> ShareLinkBloc::verifyHostCommand(std::shared_ptr<HostCommandRu
             // Logged by the chain; the next read may still see the result
             // before the budget ends.
         }
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
     }
 }
 
-QCoro::Task<void> ShareLinkBloc::failHostCommand(std::shared_ptr<HostCommandRun> run,
+QCoro::Task<void> ShareHostRole::failHostCommand(std::shared_ptr<HostCommandRun> run,
                                                  std::exception_ptr failure, bool timedOut) {
     const PendingPlaybackCommand &command = run->command;
     cancelActiveHostOperation();
@@ -361,26 +374,28 @@ QCoro::Task<void> ShareLinkBloc::failHostCommand(std::shared_ptr<HostCommandRun>
     sendHostNativeCancel(run);
     QString code;
     if (timedOut) {
-        logger_.w(QStringLiteral("Native shared command timed out: command=") + command.commandId +
-                      QStringLiteral(", type=") + hostTypeText(command) +
-                      QStringLiteral(", elapsedMs=") + QString::number(hostCommandElapsedMs(run)),
-                  log_text::tag());
+        context_.log().w(QStringLiteral("Native shared command timed out: command=") +
+                             command.commandId + QStringLiteral(", type=") + hostTypeText(command) +
+                             QStringLiteral(", elapsedMs=") +
+                             QString::number(hostCommandElapsedMs(run)),
+                         log_text::tag());
         code = QStringLiteral("native_timeout");
     } else {
-        logger_.e(QStringLiteral("Native shared command failed: ") + command.commandId +
-                      QStringLiteral(", error=") + utils::describeError(failure).text,
-                  utils::LogError(failure), log_text::tag());
+        context_.log().e(QStringLiteral("Native shared command failed: ") + command.commandId +
+                             QStringLiteral(", error=") + utils::describeError(failure).text,
+                         utils::LogError(failure), log_text::tag());
         code = QStringLiteral("native_apply_failed");
     }
     if (isHostCommandStillPending(command.commandId)) {
-        std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator = coordinator_;
+        std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
+            context_.sharedCoordinator();
         co_await coordinator->rejectHostCommand(command, code);
     }
 }
 
-QCoro::Task<void> ShareLinkBloc::finishHostCommand(std::shared_ptr<HostCommandRun> run,
+QCoro::Task<void> ShareHostRole::finishHostCommand(std::shared_ptr<HostCommandRun> run,
                                                    bool reconcile) {
-    const std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = context_.aliveToken();
     const std::shared_ptr<PlaybackOperation> &operation = run->operation;
     if (reconcile || operation->isCancelled() || !operation->isActive()) {
         operation->cancel();
@@ -388,30 +403,32 @@ QCoro::Task<void> ShareLinkBloc::finishHostCommand(std::shared_ptr<HostCommandRu
     }
     try {
         if (run->applyStarted) {
-            (void)co_await run->applied.waitAsync(services_.scheduler, kApplySettleLimitMs);
+            (void)co_await run->applied.waitAsync(context_.services().scheduler,
+                                                  kApplySettleLimitMs);
         }
     } catch (const utils::TimeoutError &) {
-        if (!alive.expired()) {
-            logger_.w(QStringLiteral("Host command apply step still running: command=") +
-                          run->command.commandId,
-                      log_text::tag());
+        if (*alive) {
+            context_.log().w(QStringLiteral("Host command apply step still running: command=") +
+                                 run->command.commandId,
+                             log_text::tag());
         }
     } catch (...) {
         // The apply step's own failure was reported above.
     }
     if (run->nativeCancel) {
         try {
-            (void)co_await run->nativeCancel->waitAsync(services_.scheduler, kApplySettleLimitMs);
+            (void)co_await run->nativeCancel->waitAsync(context_.services().scheduler,
+                                                        kApplySettleLimitMs);
         } catch (...) {
             // A player that does not answer the cancel changes nothing here.
         }
     }
-    if (alive.expired()) {
+    if (!*alive) {
         co_return;
     }
     releaseActiveHostRun(run);
-    if (!reconcile || closed_ || !coordinator_->isCurrentContext(run->context) ||
-        currentPlayBloc_ != run->bloc) {
+    if (!reconcile || context_.closed() || !context_.coordinator().isCurrentContext(run->context) ||
+        context_.currentPlayBloc() != run->bloc) {
         co_return;
     }
     if (hostIsStructural(run->command.command.type)) {
@@ -422,21 +439,23 @@ QCoro::Task<void> ShareLinkBloc::finishHostCommand(std::shared_ptr<HostCommandRu
         playback::PlaybackCompletion completer;
         event->completer = completer;
         event->isStillWanted = [this, alive, context, bloc]() {
-            return !alive.expired() && !closed_ && coordinator_->isCurrentContext(context) &&
-                   currentPlayBloc_ == bloc;
+            return *alive && !context_.closed() &&
+                   context_.coordinator().isCurrentContext(context) &&
+                   context_.currentPlayBloc() == bloc;
         };
         bloc->add(event);
         (void)co_await completer.waitAsync();
-        if (alive.expired()) {
+        if (!*alive) {
             co_return;
         }
     }
-    if (!coordinator_->hasPendingCommand()) {
-        co_await enqueueCurrentPlayObservation(currentPlayBloc_->state(), std::nullopt, true);
+    if (!context_.coordinator().hasPendingCommand()) {
+        co_await enqueueCurrentPlayObservation(context_.currentPlayBloc()->state(), std::nullopt,
+                                               true);
     }
 }
 
-void ShareLinkBloc::releaseActiveHostRun(const std::shared_ptr<HostCommandRun> &run) {
+void ShareHostRole::releaseActiveHostRun(const std::shared_ptr<HostCommandRun> &run) {
     if (activeHostOperation_ == run->operation) {
         activeHostOperation_.reset();
         activeHostRun_.reset();
@@ -444,7 +463,7 @@ void ShareLinkBloc::releaseActiveHostRun(const std::shared_ptr<HostCommandRun> &
     }
 }
 
-void ShareLinkBloc::cancelActiveHostOperation() {
+void ShareHostRole::cancelActiveHostOperation() {
     if (activeHostOperation_) {
         activeHostOperation_->cancel();
     }
@@ -453,12 +472,12 @@ void ShareLinkBloc::cancelActiveHostOperation() {
     }
 }
 
-void ShareLinkBloc::cancelActiveHostOperationFor(
+void ShareHostRole::cancelActiveHostOperationFor(
     const shared_playback::SharedPlaybackViewState &view) {
     if (!activeHostOperation_) {
         return;
     }
-    const std::optional<PendingPlaybackCommand> &pending = coordinator_->pendingCommand();
+    const std::optional<PendingPlaybackCommand> &pending = context_.coordinator().pendingCommand();
     if (!activeHostOperation_->isActive() ||
         view.status == shared_playback::SharedPlaybackUiStatus::rejected ||
         view.status == shared_playback::SharedPlaybackUiStatus::hostUnavailable ||
@@ -468,11 +487,11 @@ void ShareLinkBloc::cancelActiveHostOperationFor(
 }
 
 QCoro::Task<std::optional<QString>>
-ShareLinkBloc::applyHostCommand(PendingPlaybackCommand command,
+ShareHostRole::applyHostCommand(PendingPlaybackCommand command,
                                 std::shared_ptr<PlaybackOperation> operation) {
-    const std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = context_.aliveToken();
     operation->checkActive();
-    const std::shared_ptr<playback::CurrentPlayBloc> bloc = currentPlayBloc_;
+    const std::shared_ptr<playback::CurrentPlayBloc> bloc = context_.currentPlayBloc();
     services::common::AudioService *audio = bloc->deps().audio;
     if (!audio) {
         throw std::logic_error("No player on this device");
@@ -483,7 +502,7 @@ ShareLinkBloc::applyHostCommand(PendingPlaybackCommand command,
         throw std::invalid_argument("Unknown shared command type");
     }
     const shared_playback::Json &payload = command.command.payload;
-    const shared_playback::PlaybackSnapshotPtr snapshot = coordinator_->snapshot();
+    const shared_playback::PlaybackSnapshotPtr snapshot = context_.coordinator().snapshot();
     const bool station = snapshot && snapshot->isStationPlayback();
     switch (*command.command.type) {
     case SharedPlaybackCommandType::play:
@@ -515,55 +534,70 @@ ShareLinkBloc::applyHostCommand(PendingPlaybackCommand command,
             co_return QStringLiteral("station_command_unsupported");
         }
         co_return co_await applySetShuffleCommand(command, operation);
-    case SharedPlaybackCommandType::setRepeat: {
+    case SharedPlaybackCommandType::setRepeat:
         if (station) {
             co_return QStringLiteral("station_command_unsupported");
         }
-        const std::optional<RepeatState> repeat = repeatStateFromCommand(command);
-        if (!repeat) {
-            co_return QStringLiteral("invalid_repeat_payload");
-        }
-        const std::optional<RepeatState> before =
-            bloc->state().data() ? bloc->state().data()->repeatState : std::nullopt;
-        co_await audio->setRepeat(*repeat);
-        if (alive.expired()) {
-            throw PlaybackOperationCancelled();
-        }
-        // Current play reads the player's repeat mode only with a new item;
-        // without this its next observation would publish the old mode. Its
-        // event may wait behind others: until it is handled, observations
-        // take the applied mode.
-        appliedRepeat_ = AppliedRepeat{coordinator_->context(), *repeat, before};
-        bloc->add(std::make_shared<playback::NativeRepeatChangedCurrentPlayEvent>(*repeat));
-        co_return std::nullopt;
-    }
-    case SharedPlaybackCommandType::forward: {
-        if (command.command.isDislikeForward()) {
-            const std::optional<NowPlayingItem> item = co_await safeNowPlayingItem();
-            if (alive.expired()) {
-                throw PlaybackOperationCancelled();
-            }
-            operation->checkActive();
-            if (!item || !command.command.matchesDislikedSong(
-                             item->id, playback::currentPlayIsrcKey(item->isrc))) {
-                co_return QStringLiteral("stale_track");
-            }
-            dislikeBaseline_ = DislikeBaseline{command.commandId, item};
-        }
-        // A named action: a temporary inside the co_await would be destroyed
-        // twice by our compiler.
-        std::function<QCoro::Task<void>()> skip = [audio]() -> QCoro::Task<void> {
-            co_await audio->forwardAsync();
-        };
-        co_await bloc->runNativeTransportCommand<void>(std::move(skip));
-        co_return std::nullopt;
-    }
+        co_return co_await applySetRepeatCommand(command);
+    case SharedPlaybackCommandType::forward:
+        co_return co_await applyForwardCommand(command, operation);
     }
     throw std::invalid_argument("Unknown shared command type");
 }
 
+QCoro::Task<std::optional<QString>>
+ShareHostRole::applySetRepeatCommand(PendingPlaybackCommand command) {
+    const std::shared_ptr<const bool> alive = context_.aliveToken();
+    const std::shared_ptr<playback::CurrentPlayBloc> bloc = context_.currentPlayBloc();
+    services::common::AudioService *audio = bloc->deps().audio;
+    const std::optional<RepeatState> repeat = repeatStateFromCommand(command);
+    if (!repeat) {
+        co_return QStringLiteral("invalid_repeat_payload");
+    }
+    const std::optional<RepeatState> before =
+        bloc->state().data() ? bloc->state().data()->repeatState : std::nullopt;
+    co_await audio->setRepeat(*repeat);
+    if (!*alive) {
+        throw PlaybackOperationCancelled();
+    }
+    // Current play reads the player's repeat mode only with a new item;
+    // without this its next observation would publish the old mode. Its
+    // event may wait behind others: until it is handled, observations
+    // take the applied mode.
+    appliedRepeat_ = AppliedRepeat{context_.coordinator().context(), *repeat, before};
+    bloc->add(std::make_shared<playback::NativeRepeatChangedCurrentPlayEvent>(*repeat));
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>>
+ShareHostRole::applyForwardCommand(PendingPlaybackCommand command,
+                                   std::shared_ptr<PlaybackOperation> operation) {
+    const std::shared_ptr<const bool> alive = context_.aliveToken();
+    const std::shared_ptr<playback::CurrentPlayBloc> bloc = context_.currentPlayBloc();
+    services::common::AudioService *audio = bloc->deps().audio;
+    if (command.command.isDislikeForward()) {
+        const std::optional<NowPlayingItem> item = co_await safeNowPlayingItem();
+        if (!*alive) {
+            throw PlaybackOperationCancelled();
+        }
+        operation->checkActive();
+        if (!item || !command.command.matchesDislikedSong(
+                         item->id, playback::currentPlayIsrcKey(item->isrc))) {
+            co_return QStringLiteral("stale_track");
+        }
+        dislikeBaseline_ = DislikeBaseline{command.commandId, item};
+    }
+    // A named action: a temporary inside the co_await would be destroyed
+    // twice by our compiler.
+    std::function<QCoro::Task<void>()> skip = [audio]() -> QCoro::Task<void> {
+        co_await audio->forwardAsync();
+    };
+    co_await bloc->runNativeTransportCommand<void>(std::move(skip));
+    co_return std::nullopt;
+}
+
 std::optional<RepeatState>
-ShareLinkBloc::repeatStateFromCommand(const PendingPlaybackCommand &command) {
+ShareHostRole::repeatStateFromCommand(const PendingPlaybackCommand &command) {
     const shared_playback::Json &payload = command.command.payload;
     const auto mode = payload.find("mode");
     if (mode == payload.end() || !mode->is_string()) {
@@ -583,7 +617,7 @@ ShareLinkBloc::repeatStateFromCommand(const PendingPlaybackCommand &command) {
 }
 
 QCoro::Task<std::optional<QString>>
-ShareLinkBloc::applySetShuffleCommand(PendingPlaybackCommand command,
+ShareHostRole::applySetShuffleCommand(PendingPlaybackCommand command,
                                       std::shared_ptr<PlaybackOperation> operation) {
     const shared_playback::Json &payload = command.command.payload;
     const auto enabledField = payload.find("enabled");
@@ -591,7 +625,7 @@ ShareLinkBloc::applySetShuffleCommand(PendingPlaybackCommand command,
         co_return QStringLiteral("invalid_shuffle_payload");
     }
     const bool enabled = enabledField->get<bool>();
-    const shared_playback::PlaybackSnapshotPtr snapshot = coordinator_->snapshot();
+    const shared_playback::PlaybackSnapshotPtr snapshot = context_.coordinator().snapshot();
     if (!snapshot || !snapshot->queue || snapshot->queue->empty() ||
         !snapshot->currentTrackInstanceId) {
         co_return QStringLiteral("queue_missing");
@@ -623,7 +657,7 @@ ShareLinkBloc::applySetShuffleCommand(PendingPlaybackCommand command,
 }
 
 QCoro::Task<std::optional<QString>>
-ShareLinkBloc::applyReplaceQueueCommand(PendingPlaybackCommand command,
+ShareHostRole::applyReplaceQueueCommand(PendingPlaybackCommand command,
                                         std::shared_ptr<PlaybackOperation> operation) {
     const std::optional<std::vector<SharedQueueItem>> queue = replacementQueue(command);
     if (!queue) {
@@ -642,7 +676,7 @@ ShareLinkBloc::applyReplaceQueueCommand(PendingPlaybackCommand command,
         co_return QStringLiteral("target_track_missing");
     }
     const shared_playback::Json &payload = command.command.payload;
-    const shared_playback::PlaybackSnapshotPtr snapshot = coordinator_->snapshot();
+    const shared_playback::PlaybackSnapshotPtr snapshot = context_.coordinator().snapshot();
     bool shuffle = snapshot ? snapshot->shuffle : false;
     if (const auto field = payload.find("shuffle"); field != payload.end() && field->is_boolean()) {
         shuffle = field->get<bool>();
@@ -660,10 +694,10 @@ ShareLinkBloc::applyReplaceQueueCommand(PendingPlaybackCommand command,
 }
 
 QCoro::Task<std::optional<QString>>
-ShareLinkBloc::applySelectTrackCommand(PendingPlaybackCommand command,
+ShareHostRole::applySelectTrackCommand(PendingPlaybackCommand command,
                                        std::shared_ptr<PlaybackOperation> operation) {
-    const std::weak_ptr<bool> alive = alive_;
-    const shared_playback::PlaybackSnapshotPtr snapshot = coordinator_->snapshot();
+    const std::shared_ptr<const bool> alive = context_.aliveToken();
+    const shared_playback::PlaybackSnapshotPtr snapshot = context_.coordinator().snapshot();
     const std::optional<QString> &targetId = command.command.targetTrackInstanceId;
     if (!snapshot || !snapshot->queue || !targetId) {
         co_return QStringLiteral("target_track_missing");
@@ -673,7 +707,7 @@ ShareLinkBloc::applySelectTrackCommand(PendingPlaybackCommand command,
     if (!target) {
         co_return QStringLiteral("target_track_missing");
     }
-    const std::shared_ptr<playback::CurrentPlayBloc> bloc = currentPlayBloc_;
+    const std::shared_ptr<playback::CurrentPlayBloc> bloc = context_.currentPlayBloc();
     services::common::AudioService *audio = bloc->deps().audio;
     if (snapshot->isStationPlayback()) {
         const std::optional<int> current =
@@ -711,26 +745,27 @@ ShareLinkBloc::applySelectTrackCommand(PendingPlaybackCommand command,
         };
         const bool moved = co_await trySelectNextSharedTrackNatively(
             snapshot->currentTrackInstanceId, forward, active, nowPlaying, queue, *targetId,
-            services_.scheduler);
-        if (alive.expired()) {
+            context_.services().scheduler);
+        if (!*alive) {
             throw PlaybackOperationCancelled();
         }
         if (moved) {
-            logger_.i(QStringLiteral("Shared selectTrack used hydrated native queue: command=") +
-                          command.commandId + QStringLiteral(", target=") + *targetId,
-                      log_text::tag());
+            context_.log().i(
+                QStringLiteral("Shared selectTrack used hydrated native queue: command=") +
+                    command.commandId + QStringLiteral(", target=") + *targetId,
+                log_text::tag());
             co_return std::nullopt;
         }
     } catch (const PlaybackOperationCancelled &) {
         throw;
     } catch (...) {
-        if (alive.expired()) {
+        if (!*alive) {
             throw PlaybackOperationCancelled();
         }
-        logger_.w(QStringLiteral("Shared native Next failed; rebuilding queue: command=") +
-                      command.commandId + QStringLiteral(", error=") +
-                      utils::describeError(std::current_exception()).text,
-                  log_text::tag());
+        context_.log().w(QStringLiteral("Shared native Next failed; rebuilding queue: command=") +
+                             command.commandId + QStringLiteral(", error=") +
+                             utils::describeError(std::current_exception()).text,
+                         log_text::tag());
     }
     operation->checkActive();
     const bool started =
@@ -739,10 +774,10 @@ ShareLinkBloc::applySelectTrackCommand(PendingPlaybackCommand command,
                       : std::optional<QString>(QStringLiteral("unavailable_on_device"));
 }
 
-QCoro::Task<bool> ShareLinkBloc::playHostQueue(std::vector<SharedQueueItem> queue, int startIndex,
+QCoro::Task<bool> ShareHostRole::playHostQueue(std::vector<SharedQueueItem> queue, int startIndex,
                                                std::shared_ptr<PlaybackOperation> operation,
                                                std::optional<QString> queueName, bool shuffle) {
-    const std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = context_.aliveToken();
     operation->checkActive();
     std::vector<apple::SongPtr> songs;
     songs.reserve(queue.size());
@@ -762,9 +797,10 @@ QCoro::Task<bool> ShareLinkBloc::playHostQueue(std::vector<SharedQueueItem> queu
     }
     if (songs.size() != queue.size() || songs.empty() || startIndex < 0 ||
         startIndex >= int(songs.size())) {
-        logger_.w(QStringLiteral("Host cannot apply queue: a track is unavailable on this device"),
-                  log_text::tag());
-        coordinator_->reportUnavailableOnDevice(
+        context_.log().w(
+            QStringLiteral("Host cannot apply queue: a track is unavailable on this device"),
+            log_text::tag());
+        context_.coordinator().reportUnavailableOnDevice(
             QStringLiteral("Track is unavailable on this device"));
         co_return false;
     }
@@ -787,10 +823,10 @@ QCoro::Task<bool> ShareLinkBloc::playHostQueue(std::vector<SharedQueueItem> queu
     event->operation = operation;
     playback::PlaybackCompletion completed;
     event->completed = completed;
-    const std::shared_ptr<playback::CurrentPlayBloc> bloc = currentPlayBloc_;
+    const std::shared_ptr<playback::CurrentPlayBloc> bloc = context_.currentPlayBloc();
     bloc->add(event);
     (void)co_await completed.waitAsync();
-    if (alive.expired()) {
+    if (!*alive) {
         throw PlaybackOperationCancelled();
     }
     co_return true;
