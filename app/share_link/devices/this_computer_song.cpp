@@ -10,7 +10,7 @@ namespace {
 
 std::shared_ptr<playback::CurrentPlayBloc> systemPlayerBloc(const ShareLinkBloc &bloc) {
     const std::shared_ptr<playback::CurrentPlayDeviceRegistry> &registry = bloc.deviceRegistry();
-    return registry ? registry->primaryBloc() : bloc.currentPlayBloc();
+    return registry ? registry->primaryBloc() : bloc.context().currentPlayBloc();
 }
 
 } // namespace

@@ -354,7 +354,7 @@ TEST_P(ShareLinkHostRejectionTest, ACommandTheHostCannotCarryOutIsRejectedWithIt
     // The backend has the rejection once the host's request reached it; the
     // host's handling of the command ends when the answer is back over the
     // loopback, in real time (under load, later than any number of turns).
-    ASSERT_TRUE(rig.pumpUntil([this, &id]() { return rig.bloc->isHostCommandHandled(id); }))
+    ASSERT_TRUE(rig.pumpUntil([this, &id]() { return rig.bloc->host().isHostCommandHandled(id); }))
         << rig.blocLog.all().toStdString();
     // Nothing was skipped or replaced.
     EXPECT_EQ(playingItem(), QStringLiteral("h0"));
