@@ -181,7 +181,7 @@ def _click_middle(desktop, ui, find):
     shows above the mini player (whose position slider is its top edge)."""
     player_top = _extents(wait_until(
         "the mini player's position slider",
-        lambda: ui.find_all("slider", ""))[0]).y
+        lambda: ui.find_all("slider", "Now Playing"))[0]).y
     for _ in range(20):
         box = _extents(find())
         middle = (box.x + box.width // 2, box.y + box.height // 2)

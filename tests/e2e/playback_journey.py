@@ -49,10 +49,15 @@ def _step(node, name, times):
         action.do_action(names[name])
 
 
+# What a screen reader calls the position slider of the mini player.
+POSITION_SLIDER = "Now Playing"
+
+
 def _song_slider(ui):
-    """The mini player's position slider: the one slider without a name of its own."""
+    """The mini player's position slider, named for screen readers after what
+    it moves through ("Now Playing")."""
     return wait_until("the position slider",
-                      lambda: ui.find_all("slider", ""))[0]
+                      lambda: ui.find_all("slider", POSITION_SLIDER))[0]
 
 
 def _near(value, target, within):
