@@ -1,79 +1,42 @@
 #pragma once
 
-#include "app/playback/current_play_view_model.h"
-#include "app/services/common/playback_operation.h"
 #include "app/share_link/controller/share_controller_intents.h"
 #include "app/share_link/controller/share_controller_role.h"
 #include "app/share_link/follower/share_follower_role.h"
 #include "app/share_link/host/share_host_role.h"
-#include "app/share_link/playable_queue_builder.h"
 #include "app/share_link/session/share_session_lifecycle.h"
 #include "app/share_link/share_link_bloc_services.h"
 #include "app/share_link/share_link_events.h"
 #include "app/share_link/share_link_state.h"
 #include "app/share_link/share_role_context.h"
 #include "bloc/qv_bloc.h"
-#include "utils/shared_completion.h"
 
-#include <QtCore/QHash>
 #include <QtCore/QObject>
-#include <QtCore/QStringList>
-
-#include <deque>
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
-#include <tuple>
-#include <typeinfo>
 
 namespace lirva::utils {
 class Logger;
-class Scheduler;
 } // namespace lirva::utils
 
 namespace lirva::app::playback {
 class CurrentPlayBloc;
 class CurrentPlayDeviceRegistry;
 class CurrentPlayManager;
-class CurrentPlayEvent;
 } // namespace lirva::app::playback
 
 namespace lirva::app::services::common {
 class MacosRemoteControls;
 }
 
-namespace lirva::app::l10n {
-class CustomLocalization;
-}
-
-namespace lirva::app::base::device {
-class DeviceInformation;
-}
-
 namespace lirva::app::shared_playback {
-class SharedPlaybackApi;
-class SharedVolumeController;
 struct SharedPresenceEvent;
-struct SharedPlaybackViewState;
 } // namespace lirva::app::shared_playback
 
 namespace lirva::app::share_link {
-
-using playback::CurrentPlayState;
-using playback::CurrentPlayViewModel;
-using services::common::NowPlayingItem;
-using services::common::PlayerStateType;
-using services::common::RepeatState;
-using shared_playback::PendingPlaybackCommand;
-using shared_playback::PlaybackSnapshot;
-using shared_playback::ShareSessionContextPtr;
-
-class ShareInvitationOutlet;
 
 // The one controller of shared listening for the signed-in user. It owns
 // `ShareLinkState` and runs every action as an event (one at a time, in
