@@ -8,6 +8,7 @@
 #include "app/shared_playback/shared_playback_coordinator_support.h"
 #include "app/shared_playback/shared_playback_http_exception.h"
 #include "app/shared_playback/shared_playback_role_context.h"
+#include "app/shared_playback/snapshot_store.h"
 #include "utils/logger.h"
 #include "utils/spawn.h"
 
@@ -161,8 +162,8 @@ QCoro::Task<void> CommandLedger::settleAccepted(SharedPlaybackRoleContext *ctx,
                    QStringLiteral("terminal_command_snapshot_recovery"));
     std::exception_ptr refresh;
     try {
-        (void)co_await ctx->fetchSnapshotSingleFlight(submission.attempt, false,
-                                                      QStringLiteral("snapshot"));
+        (void)co_await ctx->snapshots().fetch(ctx, submission.attempt, false,
+                                              QStringLiteral("snapshot"));
     } catch (...) {
         refresh = std::current_exception();
     }
@@ -217,7 +218,8 @@ QCoro::Task<void> CommandLedger::settleFailed(SharedPlaybackRoleContext *ctx, Su
     if (code == QStringLiteral("host_wake_requested") ||
         code == QStringLiteral("host_unavailable")) {
         if (http->snapshot()) {
-            ctx->applySnapshot(*http->snapshot(), ctx->sessionAttempt(), std::nullopt, false);
+            ctx->snapshots().apply(*ctx, *http->snapshot(), ctx->sessionAttempt(), std::nullopt,
+                                   false);
         }
         if (code == QStringLiteral("host_wake_requested")) {
             ctx->emitState(SharedPlaybackUiStatus::recovering,
@@ -236,13 +238,13 @@ QCoro::Task<void> CommandLedger::settleFailed(SharedPlaybackRoleContext *ctx, Su
     const PlaybackSnapshotPtr &applied = ctx->appliedSnapshot();
     const bool queueLacking = !carried->queue && (!applied || !applied->queue ||
                                                   applied->queueRevision != carried->queueRevision);
-    ctx->applySnapshot(*carried, ctx->sessionAttempt(), std::nullopt, false);
+    ctx->snapshots().apply(*ctx, *carried, ctx->sessionAttempt(), std::nullopt, false);
     ctx->emitState(SharedPlaybackUiStatus::rejected, reason);
     if (queueLacking && ctx->isCurrent(submission.attempt, submission.context)) {
         std::exception_ptr refresh;
         try {
-            (void)co_await ctx->fetchSnapshotSingleFlight(submission.attempt, true,
-                                                          QStringLiteral("snapshot"));
+            (void)co_await ctx->snapshots().fetch(ctx, submission.attempt, true,
+                                                  QStringLiteral("snapshot"));
         } catch (...) {
             refresh = std::current_exception();
         }
@@ -285,7 +287,7 @@ QCoro::Task<void> CommandLedger::reconcileAmbiguous(SharedPlaybackRoleContext *c
     ctx->emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("command_outcome_uncertain"));
     std::exception_ptr failure;
     try {
-        (void)co_await ctx->fetchSnapshotSingleFlight(attempt, false, QStringLiteral("snapshot"));
+        (void)co_await ctx->snapshots().fetch(ctx, attempt, false, QStringLiteral("snapshot"));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -392,7 +394,7 @@ QCoro::Task<void> CommandLedger::reconcilePending(SharedPlaybackRoleContext *ctx
                  coordinatorTag());
     std::exception_ptr failure;
     try {
-        (void)co_await ctx->fetchSnapshotSingleFlight(attempt, false, QStringLiteral("snapshot"));
+        (void)co_await ctx->snapshots().fetch(ctx, attempt, false, QStringLiteral("snapshot"));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -10,6 +10,7 @@
 #include "app/shared_playback/shared_playback_http_exception.h"
 #include "app/shared_playback/shared_playback_role_context.h"
 #include "app/shared_playback/shared_queue_ops.h"
+#include "app/shared_playback/snapshot_store.h"
 #include "utils/logger.h"
 
 #include <QtCore/QPointer>
@@ -226,7 +227,7 @@ QCoro::Task<void> HostLease::settleCommitFailure(SharedPlaybackRoleContext *ctx,
     if ((code == QStringLiteral("stale_revision") || code == QStringLiteral("state_conflict") ||
          code == QStringLiteral("stale_queue_revision")) &&
         http && http->snapshot()) {
-        ctx->applySnapshot(*http->snapshot(), token);
+        ctx->snapshots().apply(*ctx, *http->snapshot(), token);
         ctx->scheduleHostObservationRetry(context, token, QStringLiteral("conflict:") + *code);
         co_return;
     }
@@ -259,8 +260,8 @@ QCoro::Task<void> HostLease::reconcileUncertainCommit(SharedPlaybackRoleContext 
                    QStringLiteral("host_observation_outcome_uncertain"));
     std::exception_ptr refresh;
     try {
-        (void)co_await ctx->fetchSnapshotSingleFlight(token, commit->observed.queue.has_value(),
-                                                      QStringLiteral("snapshot"));
+        (void)co_await ctx->snapshots().fetch(ctx, token, commit->observed.queue.has_value(),
+                                              QStringLiteral("snapshot"));
     } catch (...) {
         refresh = std::current_exception();
     }
@@ -295,8 +296,8 @@ void HostLease::applyCommit(SharedPlaybackRoleContext &ctx, const HostCommit &co
                         QStringLiteral(", committedQueueRevision=") +
                         QString::number(committed.queueRevision),
                     coordinatorTag());
-        ctx.setQueueOpsVersion(0);
-        ctx.applySnapshot(committed, commit.token);
+        ctx.snapshots().setQueueOpsVersion(0);
+        ctx.snapshots().apply(ctx, committed, commit.token);
         ctx.scheduleHostObservationRetry(commit.context, commit.token,
                                          QStringLiteral("queue_ops_ignored"));
         return;
@@ -309,7 +310,7 @@ void HostLease::applyCommit(SharedPlaybackRoleContext &ctx, const HostCommit &co
     if (commit.ack) {
         ctx.clearHostCommandRecovery();
     }
-    ctx.applySnapshot(std::move(result), commit.token);
+    ctx.snapshots().apply(ctx, std::move(result), commit.token);
 }
 
 } // namespace lirva::app::shared_playback

@@ -228,11 +228,6 @@ bool SharedPlaybackCoordinator::isCurrentContext(const ShareSessionContextPtr &c
     return m_session.isCurrentContext(context);
 }
 
-bool SharedPlaybackCoordinator::isCurrent(quint64 attempt,
-                                          const ShareSessionContextPtr &context) const {
-    return m_session.isCurrent(attempt, context);
-}
-
 bool SharedPlaybackCoordinator::isAuthoritativeHostUnavailable(const std::optional<QString> &code) {
     return code == QStringLiteral("host_unavailable");
 }
@@ -253,18 +248,6 @@ QString SharedPlaybackCoordinator::sessionText() const {
     return m_session.context() ? m_session.context()->sessionId : QString();
 }
 
-qint64 SharedPlaybackCoordinator::snapshotGeneration() const {
-    if (m_snapshots.current()) {
-        return m_snapshots.current()->generation;
-    }
-    return m_session.context() ? m_session.context()->generation : 0;
-}
-
-QString SharedPlaybackCoordinator::snapshotRevisionText() const {
-    return m_snapshots.current() ? QString::number(m_snapshots.current()->revision)
-                                 : QStringLiteral("null");
-}
-
 void SharedPlaybackCoordinator::emitState(SharedPlaybackUiStatus status,
                                           std::optional<QString> error,
                                           std::optional<QString> acknowledgedCommandId) {
@@ -274,8 +257,9 @@ void SharedPlaybackCoordinator::emitState(SharedPlaybackUiStatus status,
             QStringLiteral("Shared playback status: ") + valueName(previous) +
                 QStringLiteral(" -> ") + valueName(status) + QStringLiteral(", session=") +
                 sessionText() + QStringLiteral(", generation=") +
-                QString::number(snapshotGeneration()) + QStringLiteral(", revision=") +
-                snapshotRevisionText() + QStringLiteral(", pendingCommand=") +
+                QString::number(m_snapshots.generationOr(m_session.context())) +
+                QStringLiteral(", revision=") + m_snapshots.revisionText() +
+                QStringLiteral(", pendingCommand=") +
                 (m_commands.pending() ? m_commands.pending()->commandId : QStringLiteral("null")) +
                 QStringLiteral(", reason=") + error.value_or(QStringLiteral("null")),
             detail::coordinatorTag());
@@ -319,8 +303,9 @@ void SharedPlaybackCoordinator::syncFailed(const QString &stage, std::exception_
     const QString text = detail::coordinatorErrorText(error);
     m_logger.e(QStringLiteral("Shared playback sync failed: stage=") + stage +
                    QStringLiteral(", session=") + (context ? context->sessionId : QString()) +
-                   QStringLiteral(", generation=") + QString::number(snapshotGeneration()) +
-                   QStringLiteral(", revision=") + snapshotRevisionText() +
+                   QStringLiteral(", generation=") +
+                   QString::number(m_snapshots.generationOr(m_session.context())) +
+                   QStringLiteral(", revision=") + m_snapshots.revisionText() +
                    QStringLiteral(", connection=") + (context ? context->connectionId : QString()) +
                    QStringLiteral(", error=") + text,
                utils::LogError(error), detail::coordinatorTag());
@@ -340,7 +325,7 @@ void SharedPlaybackCoordinator::reportHostObservationBlocked(const QString &reas
     m_logger.e(QStringLiteral("Shared playback host observation blocked: session=") +
                    sessionText() + QStringLiteral(", generation=") +
                    QString::number(m_session.context() ? m_session.context()->generation : 0) +
-                   QStringLiteral(", revision=") + snapshotRevisionText() +
+                   QStringLiteral(", revision=") + m_snapshots.revisionText() +
                    QStringLiteral(", reason=") + reason,
                utils::LogError(QStringLiteral("StateError: ") + reason), detail::coordinatorTag());
     emitState(SharedPlaybackUiStatus::syncError, reason);
@@ -349,11 +334,8 @@ void SharedPlaybackCoordinator::reportHostObservationBlocked(const QString &reas
 // Takes `context` as the joined session: what was held of another session
 // (its queue's pages, snapshot, commands and transport state) is dropped.
 void SharedPlaybackCoordinator::joinSession(const ShareSessionContextPtr &context) {
-    if (m_snapshots.pages() && m_snapshots.pages()->sessionId() != context->sessionId) {
-        replaceQueuePages(nullptr);
-    }
+    m_snapshots.join(context);
     m_session.join(context);
-    m_snapshots.forget();
     clearPendingCommand();
     m_host.forgetInflightObservation();
     m_session.transport.snapshotApplied = false;
@@ -712,9 +694,9 @@ QCoro::Task<void> SharedPlaybackCoordinator::onSubscribed(quint64 attempt,
         }
         if (initial || gap) {
             m_session.transport.snapshotApplied = false;
-            co_await fetchSnapshotSingleFlight(attempt, false,
-                                               initial ? QStringLiteral("initial snapshot")
-                                                       : QStringLiteral("recovery snapshot"));
+            co_await m_snapshots.fetch(this, attempt, false,
+                                       initial ? QStringLiteral("initial snapshot")
+                                               : QStringLiteral("recovery snapshot"));
             if (!self || !isCurrent(attempt, context)) {
                 readiness->supersede();
                 co_return;
@@ -744,8 +726,9 @@ QCoro::Task<void> SharedPlaybackCoordinator::onSubscribed(quint64 attempt,
                            (initial ? QStringLiteral("true") : QStringLiteral("false")) +
                            QStringLiteral(", gap=") +
                            (gap ? QStringLiteral("true") : QStringLiteral("false")) +
-                           QStringLiteral(", generation=") + QString::number(snapshotGeneration()) +
-                           QStringLiteral(", revision=") + snapshotRevisionText() +
+                           QStringLiteral(", generation=") +
+                           QString::number(m_snapshots.generationOr(m_session.context())) +
+                           QStringLiteral(", revision=") + m_snapshots.revisionText() +
                            QStringLiteral(", bufferedEvents=") + QString::number(drained),
                        detail::coordinatorTag());
         } else if (recovering && !m_commands.pending()) {
@@ -892,7 +875,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::handleRealtimeEvent(SharedPlaybackR
         co_return;
     }
     if (event.type == u"snapshotCommitted") {
-        co_await handleSnapshotCommitted(event, attempt);
+        co_await m_snapshots.receiveCommitted(this, event, attempt);
     } else if (event.type == u"commandRequested") {
         handleCommandRequested(event);
     } else if (event.type == u"commandStatus") {
@@ -900,55 +883,6 @@ QCoro::Task<void> SharedPlaybackCoordinator::handleRealtimeEvent(SharedPlaybackR
     } else if (event.type == u"sessionStatus") {
         co_await handleSessionStatus(event, attempt);
     }
-}
-
-QCoro::Task<void>
-SharedPlaybackCoordinator::handleSnapshotCommitted(const SharedPlaybackRealtimeEvent &event,
-                                                   quint64 attempt) {
-    if (m_snapshots.current() && event.generation == m_snapshots.current()->generation &&
-        skipsRevisions(m_snapshots.current()->revision, event.revision)) {
-        emitState(SharedPlaybackUiStatus::recovering);
-        co_await fetchSnapshotSingleFlight(attempt, false, QStringLiteral("snapshot"));
-        co_return;
-    }
-    if (!event.payload.is_object()) {
-        co_return;
-    }
-    PlaybackSnapshot parsed = PlaybackSnapshot::fromJson(event.payload);
-    std::optional<SharedQueueOps> ops;
-    if (const auto member = event.payload.find("queueOps"); member != event.payload.end()) {
-        ops = SharedQueueOps::fromJson(*member);
-    }
-    const bool opsApplied = applyQueueOps(m_session.context(), parsed, ops);
-    if (opsApplied || !event.requiresQueueSnapshot(m_snapshots.current().get())) {
-        applySnapshot(std::move(parsed), attempt);
-        co_return;
-    }
-    if (m_session.context()->capabilities.isHost && m_snapshots.current() &&
-        m_host.inflightObservation() && m_host.inflightObservation()->queue &&
-        m_host.inflightObservation()->generation == parsed.generation &&
-        isNextRevision(m_snapshots.current()->revision, parsed.revision) &&
-        isNextRevision(m_snapshots.current()->queueRevision, parsed.queueRevision)) {
-        m_logger.i(QStringLiteral("Shared playback realtime queue hydrated from in-flight host "
-                                  "observation: session=") +
-                       sessionText() + QStringLiteral(", revision=") +
-                       QString::number(event.revision) + QStringLiteral(", queueRevision=") +
-                       QString::number(parsed.queueRevision) + QStringLiteral(", queueCount=") +
-                       QString::number(m_host.inflightObservation()->queue->size()),
-                   detail::coordinatorTag());
-        PlaybackSnapshot hydrated = parsed.copyWith(m_host.inflightObservation()->queue);
-        applySnapshot(std::move(hydrated), attempt);
-        co_return;
-    }
-    m_logger.w(QStringLiteral("Shared playback realtime queue gap detected: session=") +
-                   sessionText() + QStringLiteral(", eventRevision=") +
-                   QString::number(event.revision) + QStringLiteral(", currentRevision=") +
-                   snapshotRevisionText() + QStringLiteral(", currentQueueRevision=") +
-                   (m_snapshots.current() ? QString::number(m_snapshots.current()->queueRevision)
-                                          : QStringLiteral("null")),
-               detail::coordinatorTag());
-    emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("queue_revision_gap"));
-    co_await fetchSnapshotSingleFlight(attempt, true, QStringLiteral("snapshot"));
 }
 
 void SharedPlaybackCoordinator::handleCommandRequested(const SharedPlaybackRealtimeEvent &event) {
@@ -1024,7 +958,7 @@ SharedPlaybackCoordinator::handleCommandStatus(const SharedPlaybackRealtimeEvent
     if (applied && isCurrent(attempt, context)) {
         emitState(SharedPlaybackUiStatus::recovering,
                   QStringLiteral("command_applied_snapshot_recovery"));
-        co_await fetchSnapshotSingleFlight(attempt, false, QStringLiteral("snapshot"));
+        co_await m_snapshots.fetch(this, attempt, false, QStringLiteral("snapshot"));
     }
 }
 
@@ -1035,7 +969,7 @@ SharedPlaybackCoordinator::handleSessionStatus(const SharedPlaybackRealtimeEvent
         co_return;
     }
     const ShareSessionContextPtr context = m_session.context();
-    const qint64 currentGeneration = snapshotGeneration();
+    const qint64 currentGeneration = m_snapshots.generationOr(m_session.context());
     const SharedPlaybackSessionStatus status = sharedEnumByName(
         event.payload.value("status", Json()), SharedPlaybackSessionStatus::waitingForHost);
     m_logger.i(QStringLiteral("Shared playback session status received: session=") + sessionText() +
@@ -1043,7 +977,7 @@ SharedPlaybackCoordinator::handleSessionStatus(const SharedPlaybackRealtimeEvent
                    QStringLiteral(", eventGeneration=") + QString::number(event.generation) +
                    QStringLiteral(", eventRevision=") + QString::number(event.revision) +
                    QStringLiteral(", currentGeneration=") + QString::number(currentGeneration) +
-                   QStringLiteral(", currentRevision=") + snapshotRevisionText(),
+                   QStringLiteral(", currentRevision=") + m_snapshots.revisionText(),
                detail::coordinatorTag());
     std::optional<bool> requiresObservation;
     const auto requiresMember = event.payload.find("requiresHostObservation");
@@ -1052,8 +986,8 @@ SharedPlaybackCoordinator::handleSessionStatus(const SharedPlaybackRealtimeEvent
     }
     const auto snapshotMember = event.payload.find("snapshot");
     if (snapshotMember != event.payload.end() && snapshotMember->is_object()) {
-        applySnapshot(PlaybackSnapshot::fromJson(*snapshotMember), attempt,
-                      requiresObservation.value_or(false));
+        m_snapshots.apply(*this, PlaybackSnapshot::fromJson(*snapshotMember), attempt,
+                          requiresObservation.value_or(false));
     }
     switch (status) {
     case SharedPlaybackSessionStatus::waitingForHost:
@@ -1068,7 +1002,7 @@ SharedPlaybackCoordinator::handleSessionStatus(const SharedPlaybackRealtimeEvent
             isCurrent(attempt, context)) {
             emitState(SharedPlaybackUiStatus::recovering,
                       QStringLiteral("generation_command_recovery"));
-            co_await fetchSnapshotSingleFlight(attempt, false, QStringLiteral("snapshot"));
+            co_await m_snapshots.fetch(this, attempt, false, QStringLiteral("snapshot"));
         }
         break;
     case SharedPlaybackSessionStatus::closed:
@@ -1084,10 +1018,9 @@ SharedPlaybackCoordinator::invalidateLocalSession(ShareSessionContextPtr context
         co_return;
     }
     m_session.leave();
-    m_snapshots.forget();
+    m_snapshots.leave();
     clearPendingCommand();
     m_host.forgetInflightObservation();
-    replaceQueuePages(nullptr);
     emitState(SharedPlaybackUiStatus::idle);
     try {
         disposeTransport();
@@ -1118,6 +1051,10 @@ QCoro::Task<void> SharedPlaybackCoordinator::invalidateReplacedHost(ShareSession
     co_await invalidateLocalSession(context);
 }
 
+QCoro::Task<void> SharedPlaybackCoordinator::refreshSnapshot(bool forceQueue) {
+    return m_snapshots.refresh(this, forceQueue);
+}
+
 QCoro::Task<void> SharedPlaybackCoordinator::submitCommand(SharedPlaybackCommandType type,
                                                            SubmitOptions options) {
     return m_commands.submit(this, type, std::move(options));
@@ -1134,12 +1071,7 @@ void SharedPlaybackCoordinator::disposeTransport() {
     m_session.clockTimer().stop();
     m_host.stopRenewals();
     m_session.forgetSyncFailure();
-    if (m_snapshotFetch) {
-        const std::shared_ptr<SnapshotFetch> fetch = m_snapshotFetch;
-        m_snapshotFetch.reset();
-        abortSnapshotFetch(fetch);
-    }
-    cancelQueuePaging(QStringLiteral("transport disposed"));
+    m_snapshots.abortFetches(*this, QStringLiteral("transport disposed"));
     m_session.transport.snapshotApplied = false;
     m_session.transport.subscribed = false;
     m_session.transport.interrupted = false;

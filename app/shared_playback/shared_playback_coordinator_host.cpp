@@ -127,7 +127,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::recoverHostCommand(ShareSessionCont
     std::exception_ptr failure;
     ShareSnapshotResponse response;
     try {
-        response = co_await fetchSnapshotSingleFlight(attempt, false, QStringLiteral("snapshot"));
+        response = co_await m_snapshots.fetch(this, attempt, false, QStringLiteral("snapshot"));
     } catch (...) {
         failure = std::current_exception();
     }
