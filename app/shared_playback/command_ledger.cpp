@@ -4,9 +4,11 @@
 // snapshots instead of reporting them as failures.
 #include "app/shared_playback/command_ledger.h"
 
+#include "app/shared_playback/host_lease.h"
 #include "app/shared_playback/shared_playback_backend.h"
 #include "app/shared_playback/shared_playback_coordinator_support.h"
 #include "app/shared_playback/shared_playback_http_exception.h"
+#include "app/shared_playback/shared_playback_realtime_event.h"
 #include "app/shared_playback/shared_playback_role_context.h"
 #include "app/shared_playback/snapshot_store.h"
 #include "utils/logger.h"
@@ -410,6 +412,130 @@ QCoro::Task<void> CommandLedger::reconcilePending(SharedPlaybackRoleContext *ctx
         ctx->emitState(SharedPlaybackUiStatus::recovering,
                        QStringLiteral("command_outcome_uncertain"));
         scheduleRetry(*ctx, context, attempt, commandId);
+    }
+}
+
+void CommandLedger::receiveRequested(SharedPlaybackRoleContext &ctx,
+                                     const SharedPlaybackRealtimeEvent &event) {
+    const ShareSessionContextPtr &context = ctx.sessionContext();
+    if (!context->capabilities.isHost || !event.payload.is_object()) {
+        return;
+    }
+    PendingPlaybackCommand command = PendingPlaybackCommand::fromJson(event.payload);
+    if (!command.command.type) {
+        // A command this app cannot name is never carried out: guessing one
+        // would change playback for everyone.
+        ctx.log().w(QStringLiteral("Shared playback command of unknown type refused: session=") +
+                        context->sessionId + QStringLiteral(", command=") + command.commandId,
+                    coordinatorTag());
+        return;
+    }
+    // The channel may deliver a message again (a recovered subscription
+    // replays what it missed): a command reaches the player once, or every
+    // participant's track would skip or seek twice.
+    if (!handOver(command.commandId)) {
+        ctx.log().w(QStringLiteral("Shared playback repeated command ignored: session=") +
+                        context->sessionId + QStringLiteral(", command=") + command.commandId,
+                    coordinatorTag());
+        return;
+    }
+    ctx.host().endCommandRecovery();
+    setPending(command);
+    ctx.emitState(SharedPlaybackUiStatus::applying);
+    ctx.emitHostCommand(command);
+}
+
+QCoro::Task<void> CommandLedger::receiveStatus(SharedPlaybackRoleContext *ctx,
+                                               const SharedPlaybackRealtimeEvent &event,
+                                               quint64 attempt) {
+    if (!event.payload.is_array()) {
+        co_return;
+    }
+    const ShareSessionContextPtr context = ctx->sessionContext();
+    bool applied = false;
+    for (const Json &entry : event.payload) {
+        if (!entry.is_object() || !m_pending) {
+            continue;
+        }
+        if (decode::text(entry, "commandId", {}) != m_pending->commandId) {
+            continue;
+        }
+        const SharedPlaybackCommandStatus status =
+            sharedEnumByName(entry.value("status", Json()), SharedPlaybackCommandStatus::rejected);
+        if (status == SharedPlaybackCommandStatus::pending) {
+            // Still waiting for the host: the command stays pending, and its
+            // expiry check stays armed (with the server's newer word on when
+            // it expires, when it gives one).
+            PendingPlaybackCommand still = *m_pending;
+            if (const ShareCommandStatus read = ShareCommandStatus::fromJson(entry);
+                read.expiresAtUtc.toMSecsSinceEpoch() > 0) {
+                still.expiresAtUtc = read.expiresAtUtc;
+                still.commandSequence = std::max(read.commandSequence, still.commandSequence);
+            }
+            setPending(still);
+            if (context) {
+                scheduleExpiry(*ctx, context, attempt, still);
+            }
+            continue;
+        }
+        clear();
+        if (status == SharedPlaybackCommandStatus::rejected ||
+            status == SharedPlaybackCommandStatus::expired) {
+            ctx->emitState(SharedPlaybackUiStatus::rejected,
+                           decode::text(entry, "errorCode").value_or(valueName(status)));
+        } else if (status == SharedPlaybackCommandStatus::applied) {
+            applied = true;
+        }
+    }
+    if (applied && ctx->isCurrent(attempt, context)) {
+        ctx->emitState(SharedPlaybackUiStatus::recovering,
+                       QStringLiteral("command_applied_snapshot_recovery"));
+        co_await ctx->snapshots().fetch(ctx, attempt, false, QStringLiteral("snapshot"));
+    }
+}
+
+QCoro::Task<void> CommandLedger::reject(SharedPlaybackRoleContext *ctx,
+                                        PendingPlaybackCommand command, QString errorCode) {
+    QPointer<QObject> self(ctx->lifetime());
+    const ShareSessionContextPtr context = ctx->sessionContext();
+    if (!context) {
+        throw SharedPlaybackStateError("No active shared playback session");
+    }
+    const quint64 token = ctx->sessionAttempt();
+    if (!isPending(command.commandId) || context->generation != command.command.generation) {
+        co_return;
+    }
+    const PlaybackSnapshotPtr snapshot = ctx->appliedSnapshot();
+    if (!snapshot) {
+        throw SharedPlaybackStateError("Snapshot is not available");
+    }
+    NativeApplyAck ack;
+    ack.commandId = command.commandId;
+    ack.generation = snapshot->generation;
+    ack.queueRevision = snapshot->queueRevision;
+    ack.actualTrackInstanceId = snapshot->currentTrackInstanceId;
+    ack.playerState = snapshot->playerState;
+    ack.positionMs = snapshot->positionMs;
+    ack.readyQueueCount = 0;
+    ack.errorCode = errorCode;
+    std::exception_ptr failure;
+    try {
+        co_await ctx->host().commitObservation(ctx, ack, *snapshot);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const std::optional<SharedPlaybackHttpException> http = detail::httpErrorOf(failure);
+        const std::optional<QString> code = http ? http->errorCode() : std::nullopt;
+        if (code != QStringLiteral("native_apply_failed") &&
+            code != QStringLiteral("command_terminal") &&
+            code != QStringLiteral("command_expired")) {
+            std::rethrow_exception(failure);
+        }
+    }
+    if (self && ctx->isCurrent(token, context) && isPending(command.commandId)) {
+        co_await reconcilePending(ctx, context, token, command.commandId,
+                                  QStringLiteral("host_rejection"));
     }
 }
 

@@ -308,7 +308,7 @@ void HostLease::applyCommit(SharedPlaybackRoleContext &ctx, const HostCommit &co
         result = result.copyWith(commit.observed.queue);
     }
     if (commit.ack) {
-        ctx.clearHostCommandRecovery();
+        ctx.host().endCommandRecovery();
     }
     ctx.snapshots().apply(ctx, std::move(result), commit.token);
 }

@@ -336,7 +336,7 @@ void SharedPlaybackCoordinator::reportHostObservationBlocked(const QString &reas
 void SharedPlaybackCoordinator::joinSession(const ShareSessionContextPtr &context) {
     m_snapshots.join(context);
     m_session.join(context);
-    clearPendingCommand();
+    m_commands.clear();
     m_host.forgetInflightObservation();
     m_session.transport.snapshotApplied = false;
     m_session.transport.subscribed = false;
@@ -877,88 +877,11 @@ QCoro::Task<void> SharedPlaybackCoordinator::handleRealtimeEvent(SharedPlaybackR
     if (event.type == u"snapshotCommitted") {
         co_await m_snapshots.receiveCommitted(this, event, attempt);
     } else if (event.type == u"commandRequested") {
-        handleCommandRequested(event);
+        m_commands.receiveRequested(*this, event);
     } else if (event.type == u"commandStatus") {
-        co_await handleCommandStatus(event, attempt);
+        co_await m_commands.receiveStatus(this, event, attempt);
     } else if (event.type == u"sessionStatus") {
         co_await handleSessionStatus(event, attempt);
-    }
-}
-
-void SharedPlaybackCoordinator::handleCommandRequested(const SharedPlaybackRealtimeEvent &event) {
-    if (!m_session.context()->capabilities.isHost || !event.payload.is_object()) {
-        return;
-    }
-    PendingPlaybackCommand command = PendingPlaybackCommand::fromJson(event.payload);
-    if (!command.command.type) {
-        // A command this app cannot name is never carried out: guessing one
-        // would change playback for everyone.
-        m_logger.w(QStringLiteral("Shared playback command of unknown type refused: session=") +
-                       sessionText() + QStringLiteral(", command=") + command.commandId,
-                   detail::coordinatorTag());
-        return;
-    }
-    // The channel may deliver a message again (a recovered subscription
-    // replays what it missed): a command reaches the player once, or every
-    // participant's track would skip or seek twice.
-    if (!m_commands.handOver(command.commandId)) {
-        m_logger.w(QStringLiteral("Shared playback repeated command ignored: session=") +
-                       sessionText() + QStringLiteral(", command=") + command.commandId,
-                   detail::coordinatorTag());
-        return;
-    }
-    clearHostCommandRecovery();
-    m_commands.setPending(command);
-    emitState(SharedPlaybackUiStatus::applying);
-    emit hostCommands(command);
-}
-
-QCoro::Task<void>
-SharedPlaybackCoordinator::handleCommandStatus(const SharedPlaybackRealtimeEvent &event,
-                                               quint64 attempt) {
-    if (!event.payload.is_array()) {
-        co_return;
-    }
-    const ShareSessionContextPtr context = m_session.context();
-    bool applied = false;
-    for (const Json &entry : event.payload) {
-        if (!entry.is_object() || !m_commands.pending()) {
-            continue;
-        }
-        if (decode::text(entry, "commandId", {}) != m_commands.pending()->commandId) {
-            continue;
-        }
-        const SharedPlaybackCommandStatus status =
-            sharedEnumByName(entry.value("status", Json()), SharedPlaybackCommandStatus::rejected);
-        if (status == SharedPlaybackCommandStatus::pending) {
-            // Still waiting for the host: the command stays pending, and its
-            // expiry check stays armed (with the server's newer word on when
-            // it expires, when it gives one).
-            PendingPlaybackCommand still = *m_commands.pending();
-            if (const ShareCommandStatus read = ShareCommandStatus::fromJson(entry);
-                read.expiresAtUtc.toMSecsSinceEpoch() > 0) {
-                still.expiresAtUtc = read.expiresAtUtc;
-                still.commandSequence = std::max(read.commandSequence, still.commandSequence);
-            }
-            m_commands.setPending(still);
-            if (context) {
-                m_commands.scheduleExpiry(*this, context, attempt, still);
-            }
-            continue;
-        }
-        clearPendingCommand();
-        if (status == SharedPlaybackCommandStatus::rejected ||
-            status == SharedPlaybackCommandStatus::expired) {
-            emitState(SharedPlaybackUiStatus::rejected,
-                      decode::text(entry, "errorCode").value_or(valueName(status)));
-        } else if (status == SharedPlaybackCommandStatus::applied) {
-            applied = true;
-        }
-    }
-    if (applied && isCurrent(attempt, context)) {
-        emitState(SharedPlaybackUiStatus::recovering,
-                  QStringLiteral("command_applied_snapshot_recovery"));
-        co_await m_snapshots.fetch(this, attempt, false, QStringLiteral("snapshot"));
     }
 }
 
@@ -1019,7 +942,7 @@ SharedPlaybackCoordinator::invalidateLocalSession(ShareSessionContextPtr context
     }
     m_session.leave();
     m_snapshots.leave();
-    clearPendingCommand();
+    m_commands.clear();
     m_host.forgetInflightObservation();
     emitState(SharedPlaybackUiStatus::idle);
     try {
@@ -1055,13 +978,14 @@ QCoro::Task<void> SharedPlaybackCoordinator::refreshSnapshot(bool forceQueue) {
     return m_snapshots.refresh(this, forceQueue);
 }
 
+QCoro::Task<void> SharedPlaybackCoordinator::rejectHostCommand(PendingPlaybackCommand command,
+                                                               QString errorCode) {
+    return m_commands.reject(this, std::move(command), std::move(errorCode));
+}
+
 QCoro::Task<void> SharedPlaybackCoordinator::submitCommand(SharedPlaybackCommandType type,
                                                            SubmitOptions options) {
     return m_commands.submit(this, type, std::move(options));
-}
-
-void SharedPlaybackCoordinator::clearPendingCommand() {
-    m_commands.clear();
 }
 
 void SharedPlaybackCoordinator::disposeTransport() {

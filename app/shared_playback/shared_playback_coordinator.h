@@ -215,6 +215,9 @@ private:
     void syncFailed(const QString &stage, std::exception_ptr error,
                     const ShareSessionContextPtr &context) override;
     void resetHostVolume() override { emit volumeEvents(std::nullopt); }
+    void emitHostCommand(const PendingPlaybackCommand &command) override {
+        emit hostCommands(command);
+    }
 
     [[nodiscard]] bool alreadyFailedAt(const QString &stage) const;
     void joinSession(const ShareSessionContextPtr &context);
@@ -238,7 +241,7 @@ private:
                                       const QString &reason) override;
     [[nodiscard]] QCoro::Task<void> recoverHostCommand(ShareSessionContextPtr context,
                                                        quint64 attempt) override;
-    void clearHostCommandRecovery() override;
+    void clearHostCommandRecovery();
 
     // --- presence, lease and resume ---
     void startPresenceHeartbeat(const ShareSessionContextPtr &context, quint64 attempt);
@@ -260,18 +263,14 @@ private:
     [[nodiscard]] QCoro::Task<void> runRealtimeChain();
     [[nodiscard]] QCoro::Task<void> handleRealtimeEvent(SharedPlaybackRealtimeEvent event,
                                                         quint64 attempt);
-    [[nodiscard]] QCoro::Task<void> handleCommandStatus(const SharedPlaybackRealtimeEvent &event,
-                                                        quint64 attempt);
     [[nodiscard]] QCoro::Task<void> handleSessionStatus(const SharedPlaybackRealtimeEvent &event,
                                                         quint64 attempt);
-    void handleCommandRequested(const SharedPlaybackRealtimeEvent &event);
 
     [[nodiscard]] QCoro::Task<void> invalidateLocalSession(ShareSessionContextPtr context);
     [[nodiscard]] QCoro::Task<void> invalidateReplacedHost(ShareSessionContextPtr context,
                                                            qint64 newGeneration,
                                                            QString source) override;
     void disposeTransport();
-    void clearPendingCommand();
 
     [[nodiscard]] QString sessionText() const;
 

@@ -70,52 +70,6 @@ void SharedPlaybackCoordinator::scheduleHostObservationRetry(const ShareSessionC
     });
 }
 
-QCoro::Task<void> SharedPlaybackCoordinator::rejectHostCommand(PendingPlaybackCommand command,
-                                                               QString errorCode) {
-    QPointer<SharedPlaybackCoordinator> self(this);
-    const ShareSessionContextPtr context = m_session.context();
-    if (!context) {
-        throw SharedPlaybackStateError("No active shared playback session");
-    }
-    const quint64 token = m_session.attempt();
-    if (!m_commands.isPending(command.commandId) ||
-        context->generation != command.command.generation) {
-        co_return;
-    }
-    const PlaybackSnapshotPtr snapshot = m_snapshots.current();
-    if (!snapshot) {
-        throw SharedPlaybackStateError("Snapshot is not available");
-    }
-    NativeApplyAck ack;
-    ack.commandId = command.commandId;
-    ack.generation = snapshot->generation;
-    ack.queueRevision = snapshot->queueRevision;
-    ack.actualTrackInstanceId = snapshot->currentTrackInstanceId;
-    ack.playerState = snapshot->playerState;
-    ack.positionMs = snapshot->positionMs;
-    ack.readyQueueCount = 0;
-    ack.errorCode = errorCode;
-    std::exception_ptr failure;
-    try {
-        co_await commitNativeObservation(ack, *snapshot);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        const std::optional<SharedPlaybackHttpException> http = detail::httpErrorOf(failure);
-        const std::optional<QString> code = http ? http->errorCode() : std::nullopt;
-        if (code != QStringLiteral("native_apply_failed") &&
-            code != QStringLiteral("command_terminal") &&
-            code != QStringLiteral("command_expired")) {
-            std::rethrow_exception(failure);
-        }
-    }
-    if (self && isCurrent(token, context) && m_commands.isPending(command.commandId)) {
-        co_await m_commands.reconcilePending(this, context, token, command.commandId,
-                                             QStringLiteral("host_rejection"));
-    }
-}
-
 QCoro::Task<void> SharedPlaybackCoordinator::recoverHostCommand(ShareSessionContextPtr context,
                                                                 quint64 attempt) {
     QPointer<SharedPlaybackCoordinator> self(this);

@@ -69,6 +69,8 @@ public:
                             const ShareSessionContextPtr &context) = 0;
     // A fetched snapshot replaces the host's volume state.
     virtual void resetHostVolume() = 0;
+    // Hands a command to the host's player.
+    virtual void emitHostCommand(const PendingPlaybackCommand &command) = 0;
 
     // --- what the host lease asks ---
     // The change set from `base` to `observed`, where the backend takes one.
@@ -79,7 +81,6 @@ public:
     // Fetches the command the backend holds for this host.
     [[nodiscard]] virtual QCoro::Task<void> recoverHostCommand(ShareSessionContextPtr context,
                                                                quint64 attempt) = 0;
-    virtual void clearHostCommandRecovery() = 0;
 
     // --- the ends of a session ---
     // This host was replaced (a newer generation): it steps down.

@@ -17,10 +17,10 @@ class QObject;
 
 namespace lirva::app::shared_playback {
 
-class SharedPlaybackRealtimeEvent;
 class SharedPlaybackRoleContext;
 class SharedPlaybackTransfer;
 class SharedQueuePages;
+struct SharedPlaybackRealtimeEvent;
 struct SharedQueueOps;
 
 // What this participant holds of the session's playback: the last applied
