@@ -20,80 +20,6 @@ namespace rt = services::network::realtime;
 using detail::SharedPlaybackStateError;
 using detail::sharedPlaybackWithin;
 
-namespace detail {
-
-const QString &coordinatorTag() {
-    static const QString tag = QStringLiteral("SharedPlaybackCoordinator");
-    return tag;
-}
-
-QString coordinatorErrorText(const std::exception_ptr &error) {
-    return utils::describeException(error);
-}
-
-namespace {
-
-QCoro::Task<void> sharedPlaybackSettleVoid(QCoro::Task<void> task,
-                                           utils::SharedCompletion<bool> done) {
-    try {
-        co_await std::move(task);
-        done.complete(true);
-    } catch (...) {
-        done.fail(std::current_exception());
-    }
-}
-
-} // namespace
-
-QCoro::Task<void> sharedPlaybackWithin(utils::Scheduler *scheduler, qint64 limitMs, QString message,
-                                       QCoro::Task<void> task) {
-    utils::SharedCompletion<bool> done;
-    utils::spawn(sharedPlaybackSettleVoid(std::move(task), done));
-    try {
-        co_await done.waitAsync(scheduler, limitMs);
-    } catch (const utils::TimeoutError &error) {
-        if (dynamic_cast<const SharedPlaybackTimeoutError *>(&error) != nullptr) {
-            throw;
-        }
-        throw SharedPlaybackTimeoutError(message.toStdString());
-    }
-}
-
-std::optional<SharedPlaybackHttpException> httpErrorOf(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const SharedPlaybackHttpException &http) {
-        return http;
-    } catch (...) {
-    }
-    return std::nullopt;
-}
-
-qint64 hostFencingGeneration(const SharedPlaybackHttpException &error,
-                             const ShareSessionContextPtr &context) {
-    if (error.snapshot()) {
-        return error.snapshot()->generation;
-    }
-    return context->generation < std::numeric_limits<qint64>::max() ? context->generation + 1
-                                                                    : context->generation;
-}
-
-bool isExchangeFailure(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::logic_error &) {
-        return false;
-    } catch (const SharedPlaybackTypeError &) {
-        return false;
-    } catch (const std::exception &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace detail
-
 namespace {
 
 const QString kRealtimePath = QStringLiteral("/connection/websocket");
@@ -117,26 +43,7 @@ QCoro::Task<void> sharedPlaybackWait(utils::SharedCompletion<bool> completion) {
     co_await completion.waitAsync();
 }
 
-QCoro::Task<void> sharedPlaybackMeasureClock(std::shared_ptr<SharedPlaybackClock> clock,
-                                             SharedPlaybackClock::SampleSource samples) {
-    co_await clock->synchronize(std::move(samples));
-}
-
 } // namespace
-
-QString valueName(SharedPlaybackUiStatus status) {
-    static const std::array names{QStringLiteral("idle"),
-                                  QStringLiteral("connecting"),
-                                  QStringLiteral("recovering"),
-                                  QStringLiteral("commandPending"),
-                                  QStringLiteral("applying"),
-                                  QStringLiteral("synced"),
-                                  QStringLiteral("hostUnavailable"),
-                                  QStringLiteral("unavailableOnDevice"),
-                                  QStringLiteral("rejected"),
-                                  QStringLiteral("syncError")};
-    return names[static_cast<std::size_t>(status)];
-}
 
 namespace {
 
@@ -226,22 +133,6 @@ std::optional<rt::RealtimeClientState> SharedPlaybackCoordinator::connectionStat
 
 bool SharedPlaybackCoordinator::isCurrentContext(const ShareSessionContextPtr &context) const {
     return m_session.isCurrentContext(context);
-}
-
-bool SharedPlaybackCoordinator::isAuthoritativeHostUnavailable(const std::optional<QString> &code) {
-    return code == QStringLiteral("host_unavailable");
-}
-
-bool SharedPlaybackCoordinator::isHostAuthorityLostError(const std::optional<QString> &code,
-                                                         bool includeSessionActive) {
-    static const QStringList lost{
-        QStringLiteral("lease_lost"),          QStringLiteral("stale_generation"),
-        QStringLiteral("connection_inactive"), QStringLiteral("connection_missing"),
-        QStringLiteral("session_closed"),      QStringLiteral("not_host")};
-    if (!code) {
-        return false;
-    }
-    return lost.contains(*code) || (includeSessionActive && *code == u"session_active");
 }
 
 QString SharedPlaybackCoordinator::sessionText() const {
@@ -372,7 +263,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
     }
     joinSession(context);
     emitState(SharedPlaybackUiStatus::connecting);
-    startLeaseHeartbeat(context, attempt);
+    m_host.startLease(*this, context, attempt);
 
     QString stage = QStringLiteral("clock_sync");
     try {
@@ -387,9 +278,9 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
         // (the wait below gives up at its limit while they go on); taken
         // over only by the connect it belongs to.
         const auto estimate = std::make_shared<SharedPlaybackClock>(m_clock);
-        co_await sharedPlaybackWithin(&m_scheduler, kRequestLimitMs,
-                                      QStringLiteral("Shared playback clock sync timed out"),
-                                      sharedPlaybackMeasureClock(estimate, std::move(source)));
+        co_await sharedPlaybackWithin(
+            &m_scheduler, kRequestLimitMs, QStringLiteral("Shared playback clock sync timed out"),
+            detail::sharedPlaybackMeasureClock(estimate, std::move(source)));
         if (!self || !isCurrent(attempt, context)) {
             co_return;
         }
@@ -455,8 +346,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
             co_return;
         }
         logSyncCompleted(*context);
-        startPresenceHeartbeat(context, attempt);
-        startClockResync(context, attempt);
+        m_session.startHeartbeats(*this, context, attempt);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (self && isCurrent(attempt, context)) {
@@ -929,8 +819,7 @@ SharedPlaybackCoordinator::handleSessionStatus(const SharedPlaybackRealtimeEvent
         }
         break;
     case SharedPlaybackSessionStatus::closed:
-        emit closedSessions(context);
-        co_await invalidateLocalSession(context);
+        co_await closeSession(context);
         break;
     }
 }
@@ -970,8 +859,22 @@ QCoro::Task<void> SharedPlaybackCoordinator::invalidateReplacedHost(ShareSession
                    QStringLiteral(", newGeneration=") + QString::number(newGeneration) +
                    QStringLiteral(", source=") + source,
                detail::coordinatorTag());
+    co_await closeSession(context);
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::closeSession(ShareSessionContextPtr context) {
     emit closedSessions(context);
     co_await invalidateLocalSession(context);
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::resumeHost() {
+    return m_host.resume(this);
+}
+
+QCoro::Task<void>
+SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck> ack,
+                                                   PlaybackSnapshot observed) {
+    return m_host.commitObservation(this, std::move(ack), std::move(observed));
 }
 
 QCoro::Task<void> SharedPlaybackCoordinator::refreshSnapshot(bool forceQueue) {
@@ -989,11 +892,8 @@ QCoro::Task<void> SharedPlaybackCoordinator::submitCommand(SharedPlaybackCommand
 }
 
 void SharedPlaybackCoordinator::disposeTransport() {
-    clearHostCommandRecovery();
-    m_host.stopObservationRetry();
-    m_session.presenceTimer().stop();
-    m_session.clockTimer().stop();
-    m_host.stopRenewals();
+    m_host.stop();
+    m_session.stopHeartbeats();
     m_session.forgetSyncFailure();
     m_snapshots.abortFetches(*this, QStringLiteral("transport disposed"));
     m_session.transport.snapshotApplied = false;

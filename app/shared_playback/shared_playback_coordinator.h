@@ -43,22 +43,6 @@ class SharedPlaybackTransfer;
 class SharedQueuePages;
 struct SharedQueuePlan;
 
-// One heartbeat's word on the session: this connection and what the
-// backend answered (none when it answered nothing or failed).
-struct SharedPresenceEvent {
-    QString connectionId;
-    std::optional<bool> hostOnline;
-    std::optional<bool> requiresHostObservation;
-    std::optional<QString> visibility;
-    // Who else is here, as the heartbeat's answer counts them: the screens
-    // show these numbers.
-    std::optional<qint64> remoteControllers;
-    std::optional<qint64> listeningControllers;
-    std::optional<qint64> listeners;
-    std::optional<qint64> connectedClients;
-    bool answered = false;
-};
-
 // One emission of the coordinator.
 struct SharedPlaybackViewState {
     SharedPlaybackUiStatus status = SharedPlaybackUiStatus::idle;
@@ -95,18 +79,13 @@ class SharedPlaybackCoordinator
     , private SharedPlaybackRoleContext {
     Q_OBJECT
 public:
-    static constexpr qint64 kRequestLimitMs = 20'000;
+    static constexpr qint64 kRequestLimitMs = SharedSession::kRequestLimitMs;
     static constexpr int kQueueWindow = SnapshotStore::kQueueWindow;
-    static constexpr qint64 kPresenceIntervalMs = 15'000;
-    static constexpr qint64 kLeaseIntervalMs = 10'000;
-    // A renewal that hangs is given up after this long (an uncertain
-    // outcome), so the renewals after it are sent again.
-    static constexpr qint64 kLeaseRequestLimitMs = 15'000;
+    static constexpr qint64 kPresenceIntervalMs = SharedSession::kPresenceIntervalMs;
+    static constexpr qint64 kLeaseIntervalMs = HostLease::kLeaseIntervalMs;
+    static constexpr qint64 kLeaseRequestLimitMs = HostLease::kLeaseRequestLimitMs;
     static constexpr qint64 kRetryMs = CommandLedger::kRetryMs;
-    // The server clock is estimated again this often while connected: two
-    // computers' clocks drift apart by tens of ms an hour, which would
-    // otherwise go straight into every follower's position.
-    static constexpr qint64 kClockResyncMs = 60'000;
+    static constexpr qint64 kClockResyncMs = SharedSession::kClockResyncMs;
     static constexpr qint64 kExpiryGraceMs = CommandLedger::kExpiryGraceMs;
 
     using SubmitOptions = SharedPlaybackSubmitOptions;
@@ -146,9 +125,6 @@ public:
     [[nodiscard]] bool isCurrentContext(const ShareSessionContextPtr &context) const;
     void reportUnavailableOnDevice(const QString &reason);
     void reportHostObservationBlocked(const QString &reason);
-    [[nodiscard]] static bool isAuthoritativeHostUnavailable(const std::optional<QString> &code);
-    [[nodiscard]] static bool isHostAuthorityLostError(const std::optional<QString> &code,
-                                                       bool includeSessionActive = false);
 
     [[nodiscard]] const ShareSessionContextPtr &context() const { return m_session.context(); }
     [[nodiscard]] const PlaybackSnapshotPtr &snapshot() const { return m_snapshots.current(); }
@@ -199,6 +175,7 @@ private:
     [[nodiscard]] const SharedSession &session() const override { return m_session; }
     // Server time, as the pending command's expiry is compared with it.
     [[nodiscard]] qint64 serverNowMs() const override { return m_clock.serverNowMs(); }
+    [[nodiscard]] SharedPlaybackClock &sessionClock() override { return m_clock; }
     [[nodiscard]] const std::shared_ptr<SharedPlaybackBackend> &backend() const override {
         return m_deps.api;
     }
@@ -218,6 +195,12 @@ private:
     void emitHostCommand(const PendingPlaybackCommand &command) override {
         emit hostCommands(command);
     }
+    void emitObservationRequest() override { emit observationRequests(); }
+    void publishPresence(const SharedPresenceEvent &event) override { emit presenceEvents(event); }
+    [[nodiscard]] QCoro::Task<void> rejoin(ShareSessionContextPtr context) override {
+        return connect(std::move(context));
+    }
+    [[nodiscard]] QCoro::Task<void> closeSession(ShareSessionContextPtr context) override;
 
     [[nodiscard]] bool alreadyFailedAt(const QString &stage) const;
     void joinSession(const ShareSessionContextPtr &context);
@@ -233,30 +216,6 @@ private:
     onSubscribed(quint64 attempt, ShareSessionContextPtr context,
                  std::shared_ptr<Readiness> readiness,
                  services::network::realtime::RealtimeSubscribedEvent event);
-
-    // --- host observations ---
-    [[nodiscard]] std::optional<SharedQueuePlan>
-    planHostQueueOps(const PlaybackSnapshot &base, const PlaybackSnapshot &observed) override;
-    void scheduleHostObservationRetry(const ShareSessionContextPtr &context, quint64 attempt,
-                                      const QString &reason) override;
-    [[nodiscard]] QCoro::Task<void> recoverHostCommand(ShareSessionContextPtr context,
-                                                       quint64 attempt) override;
-    void clearHostCommandRecovery();
-
-    // --- presence, lease and resume ---
-    void startPresenceHeartbeat(const ShareSessionContextPtr &context, quint64 attempt);
-    [[nodiscard]] QCoro::Task<void> presenceBeat(ShareSessionContextPtr context, quint64 attempt,
-                                                 std::shared_ptr<bool> busy);
-    void startClockResync(const ShareSessionContextPtr &context, quint64 attempt);
-    [[nodiscard]] QCoro::Task<void> resyncClock(ShareSessionContextPtr context, quint64 attempt,
-                                                std::shared_ptr<bool> busy);
-    void publishPresence(const ShareSessionContextPtr &context,
-                         const std::optional<api::models::ShareSessionPresenceDto> &presence);
-    void startLeaseHeartbeat(const ShareSessionContextPtr &context, quint64 attempt);
-    [[nodiscard]] QCoro::Task<void> renewLease(ShareSessionContextPtr context, quint64 attempt,
-                                               std::shared_ptr<HostLease::Series> series,
-                                               QString trigger);
-    [[nodiscard]] QCoro::Task<void> resumeHostFor(ShareSessionContextPtr context);
 
     [[nodiscard]] QCoro::Task<void> enqueueRealtimeEvent(SharedPlaybackRealtimeEvent event,
                                                          quint64 attempt);
@@ -280,7 +239,7 @@ private:
     SharedPlaybackClock m_clock;
 
     // The joined session: context, attempt, status, transport and the
-    // presence and clock timers.
+    // presence and clock heartbeats.
     SharedSession m_session;
     std::shared_ptr<Readiness> m_readiness;
     // The applied snapshot, its download, the queue's pages and the host's

@@ -23,8 +23,8 @@ namespace lirva::app::shared_playback {
 class CommandLedger;
 class HostLease;
 class SharedPlaybackBackend;
+class SharedPlaybackClock;
 class SnapshotStore;
-struct SharedQueuePlan;
 
 // What the engine's role classes (the command ledger, the host lease, the
 // snapshot store) reach of the coordinator that owns them: the joined
@@ -46,6 +46,8 @@ public:
         return session().isCurrent(attempt, context);
     }
     [[nodiscard]] virtual qint64 serverNowMs() const = 0;
+    // The server clock's estimate, which the session's heartbeat renews.
+    [[nodiscard]] virtual SharedPlaybackClock &sessionClock() = 0;
     [[nodiscard]] virtual const std::shared_ptr<SharedPlaybackBackend> &backend() const = 0;
     [[nodiscard]] virtual utils::Scheduler &scheduler() = 0;
     [[nodiscard]] virtual utils::Logger &log() = 0;
@@ -71,18 +73,16 @@ public:
     virtual void resetHostVolume() = 0;
     // Hands a command to the host's player.
     virtual void emitHostCommand(const PendingPlaybackCommand &command) = 0;
-
-    // --- what the host lease asks ---
-    // The change set from `base` to `observed`, where the backend takes one.
-    [[nodiscard]] virtual std::optional<SharedQueuePlan>
-    planHostQueueOps(const PlaybackSnapshot &base, const PlaybackSnapshot &observed) = 0;
-    virtual void scheduleHostObservationRetry(const ShareSessionContextPtr &context,
-                                              quint64 attempt, const QString &reason) = 0;
-    // Fetches the command the backend holds for this host.
-    [[nodiscard]] virtual QCoro::Task<void> recoverHostCommand(ShareSessionContextPtr context,
-                                                               quint64 attempt) = 0;
+    // Asks the host's player what it plays now.
+    virtual void emitObservationRequest() = 0;
+    virtual void publishPresence(const SharedPresenceEvent &event) = 0;
 
     // --- the ends of a session ---
+    // Connects again to `context` (the host's resumed one).
+    [[nodiscard]] virtual QCoro::Task<void> rejoin(ShareSessionContextPtr context) = 0;
+    // The session is closed for this participant (or its access revoked):
+    // its listeners hear it, and it is left here.
+    [[nodiscard]] virtual QCoro::Task<void> closeSession(ShareSessionContextPtr context) = 0;
     // This host was replaced (a newer generation): it steps down.
     [[nodiscard]] virtual QCoro::Task<void> invalidateReplacedHost(ShareSessionContextPtr context,
                                                                    qint64 newGeneration,
