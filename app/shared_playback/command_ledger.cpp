@@ -162,13 +162,10 @@ QCoro::Task<void> CommandLedger::settleAccepted(SharedPlaybackRoleContext *ctx,
     clear();
     ctx->emitState(SharedPlaybackUiStatus::recovering,
                    QStringLiteral("terminal_command_snapshot_recovery"));
-    std::exception_ptr refresh;
-    try {
-        (void)co_await ctx->snapshots().fetch(ctx, submission.attempt, false,
-                                              QStringLiteral("snapshot"));
-    } catch (...) {
-        refresh = std::current_exception();
-    }
+    const std::exception_ptr refresh =
+        (co_await ctx->snapshots().tryFetch(ctx, submission.attempt, false,
+                                            QStringLiteral("snapshot")))
+            .failure;
     // The command is settled; only the snapshot that shows it failed, and
     // the next snapshot brings it.
     if (refresh && self) {
@@ -243,13 +240,10 @@ QCoro::Task<void> CommandLedger::settleFailed(SharedPlaybackRoleContext *ctx, Su
     ctx->snapshots().apply(*ctx, *carried, ctx->sessionAttempt(), std::nullopt, false);
     ctx->emitState(SharedPlaybackUiStatus::rejected, reason);
     if (queueLacking && ctx->isCurrent(submission.attempt, submission.context)) {
-        std::exception_ptr refresh;
-        try {
-            (void)co_await ctx->snapshots().fetch(ctx, submission.attempt, true,
-                                                  QStringLiteral("snapshot"));
-        } catch (...) {
-            refresh = std::current_exception();
-        }
+        const std::exception_ptr refresh =
+            (co_await ctx->snapshots().tryFetch(ctx, submission.attempt, true,
+                                                QStringLiteral("snapshot")))
+                .failure;
         if (refresh && self) {
             ctx->log().e(
                 QStringLiteral("Shared playback conflict queue recovery failed: session=") +
@@ -287,12 +281,9 @@ QCoro::Task<void> CommandLedger::reconcileAmbiguous(SharedPlaybackRoleContext *c
                      QStringLiteral(", error=") + error,
                  coordinatorTag());
     ctx->emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("command_outcome_uncertain"));
-    std::exception_ptr failure;
-    try {
-        (void)co_await ctx->snapshots().fetch(ctx, attempt, false, QStringLiteral("snapshot"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::exception_ptr failure =
+        (co_await ctx->snapshots().tryFetch(ctx, attempt, false, QStringLiteral("snapshot")))
+            .failure;
     if (!failure || !self || !ctx->isCurrent(attempt, context) || !isPending(id)) {
         co_return;
     }
@@ -394,12 +385,9 @@ QCoro::Task<void> CommandLedger::reconcilePending(SharedPlaybackRoleContext *ctx
                      context->sessionId + QStringLiteral(", command=") + commandId +
                      QStringLiteral(", reason=") + reason,
                  coordinatorTag());
-    std::exception_ptr failure;
-    try {
-        (void)co_await ctx->snapshots().fetch(ctx, attempt, false, QStringLiteral("snapshot"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::exception_ptr failure =
+        (co_await ctx->snapshots().tryFetch(ctx, attempt, false, QStringLiteral("snapshot")))
+            .failure;
     if (!failure || !self) {
         co_return;
     }

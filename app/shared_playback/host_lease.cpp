@@ -253,13 +253,10 @@ QCoro::Task<void> HostLease::reconcileUncertainCommit(SharedPlaybackRoleContext 
                  coordinatorTag());
     ctx->emitState(SharedPlaybackUiStatus::recovering,
                    QStringLiteral("host_observation_outcome_uncertain"));
-    std::exception_ptr refresh;
-    try {
-        (void)co_await ctx->snapshots().fetch(ctx, token, commit->observed.queue.has_value(),
-                                              QStringLiteral("snapshot"));
-    } catch (...) {
-        refresh = std::current_exception();
-    }
+    const std::exception_ptr refresh =
+        (co_await ctx->snapshots().tryFetch(ctx, token, commit->observed.queue.has_value(),
+                                            QStringLiteral("snapshot")))
+            .failure;
     if (!self) {
         co_return;
     }
@@ -378,10 +375,10 @@ QCoro::Task<void> HostLease::recoverCommand(SharedPlaybackRoleContext *ctx,
         co_return;
     }
     if (failure) {
-        ctx->log().w(QStringLiteral("Shared playback host command recovery failed: session=") +
-                         context->sessionId + QStringLiteral(", error=") +
-                         detail::coordinatorErrorText(failure),
-                     coordinatorTag());
+        ctx->log().w(
+            detail::failureText(QStringLiteral("Shared playback host command recovery failed"),
+                                *context, failure),
+            coordinatorTag());
     } else {
         if (response.status != SharedPlaybackSessionStatus::active) {
             endCommandRecovery();

@@ -1,5 +1,6 @@
 #include "app/shared_playback/shared_playback_coordinator.h"
 
+#include "api/models/share_session_presence_dto.h"
 #include "app/shared_playback/shared_playback_backend.h"
 #include "app/shared_playback/shared_playback_coordinator_support.h"
 #include "app/shared_playback/shared_playback_transfer.h"
@@ -405,19 +406,9 @@ void SharedPlaybackCoordinator::createClient(const QString &token, quint64 attem
 
     QObject::connect(client, &SharedPlaybackRealtimeLink::connecting, this,
                      [this, attempt, context, readiness](quint32 code, const QString &reason) {
-                         if (!isCurrent(attempt, context)) {
-                             return;
-                         }
-                         readiness->lastEvent = QStringLiteral("transport_connecting ") +
-                                                QString::number(code) + QStringLiteral(": ") +
-                                                reason;
-                         m_logger.d(QStringLiteral("Shared playback ") + readiness->lastEvent +
-                                        QStringLiteral(": session=") + context->sessionId,
-                                    detail::coordinatorTag());
-                         m_session.transport.subscribed = false;
-                         if (code != 0) {
-                             m_session.transport.interrupted = true;
-                             emitState(SharedPlaybackUiStatus::recovering, readiness->lastEvent);
+                         if (isCurrent(attempt, context)) {
+                             linkRetrying(*readiness, QStringLiteral("transport_connecting"), code,
+                                          reason, QStringLiteral("session=") + context->sessionId);
                          }
                      });
     QObject::connect(client, &SharedPlaybackRealtimeLink::connected, this,
@@ -434,34 +425,19 @@ void SharedPlaybackCoordinator::createClient(const QString &token, quint64 attem
                      });
     QObject::connect(client, &SharedPlaybackRealtimeLink::disconnected, this,
                      [this, attempt, context, readiness](quint32 code, const QString &reason) {
-                         if (!isCurrent(attempt, context)) {
-                             return;
+                         if (isCurrent(attempt, context)) {
+                             linkEnded(*readiness, QStringLiteral("transport"),
+                                       QStringLiteral("transport_disconnected"),
+                                       QStringLiteral("Shared playback transport disconnected: ") +
+                                           QString::number(code) + QStringLiteral(": ") + reason,
+                                       context);
                          }
-                         m_session.transport.subscribed = false;
-                         m_session.transport.interrupted = true;
-                         if (alreadyFailedAt(QStringLiteral("transport"))) {
-                             return;
-                         }
-                         const auto error = std::make_exception_ptr(SharedPlaybackStateError(
-                             (QStringLiteral("Shared playback transport disconnected: ") +
-                              QString::number(code) + QStringLiteral(": ") + reason)
-                                 .toStdString()));
-                         syncFailed(QStringLiteral("transport_disconnected"), error, context);
-                         readiness->fail(error);
                      });
     QObject::connect(client, &SharedPlaybackRealtimeLink::errorOccurred, this,
                      [this, attempt, context, readiness](const rt::RealtimeError &failure) {
-                         if (!isCurrent(attempt, context)) {
-                             return;
+                         if (isCurrent(attempt, context)) {
+                             linkFailed(*readiness, QStringLiteral("transport"), failure, context);
                          }
-                         m_session.transport.subscribed = false;
-                         m_session.transport.interrupted = true;
-                         const auto error = std::make_exception_ptr(std::runtime_error(
-                             (failure.type + QStringLiteral(" ") + QString::number(failure.code) +
-                              QStringLiteral(": ") + failure.message)
-                                 .toStdString()));
-                         syncFailed(QStringLiteral("transport"), error, context);
-                         readiness->fail(error);
                      });
 }
 
@@ -486,56 +462,29 @@ void SharedPlaybackCoordinator::subscribe(quint64 attempt, const ShareSessionCon
 
     QObject::connect(subscription, &SharedPlaybackRealtimeLink::subscribing, this,
                      [this, attempt, context, readiness](quint32 code, const QString &reason) {
-                         if (!isCurrent(attempt, context)) {
-                             return;
-                         }
-                         readiness->lastEvent = QStringLiteral("subscription_subscribing ") +
-                                                QString::number(code) + QStringLiteral(": ") +
-                                                reason;
-                         m_logger.d(QStringLiteral("Shared playback ") + readiness->lastEvent +
-                                        QStringLiteral(": channel=") + context->channel,
-                                    detail::coordinatorTag());
-                         m_session.transport.subscribed = false;
-                         if (code != 0) {
-                             m_session.transport.interrupted = true;
-                             emitState(SharedPlaybackUiStatus::recovering, readiness->lastEvent);
+                         if (isCurrent(attempt, context)) {
+                             linkRetrying(*readiness, QStringLiteral("subscription_subscribing"),
+                                          code, reason,
+                                          QStringLiteral("channel=") + context->channel);
                          }
                      });
     QObject::connect(subscription, &SharedPlaybackRealtimeLink::unsubscribed, this,
                      [this, attempt, context, readiness](quint32 code, const QString &reason) {
-                         if (!isCurrent(attempt, context)) {
-                             return;
+                         if (isCurrent(attempt, context)) {
+                             linkEnded(*readiness, QStringLiteral("subscription"),
+                                       QStringLiteral("subscription_unsubscribed"),
+                                       QStringLiteral("Shared playback subscription ended: ") +
+                                           QString::number(code) + QStringLiteral(": ") + reason,
+                                       context);
                          }
-                         m_session.transport.subscribed = false;
-                         m_session.transport.interrupted = true;
-                         if (alreadyFailedAt(QStringLiteral("subscription"))) {
-                             return;
-                         }
-                         const auto error = std::make_exception_ptr(SharedPlaybackStateError(
-                             (QStringLiteral("Shared playback subscription ended: ") +
-                              QString::number(code) + QStringLiteral(": ") + reason)
-                                 .toStdString()));
-                         syncFailed(QStringLiteral("subscription_unsubscribed"), error, context);
-                         readiness->fail(error);
                      });
-    QObject::connect(
-        subscription, &SharedPlaybackRealtimeLink::subscriptionErrorOccurred, this,
-        [this, attempt, context, readiness](const rt::RealtimeError &failure) {
-            if (!isCurrent(attempt, context)) {
-                return;
-            }
-            m_session.transport.subscribed = false;
-            m_session.transport.interrupted = true;
-            const QString text = failure.type + QStringLiteral(" ") +
-                                 QString::number(failure.code) + QStringLiteral(": ") +
-                                 failure.message;
-            m_logger.e(QStringLiteral("Shared playback subscription failed: channel=") +
-                           context->channel + QStringLiteral(", error=") + text,
-                       utils::LogError(text), detail::coordinatorTag());
-            const auto error = std::make_exception_ptr(std::runtime_error(text.toStdString()));
-            syncFailed(QStringLiteral("subscription"), error, context);
-            readiness->fail(error);
-        });
+    QObject::connect(subscription, &SharedPlaybackRealtimeLink::subscriptionErrorOccurred, this,
+                     [this, attempt, context, readiness](const rt::RealtimeError &failure) {
+                         if (isCurrent(attempt, context)) {
+                             linkFailed(*readiness, QStringLiteral("subscription"), failure,
+                                        context);
+                         }
+                     });
     QObject::connect(subscription, &SharedPlaybackRealtimeLink::publication, this,
                      [this, attempt, context](const rt::RealtimePublicationEvent &event) {
                          onPublication(attempt, context, event);
@@ -548,6 +497,57 @@ void SharedPlaybackCoordinator::subscribe(quint64 attempt, const ShareSessionCon
                          utils::spawn(onSubscribed(attempt, context, readiness, event));
                      });
     subscription->subscribe(channel, std::move(options));
+}
+
+// The link tries again (`what`: "transport_connecting",
+// "subscription_subscribing"): unsubscribed meanwhile, and recovering when
+// it follows a failure (a code other than 0).
+void SharedPlaybackCoordinator::linkRetrying(Readiness &readiness, const QString &what,
+                                             quint32 code, const QString &reason,
+                                             const QString &where) {
+    readiness.lastEvent =
+        what + QLatin1Char(' ') + QString::number(code) + QStringLiteral(": ") + reason;
+    m_logger.d(QStringLiteral("Shared playback ") + readiness.lastEvent + QStringLiteral(": ") +
+                   where,
+               detail::coordinatorTag());
+    m_session.transport.subscribed = false;
+    if (code != 0) {
+        m_session.transport.interrupted = true;
+        emitState(SharedPlaybackUiStatus::recovering, readiness.lastEvent);
+    }
+}
+
+// The link ended: the connect waiting on it fails at `stage`, unless the
+// link already failed at `failedStage` ("transport", "subscription").
+void SharedPlaybackCoordinator::linkEnded(Readiness &readiness, const QString &failedStage,
+                                          const QString &stage, const QString &message,
+                                          const ShareSessionContextPtr &context) {
+    m_session.transport.subscribed = false;
+    m_session.transport.interrupted = true;
+    if (alreadyFailedAt(failedStage)) {
+        return;
+    }
+    const auto error = std::make_exception_ptr(SharedPlaybackStateError(message.toStdString()));
+    syncFailed(stage, error, context);
+    readiness.fail(error);
+}
+
+// The link reported an error (`stage`: "transport", "subscription").
+void SharedPlaybackCoordinator::linkFailed(Readiness &readiness, const QString &stage,
+                                           const rt::RealtimeError &failure,
+                                           const ShareSessionContextPtr &context) {
+    m_session.transport.subscribed = false;
+    m_session.transport.interrupted = true;
+    const QString text = failure.type + QLatin1Char(' ') + QString::number(failure.code) +
+                         QStringLiteral(": ") + failure.message;
+    if (stage == u"subscription") {
+        m_logger.e(QStringLiteral("Shared playback subscription failed: channel=") +
+                       context->channel + QStringLiteral(", error=") + text,
+                   utils::LogError(text), detail::coordinatorTag());
+    }
+    const auto error = std::make_exception_ptr(std::runtime_error(text.toStdString()));
+    syncFailed(stage, error, context);
+    readiness.fail(error);
 }
 
 QCoro::Task<void> SharedPlaybackCoordinator::onSubscribed(quint64 attempt,
@@ -860,6 +860,24 @@ QCoro::Task<void> SharedPlaybackCoordinator::invalidateReplacedHost(ShareSession
                    QStringLiteral(", source=") + source,
                detail::coordinatorTag());
     co_await closeSession(context);
+}
+
+void SharedPlaybackCoordinator::publishPresence(
+    const ShareSessionContext &context,
+    const std::optional<api::models::ShareSessionPresenceDto> &presence) {
+    SharedPresenceEvent event;
+    event.connectionId = context.connectionId;
+    if (presence) {
+        event.answered = true;
+        event.hostOnline = presence->hostOnline;
+        event.requiresHostObservation = presence->requiresHostObservation;
+        event.visibility = presence->visibility;
+        event.remoteControllers = presence->remoteControllers;
+        event.listeningControllers = presence->listeningControllers;
+        event.listeners = presence->listeners;
+        event.connectedClients = presence->connectedClients;
+    }
+    emit presenceEvents(event);
 }
 
 QCoro::Task<void> SharedPlaybackCoordinator::closeSession(ShareSessionContextPtr context) {

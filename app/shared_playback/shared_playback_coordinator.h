@@ -43,6 +43,22 @@ class SharedPlaybackTransfer;
 class SharedQueuePages;
 struct SharedQueuePlan;
 
+// One heartbeat's word on the session: this connection and what the
+// backend answered (none when it answered nothing or failed).
+struct SharedPresenceEvent {
+    QString connectionId;
+    std::optional<bool> hostOnline;
+    std::optional<bool> requiresHostObservation;
+    std::optional<QString> visibility;
+    // Who else is here, as the heartbeat's answer counts them: the screens
+    // show these numbers.
+    std::optional<qint64> remoteControllers;
+    std::optional<qint64> listeningControllers;
+    std::optional<qint64> listeners;
+    std::optional<qint64> connectedClients;
+    bool answered = false;
+};
+
 // One emission of the coordinator.
 struct SharedPlaybackViewState {
     SharedPlaybackUiStatus status = SharedPlaybackUiStatus::idle;
@@ -196,7 +212,9 @@ private:
         emit hostCommands(command);
     }
     void emitObservationRequest() override { emit observationRequests(); }
-    void publishPresence(const SharedPresenceEvent &event) override { emit presenceEvents(event); }
+    void
+    publishPresence(const ShareSessionContext &context,
+                    const std::optional<api::models::ShareSessionPresenceDto> &presence) override;
     [[nodiscard]] QCoro::Task<void> rejoin(ShareSessionContextPtr context) override {
         return connect(std::move(context));
     }
@@ -210,6 +228,13 @@ private:
                       const std::shared_ptr<Readiness> &readiness);
     void subscribe(quint64 attempt, const ShareSessionContextPtr &context,
                    const std::shared_ptr<Readiness> &readiness);
+    void linkRetrying(Readiness &readiness, const QString &what, quint32 code,
+                      const QString &reason, const QString &where);
+    void linkEnded(Readiness &readiness, const QString &failedStage, const QString &stage,
+                   const QString &message, const ShareSessionContextPtr &context);
+    void linkFailed(Readiness &readiness, const QString &stage,
+                    const services::network::realtime::RealtimeError &failure,
+                    const ShareSessionContextPtr &context);
     void onPublication(quint64 attempt, const ShareSessionContextPtr &context,
                        const services::network::realtime::RealtimePublicationEvent &event);
     [[nodiscard]] QCoro::Task<void>

@@ -21,6 +21,12 @@ QString coordinatorErrorText(const std::exception_ptr &error) {
     return utils::describeException(error);
 }
 
+QString failureText(const QString &what, const ShareSessionContext &context,
+                    const std::exception_ptr &error) {
+    return what + QStringLiteral(": session=") + context.sessionId + QStringLiteral(", error=") +
+           coordinatorErrorText(error);
+}
+
 namespace {
 
 QCoro::Task<void> sharedPlaybackSettleVoid(QCoro::Task<void> task,

@@ -30,6 +30,9 @@ public:
 };
 
 [[nodiscard]] QString coordinatorErrorText(const std::exception_ptr &error);
+// "<what>: session=<id>, error=<error>", the log line of a failed step.
+[[nodiscard]] QString failureText(const QString &what, const ShareSessionContext &context,
+                                  const std::exception_ptr &error);
 
 // Waits for `task` at most `limitMs`; a timeout fails with `message` (a
 // SharedPlaybackTimeoutError). The task itself goes on, and its late result

@@ -18,6 +18,10 @@ class Logger;
 class Scheduler;
 } // namespace lirva::utils
 
+namespace lirva::api::models {
+struct ShareSessionPresenceDto;
+}
+
 namespace lirva::app::shared_playback {
 
 class CommandLedger;
@@ -75,7 +79,10 @@ public:
     virtual void emitHostCommand(const PendingPlaybackCommand &command) = 0;
     // Asks the host's player what it plays now.
     virtual void emitObservationRequest() = 0;
-    virtual void publishPresence(const SharedPresenceEvent &event) = 0;
+    // What the presence heartbeat of `context` heard (none: no answer).
+    virtual void
+    publishPresence(const ShareSessionContext &context,
+                    const std::optional<api::models::ShareSessionPresenceDto> &presence) = 0;
 
     // --- the ends of a session ---
     // Connects again to `context` (the host's resumed one).

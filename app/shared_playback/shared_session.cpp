@@ -22,28 +22,6 @@ namespace lirva::app::shared_playback {
 
 using detail::coordinatorTag;
 
-namespace {
-
-SharedPresenceEvent
-presenceEventOf(const ShareSessionContext &context,
-                const std::optional<api::models::ShareSessionPresenceDto> &presence) {
-    SharedPresenceEvent event;
-    event.connectionId = context.connectionId;
-    if (presence) {
-        event.answered = true;
-        event.hostOnline = presence->hostOnline;
-        event.requiresHostObservation = presence->requiresHostObservation;
-        event.visibility = presence->visibility;
-        event.remoteControllers = presence->remoteControllers;
-        event.listeningControllers = presence->listeningControllers;
-        event.listeners = presence->listeners;
-        event.connectedClients = presence->connectedClients;
-    }
-    return event;
-}
-
-} // namespace
-
 QString valueName(SharedPlaybackUiStatus status) {
     static const std::array names{QStringLiteral("idle"),
                                   QStringLiteral("connecting"),
@@ -81,14 +59,22 @@ void SharedSession::stopHeartbeats() {
     m_clockTimer.stop();
 }
 
+bool SharedSession::beginsBeat(quint64 attempt, const ShareSessionContextPtr &context,
+                               bool &busy) const {
+    if (!isCurrent(attempt, context) || busy) {
+        return false;
+    }
+    busy = true;
+    return true;
+}
+
 QCoro::Task<void> SharedSession::presenceBeat(SharedPlaybackRoleContext *ctx,
                                               ShareSessionContextPtr context, quint64 attempt,
                                               std::shared_ptr<bool> busy) {
     QPointer<QObject> self(ctx->lifetime());
-    if (!isCurrent(attempt, context) || *busy) {
+    if (!beginsBeat(attempt, context, *busy)) {
         co_return;
     }
-    *busy = true;
     const std::shared_ptr<SharedPlaybackBackend> api = ctx->backend();
     auto answer = std::make_shared<std::optional<api::models::ShareSessionPresenceDto>>();
     const auto ask = [](std::shared_ptr<SharedPlaybackBackend> client, ShareSessionContextPtr of,
@@ -100,7 +86,7 @@ QCoro::Task<void> SharedSession::presenceBeat(SharedPlaybackRoleContext *ctx,
                                               QStringLiteral("Shared playback heartbeat timed out"),
                                               ask(api, context, answer));
         if (self && isCurrent(attempt, context)) {
-            ctx->publishPresence(presenceEventOf(*context, *answer));
+            ctx->publishPresence(*context, *answer);
             const std::optional<bool> hostOnline =
                 *answer ? (*answer)->hostOnline : std::optional<bool>();
             if (hostOnline == false && m_status != SharedPlaybackUiStatus::hostUnavailable) {
@@ -117,7 +103,7 @@ QCoro::Task<void> SharedSession::presenceBeat(SharedPlaybackRoleContext *ctx,
     if (!failure || !self || !isCurrent(attempt, context)) {
         co_return;
     }
-    ctx->publishPresence(presenceEventOf(*context, std::nullopt));
+    ctx->publishPresence(*context, std::nullopt);
     const std::optional<SharedPlaybackHttpException> http = detail::httpErrorOf(failure);
     const std::optional<QString> code = http ? http->errorCode() : std::nullopt;
     static const QStringList revoked{
@@ -142,16 +128,14 @@ QCoro::Task<void> SharedSession::presenceBeat(SharedPlaybackRoleContext *ctx,
 QCoro::Task<void> SharedSession::resyncClock(SharedPlaybackRoleContext *ctx,
                                              ShareSessionContextPtr context, quint64 attempt,
                                              std::shared_ptr<bool> busy) {
-    QPointer<QObject> self(ctx->lifetime());
-    if (!isCurrent(attempt, context) || *busy) {
+    if (!beginsBeat(attempt, context, *busy)) {
         co_return;
     }
-    *busy = true;
-    const std::shared_ptr<SharedPlaybackBackend> api = ctx->backend();
-    SharedPlaybackClock::SampleSource source = [api]() { return api->clock(); };
     // Estimated on a copy that the samples may outlive the coordinator with;
     // taken over only when it is still wanted.
     const auto estimate = std::make_shared<SharedPlaybackClock>(ctx->sessionClock());
+    SharedPlaybackClock::SampleSource source = [api = ctx->backend()]() { return api->clock(); };
+    QPointer<QObject> self(ctx->lifetime());
     std::exception_ptr failure;
     try {
         co_await detail::sharedPlaybackWithin(
@@ -166,9 +150,8 @@ QCoro::Task<void> SharedSession::resyncClock(SharedPlaybackRoleContext *ctx,
         co_return;
     }
     if (failure) {
-        ctx->log().w(QStringLiteral("Shared playback clock resync failed: session=") +
-                         context->sessionId + QStringLiteral(", error=") +
-                         detail::coordinatorErrorText(failure),
+        ctx->log().w(detail::failureText(QStringLiteral("Shared playback clock resync failed"),
+                                         *context, failure),
                      coordinatorTag());
         co_return;
     }

@@ -32,22 +32,6 @@ enum class SharedPlaybackUiStatus {
 };
 [[nodiscard]] QString valueName(SharedPlaybackUiStatus status);
 
-// One heartbeat's word on the session: this connection and what the
-// backend answered (none when it answered nothing or failed).
-struct SharedPresenceEvent {
-    QString connectionId;
-    std::optional<bool> hostOnline;
-    std::optional<bool> requiresHostObservation;
-    std::optional<QString> visibility;
-    // Who else is here, as the heartbeat's answer counts them: the screens
-    // show these numbers.
-    std::optional<qint64> remoteControllers;
-    std::optional<qint64> listeningControllers;
-    std::optional<qint64> listeners;
-    std::optional<qint64> connectedClients;
-    bool answered = false;
-};
-
 // What this participant holds of the session it joined: the context and the
 // attempt that joined it (work begun under an older attempt drops its
 // results), the status last shown with its error and the stage that last
@@ -127,6 +111,10 @@ public:
     void stopHeartbeats();
 
 private:
+    // Whether a beat of `attempt` may run now (none runs twice at once);
+    // marks it running.
+    [[nodiscard]] bool beginsBeat(quint64 attempt, const ShareSessionContextPtr &context,
+                                  bool &busy) const;
     [[nodiscard]] QCoro::Task<void> presenceBeat(SharedPlaybackRoleContext *ctx,
                                                  ShareSessionContextPtr context, quint64 attempt,
                                                  std::shared_ptr<bool> busy);

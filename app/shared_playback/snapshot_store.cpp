@@ -138,32 +138,42 @@ QCoro::Task<void> SnapshotStore::download(SharedPlaybackRoleContext *ctx, quint6
                 QStringLiteral(", queueTotal=") + storeNumber(snapshot->queueTotal) +
                 QStringLiteral(", ") + fetch->transfer->describe(),
             coordinatorTag());
-        apply(*ctx, *snapshot, attempt, response.requiresHostObservation, false);
-        ctx->resetHostVolume();
-        const bool hadPendingCommand =
-            ctx->commands().reconcileStatuses(*ctx, response.commands, submittingAtStart) !=
-            CommandLedger::StatusOutcome::none;
-        switch (response.status) {
-        case SharedPlaybackSessionStatus::waitingForHost:
-            ctx->emitState(SharedPlaybackUiStatus::hostUnavailable,
-                           QStringLiteral("snapshot_status: waitingForHost generation=") +
-                               QString::number(snapshot->generation) +
-                               QStringLiteral(" revision=") + QString::number(snapshot->revision));
-            break;
-        case SharedPlaybackSessionStatus::active:
-            if (!hadPendingCommand) {
-                ctx->emitSnapshotReadiness(m_current ? m_current : snapshot, std::nullopt,
-                                           response.requiresHostObservation);
-            }
-            break;
-        case SharedPlaybackSessionStatus::closed:
-            break;
-        }
+        settleReceived(*ctx, attempt, response, submittingAtStart);
     } catch (...) {
         fetch->done.fail(std::current_exception());
         co_return;
     }
     fetch->done.complete(response);
+}
+
+// A downloaded snapshot is applied, replaces the host's volume state and
+// settles the pending command by the statuses it came with; the session's
+// status decides what is shown.
+void SnapshotStore::settleReceived(SharedPlaybackRoleContext &ctx, quint64 attempt,
+                                   const ShareSnapshotResponse &response,
+                                   const std::optional<QString> &submittingAtStart) {
+    const PlaybackSnapshotPtr snapshot = response.snapshot;
+    apply(ctx, *snapshot, attempt, response.requiresHostObservation, false);
+    ctx.resetHostVolume();
+    const bool hadPendingCommand =
+        ctx.commands().reconcileStatuses(ctx, response.commands, submittingAtStart) !=
+        CommandLedger::StatusOutcome::none;
+    switch (response.status) {
+    case SharedPlaybackSessionStatus::waitingForHost:
+        ctx.emitState(SharedPlaybackUiStatus::hostUnavailable,
+                      QStringLiteral("snapshot_status: waitingForHost generation=") +
+                          QString::number(snapshot->generation) + QStringLiteral(" revision=") +
+                          QString::number(snapshot->revision));
+        break;
+    case SharedPlaybackSessionStatus::active:
+        if (!hadPendingCommand) {
+            ctx.emitSnapshotReadiness(m_current ? m_current : snapshot, std::nullopt,
+                                      response.requiresHostObservation);
+        }
+        break;
+    case SharedPlaybackSessionStatus::closed:
+        break;
+    }
 }
 
 const PlaybackSnapshotPtr &SharedPlaybackRoleContext::appliedSnapshot() {
@@ -208,12 +218,8 @@ QCoro::Task<void> SnapshotStore::refresh(SharedPlaybackRoleContext *ctx, bool fo
     if (forceQueue) {
         ctx->emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("local_queue_missing"));
     }
-    std::exception_ptr failure;
-    try {
-        (void)co_await fetch(ctx, token, forceQueue, QStringLiteral("snapshot refresh"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::exception_ptr failure =
+        (co_await tryFetch(ctx, token, forceQueue, QStringLiteral("snapshot refresh"))).failure;
     if (failure) {
         if (self && ctx->isCurrent(token, context)) {
             ctx->syncFailed(QStringLiteral("snapshot_refresh"), failure, context);
@@ -256,6 +262,17 @@ QCoro::Task<ShareSnapshotResponse> SnapshotStore::fetch(SharedPlaybackRoleContex
     utils::spawn(download(ctx, attempt, context, started, forceQueue));
     ShareSnapshotResponse response = co_await done.waitAsync();
     co_return response;
+}
+
+QCoro::Task<SnapshotStore::Fetched> SnapshotStore::tryFetch(SharedPlaybackRoleContext *ctx,
+                                                            quint64 attempt, bool forceQueue,
+                                                            QString purpose) {
+    try {
+        (void)co_await fetch(ctx, attempt, forceQueue, std::move(purpose));
+    } catch (...) {
+        co_return Fetched{std::current_exception()};
+    }
+    co_return Fetched{};
 }
 
 void SnapshotStore::abortFetch(SharedPlaybackRoleContext &ctx,

@@ -68,6 +68,12 @@ public:
     // flight); one of an older attempt is aborted.
     [[nodiscard]] QCoro::Task<ShareSnapshotResponse>
     fetch(SharedPlaybackRoleContext *ctx, quint64 attempt, bool forceQueue, QString purpose);
+    // The same, answering only how it failed (none: it did not).
+    struct Fetched {
+        std::exception_ptr failure;
+    };
+    [[nodiscard]] QCoro::Task<Fetched> tryFetch(SharedPlaybackRoleContext *ctx, quint64 attempt,
+                                                bool forceQueue, QString purpose);
     // Stops the download and the paging under way (the transport goes).
     void abortFetches(SharedPlaybackRoleContext &ctx, const QString &reason);
     // Takes `snapshot` when it is newer than the applied one.
@@ -91,6 +97,9 @@ private:
     [[nodiscard]] QCoro::Task<void> download(SharedPlaybackRoleContext *ctx, quint64 attempt,
                                              ShareSessionContextPtr context,
                                              std::shared_ptr<Fetch> fetch, bool forceQueue);
+    void settleReceived(SharedPlaybackRoleContext &ctx, quint64 attempt,
+                        const ShareSnapshotResponse &response,
+                        const std::optional<QString> &submittingAtStart);
     void abortFetch(SharedPlaybackRoleContext &ctx, const std::shared_ptr<Fetch> &fetch);
     void take(SharedPlaybackRoleContext &ctx, PlaybackSnapshot snapshot,
               const ShareSessionContextPtr &context, quint64 attempt,

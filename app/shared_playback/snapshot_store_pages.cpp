@@ -154,12 +154,8 @@ QCoro::Task<void> SnapshotStore::recoverQueueWindowTask(SharedPlaybackRoleContex
     if (!ctx->isCurrent(attempt, context)) {
         co_return;
     }
-    std::exception_ptr failure;
-    try {
-        (void)co_await fetch(ctx, attempt, true, QStringLiteral("queue window"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::exception_ptr failure =
+        (co_await tryFetch(ctx, attempt, true, QStringLiteral("queue window"))).failure;
     if (failure && self && ctx->isCurrent(attempt, context)) {
         ctx->syncFailed(QStringLiteral("queue_window"), failure, context);
     }
