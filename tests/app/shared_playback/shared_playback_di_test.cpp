@@ -211,5 +211,50 @@ TEST_F(SharedPlaybackDiTest, AHeldCoordinatorRunsNothingOfItsSessionAfterTheTear
     coordinator.reset();
 }
 
+// A task still holding the coordinator may end the session after the
+// container's teardown (leaving it is what a start that gave up does): the
+// request still carries the account's token, which the share-link client
+// took with it when it was built, instead of asking the emptied container.
+TEST_F(SharedPlaybackDiTest, AHeldCoordinatorStillLeavesItsSessionAfterTheTearDown) {
+    std::shared_ptr<SharedPlaybackCoordinator> coordinator =
+        SharedPlaybackDi::coordinator(container);
+    test::FakeSharedSessions &backend = fakes.sharedSessions();
+    const QString id = backend.addSession(QStringLiteral("late"), QStringLiteral("Late"));
+    backend.commit(id, Json{{"currentTrackInstanceId", "a"}, {"playerState", "play"}},
+                   Json::array({Json{{"trackInstanceId", "a"}, {"catalogId", "1"}}}));
+    const auto restApi = std::dynamic_pointer_cast<SharedPlaybackApi>(coordinator->api());
+    ASSERT_NE(restApi, nullptr);
+    const ShareSessionContextPtr context = test::runTask(
+        restApi->joinSession(QStringLiteral("late"), SharedPlaybackLocalMode::playOnThisDevice));
+    bool done = false;
+    auto connecting = [](std::shared_ptr<SharedPlaybackCoordinator> target,
+                         ShareSessionContextPtr joined, bool *finished) -> QCoro::Task<void> {
+        try {
+            co_await target->connect(std::move(joined));
+        } catch (const std::exception &) {
+        }
+        *finished = true;
+    };
+    auto task = connecting(coordinator, context, &done);
+    ASSERT_TRUE(test::pumpUntil([&done]() { return done; }, scheduler));
+    ASSERT_EQ(coordinator->status(), SharedPlaybackUiStatus::synced);
+
+    tearDownContainer();
+
+    const QString leave =
+        QStringLiteral("POST /api/share/sessions/") + id + QStringLiteral("/leave");
+    EXPECT_FALSE(backend.requests().contains(leave));
+    std::optional<QString> failure;
+    try {
+        test::runTask(coordinator->leave());
+    } catch (const std::exception &caught) {
+        failure = QString::fromUtf8(caught.what());
+    }
+    EXPECT_FALSE(failure.has_value()) << failure->toStdString();
+    EXPECT_TRUE(backend.requests().contains(leave));
+    EXPECT_EQ(coordinator->status(), SharedPlaybackUiStatus::idle);
+    coordinator.reset();
+}
+
 } // namespace
 } // namespace lirva::app::shared_playback
