@@ -424,21 +424,11 @@ void SharedPlaybackCoordinator::createClient(const QString &token, quint64 attem
                          readiness->connected.complete(true);
                      });
     QObject::connect(client, &SharedPlaybackRealtimeLink::disconnected, this,
-                     [this, attempt, context, readiness](quint32 code, const QString &reason) {
-                         if (isCurrent(attempt, context)) {
-                             linkEnded(*readiness, QStringLiteral("transport"),
-                                       QStringLiteral("transport_disconnected"),
-                                       QStringLiteral("Shared playback transport disconnected: ") +
-                                           QString::number(code) + QStringLiteral(": ") + reason,
-                                       context);
-                         }
-                     });
+                     linkEndSlot(attempt, context, readiness, QStringLiteral("transport"),
+                                 QStringLiteral("transport_disconnected"),
+                                 QStringLiteral("Shared playback transport disconnected: ")));
     QObject::connect(client, &SharedPlaybackRealtimeLink::errorOccurred, this,
-                     [this, attempt, context, readiness](const rt::RealtimeError &failure) {
-                         if (isCurrent(attempt, context)) {
-                             linkFailed(*readiness, QStringLiteral("transport"), failure, context);
-                         }
-                     });
+                     linkErrorSlot(attempt, context, readiness, QStringLiteral("transport")));
 }
 
 void SharedPlaybackCoordinator::subscribe(quint64 attempt, const ShareSessionContextPtr &context,
@@ -469,22 +459,11 @@ void SharedPlaybackCoordinator::subscribe(quint64 attempt, const ShareSessionCon
                          }
                      });
     QObject::connect(subscription, &SharedPlaybackRealtimeLink::unsubscribed, this,
-                     [this, attempt, context, readiness](quint32 code, const QString &reason) {
-                         if (isCurrent(attempt, context)) {
-                             linkEnded(*readiness, QStringLiteral("subscription"),
-                                       QStringLiteral("subscription_unsubscribed"),
-                                       QStringLiteral("Shared playback subscription ended: ") +
-                                           QString::number(code) + QStringLiteral(": ") + reason,
-                                       context);
-                         }
-                     });
+                     linkEndSlot(attempt, context, readiness, QStringLiteral("subscription"),
+                                 QStringLiteral("subscription_unsubscribed"),
+                                 QStringLiteral("Shared playback subscription ended: ")));
     QObject::connect(subscription, &SharedPlaybackRealtimeLink::subscriptionErrorOccurred, this,
-                     [this, attempt, context, readiness](const rt::RealtimeError &failure) {
-                         if (isCurrent(attempt, context)) {
-                             linkFailed(*readiness, QStringLiteral("subscription"), failure,
-                                        context);
-                         }
-                     });
+                     linkErrorSlot(attempt, context, readiness, QStringLiteral("subscription")));
     QObject::connect(subscription, &SharedPlaybackRealtimeLink::publication, this,
                      [this, attempt, context](const rt::RealtimePublicationEvent &event) {
                          onPublication(attempt, context, event);
@@ -517,37 +496,52 @@ void SharedPlaybackCoordinator::linkRetrying(Readiness &readiness, const QString
     }
 }
 
-// The link ended: the connect waiting on it fails at `stage`, unless the
-// link already failed at `failedStage` ("transport", "subscription").
-void SharedPlaybackCoordinator::linkEnded(Readiness &readiness, const QString &failedStage,
-                                          const QString &stage, const QString &message,
-                                          const ShareSessionContextPtr &context) {
-    m_session.transport.subscribed = false;
-    m_session.transport.interrupted = true;
-    if (alreadyFailedAt(failedStage)) {
-        return;
-    }
-    const auto error = std::make_exception_ptr(SharedPlaybackStateError(message.toStdString()));
-    syncFailed(stage, error, context);
-    readiness.fail(error);
+// The slot of the link's end: the connect waiting on it fails at `stage`
+// with `message` and the link's code and reason, unless the link already
+// failed at `failedStage` ("transport", "subscription").
+std::function<void(quint32, const QString &)>
+SharedPlaybackCoordinator::linkEndSlot(quint64 attempt, ShareSessionContextPtr context,
+                                       std::shared_ptr<Readiness> readiness, QString failedStage,
+                                       QString stage, QString message) {
+    return [this, attempt, context, readiness, failedStage, stage, message](quint32 code,
+                                                                            const QString &reason) {
+        if (!isCurrent(attempt, context)) {
+            return;
+        }
+        m_session.transport.subscribed = false;
+        m_session.transport.interrupted = true;
+        if (alreadyFailedAt(failedStage)) {
+            return;
+        }
+        const auto error = std::make_exception_ptr(SharedPlaybackStateError(
+            (message + QString::number(code) + QStringLiteral(": ") + reason).toStdString()));
+        syncFailed(stage, error, context);
+        readiness->fail(error);
+    };
 }
 
-// The link reported an error (`stage`: "transport", "subscription").
-void SharedPlaybackCoordinator::linkFailed(Readiness &readiness, const QString &stage,
-                                           const rt::RealtimeError &failure,
-                                           const ShareSessionContextPtr &context) {
-    m_session.transport.subscribed = false;
-    m_session.transport.interrupted = true;
-    const QString text = failure.type + QLatin1Char(' ') + QString::number(failure.code) +
-                         QStringLiteral(": ") + failure.message;
-    if (stage == u"subscription") {
-        m_logger.e(QStringLiteral("Shared playback subscription failed: channel=") +
-                       context->channel + QStringLiteral(", error=") + text,
-                   utils::LogError(text), detail::coordinatorTag());
-    }
-    const auto error = std::make_exception_ptr(std::runtime_error(text.toStdString()));
-    syncFailed(stage, error, context);
-    readiness.fail(error);
+// The slot of the link's errors (`stage`: "transport", "subscription"): the
+// connect waiting on it fails at that stage.
+std::function<void(const rt::RealtimeError &)>
+SharedPlaybackCoordinator::linkErrorSlot(quint64 attempt, ShareSessionContextPtr context,
+                                         std::shared_ptr<Readiness> readiness, QString stage) {
+    return [this, attempt, context, readiness, stage](const rt::RealtimeError &failure) {
+        if (!isCurrent(attempt, context)) {
+            return;
+        }
+        m_session.transport.subscribed = false;
+        m_session.transport.interrupted = true;
+        const QString text = failure.type + QLatin1Char(' ') + QString::number(failure.code) +
+                             QStringLiteral(": ") + failure.message;
+        if (stage == u"subscription") {
+            m_logger.e(QStringLiteral("Shared playback subscription failed: channel=") +
+                           context->channel + QStringLiteral(", error=") + text,
+                       utils::LogError(text), detail::coordinatorTag());
+        }
+        const auto error = std::make_exception_ptr(std::runtime_error(text.toStdString()));
+        syncFailed(stage, error, context);
+        readiness->fail(error);
+    };
 }
 
 QCoro::Task<void> SharedPlaybackCoordinator::onSubscribed(quint64 attempt,

@@ -230,11 +230,13 @@ private:
                    const std::shared_ptr<Readiness> &readiness);
     void linkRetrying(Readiness &readiness, const QString &what, quint32 code,
                       const QString &reason, const QString &where);
-    void linkEnded(Readiness &readiness, const QString &failedStage, const QString &stage,
-                   const QString &message, const ShareSessionContextPtr &context);
-    void linkFailed(Readiness &readiness, const QString &stage,
-                    const services::network::realtime::RealtimeError &failure,
-                    const ShareSessionContextPtr &context);
+    [[nodiscard]] std::function<void(quint32, const QString &)>
+    linkEndSlot(quint64 attempt, ShareSessionContextPtr context,
+                std::shared_ptr<Readiness> readiness, QString failedStage, QString stage,
+                QString message);
+    [[nodiscard]] std::function<void(const services::network::realtime::RealtimeError &)>
+    linkErrorSlot(quint64 attempt, ShareSessionContextPtr context,
+                  std::shared_ptr<Readiness> readiness, QString stage);
     void onPublication(quint64 attempt, const ShareSessionContextPtr &context,
                        const services::network::realtime::RealtimePublicationEvent &event);
     [[nodiscard]] QCoro::Task<void>
