@@ -56,7 +56,7 @@ CurrentPlayBloc::CurrentPlayBloc(CurrentPlayBlocDeps deps, bool bindNativeState,
     , saveTimer_(*deps_.scheduler) {}
 
 CurrentPlayBloc::~CurrentPlayBloc() {
-    *alive_ = false;
+    expireAliveToken();
 }
 
 QString CurrentPlayBloc::loggerName(const std::optional<QString> &deviceId) {
@@ -243,7 +243,7 @@ QCoro::Task<void> CurrentPlayBloc::closeAsync() {
     // A queue change still inside its debounce is not written.
     saveTimer_.stop();
     pendingSave_.reset();
-    const auto alive = alive_;
+    const auto alive = aliveToken();
     if (lastCacheWrite_) {
         const auto last = *lastCacheWrite_;
         co_await last.waitAsync();

@@ -76,8 +76,6 @@ public:
     [[nodiscard]] const std::optional<QString> &deviceId() const { return deviceId_; }
     [[nodiscard]] const CurrentPlayBlocDeps &deps() const { return deps_; }
     [[nodiscard]] utils::Scheduler &scheduler() const { return *deps_.scheduler; }
-    // False once the bloc is destroyed: work that outlives it checks this.
-    [[nodiscard]] std::shared_ptr<const bool> aliveToken() const { return alive_; }
 
     // Play or pause; completes when the request was handled (at once, adding
     // nothing, on a closed bloc or before the first state with data).
@@ -90,7 +88,7 @@ public:
     QCoro::Task<T> runNativeTransportCommand(std::function<QCoro::Task<T>()> action) {
         ++nativeTransportGeneration_;
         ++activeNativeTransportCommands_;
-        CounterRestore restore(&activeNativeTransportCommands_, alive_);
+        CounterRestore restore(&activeNativeTransportCommands_, aliveToken());
         if constexpr (std::is_void_v<T>) {
             co_await action();
         } else {
@@ -102,7 +100,7 @@ public:
     QCoro::Task<T> runPlaybackCommand(std::function<QCoro::Task<T>()> action) {
         ++playbackCommandGeneration_;
         isPlaybackCommandRunning_ = true;
-        FlagRestore restore(&isPlaybackCommandRunning_, alive_);
+        FlagRestore restore(&isPlaybackCommandRunning_, aliveToken());
         if constexpr (std::is_void_v<T>) {
             co_await action();
         } else {
@@ -231,7 +229,7 @@ protected:
 private:
     // Restore a counter or a flag when a command ends, unless the bloc is gone.
     struct CounterRestore {
-        CounterRestore(int *counter, std::shared_ptr<bool> alive)
+        CounterRestore(int *counter, std::shared_ptr<const bool> alive)
             : counter(counter), alive(std::move(alive)) {}
         ~CounterRestore() {
             if (*alive) {
@@ -241,10 +239,10 @@ private:
         CounterRestore(const CounterRestore &) = delete;
         CounterRestore &operator=(const CounterRestore &) = delete;
         int *counter;
-        std::shared_ptr<bool> alive;
+        std::shared_ptr<const bool> alive;
     };
     struct FlagRestore {
-        FlagRestore(bool *flag, std::shared_ptr<bool> alive)
+        FlagRestore(bool *flag, std::shared_ptr<const bool> alive)
             : flag(flag), alive(std::move(alive)) {}
         ~FlagRestore() {
             if (*alive) {
@@ -254,7 +252,7 @@ private:
         FlagRestore(const FlagRestore &) = delete;
         FlagRestore &operator=(const FlagRestore &) = delete;
         bool *flag;
-        std::shared_ptr<bool> alive;
+        std::shared_ptr<const bool> alive;
     };
 
     void processBatchLoadedEvents();
@@ -268,7 +266,6 @@ private:
     const bool bindNativeState_;
     const std::optional<QString> deviceId_;
     CurrentPlayContinuity continuity_{deps_.continuity};
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // Context of the bloc's timers: dropped with the bloc.
     QObject timerContext_;
 

@@ -237,7 +237,7 @@ QCoro::Task<void> CurrentPlayBloc::loadFromCache() {
     }
     cacheLoadStarted_ = true;
     const int generation = nativeQueueProjectionGeneration_;
-    const auto alive = alive_;
+    const auto alive = aliveToken();
     const std::optional<QString> storefront = deps_.storefront ? deps_.storefront() : std::nullopt;
     std::optional<QString> account;
     if (deps_.accountId) {

@@ -85,7 +85,7 @@ void CurrentPlayBloc::scheduleForwardIfCurrentSongCannotPlay(
     }
     const int transport = nativeTransportGeneration_;
     const int projection = nativeQueueProjectionGeneration_;
-    auto alive = alive_;
+    auto alive = aliveToken();
     scheduler().schedule(
         kAutoSkipDelayMs, &timerContext_,
         [this, alive, song, songs = std::move(songs), transport, projection,

@@ -4,10 +4,13 @@
 // snapshots instead of reporting them as failures.
 #include "app/shared_playback/command_ledger.h"
 
+#include "app/shared_playback/host_lease.h"
 #include "app/shared_playback/shared_playback_backend.h"
 #include "app/shared_playback/shared_playback_coordinator_support.h"
 #include "app/shared_playback/shared_playback_http_exception.h"
+#include "app/shared_playback/shared_playback_realtime_event.h"
 #include "app/shared_playback/shared_playback_role_context.h"
+#include "app/shared_playback/snapshot_store.h"
 #include "utils/logger.h"
 #include "utils/spawn.h"
 
@@ -159,13 +162,10 @@ QCoro::Task<void> CommandLedger::settleAccepted(SharedPlaybackRoleContext *ctx,
     clear();
     ctx->emitState(SharedPlaybackUiStatus::recovering,
                    QStringLiteral("terminal_command_snapshot_recovery"));
-    std::exception_ptr refresh;
-    try {
-        (void)co_await ctx->fetchSnapshotSingleFlight(submission.attempt, false,
-                                                      QStringLiteral("snapshot"));
-    } catch (...) {
-        refresh = std::current_exception();
-    }
+    const std::exception_ptr refresh =
+        (co_await ctx->snapshots().tryFetch(ctx, submission.attempt, false,
+                                            QStringLiteral("snapshot")))
+            .failure;
     // The command is settled; only the snapshot that shows it failed, and
     // the next snapshot brings it.
     if (refresh && self) {
@@ -217,7 +217,8 @@ QCoro::Task<void> CommandLedger::settleFailed(SharedPlaybackRoleContext *ctx, Su
     if (code == QStringLiteral("host_wake_requested") ||
         code == QStringLiteral("host_unavailable")) {
         if (http->snapshot()) {
-            ctx->applySnapshot(*http->snapshot(), ctx->sessionAttempt(), std::nullopt, false);
+            ctx->snapshots().apply(*ctx, *http->snapshot(), ctx->sessionAttempt(), std::nullopt,
+                                   false);
         }
         if (code == QStringLiteral("host_wake_requested")) {
             ctx->emitState(SharedPlaybackUiStatus::recovering,
@@ -236,16 +237,13 @@ QCoro::Task<void> CommandLedger::settleFailed(SharedPlaybackRoleContext *ctx, Su
     const PlaybackSnapshotPtr &applied = ctx->appliedSnapshot();
     const bool queueLacking = !carried->queue && (!applied || !applied->queue ||
                                                   applied->queueRevision != carried->queueRevision);
-    ctx->applySnapshot(*carried, ctx->sessionAttempt(), std::nullopt, false);
+    ctx->snapshots().apply(*ctx, *carried, ctx->sessionAttempt(), std::nullopt, false);
     ctx->emitState(SharedPlaybackUiStatus::rejected, reason);
     if (queueLacking && ctx->isCurrent(submission.attempt, submission.context)) {
-        std::exception_ptr refresh;
-        try {
-            (void)co_await ctx->fetchSnapshotSingleFlight(submission.attempt, true,
-                                                          QStringLiteral("snapshot"));
-        } catch (...) {
-            refresh = std::current_exception();
-        }
+        const std::exception_ptr refresh =
+            (co_await ctx->snapshots().tryFetch(ctx, submission.attempt, true,
+                                                QStringLiteral("snapshot")))
+                .failure;
         if (refresh && self) {
             ctx->log().e(
                 QStringLiteral("Shared playback conflict queue recovery failed: session=") +
@@ -283,12 +281,9 @@ QCoro::Task<void> CommandLedger::reconcileAmbiguous(SharedPlaybackRoleContext *c
                      QStringLiteral(", error=") + error,
                  coordinatorTag());
     ctx->emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("command_outcome_uncertain"));
-    std::exception_ptr failure;
-    try {
-        (void)co_await ctx->fetchSnapshotSingleFlight(attempt, false, QStringLiteral("snapshot"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::exception_ptr failure =
+        (co_await ctx->snapshots().tryFetch(ctx, attempt, false, QStringLiteral("snapshot")))
+            .failure;
     if (!failure || !self || !ctx->isCurrent(attempt, context) || !isPending(id)) {
         co_return;
     }
@@ -390,12 +385,9 @@ QCoro::Task<void> CommandLedger::reconcilePending(SharedPlaybackRoleContext *ctx
                      context->sessionId + QStringLiteral(", command=") + commandId +
                      QStringLiteral(", reason=") + reason,
                  coordinatorTag());
-    std::exception_ptr failure;
-    try {
-        (void)co_await ctx->fetchSnapshotSingleFlight(attempt, false, QStringLiteral("snapshot"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::exception_ptr failure =
+        (co_await ctx->snapshots().tryFetch(ctx, attempt, false, QStringLiteral("snapshot")))
+            .failure;
     if (!failure || !self) {
         co_return;
     }
@@ -408,6 +400,130 @@ QCoro::Task<void> CommandLedger::reconcilePending(SharedPlaybackRoleContext *ctx
         ctx->emitState(SharedPlaybackUiStatus::recovering,
                        QStringLiteral("command_outcome_uncertain"));
         scheduleRetry(*ctx, context, attempt, commandId);
+    }
+}
+
+void CommandLedger::receiveRequested(SharedPlaybackRoleContext &ctx,
+                                     const SharedPlaybackRealtimeEvent &event) {
+    const ShareSessionContextPtr &context = ctx.sessionContext();
+    if (!context->capabilities.isHost || !event.payload.is_object()) {
+        return;
+    }
+    PendingPlaybackCommand command = PendingPlaybackCommand::fromJson(event.payload);
+    if (!command.command.type) {
+        // A command this app cannot name is never carried out: guessing one
+        // would change playback for everyone.
+        ctx.log().w(QStringLiteral("Shared playback command of unknown type refused: session=") +
+                        context->sessionId + QStringLiteral(", command=") + command.commandId,
+                    coordinatorTag());
+        return;
+    }
+    // The channel may deliver a message again (a recovered subscription
+    // replays what it missed): a command reaches the player once, or every
+    // participant's track would skip or seek twice.
+    if (!handOver(command.commandId)) {
+        ctx.log().w(QStringLiteral("Shared playback repeated command ignored: session=") +
+                        context->sessionId + QStringLiteral(", command=") + command.commandId,
+                    coordinatorTag());
+        return;
+    }
+    ctx.host().endCommandRecovery();
+    setPending(command);
+    ctx.emitState(SharedPlaybackUiStatus::applying);
+    ctx.emitHostCommand(command);
+}
+
+QCoro::Task<void> CommandLedger::receiveStatus(SharedPlaybackRoleContext *ctx,
+                                               const SharedPlaybackRealtimeEvent &event,
+                                               quint64 attempt) {
+    if (!event.payload.is_array()) {
+        co_return;
+    }
+    const ShareSessionContextPtr context = ctx->sessionContext();
+    bool applied = false;
+    for (const Json &entry : event.payload) {
+        if (!entry.is_object() || !m_pending) {
+            continue;
+        }
+        if (decode::text(entry, "commandId", {}) != m_pending->commandId) {
+            continue;
+        }
+        const SharedPlaybackCommandStatus status =
+            sharedEnumByName(entry.value("status", Json()), SharedPlaybackCommandStatus::rejected);
+        if (status == SharedPlaybackCommandStatus::pending) {
+            // Still waiting for the host: the command stays pending, and its
+            // expiry check stays armed (with the server's newer word on when
+            // it expires, when it gives one).
+            PendingPlaybackCommand still = *m_pending;
+            if (const ShareCommandStatus read = ShareCommandStatus::fromJson(entry);
+                read.expiresAtUtc.toMSecsSinceEpoch() > 0) {
+                still.expiresAtUtc = read.expiresAtUtc;
+                still.commandSequence = std::max(read.commandSequence, still.commandSequence);
+            }
+            setPending(still);
+            if (context) {
+                scheduleExpiry(*ctx, context, attempt, still);
+            }
+            continue;
+        }
+        clear();
+        if (status == SharedPlaybackCommandStatus::rejected ||
+            status == SharedPlaybackCommandStatus::expired) {
+            ctx->emitState(SharedPlaybackUiStatus::rejected,
+                           decode::text(entry, "errorCode").value_or(valueName(status)));
+        } else if (status == SharedPlaybackCommandStatus::applied) {
+            applied = true;
+        }
+    }
+    if (applied && ctx->isCurrent(attempt, context)) {
+        ctx->emitState(SharedPlaybackUiStatus::recovering,
+                       QStringLiteral("command_applied_snapshot_recovery"));
+        co_await ctx->snapshots().fetch(ctx, attempt, false, QStringLiteral("snapshot"));
+    }
+}
+
+QCoro::Task<void> CommandLedger::reject(SharedPlaybackRoleContext *ctx,
+                                        PendingPlaybackCommand command, QString errorCode) {
+    QPointer<QObject> self(ctx->lifetime());
+    const ShareSessionContextPtr context = ctx->sessionContext();
+    if (!context) {
+        throw SharedPlaybackStateError("No active shared playback session");
+    }
+    const quint64 token = ctx->sessionAttempt();
+    if (!isPending(command.commandId) || context->generation != command.command.generation) {
+        co_return;
+    }
+    const PlaybackSnapshotPtr snapshot = ctx->appliedSnapshot();
+    if (!snapshot) {
+        throw SharedPlaybackStateError("Snapshot is not available");
+    }
+    NativeApplyAck ack;
+    ack.commandId = command.commandId;
+    ack.generation = snapshot->generation;
+    ack.queueRevision = snapshot->queueRevision;
+    ack.actualTrackInstanceId = snapshot->currentTrackInstanceId;
+    ack.playerState = snapshot->playerState;
+    ack.positionMs = snapshot->positionMs;
+    ack.readyQueueCount = 0;
+    ack.errorCode = errorCode;
+    std::exception_ptr failure;
+    try {
+        co_await ctx->host().commitObservation(ctx, ack, *snapshot);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const std::optional<SharedPlaybackHttpException> http = detail::httpErrorOf(failure);
+        const std::optional<QString> code = http ? http->errorCode() : std::nullopt;
+        if (code != QStringLiteral("native_apply_failed") &&
+            code != QStringLiteral("command_terminal") &&
+            code != QStringLiteral("command_expired")) {
+            std::rethrow_exception(failure);
+        }
+    }
+    if (self && ctx->isCurrent(token, context) && isPending(command.commandId)) {
+        co_await reconcilePending(ctx, context, token, command.commandId,
+                                  QStringLiteral("host_rejection"));
     }
 }
 

@@ -19,6 +19,7 @@ class QObject;
 namespace lirva::app::shared_playback {
 
 class SharedPlaybackRoleContext;
+struct SharedPlaybackRealtimeEvent;
 
 // What a submitted command names besides its type.
 struct SharedPlaybackSubmitOptions {
@@ -42,7 +43,9 @@ struct SharedPlaybackSubmitOptions {
 // ids a host has already handed to its player. It submits a controller's
 // commands and keeps each pending until a snapshot or a status settles it;
 // an outcome that may or may not have reached the backend is settled
-// against fresh snapshots instead of being reported as a failure.
+// against fresh snapshots instead of being reported as a failure. A host's
+// commands come from the channel and reach its player once; one the player
+// could not carry out is reported back.
 class CommandLedger {
 public:
     // What a list of command statuses did to the pending command.
@@ -99,6 +102,15 @@ public:
     // Arms the pending command's check at its expiry (server time).
     void scheduleExpiry(SharedPlaybackRoleContext &ctx, const ShareSessionContextPtr &context,
                         quint64 attempt, const PendingPlaybackCommand &pending);
+    // A command the channel brings for this host: handed to its player once.
+    void receiveRequested(SharedPlaybackRoleContext &ctx, const SharedPlaybackRealtimeEvent &event);
+    // The statuses the channel brings for the pending command.
+    [[nodiscard]] QCoro::Task<void> receiveStatus(SharedPlaybackRoleContext *ctx,
+                                                  const SharedPlaybackRealtimeEvent &event,
+                                                  quint64 attempt);
+    // The host reports that it could not carry out `command`.
+    [[nodiscard]] QCoro::Task<void> reject(SharedPlaybackRoleContext *ctx,
+                                           PendingPlaybackCommand command, QString errorCode);
     // Fetches a snapshot to settle `commandId`, and tries again later when
     // that fails while it is still pending.
     [[nodiscard]] QCoro::Task<void> reconcilePending(SharedPlaybackRoleContext *ctx,

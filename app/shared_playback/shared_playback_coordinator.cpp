@@ -1,5 +1,6 @@
 #include "app/shared_playback/shared_playback_coordinator.h"
 
+#include "api/models/share_session_presence_dto.h"
 #include "app/shared_playback/shared_playback_backend.h"
 #include "app/shared_playback/shared_playback_coordinator_support.h"
 #include "app/shared_playback/shared_playback_transfer.h"
@@ -19,80 +20,6 @@ namespace lirva::app::shared_playback {
 namespace rt = services::network::realtime;
 using detail::SharedPlaybackStateError;
 using detail::sharedPlaybackWithin;
-
-namespace detail {
-
-const QString &coordinatorTag() {
-    static const QString tag = QStringLiteral("SharedPlaybackCoordinator");
-    return tag;
-}
-
-QString coordinatorErrorText(const std::exception_ptr &error) {
-    return utils::describeException(error);
-}
-
-namespace {
-
-QCoro::Task<void> sharedPlaybackSettleVoid(QCoro::Task<void> task,
-                                           utils::SharedCompletion<bool> done) {
-    try {
-        co_await std::move(task);
-        done.complete(true);
-    } catch (...) {
-        done.fail(std::current_exception());
-    }
-}
-
-} // namespace
-
-QCoro::Task<void> sharedPlaybackWithin(utils::Scheduler *scheduler, qint64 limitMs, QString message,
-                                       QCoro::Task<void> task) {
-    utils::SharedCompletion<bool> done;
-    utils::spawn(sharedPlaybackSettleVoid(std::move(task), done));
-    try {
-        co_await done.waitAsync(scheduler, limitMs);
-    } catch (const utils::TimeoutError &error) {
-        if (dynamic_cast<const SharedPlaybackTimeoutError *>(&error) != nullptr) {
-            throw;
-        }
-        throw SharedPlaybackTimeoutError(message.toStdString());
-    }
-}
-
-std::optional<SharedPlaybackHttpException> httpErrorOf(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const SharedPlaybackHttpException &http) {
-        return http;
-    } catch (...) {
-    }
-    return std::nullopt;
-}
-
-qint64 hostFencingGeneration(const SharedPlaybackHttpException &error,
-                             const ShareSessionContextPtr &context) {
-    if (error.snapshot()) {
-        return error.snapshot()->generation;
-    }
-    return context->generation < std::numeric_limits<qint64>::max() ? context->generation + 1
-                                                                    : context->generation;
-}
-
-bool isExchangeFailure(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::logic_error &) {
-        return false;
-    } catch (const SharedPlaybackTypeError &) {
-        return false;
-    } catch (const std::exception &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace detail
 
 namespace {
 
@@ -117,26 +44,7 @@ QCoro::Task<void> sharedPlaybackWait(utils::SharedCompletion<bool> completion) {
     co_await completion.waitAsync();
 }
 
-QCoro::Task<void> sharedPlaybackMeasureClock(std::shared_ptr<SharedPlaybackClock> clock,
-                                             SharedPlaybackClock::SampleSource samples) {
-    co_await clock->synchronize(std::move(samples));
-}
-
 } // namespace
-
-QString valueName(SharedPlaybackUiStatus status) {
-    static const std::array names{QStringLiteral("idle"),
-                                  QStringLiteral("connecting"),
-                                  QStringLiteral("recovering"),
-                                  QStringLiteral("commandPending"),
-                                  QStringLiteral("applying"),
-                                  QStringLiteral("synced"),
-                                  QStringLiteral("hostUnavailable"),
-                                  QStringLiteral("unavailableOnDevice"),
-                                  QStringLiteral("rejected"),
-                                  QStringLiteral("syncError")};
-    return names[static_cast<std::size_t>(status)];
-}
 
 namespace {
 
@@ -228,41 +136,8 @@ bool SharedPlaybackCoordinator::isCurrentContext(const ShareSessionContextPtr &c
     return m_session.isCurrentContext(context);
 }
 
-bool SharedPlaybackCoordinator::isCurrent(quint64 attempt,
-                                          const ShareSessionContextPtr &context) const {
-    return m_session.isCurrent(attempt, context);
-}
-
-bool SharedPlaybackCoordinator::isAuthoritativeHostUnavailable(const std::optional<QString> &code) {
-    return code == QStringLiteral("host_unavailable");
-}
-
-bool SharedPlaybackCoordinator::isHostAuthorityLostError(const std::optional<QString> &code,
-                                                         bool includeSessionActive) {
-    static const QStringList lost{
-        QStringLiteral("lease_lost"),          QStringLiteral("stale_generation"),
-        QStringLiteral("connection_inactive"), QStringLiteral("connection_missing"),
-        QStringLiteral("session_closed"),      QStringLiteral("not_host")};
-    if (!code) {
-        return false;
-    }
-    return lost.contains(*code) || (includeSessionActive && *code == u"session_active");
-}
-
 QString SharedPlaybackCoordinator::sessionText() const {
     return m_session.context() ? m_session.context()->sessionId : QString();
-}
-
-qint64 SharedPlaybackCoordinator::snapshotGeneration() const {
-    if (m_snapshots.current()) {
-        return m_snapshots.current()->generation;
-    }
-    return m_session.context() ? m_session.context()->generation : 0;
-}
-
-QString SharedPlaybackCoordinator::snapshotRevisionText() const {
-    return m_snapshots.current() ? QString::number(m_snapshots.current()->revision)
-                                 : QStringLiteral("null");
 }
 
 void SharedPlaybackCoordinator::emitState(SharedPlaybackUiStatus status,
@@ -274,8 +149,9 @@ void SharedPlaybackCoordinator::emitState(SharedPlaybackUiStatus status,
             QStringLiteral("Shared playback status: ") + valueName(previous) +
                 QStringLiteral(" -> ") + valueName(status) + QStringLiteral(", session=") +
                 sessionText() + QStringLiteral(", generation=") +
-                QString::number(snapshotGeneration()) + QStringLiteral(", revision=") +
-                snapshotRevisionText() + QStringLiteral(", pendingCommand=") +
+                QString::number(m_snapshots.generationOr(m_session.context())) +
+                QStringLiteral(", revision=") + m_snapshots.revisionText() +
+                QStringLiteral(", pendingCommand=") +
                 (m_commands.pending() ? m_commands.pending()->commandId : QStringLiteral("null")) +
                 QStringLiteral(", reason=") + error.value_or(QStringLiteral("null")),
             detail::coordinatorTag());
@@ -319,8 +195,9 @@ void SharedPlaybackCoordinator::syncFailed(const QString &stage, std::exception_
     const QString text = detail::coordinatorErrorText(error);
     m_logger.e(QStringLiteral("Shared playback sync failed: stage=") + stage +
                    QStringLiteral(", session=") + (context ? context->sessionId : QString()) +
-                   QStringLiteral(", generation=") + QString::number(snapshotGeneration()) +
-                   QStringLiteral(", revision=") + snapshotRevisionText() +
+                   QStringLiteral(", generation=") +
+                   QString::number(m_snapshots.generationOr(m_session.context())) +
+                   QStringLiteral(", revision=") + m_snapshots.revisionText() +
                    QStringLiteral(", connection=") + (context ? context->connectionId : QString()) +
                    QStringLiteral(", error=") + text,
                utils::LogError(error), detail::coordinatorTag());
@@ -340,7 +217,7 @@ void SharedPlaybackCoordinator::reportHostObservationBlocked(const QString &reas
     m_logger.e(QStringLiteral("Shared playback host observation blocked: session=") +
                    sessionText() + QStringLiteral(", generation=") +
                    QString::number(m_session.context() ? m_session.context()->generation : 0) +
-                   QStringLiteral(", revision=") + snapshotRevisionText() +
+                   QStringLiteral(", revision=") + m_snapshots.revisionText() +
                    QStringLiteral(", reason=") + reason,
                utils::LogError(QStringLiteral("StateError: ") + reason), detail::coordinatorTag());
     emitState(SharedPlaybackUiStatus::syncError, reason);
@@ -349,12 +226,9 @@ void SharedPlaybackCoordinator::reportHostObservationBlocked(const QString &reas
 // Takes `context` as the joined session: what was held of another session
 // (its queue's pages, snapshot, commands and transport state) is dropped.
 void SharedPlaybackCoordinator::joinSession(const ShareSessionContextPtr &context) {
-    if (m_snapshots.pages() && m_snapshots.pages()->sessionId() != context->sessionId) {
-        replaceQueuePages(nullptr);
-    }
+    m_snapshots.join(context);
     m_session.join(context);
-    m_snapshots.forget();
-    clearPendingCommand();
+    m_commands.clear();
     m_host.forgetInflightObservation();
     m_session.transport.snapshotApplied = false;
     m_session.transport.subscribed = false;
@@ -390,7 +264,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
     }
     joinSession(context);
     emitState(SharedPlaybackUiStatus::connecting);
-    startLeaseHeartbeat(context, attempt);
+    m_host.startLease(*this, context, attempt);
 
     QString stage = QStringLiteral("clock_sync");
     try {
@@ -405,9 +279,9 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
         // (the wait below gives up at its limit while they go on); taken
         // over only by the connect it belongs to.
         const auto estimate = std::make_shared<SharedPlaybackClock>(m_clock);
-        co_await sharedPlaybackWithin(&m_scheduler, kRequestLimitMs,
-                                      QStringLiteral("Shared playback clock sync timed out"),
-                                      sharedPlaybackMeasureClock(estimate, std::move(source)));
+        co_await sharedPlaybackWithin(
+            &m_scheduler, kRequestLimitMs, QStringLiteral("Shared playback clock sync timed out"),
+            detail::sharedPlaybackMeasureClock(estimate, std::move(source)));
         if (!self || !isCurrent(attempt, context)) {
             co_return;
         }
@@ -473,8 +347,7 @@ QCoro::Task<void> SharedPlaybackCoordinator::connect(ShareSessionContextPtr cont
             co_return;
         }
         logSyncCompleted(*context);
-        startPresenceHeartbeat(context, attempt);
-        startClockResync(context, attempt);
+        m_session.startHeartbeats(*this, context, attempt);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (self && isCurrent(attempt, context)) {
@@ -533,19 +406,9 @@ void SharedPlaybackCoordinator::createClient(const QString &token, quint64 attem
 
     QObject::connect(client, &SharedPlaybackRealtimeLink::connecting, this,
                      [this, attempt, context, readiness](quint32 code, const QString &reason) {
-                         if (!isCurrent(attempt, context)) {
-                             return;
-                         }
-                         readiness->lastEvent = QStringLiteral("transport_connecting ") +
-                                                QString::number(code) + QStringLiteral(": ") +
-                                                reason;
-                         m_logger.d(QStringLiteral("Shared playback ") + readiness->lastEvent +
-                                        QStringLiteral(": session=") + context->sessionId,
-                                    detail::coordinatorTag());
-                         m_session.transport.subscribed = false;
-                         if (code != 0) {
-                             m_session.transport.interrupted = true;
-                             emitState(SharedPlaybackUiStatus::recovering, readiness->lastEvent);
+                         if (isCurrent(attempt, context)) {
+                             linkRetrying(*readiness, QStringLiteral("transport_connecting"), code,
+                                          reason, QStringLiteral("session=") + context->sessionId);
                          }
                      });
     QObject::connect(client, &SharedPlaybackRealtimeLink::connected, this,
@@ -561,36 +424,11 @@ void SharedPlaybackCoordinator::createClient(const QString &token, quint64 attem
                          readiness->connected.complete(true);
                      });
     QObject::connect(client, &SharedPlaybackRealtimeLink::disconnected, this,
-                     [this, attempt, context, readiness](quint32 code, const QString &reason) {
-                         if (!isCurrent(attempt, context)) {
-                             return;
-                         }
-                         m_session.transport.subscribed = false;
-                         m_session.transport.interrupted = true;
-                         if (alreadyFailedAt(QStringLiteral("transport"))) {
-                             return;
-                         }
-                         const auto error = std::make_exception_ptr(SharedPlaybackStateError(
-                             (QStringLiteral("Shared playback transport disconnected: ") +
-                              QString::number(code) + QStringLiteral(": ") + reason)
-                                 .toStdString()));
-                         syncFailed(QStringLiteral("transport_disconnected"), error, context);
-                         readiness->fail(error);
-                     });
+                     linkEndSlot(attempt, context, readiness, QStringLiteral("transport"),
+                                 QStringLiteral("transport_disconnected"),
+                                 QStringLiteral("Shared playback transport disconnected: ")));
     QObject::connect(client, &SharedPlaybackRealtimeLink::errorOccurred, this,
-                     [this, attempt, context, readiness](const rt::RealtimeError &failure) {
-                         if (!isCurrent(attempt, context)) {
-                             return;
-                         }
-                         m_session.transport.subscribed = false;
-                         m_session.transport.interrupted = true;
-                         const auto error = std::make_exception_ptr(std::runtime_error(
-                             (failure.type + QStringLiteral(" ") + QString::number(failure.code) +
-                              QStringLiteral(": ") + failure.message)
-                                 .toStdString()));
-                         syncFailed(QStringLiteral("transport"), error, context);
-                         readiness->fail(error);
-                     });
+                     linkErrorSlot(attempt, context, readiness, QStringLiteral("transport")));
 }
 
 void SharedPlaybackCoordinator::subscribe(quint64 attempt, const ShareSessionContextPtr &context,
@@ -614,56 +452,18 @@ void SharedPlaybackCoordinator::subscribe(quint64 attempt, const ShareSessionCon
 
     QObject::connect(subscription, &SharedPlaybackRealtimeLink::subscribing, this,
                      [this, attempt, context, readiness](quint32 code, const QString &reason) {
-                         if (!isCurrent(attempt, context)) {
-                             return;
-                         }
-                         readiness->lastEvent = QStringLiteral("subscription_subscribing ") +
-                                                QString::number(code) + QStringLiteral(": ") +
-                                                reason;
-                         m_logger.d(QStringLiteral("Shared playback ") + readiness->lastEvent +
-                                        QStringLiteral(": channel=") + context->channel,
-                                    detail::coordinatorTag());
-                         m_session.transport.subscribed = false;
-                         if (code != 0) {
-                             m_session.transport.interrupted = true;
-                             emitState(SharedPlaybackUiStatus::recovering, readiness->lastEvent);
+                         if (isCurrent(attempt, context)) {
+                             linkRetrying(*readiness, QStringLiteral("subscription_subscribing"),
+                                          code, reason,
+                                          QStringLiteral("channel=") + context->channel);
                          }
                      });
     QObject::connect(subscription, &SharedPlaybackRealtimeLink::unsubscribed, this,
-                     [this, attempt, context, readiness](quint32 code, const QString &reason) {
-                         if (!isCurrent(attempt, context)) {
-                             return;
-                         }
-                         m_session.transport.subscribed = false;
-                         m_session.transport.interrupted = true;
-                         if (alreadyFailedAt(QStringLiteral("subscription"))) {
-                             return;
-                         }
-                         const auto error = std::make_exception_ptr(SharedPlaybackStateError(
-                             (QStringLiteral("Shared playback subscription ended: ") +
-                              QString::number(code) + QStringLiteral(": ") + reason)
-                                 .toStdString()));
-                         syncFailed(QStringLiteral("subscription_unsubscribed"), error, context);
-                         readiness->fail(error);
-                     });
-    QObject::connect(
-        subscription, &SharedPlaybackRealtimeLink::subscriptionErrorOccurred, this,
-        [this, attempt, context, readiness](const rt::RealtimeError &failure) {
-            if (!isCurrent(attempt, context)) {
-                return;
-            }
-            m_session.transport.subscribed = false;
-            m_session.transport.interrupted = true;
-            const QString text = failure.type + QStringLiteral(" ") +
-                                 QString::number(failure.code) + QStringLiteral(": ") +
-                                 failure.message;
-            m_logger.e(QStringLiteral("Shared playback subscription failed: channel=") +
-                           context->channel + QStringLiteral(", error=") + text,
-                       utils::LogError(text), detail::coordinatorTag());
-            const auto error = std::make_exception_ptr(std::runtime_error(text.toStdString()));
-            syncFailed(QStringLiteral("subscription"), error, context);
-            readiness->fail(error);
-        });
+                     linkEndSlot(attempt, context, readiness, QStringLiteral("subscription"),
+                                 QStringLiteral("subscription_unsubscribed"),
+                                 QStringLiteral("Shared playback subscription ended: ")));
+    QObject::connect(subscription, &SharedPlaybackRealtimeLink::subscriptionErrorOccurred, this,
+                     linkErrorSlot(attempt, context, readiness, QStringLiteral("subscription")));
     QObject::connect(subscription, &SharedPlaybackRealtimeLink::publication, this,
                      [this, attempt, context](const rt::RealtimePublicationEvent &event) {
                          onPublication(attempt, context, event);
@@ -676,6 +476,72 @@ void SharedPlaybackCoordinator::subscribe(quint64 attempt, const ShareSessionCon
                          utils::spawn(onSubscribed(attempt, context, readiness, event));
                      });
     subscription->subscribe(channel, std::move(options));
+}
+
+// The link tries again (`what`: "transport_connecting",
+// "subscription_subscribing"): unsubscribed meanwhile, and recovering when
+// it follows a failure (a code other than 0).
+void SharedPlaybackCoordinator::linkRetrying(Readiness &readiness, const QString &what,
+                                             quint32 code, const QString &reason,
+                                             const QString &where) {
+    readiness.lastEvent =
+        what + QLatin1Char(' ') + QString::number(code) + QStringLiteral(": ") + reason;
+    m_logger.d(QStringLiteral("Shared playback ") + readiness.lastEvent + QStringLiteral(": ") +
+                   where,
+               detail::coordinatorTag());
+    m_session.transport.subscribed = false;
+    if (code != 0) {
+        m_session.transport.interrupted = true;
+        emitState(SharedPlaybackUiStatus::recovering, readiness.lastEvent);
+    }
+}
+
+// The slot of the link's end: the connect waiting on it fails at `stage`
+// with `message` and the link's code and reason, unless the link already
+// failed at `failedStage` ("transport", "subscription").
+std::function<void(quint32, const QString &)>
+SharedPlaybackCoordinator::linkEndSlot(quint64 attempt, ShareSessionContextPtr context,
+                                       std::shared_ptr<Readiness> readiness, QString failedStage,
+                                       QString stage, QString message) {
+    return [this, attempt, context, readiness, failedStage, stage, message](quint32 code,
+                                                                            const QString &reason) {
+        if (!isCurrent(attempt, context)) {
+            return;
+        }
+        m_session.transport.subscribed = false;
+        m_session.transport.interrupted = true;
+        if (alreadyFailedAt(failedStage)) {
+            return;
+        }
+        const auto error = std::make_exception_ptr(SharedPlaybackStateError(
+            (message + QString::number(code) + QStringLiteral(": ") + reason).toStdString()));
+        syncFailed(stage, error, context);
+        readiness->fail(error);
+    };
+}
+
+// The slot of the link's errors (`stage`: "transport", "subscription"): the
+// connect waiting on it fails at that stage.
+std::function<void(const rt::RealtimeError &)>
+SharedPlaybackCoordinator::linkErrorSlot(quint64 attempt, ShareSessionContextPtr context,
+                                         std::shared_ptr<Readiness> readiness, QString stage) {
+    return [this, attempt, context, readiness, stage](const rt::RealtimeError &failure) {
+        if (!isCurrent(attempt, context)) {
+            return;
+        }
+        m_session.transport.subscribed = false;
+        m_session.transport.interrupted = true;
+        const QString text = failure.type + QLatin1Char(' ') + QString::number(failure.code) +
+                             QStringLiteral(": ") + failure.message;
+        if (stage == u"subscription") {
+            m_logger.e(QStringLiteral("Shared playback subscription failed: channel=") +
+                           context->channel + QStringLiteral(", error=") + text,
+                       utils::LogError(text), detail::coordinatorTag());
+        }
+        const auto error = std::make_exception_ptr(std::runtime_error(text.toStdString()));
+        syncFailed(stage, error, context);
+        readiness->fail(error);
+    };
 }
 
 QCoro::Task<void> SharedPlaybackCoordinator::onSubscribed(quint64 attempt,
@@ -712,9 +578,9 @@ QCoro::Task<void> SharedPlaybackCoordinator::onSubscribed(quint64 attempt,
         }
         if (initial || gap) {
             m_session.transport.snapshotApplied = false;
-            co_await fetchSnapshotSingleFlight(attempt, false,
-                                               initial ? QStringLiteral("initial snapshot")
-                                                       : QStringLiteral("recovery snapshot"));
+            co_await m_snapshots.fetch(this, attempt, false,
+                                       initial ? QStringLiteral("initial snapshot")
+                                               : QStringLiteral("recovery snapshot"));
             if (!self || !isCurrent(attempt, context)) {
                 readiness->supersede();
                 co_return;
@@ -744,8 +610,9 @@ QCoro::Task<void> SharedPlaybackCoordinator::onSubscribed(quint64 attempt,
                            (initial ? QStringLiteral("true") : QStringLiteral("false")) +
                            QStringLiteral(", gap=") +
                            (gap ? QStringLiteral("true") : QStringLiteral("false")) +
-                           QStringLiteral(", generation=") + QString::number(snapshotGeneration()) +
-                           QStringLiteral(", revision=") + snapshotRevisionText() +
+                           QStringLiteral(", generation=") +
+                           QString::number(m_snapshots.generationOr(m_session.context())) +
+                           QStringLiteral(", revision=") + m_snapshots.revisionText() +
                            QStringLiteral(", bufferedEvents=") + QString::number(drained),
                        detail::coordinatorTag());
         } else if (recovering && !m_commands.pending()) {
@@ -892,139 +759,13 @@ QCoro::Task<void> SharedPlaybackCoordinator::handleRealtimeEvent(SharedPlaybackR
         co_return;
     }
     if (event.type == u"snapshotCommitted") {
-        co_await handleSnapshotCommitted(event, attempt);
+        co_await m_snapshots.receiveCommitted(this, event, attempt);
     } else if (event.type == u"commandRequested") {
-        handleCommandRequested(event);
+        m_commands.receiveRequested(*this, event);
     } else if (event.type == u"commandStatus") {
-        co_await handleCommandStatus(event, attempt);
+        co_await m_commands.receiveStatus(this, event, attempt);
     } else if (event.type == u"sessionStatus") {
         co_await handleSessionStatus(event, attempt);
-    }
-}
-
-QCoro::Task<void>
-SharedPlaybackCoordinator::handleSnapshotCommitted(const SharedPlaybackRealtimeEvent &event,
-                                                   quint64 attempt) {
-    if (m_snapshots.current() && event.generation == m_snapshots.current()->generation &&
-        skipsRevisions(m_snapshots.current()->revision, event.revision)) {
-        emitState(SharedPlaybackUiStatus::recovering);
-        co_await fetchSnapshotSingleFlight(attempt, false, QStringLiteral("snapshot"));
-        co_return;
-    }
-    if (!event.payload.is_object()) {
-        co_return;
-    }
-    PlaybackSnapshot parsed = PlaybackSnapshot::fromJson(event.payload);
-    std::optional<SharedQueueOps> ops;
-    if (const auto member = event.payload.find("queueOps"); member != event.payload.end()) {
-        ops = SharedQueueOps::fromJson(*member);
-    }
-    const bool opsApplied = applyQueueOps(m_session.context(), parsed, ops);
-    if (opsApplied || !event.requiresQueueSnapshot(m_snapshots.current().get())) {
-        applySnapshot(std::move(parsed), attempt);
-        co_return;
-    }
-    if (m_session.context()->capabilities.isHost && m_snapshots.current() &&
-        m_host.inflightObservation() && m_host.inflightObservation()->queue &&
-        m_host.inflightObservation()->generation == parsed.generation &&
-        isNextRevision(m_snapshots.current()->revision, parsed.revision) &&
-        isNextRevision(m_snapshots.current()->queueRevision, parsed.queueRevision)) {
-        m_logger.i(QStringLiteral("Shared playback realtime queue hydrated from in-flight host "
-                                  "observation: session=") +
-                       sessionText() + QStringLiteral(", revision=") +
-                       QString::number(event.revision) + QStringLiteral(", queueRevision=") +
-                       QString::number(parsed.queueRevision) + QStringLiteral(", queueCount=") +
-                       QString::number(m_host.inflightObservation()->queue->size()),
-                   detail::coordinatorTag());
-        PlaybackSnapshot hydrated = parsed.copyWith(m_host.inflightObservation()->queue);
-        applySnapshot(std::move(hydrated), attempt);
-        co_return;
-    }
-    m_logger.w(QStringLiteral("Shared playback realtime queue gap detected: session=") +
-                   sessionText() + QStringLiteral(", eventRevision=") +
-                   QString::number(event.revision) + QStringLiteral(", currentRevision=") +
-                   snapshotRevisionText() + QStringLiteral(", currentQueueRevision=") +
-                   (m_snapshots.current() ? QString::number(m_snapshots.current()->queueRevision)
-                                          : QStringLiteral("null")),
-               detail::coordinatorTag());
-    emitState(SharedPlaybackUiStatus::recovering, QStringLiteral("queue_revision_gap"));
-    co_await fetchSnapshotSingleFlight(attempt, true, QStringLiteral("snapshot"));
-}
-
-void SharedPlaybackCoordinator::handleCommandRequested(const SharedPlaybackRealtimeEvent &event) {
-    if (!m_session.context()->capabilities.isHost || !event.payload.is_object()) {
-        return;
-    }
-    PendingPlaybackCommand command = PendingPlaybackCommand::fromJson(event.payload);
-    if (!command.command.type) {
-        // A command this app cannot name is never carried out: guessing one
-        // would change playback for everyone.
-        m_logger.w(QStringLiteral("Shared playback command of unknown type refused: session=") +
-                       sessionText() + QStringLiteral(", command=") + command.commandId,
-                   detail::coordinatorTag());
-        return;
-    }
-    // The channel may deliver a message again (a recovered subscription
-    // replays what it missed): a command reaches the player once, or every
-    // participant's track would skip or seek twice.
-    if (!m_commands.handOver(command.commandId)) {
-        m_logger.w(QStringLiteral("Shared playback repeated command ignored: session=") +
-                       sessionText() + QStringLiteral(", command=") + command.commandId,
-                   detail::coordinatorTag());
-        return;
-    }
-    clearHostCommandRecovery();
-    m_commands.setPending(command);
-    emitState(SharedPlaybackUiStatus::applying);
-    emit hostCommands(command);
-}
-
-QCoro::Task<void>
-SharedPlaybackCoordinator::handleCommandStatus(const SharedPlaybackRealtimeEvent &event,
-                                               quint64 attempt) {
-    if (!event.payload.is_array()) {
-        co_return;
-    }
-    const ShareSessionContextPtr context = m_session.context();
-    bool applied = false;
-    for (const Json &entry : event.payload) {
-        if (!entry.is_object() || !m_commands.pending()) {
-            continue;
-        }
-        if (decode::text(entry, "commandId", {}) != m_commands.pending()->commandId) {
-            continue;
-        }
-        const SharedPlaybackCommandStatus status =
-            sharedEnumByName(entry.value("status", Json()), SharedPlaybackCommandStatus::rejected);
-        if (status == SharedPlaybackCommandStatus::pending) {
-            // Still waiting for the host: the command stays pending, and its
-            // expiry check stays armed (with the server's newer word on when
-            // it expires, when it gives one).
-            PendingPlaybackCommand still = *m_commands.pending();
-            if (const ShareCommandStatus read = ShareCommandStatus::fromJson(entry);
-                read.expiresAtUtc.toMSecsSinceEpoch() > 0) {
-                still.expiresAtUtc = read.expiresAtUtc;
-                still.commandSequence = std::max(read.commandSequence, still.commandSequence);
-            }
-            m_commands.setPending(still);
-            if (context) {
-                m_commands.scheduleExpiry(*this, context, attempt, still);
-            }
-            continue;
-        }
-        clearPendingCommand();
-        if (status == SharedPlaybackCommandStatus::rejected ||
-            status == SharedPlaybackCommandStatus::expired) {
-            emitState(SharedPlaybackUiStatus::rejected,
-                      decode::text(entry, "errorCode").value_or(valueName(status)));
-        } else if (status == SharedPlaybackCommandStatus::applied) {
-            applied = true;
-        }
-    }
-    if (applied && isCurrent(attempt, context)) {
-        emitState(SharedPlaybackUiStatus::recovering,
-                  QStringLiteral("command_applied_snapshot_recovery"));
-        co_await fetchSnapshotSingleFlight(attempt, false, QStringLiteral("snapshot"));
     }
 }
 
@@ -1035,7 +776,7 @@ SharedPlaybackCoordinator::handleSessionStatus(const SharedPlaybackRealtimeEvent
         co_return;
     }
     const ShareSessionContextPtr context = m_session.context();
-    const qint64 currentGeneration = snapshotGeneration();
+    const qint64 currentGeneration = m_snapshots.generationOr(m_session.context());
     const SharedPlaybackSessionStatus status = sharedEnumByName(
         event.payload.value("status", Json()), SharedPlaybackSessionStatus::waitingForHost);
     m_logger.i(QStringLiteral("Shared playback session status received: session=") + sessionText() +
@@ -1043,7 +784,7 @@ SharedPlaybackCoordinator::handleSessionStatus(const SharedPlaybackRealtimeEvent
                    QStringLiteral(", eventGeneration=") + QString::number(event.generation) +
                    QStringLiteral(", eventRevision=") + QString::number(event.revision) +
                    QStringLiteral(", currentGeneration=") + QString::number(currentGeneration) +
-                   QStringLiteral(", currentRevision=") + snapshotRevisionText(),
+                   QStringLiteral(", currentRevision=") + m_snapshots.revisionText(),
                detail::coordinatorTag());
     std::optional<bool> requiresObservation;
     const auto requiresMember = event.payload.find("requiresHostObservation");
@@ -1052,8 +793,8 @@ SharedPlaybackCoordinator::handleSessionStatus(const SharedPlaybackRealtimeEvent
     }
     const auto snapshotMember = event.payload.find("snapshot");
     if (snapshotMember != event.payload.end() && snapshotMember->is_object()) {
-        applySnapshot(PlaybackSnapshot::fromJson(*snapshotMember), attempt,
-                      requiresObservation.value_or(false));
+        m_snapshots.apply(*this, PlaybackSnapshot::fromJson(*snapshotMember), attempt,
+                          requiresObservation.value_or(false));
     }
     switch (status) {
     case SharedPlaybackSessionStatus::waitingForHost:
@@ -1068,12 +809,11 @@ SharedPlaybackCoordinator::handleSessionStatus(const SharedPlaybackRealtimeEvent
             isCurrent(attempt, context)) {
             emitState(SharedPlaybackUiStatus::recovering,
                       QStringLiteral("generation_command_recovery"));
-            co_await fetchSnapshotSingleFlight(attempt, false, QStringLiteral("snapshot"));
+            co_await m_snapshots.fetch(this, attempt, false, QStringLiteral("snapshot"));
         }
         break;
     case SharedPlaybackSessionStatus::closed:
-        emit closedSessions(context);
-        co_await invalidateLocalSession(context);
+        co_await closeSession(context);
         break;
     }
 }
@@ -1084,10 +824,9 @@ SharedPlaybackCoordinator::invalidateLocalSession(ShareSessionContextPtr context
         co_return;
     }
     m_session.leave();
-    m_snapshots.forget();
-    clearPendingCommand();
+    m_snapshots.leave();
+    m_commands.clear();
     m_host.forgetInflightObservation();
-    replaceQueuePages(nullptr);
     emitState(SharedPlaybackUiStatus::idle);
     try {
         disposeTransport();
@@ -1114,8 +853,49 @@ QCoro::Task<void> SharedPlaybackCoordinator::invalidateReplacedHost(ShareSession
                    QStringLiteral(", newGeneration=") + QString::number(newGeneration) +
                    QStringLiteral(", source=") + source,
                detail::coordinatorTag());
+    co_await closeSession(context);
+}
+
+void SharedPlaybackCoordinator::publishPresence(
+    const ShareSessionContext &context,
+    const std::optional<api::models::ShareSessionPresenceDto> &presence) {
+    SharedPresenceEvent event;
+    event.connectionId = context.connectionId;
+    if (presence) {
+        event.answered = true;
+        event.hostOnline = presence->hostOnline;
+        event.requiresHostObservation = presence->requiresHostObservation;
+        event.visibility = presence->visibility;
+        event.remoteControllers = presence->remoteControllers;
+        event.listeningControllers = presence->listeningControllers;
+        event.listeners = presence->listeners;
+        event.connectedClients = presence->connectedClients;
+    }
+    emit presenceEvents(event);
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::closeSession(ShareSessionContextPtr context) {
     emit closedSessions(context);
     co_await invalidateLocalSession(context);
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::resumeHost() {
+    return m_host.resume(this);
+}
+
+QCoro::Task<void>
+SharedPlaybackCoordinator::commitNativeObservation(std::optional<NativeApplyAck> ack,
+                                                   PlaybackSnapshot observed) {
+    return m_host.commitObservation(this, std::move(ack), std::move(observed));
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::refreshSnapshot(bool forceQueue) {
+    return m_snapshots.refresh(this, forceQueue);
+}
+
+QCoro::Task<void> SharedPlaybackCoordinator::rejectHostCommand(PendingPlaybackCommand command,
+                                                               QString errorCode) {
+    return m_commands.reject(this, std::move(command), std::move(errorCode));
 }
 
 QCoro::Task<void> SharedPlaybackCoordinator::submitCommand(SharedPlaybackCommandType type,
@@ -1123,23 +903,11 @@ QCoro::Task<void> SharedPlaybackCoordinator::submitCommand(SharedPlaybackCommand
     return m_commands.submit(this, type, std::move(options));
 }
 
-void SharedPlaybackCoordinator::clearPendingCommand() {
-    m_commands.clear();
-}
-
 void SharedPlaybackCoordinator::disposeTransport() {
-    clearHostCommandRecovery();
-    m_host.stopObservationRetry();
-    m_session.presenceTimer().stop();
-    m_session.clockTimer().stop();
-    m_host.stopRenewals();
+    m_host.stop();
+    m_session.stopHeartbeats();
     m_session.forgetSyncFailure();
-    if (m_snapshotFetch) {
-        const std::shared_ptr<SnapshotFetch> fetch = m_snapshotFetch;
-        m_snapshotFetch.reset();
-        abortSnapshotFetch(fetch);
-    }
-    cancelQueuePaging(QStringLiteral("transport disposed"));
+    m_snapshots.abortFetches(*this, QStringLiteral("transport disposed"));
     m_session.transport.snapshotApplied = false;
     m_session.transport.subscribed = false;
     m_session.transport.interrupted = false;

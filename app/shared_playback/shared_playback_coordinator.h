@@ -95,18 +95,13 @@ class SharedPlaybackCoordinator
     , private SharedPlaybackRoleContext {
     Q_OBJECT
 public:
-    static constexpr qint64 kRequestLimitMs = 20'000;
-    static constexpr int kQueueWindow = 200;
-    static constexpr qint64 kPresenceIntervalMs = 15'000;
-    static constexpr qint64 kLeaseIntervalMs = 10'000;
-    // A renewal that hangs is given up after this long (an uncertain
-    // outcome), so the renewals after it are sent again.
-    static constexpr qint64 kLeaseRequestLimitMs = 15'000;
+    static constexpr qint64 kRequestLimitMs = SharedSession::kRequestLimitMs;
+    static constexpr int kQueueWindow = SnapshotStore::kQueueWindow;
+    static constexpr qint64 kPresenceIntervalMs = SharedSession::kPresenceIntervalMs;
+    static constexpr qint64 kLeaseIntervalMs = HostLease::kLeaseIntervalMs;
+    static constexpr qint64 kLeaseRequestLimitMs = HostLease::kLeaseRequestLimitMs;
     static constexpr qint64 kRetryMs = CommandLedger::kRetryMs;
-    // The server clock is estimated again this often while connected: two
-    // computers' clocks drift apart by tens of ms an hour, which would
-    // otherwise go straight into every follower's position.
-    static constexpr qint64 kClockResyncMs = 60'000;
+    static constexpr qint64 kClockResyncMs = SharedSession::kClockResyncMs;
     static constexpr qint64 kExpiryGraceMs = CommandLedger::kExpiryGraceMs;
 
     using SubmitOptions = SharedPlaybackSubmitOptions;
@@ -146,9 +141,6 @@ public:
     [[nodiscard]] bool isCurrentContext(const ShareSessionContextPtr &context) const;
     void reportUnavailableOnDevice(const QString &reason);
     void reportHostObservationBlocked(const QString &reason);
-    [[nodiscard]] static bool isAuthoritativeHostUnavailable(const std::optional<QString> &code);
-    [[nodiscard]] static bool isHostAuthorityLostError(const std::optional<QString> &code,
-                                                       bool includeSessionActive = false);
 
     [[nodiscard]] const ShareSessionContextPtr &context() const { return m_session.context(); }
     [[nodiscard]] const PlaybackSnapshotPtr &snapshot() const { return m_snapshots.current(); }
@@ -169,7 +161,7 @@ public:
     [[nodiscard]] const std::shared_ptr<SharedQueuePages> &queuePages() const {
         return m_snapshots.pages();
     }
-    [[nodiscard]] bool isQueuePaging() const { return static_cast<bool>(m_queuePageLoad); }
+    [[nodiscard]] bool isQueuePaging() const { return m_snapshots.isPaging(); }
     [[nodiscard]] qint64 queueOpsVersion() const { return m_snapshots.queueOpsVersion(); }
     [[nodiscard]] bool isAwaitingHostCommand() const { return m_host.isAwaitingCommand(); }
 
@@ -196,28 +188,38 @@ private:
     // --- the role context (what the command ledger, host lease and
     // snapshot store reach) ---
     [[nodiscard]] QObject *lifetime() override { return this; }
-    [[nodiscard]] const ShareSessionContextPtr &sessionContext() const override {
-        return m_session.context();
-    }
-    [[nodiscard]] quint64 sessionAttempt() const override { return m_session.attempt(); }
-    [[nodiscard]] bool isCurrent(quint64 attempt,
-                                 const ShareSessionContextPtr &context) const override;
-    [[nodiscard]] const PlaybackSnapshotPtr &appliedSnapshot() const override {
-        return m_snapshots.current();
-    }
+    [[nodiscard]] const SharedSession &session() const override { return m_session; }
     // Server time, as the pending command's expiry is compared with it.
     [[nodiscard]] qint64 serverNowMs() const override { return m_clock.serverNowMs(); }
+    [[nodiscard]] SharedPlaybackClock &sessionClock() override { return m_clock; }
     [[nodiscard]] const std::shared_ptr<SharedPlaybackBackend> &backend() const override {
         return m_deps.api;
     }
+    [[nodiscard]] utils::Scheduler &scheduler() override { return m_scheduler; }
     [[nodiscard]] utils::Logger &log() override { return m_logger; }
+    [[nodiscard]] SnapshotStore &snapshots() override { return m_snapshots; }
+    [[nodiscard]] CommandLedger &commands() override { return m_commands; }
+    [[nodiscard]] HostLease &host() override { return m_host; }
     void emitState(SharedPlaybackUiStatus status, std::optional<QString> error = std::nullopt,
                    std::optional<QString> acknowledgedCommandId = std::nullopt) override;
     void emitSnapshotReadiness(const PlaybackSnapshotPtr &snapshot,
                                std::optional<QString> acknowledgedCommandId = std::nullopt,
                                std::optional<bool> requiresHostObservation = std::nullopt) override;
     void syncFailed(const QString &stage, std::exception_ptr error,
-                    const ShareSessionContextPtr &context);
+                    const ShareSessionContextPtr &context) override;
+    void resetHostVolume() override { emit volumeEvents(std::nullopt); }
+    void emitHostCommand(const PendingPlaybackCommand &command) override {
+        emit hostCommands(command);
+    }
+    void emitObservationRequest() override { emit observationRequests(); }
+    void
+    publishPresence(const ShareSessionContext &context,
+                    const std::optional<api::models::ShareSessionPresenceDto> &presence) override;
+    [[nodiscard]] QCoro::Task<void> rejoin(ShareSessionContextPtr context) override {
+        return connect(std::move(context));
+    }
+    [[nodiscard]] QCoro::Task<void> closeSession(ShareSessionContextPtr context) override;
+
     [[nodiscard]] bool alreadyFailedAt(const QString &stage) const;
     void joinSession(const ShareSessionContextPtr &context);
     void logSyncCompleted(const ShareSessionContext &context);
@@ -226,6 +228,15 @@ private:
                       const std::shared_ptr<Readiness> &readiness);
     void subscribe(quint64 attempt, const ShareSessionContextPtr &context,
                    const std::shared_ptr<Readiness> &readiness);
+    void linkRetrying(Readiness &readiness, const QString &what, quint32 code,
+                      const QString &reason, const QString &where);
+    [[nodiscard]] std::function<void(quint32, const QString &)>
+    linkEndSlot(quint64 attempt, ShareSessionContextPtr context,
+                std::shared_ptr<Readiness> readiness, QString failedStage, QString stage,
+                QString message);
+    [[nodiscard]] std::function<void(const services::network::realtime::RealtimeError &)>
+    linkErrorSlot(quint64 attempt, ShareSessionContextPtr context,
+                  std::shared_ptr<Readiness> readiness, QString stage);
     void onPublication(quint64 attempt, const ShareSessionContextPtr &context,
                        const services::network::realtime::RealtimePublicationEvent &event);
     [[nodiscard]] QCoro::Task<void>
@@ -233,100 +244,21 @@ private:
                  std::shared_ptr<Readiness> readiness,
                  services::network::realtime::RealtimeSubscribedEvent event);
 
-    // --- snapshots and the paged queue ---
-    using SnapshotFetch = SnapshotStore::Fetch;
-    struct QueuePageLoad;
-    [[nodiscard]] QCoro::Task<ShareSnapshotResponse>
-    fetchSnapshotSingleFlight(quint64 attempt, bool forceQueue, QString purpose) override;
-    void abortSnapshotFetch(const std::shared_ptr<SnapshotFetch> &fetch);
-    void applySnapshot(PlaybackSnapshot snapshot, quint64 attempt,
-                       std::optional<bool> requiresHostObservation = std::nullopt,
-                       bool emitReadiness = true) override;
-    [[nodiscard]] std::optional<PlaybackSnapshot>
-    mergeQueueWindow(const ShareSessionContextPtr &context,
-                     const ShareSnapshotResponse &response) override;
-    [[nodiscard]] std::optional<QString> submittingCommand() const override {
-        return m_commands.submitting();
-    }
-    [[nodiscard]] bool
-    reconcileCommandStatuses(const std::vector<ShareCommandStatus> &statuses,
-                             const std::optional<QString> &submittingAtStart) override;
-    [[nodiscard]] std::optional<qint64>
-    queueWindowFor(const ShareSessionContextPtr &context) const override;
-    void resetHostVolume() override { emit volumeEvents(std::nullopt); }
-    void endSnapshotFetch(const std::shared_ptr<SnapshotFetch> &fetch) override;
-    [[nodiscard]] PlaybackSnapshot withLoadedQueue(PlaybackSnapshot snapshot,
-                                                   const PlaybackSnapshotPtr &previous) const;
-    void rememberQueue(const PlaybackSnapshot &snapshot);
-    [[nodiscard]] static bool usesQueueWindow(const ShareSessionContextPtr &context);
-    [[nodiscard]] bool isQueueWindowMiss(const PlaybackSnapshot &snapshot) const;
-    void recoverQueueWindow(ShareSessionContextPtr context, quint64 attempt);
-    [[nodiscard]] QCoro::Task<void> recoverQueueWindowTask(ShareSessionContextPtr context,
-                                                           quint64 attempt);
-    void ensureQueuePaging(const ShareSessionContextPtr &context, quint64 attempt);
-    [[nodiscard]] QCoro::Task<void> loadQueuePages(ShareSessionContextPtr context, quint64 attempt,
-                                                   std::shared_ptr<QueuePageLoad> load);
-    void cancelQueuePaging(const QString &reason);
-    void discardQueuePages(const ShareSessionContextPtr &context, quint64 attempt,
-                           const std::shared_ptr<SharedQueuePages> &pages,
-                           const std::exception_ptr &reason);
-    void replaceQueuePages(std::shared_ptr<SharedQueuePages> pages);
-    // Keeps a finished transfer until a later turn of the loop: it may have
-    // ended from inside its own time-out.
-    void retireTransfer(std::shared_ptr<SharedPlaybackTransfer> transfer);
-    void exposeCompleteQueue(const std::shared_ptr<SharedQueuePages> &pages);
-    [[nodiscard]] bool applyQueueOps(const ShareSessionContextPtr &context,
-                                     const PlaybackSnapshot &snapshot,
-                                     const std::optional<SharedQueueOps> &ops);
-
-    // --- host observations ---
-    [[nodiscard]] std::optional<SharedQueuePlan>
-    planHostQueueOps(const PlaybackSnapshot &base, const PlaybackSnapshot &observed) override;
-    void setQueueOpsVersion(qint64 version) override { m_snapshots.setQueueOpsVersion(version); }
-    void scheduleHostObservationRetry(const ShareSessionContextPtr &context, quint64 attempt,
-                                      const QString &reason) override;
-    [[nodiscard]] QCoro::Task<void> recoverHostCommand(ShareSessionContextPtr context,
-                                                       quint64 attempt) override;
-    void clearHostCommandRecovery() override;
-
-    // --- presence, lease and resume ---
-    void startPresenceHeartbeat(const ShareSessionContextPtr &context, quint64 attempt);
-    [[nodiscard]] QCoro::Task<void> presenceBeat(ShareSessionContextPtr context, quint64 attempt,
-                                                 std::shared_ptr<bool> busy);
-    void startClockResync(const ShareSessionContextPtr &context, quint64 attempt);
-    [[nodiscard]] QCoro::Task<void> resyncClock(ShareSessionContextPtr context, quint64 attempt,
-                                                std::shared_ptr<bool> busy);
-    void publishPresence(const ShareSessionContextPtr &context,
-                         const std::optional<api::models::ShareSessionPresenceDto> &presence);
-    void startLeaseHeartbeat(const ShareSessionContextPtr &context, quint64 attempt);
-    [[nodiscard]] QCoro::Task<void> renewLease(ShareSessionContextPtr context, quint64 attempt,
-                                               std::shared_ptr<HostLease::Series> series,
-                                               QString trigger);
-    [[nodiscard]] QCoro::Task<void> resumeHostFor(ShareSessionContextPtr context);
-
     [[nodiscard]] QCoro::Task<void> enqueueRealtimeEvent(SharedPlaybackRealtimeEvent event,
                                                          quint64 attempt);
     [[nodiscard]] QCoro::Task<void> runRealtimeChain();
     [[nodiscard]] QCoro::Task<void> handleRealtimeEvent(SharedPlaybackRealtimeEvent event,
                                                         quint64 attempt);
-    [[nodiscard]] QCoro::Task<void>
-    handleSnapshotCommitted(const SharedPlaybackRealtimeEvent &event, quint64 attempt);
-    [[nodiscard]] QCoro::Task<void> handleCommandStatus(const SharedPlaybackRealtimeEvent &event,
-                                                        quint64 attempt);
     [[nodiscard]] QCoro::Task<void> handleSessionStatus(const SharedPlaybackRealtimeEvent &event,
                                                         quint64 attempt);
-    void handleCommandRequested(const SharedPlaybackRealtimeEvent &event);
 
     [[nodiscard]] QCoro::Task<void> invalidateLocalSession(ShareSessionContextPtr context);
     [[nodiscard]] QCoro::Task<void> invalidateReplacedHost(ShareSessionContextPtr context,
                                                            qint64 newGeneration,
                                                            QString source) override;
     void disposeTransport();
-    void clearPendingCommand();
 
     [[nodiscard]] QString sessionText() const;
-    [[nodiscard]] qint64 snapshotGeneration() const;
-    [[nodiscard]] QString snapshotRevisionText() const;
 
     SharedPlaybackCoordinatorDeps m_deps;
     utils::Scheduler &m_scheduler;
@@ -334,14 +266,11 @@ private:
     SharedPlaybackClock m_clock;
 
     // The joined session: context, attempt, status, transport and the
-    // presence and clock timers.
+    // presence and clock heartbeats.
     SharedSession m_session;
     std::shared_ptr<Readiness> m_readiness;
-    // The snapshot fetch in flight, shared by every caller (single flight).
-    std::shared_ptr<SnapshotFetch> m_snapshotFetch;
-    std::shared_ptr<QueuePageLoad> m_queuePageLoad;
-    // The applied snapshot, the queue's pages and the host's change-set
-    // permission.
+    // The applied snapshot, its download, the queue's pages and the host's
+    // change-set permission.
     SnapshotStore m_snapshots;
     // Commands: the pending one, its submission and check, and what a host
     // has handed to its player.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shared_playback/shared_playback_clock.h"
 #include "app/shared_playback/shared_playback_http_exception.h"
 #include "app/shared_playback/shared_playback_models.h"
 #include "utils/scheduler.h"
@@ -9,11 +10,13 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
-// What the coordinator's source files share: its log tag, its state error
-// and the bounded wait. Private to the engine's folder.
+// What the engine's source files share: the log tag, the state error, the
+// bounded wait and the reading of the backend's refusals. Private to the
+// engine's folder.
 namespace lirva::app::shared_playback::detail {
 
 // The coordinator's logger tag.
@@ -27,6 +30,9 @@ public:
 };
 
 [[nodiscard]] QString coordinatorErrorText(const std::exception_ptr &error);
+// "<what>: session=<id>, error=<error>", the log line of a failed step.
+[[nodiscard]] QString failureText(const QString &what, const ShareSessionContext &context,
+                                  const std::exception_ptr &error);
 
 // Waits for `task` at most `limitMs`; a timeout fails with `message` (a
 // SharedPlaybackTimeoutError). The task itself goes on, and its late result
@@ -42,6 +48,19 @@ public:
 // The backend's answer `error` holds; none for any other failure.
 [[nodiscard]] std::optional<SharedPlaybackHttpException>
 httpErrorOf(const std::exception_ptr &error);
+
+// Estimates `clock` from `samples` (a task to bound with the wait above).
+[[nodiscard]] QCoro::Task<void>
+sharedPlaybackMeasureClock(std::shared_ptr<SharedPlaybackClock> clock,
+                           SharedPlaybackClock::SampleSource samples);
+
+// The backend's word that the host's lease expired.
+[[nodiscard]] bool isAuthoritativeHostUnavailable(const std::optional<QString> &code);
+// The backend's word that this host lost its authority (replaced, fenced,
+// disconnected; with `includeSessionActive`, also a session another host
+// resumed).
+[[nodiscard]] bool isHostAuthorityLostError(const std::optional<QString> &code,
+                                            bool includeSessionActive = false);
 
 // The generation that fenced this host: the one of the snapshot the error
 // carries, else the next one.

@@ -558,27 +558,19 @@ PendingPlaybackCommand PendingPlaybackCommand::fromJson(const Json &json) {
     return pending;
 }
 
-SubmitPlaybackCommandResult SubmitPlaybackCommandResult::fromJson(const Json &json) {
-    SubmitPlaybackCommandResult result;
+template <SharedPlaybackCommandStatus Unknown>
+SharedCommandOutcome<Unknown> SharedCommandOutcome<Unknown>::fromJson(const Json &json) {
+    SharedCommandOutcome result;
     result.commandId = decode::text(json, "commandId", {});
     result.commandSequence = decode::integer(json, "commandSequence").value_or(0);
-    result.status =
-        sharedEnumByName(json.value("status", Json()), SharedPlaybackCommandStatus::pending);
+    result.status = sharedEnumByName(json.value("status", Json()), Unknown);
     result.expiresAtUtc = decode::timestamp(json, "expiresAtUtc");
     result.errorCode = decode::text(json, "errorCode");
     return result;
 }
 
-ShareCommandStatus ShareCommandStatus::fromJson(const Json &json) {
-    ShareCommandStatus result;
-    result.commandId = decode::text(json, "commandId", {});
-    result.commandSequence = decode::integer(json, "commandSequence").value_or(0);
-    result.status =
-        sharedEnumByName(json.value("status", Json()), SharedPlaybackCommandStatus::rejected);
-    result.expiresAtUtc = decode::timestamp(json, "expiresAtUtc");
-    result.errorCode = decode::text(json, "errorCode");
-    return result;
-}
+template struct SharedCommandOutcome<SharedPlaybackCommandStatus::pending>;
+template struct SharedCommandOutcome<SharedPlaybackCommandStatus::rejected>;
 
 Json NativeApplyAck::toJson() const {
     Json json = Json::object();

@@ -261,27 +261,23 @@ struct PendingPlaybackCommand {
     [[nodiscard]] static PendingPlaybackCommand fromJson(const Json &json);
 };
 
+// A command's outcome as the backend reports it; a status this app does not
+// know reads as `Unknown`.
+template <SharedPlaybackCommandStatus Unknown>
+struct SharedCommandOutcome {
+    QString commandId;
+    qint64 commandSequence = 0;
+    SharedPlaybackCommandStatus status = Unknown;
+    QDateTime expiresAtUtc;
+    std::optional<QString> errorCode;
+
+    [[nodiscard]] static SharedCommandOutcome fromJson(const Json &json);
+};
+
 // The answer to a submitted command; an unknown status is still pending.
-struct SubmitPlaybackCommandResult {
-    QString commandId;
-    qint64 commandSequence = 0;
-    SharedPlaybackCommandStatus status = SharedPlaybackCommandStatus::pending;
-    QDateTime expiresAtUtc;
-    std::optional<QString> errorCode;
-
-    [[nodiscard]] static SubmitPlaybackCommandResult fromJson(const Json &json);
-};
-
+using SubmitPlaybackCommandResult = SharedCommandOutcome<SharedPlaybackCommandStatus::pending>;
 // One command outcome beside a snapshot; an unknown status counts as rejected.
-struct ShareCommandStatus {
-    QString commandId;
-    qint64 commandSequence = 0;
-    SharedPlaybackCommandStatus status = SharedPlaybackCommandStatus::rejected;
-    QDateTime expiresAtUtc;
-    std::optional<QString> errorCode;
-
-    [[nodiscard]] static ShareCommandStatus fromJson(const Json &json);
-};
+using ShareCommandStatus = SharedCommandOutcome<SharedPlaybackCommandStatus::rejected>;
 
 struct NativeApplyAck {
     QString commandId;

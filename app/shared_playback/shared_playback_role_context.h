@@ -2,48 +2,67 @@
 
 #include "app/shared_playback/shared_playback_models.h"
 #include "app/shared_playback/shared_session.h"
-#include "app/shared_playback/snapshot_store.h"
 
 #include <QtCore/QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class QObject;
 
 namespace lirva::utils {
 class Logger;
+class Scheduler;
+} // namespace lirva::utils
+
+namespace lirva::api::models {
+struct ShareSessionPresenceDto;
 }
 
 namespace lirva::app::shared_playback {
 
+class CommandLedger;
+class HostLease;
 class SharedPlaybackBackend;
-struct SharedQueuePlan;
+class SharedPlaybackClock;
+class SnapshotStore;
 
 // What the engine's role classes (the command ledger, the host lease, the
 // snapshot store) reach of the coordinator that owns them: the joined
-// session and its attempt, the applied snapshot, server time, the backend,
-// the log, the coordinator's emissions and the one snapshot fetch every
-// caller shares. The coordinator implements it; private to the engine's
-// folder.
+// session and its attempt, server time, the backend, the scheduler and the
+// log, the other roles, the coordinator's emissions and the ends of a
+// session. The coordinator implements it; private to the engine's folder.
 class SharedPlaybackRoleContext {
 public:
     // Ends with the coordinator: a role's coroutine checks it after each
     // wait, and its timers run in it.
     [[nodiscard]] virtual QObject *lifetime() = 0;
-    [[nodiscard]] virtual const ShareSessionContextPtr &sessionContext() const = 0;
-    [[nodiscard]] virtual quint64 sessionAttempt() const = 0;
+    [[nodiscard]] virtual const SharedSession &session() const = 0;
+    [[nodiscard]] const ShareSessionContextPtr &sessionContext() const {
+        return session().context();
+    }
+    [[nodiscard]] quint64 sessionAttempt() const { return session().attempt(); }
     // Whether `attempt` and `context` are still the joined session's.
-    [[nodiscard]] virtual bool isCurrent(quint64 attempt,
-                                         const ShareSessionContextPtr &context) const = 0;
-    [[nodiscard]] virtual const PlaybackSnapshotPtr &appliedSnapshot() const = 0;
+    [[nodiscard]] bool isCurrent(quint64 attempt, const ShareSessionContextPtr &context) const {
+        return session().isCurrent(attempt, context);
+    }
     [[nodiscard]] virtual qint64 serverNowMs() const = 0;
+    // The server clock's estimate, which the session's heartbeat renews.
+    [[nodiscard]] virtual SharedPlaybackClock &sessionClock() = 0;
     [[nodiscard]] virtual const std::shared_ptr<SharedPlaybackBackend> &backend() const = 0;
+    [[nodiscard]] virtual utils::Scheduler &scheduler() = 0;
     [[nodiscard]] virtual utils::Logger &log() = 0;
 
+    // --- the roles ---
+    [[nodiscard]] virtual SnapshotStore &snapshots() = 0;
+    [[nodiscard]] virtual CommandLedger &commands() = 0;
+    [[nodiscard]] virtual HostLease &host() = 0;
+    [[nodiscard]] const PlaybackSnapshotPtr &appliedSnapshot();
+
+    // --- the coordinator's emissions ---
     virtual void emitState(SharedPlaybackUiStatus status,
                            std::optional<QString> error = std::nullopt,
                            std::optional<QString> acknowledgedCommandId = std::nullopt) = 0;
@@ -51,44 +70,26 @@ public:
     emitSnapshotReadiness(const PlaybackSnapshotPtr &snapshot,
                           std::optional<QString> acknowledgedCommandId = std::nullopt,
                           std::optional<bool> requiresHostObservation = std::nullopt) = 0;
-    virtual void applySnapshot(PlaybackSnapshot snapshot, quint64 attempt,
-                               std::optional<bool> requiresHostObservation = std::nullopt,
-                               bool emitReadiness = true) = 0;
-    // The snapshot fetch every caller shares (single flight).
-    [[nodiscard]] virtual QCoro::Task<ShareSnapshotResponse>
-    fetchSnapshotSingleFlight(quint64 attempt, bool forceQueue, QString purpose) = 0;
-
-    // --- what the snapshot store asks ---
-    [[nodiscard]] virtual std::optional<QString> submittingCommand() const = 0;
-    // Settles the pending command by `statuses`; false when none was pending.
-    [[nodiscard]] virtual bool
-    reconcileCommandStatuses(const std::vector<ShareCommandStatus> &statuses,
-                             const std::optional<QString> &submittingAtStart) = 0;
-    // How many queue items around the current one a snapshot may carry; none
-    // for the whole queue.
-    [[nodiscard]] virtual std::optional<qint64>
-    queueWindowFor(const ShareSessionContextPtr &context) const = 0;
-    // The snapshot as the queue's loaded pages complete it; none to keep it.
-    [[nodiscard]] virtual std::optional<PlaybackSnapshot>
-    mergeQueueWindow(const ShareSessionContextPtr &context,
-                     const ShareSnapshotResponse &response) = 0;
+    // A step of the session failed: logged once and shown as a sync error.
+    virtual void syncFailed(const QString &stage, std::exception_ptr error,
+                            const ShareSessionContextPtr &context) = 0;
     // A fetched snapshot replaces the host's volume state.
     virtual void resetHostVolume() = 0;
-    // The download `fetch` ended: its transfer is kept until the loop has
-    // left it, and the single flight is free again.
-    virtual void endSnapshotFetch(const std::shared_ptr<SnapshotStore::Fetch> &fetch) = 0;
+    // Hands a command to the host's player.
+    virtual void emitHostCommand(const PendingPlaybackCommand &command) = 0;
+    // Asks the host's player what it plays now.
+    virtual void emitObservationRequest() = 0;
+    // What the presence heartbeat of `context` heard (none: no answer).
+    virtual void
+    publishPresence(const ShareSessionContext &context,
+                    const std::optional<api::models::ShareSessionPresenceDto> &presence) = 0;
 
-    // --- what the host lease asks ---
-    // The change set from `base` to `observed`, where the backend takes one.
-    [[nodiscard]] virtual std::optional<SharedQueuePlan>
-    planHostQueueOps(const PlaybackSnapshot &base, const PlaybackSnapshot &observed) = 0;
-    virtual void setQueueOpsVersion(qint64 version) = 0;
-    virtual void scheduleHostObservationRetry(const ShareSessionContextPtr &context,
-                                              quint64 attempt, const QString &reason) = 0;
-    // Fetches the command the backend holds for this host.
-    [[nodiscard]] virtual QCoro::Task<void> recoverHostCommand(ShareSessionContextPtr context,
-                                                               quint64 attempt) = 0;
-    virtual void clearHostCommandRecovery() = 0;
+    // --- the ends of a session ---
+    // Connects again to `context` (the host's resumed one).
+    [[nodiscard]] virtual QCoro::Task<void> rejoin(ShareSessionContextPtr context) = 0;
+    // The session is closed for this participant (or its access revoked):
+    // its listeners hear it, and it is left here.
+    [[nodiscard]] virtual QCoro::Task<void> closeSession(ShareSessionContextPtr context) = 0;
     // This host was replaced (a newer generation): it steps down.
     [[nodiscard]] virtual QCoro::Task<void> invalidateReplacedHost(ShareSessionContextPtr context,
                                                                    qint64 newGeneration,

@@ -6,13 +6,17 @@
 
 #include <QtCore/QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <exception>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace lirva::app::shared_playback {
 
 class SharedPlaybackRealtimeLink;
+class SharedPlaybackRoleContext;
 
 enum class SharedPlaybackUiStatus {
     idle,
@@ -31,10 +35,18 @@ enum class SharedPlaybackUiStatus {
 // What this participant holds of the session it joined: the context and the
 // attempt that joined it (work begun under an older attempt drops its
 // results), the status last shown with its error and the stage that last
-// failed, the realtime transport's state, and the presence and clock timers
-// that run while the session lasts.
+// failed, the realtime transport's state, and the heartbeats that run while
+// the session lasts: the presence (published to the coordinator's
+// listeners) and the server clock's estimate.
 class SharedSession {
 public:
+    static constexpr qint64 kRequestLimitMs = 20'000;
+    static constexpr qint64 kPresenceIntervalMs = 15'000;
+    // The server clock is estimated again this often while connected: two
+    // computers' clocks drift apart by tens of ms an hour, which would
+    // otherwise go straight into every follower's position.
+    static constexpr qint64 kClockResyncMs = 60'000;
+
     struct SyncFailure {
         std::exception_ptr error;
         QString stage;
@@ -90,12 +102,26 @@ public:
     }
     void forgetSyncFailure() { m_lastSyncFailure.reset(); }
 
-    // --- the transport and the timers that run with it ---
+    // --- the transport and the heartbeats that run with it ---
     Transport transport;
-    [[nodiscard]] utils::Timer &presenceTimer() { return m_presenceTimer; }
-    [[nodiscard]] utils::Timer &clockTimer() { return m_clockTimer; }
+    // The presence heartbeat of `context` now and every
+    // kPresenceIntervalMs, and the clock's estimate every kClockResyncMs.
+    void startHeartbeats(SharedPlaybackRoleContext &ctx, const ShareSessionContextPtr &context,
+                         quint64 attempt);
+    void stopHeartbeats();
 
 private:
+    // Whether a beat of `attempt` may run now (none runs twice at once);
+    // marks it running.
+    [[nodiscard]] bool beginsBeat(quint64 attempt, const ShareSessionContextPtr &context,
+                                  bool &busy) const;
+    [[nodiscard]] QCoro::Task<void> presenceBeat(SharedPlaybackRoleContext *ctx,
+                                                 ShareSessionContextPtr context, quint64 attempt,
+                                                 std::shared_ptr<bool> busy);
+    [[nodiscard]] QCoro::Task<void> resyncClock(SharedPlaybackRoleContext *ctx,
+                                                ShareSessionContextPtr context, quint64 attempt,
+                                                std::shared_ptr<bool> busy);
+
     ShareSessionContextPtr m_context;
     quint64 m_attempt = 0;
     SharedPlaybackUiStatus m_status = SharedPlaybackUiStatus::idle;

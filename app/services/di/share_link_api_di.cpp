@@ -10,10 +10,17 @@ namespace lirva::app::services::di {
 
 namespace {
 
-// The stored account token, after a device sign-in when none is stored.
-QCoro::Task<QString> shareLinkApiToken(const base::di::ServiceContainer *container) {
-    const std::shared_ptr<auth::lirva::AuthLirvaProvider> provider =
-        auth::lirva::AuthLirvaDi::provider(*container);
+using ProviderSlot = std::shared_ptr<std::shared_ptr<auth::lirva::AuthLirvaProvider>>;
+
+// The stored account token, after a device sign-in when none is stored. The
+// provider comes from `slot`, filled from the container the first time when
+// the client was made before the container had one.
+QCoro::Task<QString> shareLinkApiToken(const base::di::ServiceContainer *container,
+                                       ProviderSlot slot) {
+    if (!*slot) {
+        *slot = auth::lirva::AuthLirvaDi::provider(*container);
+    }
+    const std::shared_ptr<auth::lirva::AuthLirvaProvider> provider = *slot;
     QString token = co_await provider->getToken();
     co_return token;
 }
@@ -23,8 +30,17 @@ QCoro::Task<QString> shareLinkApiToken(const base::di::ServiceContainer *contain
 void registerShareLinkApi(base::di::ServiceContainer &container) {
     const base::di::ServiceContainer *const owner = &container;
     container.registerLazySingleton<api::rest::ShareLinkApi>([owner]() {
-        const api::rest::HttpBearerAuth authentication(
-            std::function<QCoro::Task<QString>()>([owner]() { return shareLinkApiToken(owner); }));
+        // The account's provider is taken with the client (at its first
+        // request where the container has none yet) and kept: the client
+        // outlives the container's teardown in whoever still holds it (a
+        // shared playback coordinator a task still waits on), and a request
+        // it sends then must not ask the emptied container.
+        const auto provider = std::make_shared<ProviderSlot::element_type>();
+        if (owner->isRegistered<auth::lirva::AuthLirvaProvider>()) {
+            *provider = auth::lirva::AuthLirvaDi::provider(*owner);
+        }
+        const api::rest::HttpBearerAuth authentication(std::function<QCoro::Task<QString>()>(
+            [owner, provider]() { return shareLinkApiToken(owner, provider); }));
         const QString basePath = auth::AuthEnvironment::config(*owner).lirvaApi.baseUrl();
         return std::make_shared<api::rest::ShareLinkApi>(
             api::rest::ApiClient::create(authentication, basePath));

@@ -83,6 +83,45 @@ protected:
         container.tearDown();
     }
 
+    // A session of the fake backend playing one song, joined through the
+    // coordinator's REST client.
+    struct Joined {
+        QString id;
+        ShareSessionContextPtr context;
+    };
+    Joined joinPlayingSession(const SharedPlaybackCoordinator &coordinator, const QString &name) {
+        test::FakeSharedSessions &backend = fakes.sharedSessions();
+        const QString id = backend.addSession(name, name.toUpper());
+        backend.commit(id, Json{{"currentTrackInstanceId", "a"}, {"playerState", "play"}},
+                       Json::array({Json{{"trackInstanceId", "a"}, {"catalogId", "1"}}}));
+        // The app's coordinator talks to the backend through its REST client.
+        const auto restApi = std::dynamic_pointer_cast<SharedPlaybackApi>(coordinator.api());
+        EXPECT_NE(restApi, nullptr);
+        return Joined{id, test::runTask(restApi->joinSession(
+                              name, SharedPlaybackLocalMode::playOnThisDevice))};
+    }
+
+    // Connects `coordinator` to `context` and runs the loop until the
+    // connect ends; its failure, if any.
+    std::optional<QString> connectAndWait(std::shared_ptr<SharedPlaybackCoordinator> coordinator,
+                                          ShareSessionContextPtr context) {
+        bool done = false;
+        std::optional<QString> failure;
+        auto connecting = [](std::shared_ptr<SharedPlaybackCoordinator> target,
+                             ShareSessionContextPtr joined, bool *finished,
+                             std::optional<QString> *error) -> QCoro::Task<void> {
+            try {
+                co_await target->connect(std::move(joined));
+            } catch (const std::exception &caught) {
+                *error = QString::fromUtf8(caught.what());
+            }
+            *finished = true;
+        };
+        auto task = connecting(std::move(coordinator), std::move(context), &done, &failure);
+        EXPECT_TRUE(test::pumpUntil([&done]() { return done; }, scheduler));
+        return failure;
+    }
+
     [[nodiscard]] qsizetype requestsEndingWith(const QString &path) {
         qsizetype count = 0;
         for (const QString &request : fakes.sharedSessions().requests()) {
@@ -110,28 +149,8 @@ TEST_F(SharedPlaybackDiTest, TheRegisteredCoordinatorJoinsAndFollowsASharedSessi
     EXPECT_EQ(coordinator->status(), SharedPlaybackUiStatus::idle);
 
     test::FakeSharedSessions &backend = fakes.sharedSessions();
-    const QString id = backend.addSession(QStringLiteral("evening"), QStringLiteral("Evening"));
-    backend.commit(id, Json{{"currentTrackInstanceId", "a"}, {"playerState", "play"}},
-                   Json::array({Json{{"trackInstanceId", "a"}, {"catalogId", "1"}}}));
-
-    // The app's coordinator talks to the backend through its REST client.
-    const auto restApi = std::dynamic_pointer_cast<SharedPlaybackApi>(coordinator->api());
-    ASSERT_NE(restApi, nullptr);
-    const ShareSessionContextPtr context = test::runTask(
-        restApi->joinSession(QStringLiteral("evening"), SharedPlaybackLocalMode::playOnThisDevice));
-    bool done = false;
-    std::optional<QString> failure;
-    auto connecting = [](SharedPlaybackCoordinator *target, ShareSessionContextPtr joined,
-                         bool *finished, std::optional<QString> *error) -> QCoro::Task<void> {
-        try {
-            co_await target->connect(std::move(joined));
-        } catch (const std::exception &caught) {
-            *error = QString::fromUtf8(caught.what());
-        }
-        *finished = true;
-    };
-    auto task = connecting(coordinator.get(), context, &done, &failure);
-    ASSERT_TRUE(test::pumpUntil([&done]() { return done; }, scheduler));
+    const auto [id, context] = joinPlayingSession(*coordinator, QStringLiteral("evening"));
+    const std::optional<QString> failure = connectAndWait(coordinator, context);
     ASSERT_FALSE(failure.has_value()) << failure->toStdString();
     EXPECT_EQ(coordinator->status(), SharedPlaybackUiStatus::synced);
     EXPECT_EQ(coordinator->snapshot()->currentTrackInstanceId, QStringLiteral("a"));
@@ -184,17 +203,7 @@ TEST_F(SharedPlaybackDiTest, AHeldCoordinatorRunsNothingOfItsSessionAfterTheTear
     ASSERT_NE(device.context, nullptr);
     ASSERT_TRUE(device.context->capabilities.isHost);
     ASSERT_TRUE(device.context->hostLeaseId.has_value());
-    bool done = false;
-    auto connecting = [](std::shared_ptr<SharedPlaybackCoordinator> target,
-                         ShareSessionContextPtr joined, bool *finished) -> QCoro::Task<void> {
-        try {
-            co_await target->connect(std::move(joined));
-        } catch (const std::exception &) {
-        }
-        *finished = true;
-    };
-    auto task = connecting(coordinator, device.context, &done);
-    ASSERT_TRUE(test::pumpUntil([&done]() { return done; }, scheduler));
+    (void)connectAndWait(coordinator, device.context);
     ASSERT_TRUE(coordinator->connectionState().has_value());
     const QString lease = QStringLiteral("/host/lease");
     ASSERT_TRUE(test::pumpUntil([&]() { return requestsEndingWith(lease) >= 1; }, scheduler));
@@ -208,6 +217,35 @@ TEST_F(SharedPlaybackDiTest, AHeldCoordinatorRunsNothingOfItsSessionAfterTheTear
     scheduler.advance(30'000);
     EXPECT_TRUE(test::pumpUntil([this]() { return client->requestsInFlight() == 0; }, scheduler));
     EXPECT_EQ(requestsEndingWith(lease), leasesAtTearDown);
+    coordinator.reset();
+}
+
+// A task still holding the coordinator may end the session after the
+// container's teardown (leaving it is what a start that gave up does): the
+// request still carries the account's token, which the share-link client
+// took with it when it was built, instead of asking the emptied container.
+TEST_F(SharedPlaybackDiTest, AHeldCoordinatorStillLeavesItsSessionAfterTheTearDown) {
+    std::shared_ptr<SharedPlaybackCoordinator> coordinator =
+        SharedPlaybackDi::coordinator(container);
+    test::FakeSharedSessions &backend = fakes.sharedSessions();
+    const auto [id, context] = joinPlayingSession(*coordinator, QStringLiteral("late"));
+    ASSERT_FALSE(connectAndWait(coordinator, context).has_value());
+    ASSERT_EQ(coordinator->status(), SharedPlaybackUiStatus::synced);
+
+    tearDownContainer();
+
+    const QString leave =
+        QStringLiteral("POST /api/share/sessions/") + id + QStringLiteral("/leave");
+    EXPECT_FALSE(backend.requests().contains(leave));
+    std::optional<QString> failure;
+    try {
+        test::runTask(coordinator->leave());
+    } catch (const std::exception &caught) {
+        failure = QString::fromUtf8(caught.what());
+    }
+    EXPECT_FALSE(failure.has_value()) << failure->toStdString();
+    EXPECT_TRUE(backend.requests().contains(leave));
+    EXPECT_EQ(coordinator->status(), SharedPlaybackUiStatus::idle);
     coordinator.reset();
 }
 
