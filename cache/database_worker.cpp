@@ -1,5 +1,6 @@
 #include "cache/database_worker.h"
 
+#include <chrono>
 #include <stdexcept>
 
 namespace lirva::cache {
@@ -25,6 +26,7 @@ void DatabaseWorker::enqueue(std::function<void()> job) {
             throw std::runtime_error("Drift background worker exited unexpectedly");
         }
         m_jobs.push_back(std::move(job));
+        ++m_unfinished;
     }
     m_wake.notify_one();
 }
@@ -42,9 +44,25 @@ void DatabaseWorker::run() {
             m_jobs.pop_front();
         }
         job();
+        {
+            const std::lock_guard lock(m_mutex);
+            --m_unfinished;
+        }
+        m_idle.notify_all();
     }
     // Connections close on the thread that used them.
     m_connections.clear();
+}
+
+bool DatabaseWorker::waitUntilIdle(int timeoutMs) {
+    std::unique_lock lock(m_mutex);
+    return m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [this] { return m_unfinished == 0; });
+}
+
+bool DatabaseWorker::hasUnfinishedJobs() {
+    const std::lock_guard lock(m_mutex);
+    return m_unfinished > 0;
 }
 
 SqliteConnection &DatabaseWorker::connection(const QString &key) {

@@ -64,6 +64,14 @@ public:
     // UI-loop bookkeeping: connections this worker serves or is opening.
     int servedConnections = 0;
 
+    // Blocks until every job posted so far has run (the futures of those
+    // jobs have reported, so their continuations are queued on the loops
+    // that await them), or `timeoutMs` has passed; false then. For tests that
+    // drive a virtual clock: time must not move while a job is still running.
+    bool waitUntilIdle(int timeoutMs);
+    // Whether a job posted so far has not run to its end yet.
+    [[nodiscard]] bool hasUnfinishedJobs();
+
 protected:
     void run() override;
 
@@ -73,6 +81,9 @@ private:
     int m_number;
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    // Jobs posted and not yet run to their end.
+    int m_unfinished = 0;
     std::deque<std::function<void()>> m_jobs;
     bool m_stopping = false;
     std::unordered_map<QString, std::unique_ptr<SqliteConnection>> m_connections;

@@ -4,9 +4,12 @@
 #include "cache/cache_logging.h"
 #include "cache/sqlite_temp_directory.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QFuture>
 
 #include <qcoro/qcorofuture.h>
+
+#include <algorithm>
 
 namespace lirva::cache {
 
@@ -55,6 +58,21 @@ int SharedIsolatePool::servedConnections(int workerNumber) const {
 int SharedIsolatePool::referenceCount(const QString &key) const {
     const auto it = m_connections.find(key);
     return it == m_connections.end() ? -1 : it->second->referenceCount;
+}
+
+bool SharedIsolatePool::waitForWorkers(int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    for (const auto &worker : m_workers) {
+        if (!worker->waitUntilIdle(static_cast<int>(deadline.remainingTime()))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SharedIsolatePool::hasUnfinishedJobs() const {
+    return std::any_of(m_workers.cbegin(), m_workers.cend(),
+                       [](const auto &worker) { return worker->hasUnfinishedJobs(); });
 }
 
 DatabaseWorker *SharedIsolatePool::chooseWorker() {

@@ -45,6 +45,11 @@ public:
     [[nodiscard]] int servedConnections(int workerNumber) const;
     // -1 when the key has no live connection.
     [[nodiscard]] int referenceCount(const QString &key) const;
+    // Blocks until every worker has run every job posted to it so far, or
+    // `timeoutMs` has passed (false then). For tests on a virtual clock.
+    bool waitForWorkers(int timeoutMs);
+    // Whether some worker has a job posted and not yet run to its end.
+    [[nodiscard]] bool hasUnfinishedJobs() const;
 
 private:
     friend class PooledConnection;

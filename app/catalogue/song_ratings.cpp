@@ -18,6 +18,7 @@
 #include "utils/shared_completion.h"
 #include "utils/spawn.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
 
 #include <algorithm>
@@ -401,7 +402,11 @@ QCoro::Task<void> SongRatings::rateAsync(QString id, std::optional<QString> isrc
         auto placeholder = std::make_shared<apple::Song>();
         placeholder->id = id;
         placeholder->loadedIsrc = apple::LoadedState::unload;
+        const std::weak_ptr<bool> alive = m_alive;
         apple::SongPtr resolved = co_await m_lookup.refreshSongByCacheAsync(placeholder);
+        if (alive.expired()) {
+            co_return; // the user's scope closed before the rating was given
+        }
         key = resolved ? resolved->isrcKey() : std::nullopt;
     }
     if (!key) {
@@ -435,6 +440,12 @@ QCoro::Task<void> SongRatings::savePersonalRatingAsync(QString id, QString key,
     const std::shared_ptr<SaveLink> predecessor = m_savesInFlight.value(key);
     auto link = std::make_shared<SaveLink>();
     m_savesInFlight.insert(key, link);
+    // This object may go while a step below waits (the user's scope closes
+    // with a save under way): after each wait nothing of it is touched once
+    // it is gone. The rating's row stays written down and is saved at the
+    // next start; a later save of the recording waiting on this one goes on.
+    const std::weak_ptr<bool> alive = m_alive;
+    auto releaseSuccessor = qScopeGuard([link]() { link->done.complete(true); });
     // The rating is written down before anything goes out: a program ended
     // while the music service has not answered yet saves it again at its
     // next start instead of losing what the user saw.
@@ -449,22 +460,41 @@ QCoro::Task<void> SongRatings::savePersonalRatingAsync(QString id, QString key,
         try {
             unsaved = co_await m_deps.taskSaver.keepUnsavedRating(std::move(rating), save);
         } catch (const std::exception &error) {
+            if (alive.expired()) {
+                co_return;
+            }
             m_logger.e(QStringLiteral("Unable to keep song rating for ") + key, error,
                        kSongRatingsTag);
+        }
+        if (alive.expired()) {
+            co_return;
         }
     }
     if (predecessor) {
         (void)co_await predecessor->done.waitAsync();
+        if (alive.expired()) {
+            co_return;
+        }
     }
     co_await saveBodyAsync(id, key, type, token, generation, before);
+    if (alive.expired()) {
+        co_return;
+    }
     if (unsaved) {
         try {
             co_await m_deps.taskSaver.forgetUnsavedRating(key, *unsaved);
         } catch (const std::exception &error) {
+            if (alive.expired()) {
+                co_return;
+            }
             m_logger.e(QStringLiteral("Unable to keep song rating for ") + key, error,
                        kSongRatingsTag);
         }
+        if (alive.expired()) {
+            co_return;
+        }
     }
+    releaseSuccessor.dismiss();
     link->done.complete(true);
     if (m_savesInFlight.value(key) == link) {
         m_savesInFlight.remove(key);
@@ -524,12 +554,18 @@ QCoro::Task<void> SongRatings::saveBodyAsync(QString id, QString key, utils::Rat
     if (m_authStore.getUserToken() != token) {
         co_return;
     }
+    // As in savePersonalRatingAsync: nothing of this object after a wait
+    // once it is gone.
+    const std::weak_ptr<bool> alive = m_alive;
     const int value = utils::RatingTypes::toNumber(type);
     std::vector<QString> ids{id};
     std::optional<IsrcSong> found;
     try {
         const QStringList keys{key};
         std::vector<IsrcSong> results = co_await m_lookup.getIsrcResultsAsync(keys, false, false);
+        if (alive.expired()) {
+            co_return;
+        }
         if (!results.empty()) {
             found = results.front();
             for (const QString &other : found->songsIds) {
@@ -557,6 +593,9 @@ QCoro::Task<void> SongRatings::saveBodyAsync(QString id, QString key, utils::Rat
                     }
                 }
             }
+            if (alive.expired()) {
+                co_return;
+            }
             if (failure) {
                 std::rethrow_exception(failure);
             }
@@ -567,10 +606,16 @@ QCoro::Task<void> SongRatings::saveBodyAsync(QString id, QString key, utils::Rat
                     m_store.m_sentRatings.remove(key);
                     const QStringList queued{key};
                     co_await m_deps.taskSaver.addRatingSongs(type, queued);
+                    if (alive.expired()) {
+                        co_return;
+                    }
                 }
             }
         }
     } catch (const std::exception &error) {
+        if (alive.expired()) {
+            co_return;
+        }
         m_logger.e(QStringLiteral("Unable to save song rating for ") + key, error, kSongRatingsTag);
         if (m_authStore.getUserToken() == token && m_saveGenerations.value(key) == generation) {
             publishPersonalRating(id, key, m_ratingsBeforeSave.value(key, before), ids);

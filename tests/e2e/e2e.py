@@ -15,6 +15,7 @@ import random
 import shutil
 import signal
 import subprocess
+import threading
 import time
 from pathlib import Path
 
@@ -134,6 +135,10 @@ class Desktop:
         self.processes = []
         self.app = None
         self.app_runs = 0
+        # Second starts that handed a link to the running program, with
+        # their logs: each must end, and end well, before the journey passes.
+        self.link_starts = []
+        self.link_start_seconds = []
         # Further copies of the program, each in a session of its own.
         self.other_apps = []
         # The environment of each further copy's session, by its process id:
@@ -313,6 +318,44 @@ class Desktop:
         )
         return self.app
 
+    def hand_link(self, link):
+        """A link handed to a second start of the program, as the desktop
+        does: it passes the link to the running program over the
+        single-instance socket and ends. Not waited for here: what comes
+        next waits for the running program to show the link (a sanitizer
+        build may take long over its report at the second start's end);
+        `link_starts_ended` checks at the journey's end how each ended."""
+        env = dict(self.env, QT_QPA_PLATFORM="xcb")
+        path = self.scratch / "logs" / f"lirva-link-{len(self.link_starts) + 1}.log"
+        log = open(path, "wb")
+        started = time.monotonic()
+        process = subprocess.Popen([str(self.program), link], env=env, stdout=log, stderr=log,
+                                   start_new_session=True)
+        noting = threading.Thread(target=self._note_link_start_end,
+                                  args=(process, path.name, started), daemon=True)
+        noting.start()
+        self.link_starts.append((process, path, noting))
+        return process
+
+    def _note_link_start_end(self, process, name, started):
+        """How long a second start took, for the journey's output."""
+        process.wait()
+        self.link_start_seconds.append((name, time.monotonic() - started))
+
+    def link_starts_ended(self):
+        """Fails unless every second start has ended, each with status 0."""
+        for process, path, noting in self.link_starts:
+            try:
+                code = process.wait(timeout=START_BOUND_S)
+                noting.join()
+            except subprocess.TimeoutExpired:
+                raise JourneyFailed(f"the second start of {path.name} did not end "
+                                    f"within {START_BOUND_S:.0f} s")
+            if code != 0:
+                raise JourneyFailed(f"the second start of {path.name} ended with status {code}")
+        for name, seconds in self.link_start_seconds:
+            print(f"the second start of {name} ended after {seconds:.1f} s")
+
     def start_other_app(self, account, name="second", device=None):
         """Another copy of the program on the same display, sound server and
         fakes, as a second person's computer: its own home and XDG folders,
@@ -446,7 +489,7 @@ class Desktop:
         return (self.scratch / "logs" / "fakes.log").read_text(errors="replace")
 
     def close(self):
-        for process in [self.app] + self.other_apps:
+        for process in [self.app] + self.other_apps + [p for p, _, _ in self.link_starts]:
             if process is not None and process.poll() is None:
                 process.kill()
                 process.wait()

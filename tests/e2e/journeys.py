@@ -309,14 +309,6 @@ NOT_FOUND = "Couldn\u2019t find this Spotify playlist or album"
 LINK_MESSAGE = "Paste a link to a public Spotify playlist or album."
 
 
-def open_link(desktop, link):
-    """A link handed to the running program, as the desktop hands it over."""
-    env = dict(desktop.env)
-    env["QT_QPA_PLATFORM"] = "xcb"
-    subprocess.run([str(desktop.program), link], env=env, timeout=30,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-
-
 def import_other_links(desktop, ui):
     """An album link, a link the fakes refuse and a short link whose songs are
     appended to a library playlist; then the charts."""
@@ -528,10 +520,9 @@ SHARED_PLAYLIST_LINK = "https://lirva.app/playlist/us/lv.a-fake-shared-1"
 
 
 def open_link(desktop, link):
-    """A link handed to a second start of the program, as the desktop does."""
-    env = dict(desktop.env, QT_QPA_PLATFORM="xcb")
-    subprocess.run([str(desktop.program), link], env=env, timeout=30, check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    """A link handed to a second start of the program, as the desktop does;
+    the step after it waits for the running program to show what it opens."""
+    desktop.hand_link(link)
 
 
 def playlist_from_tiles(desktop, ui):

@@ -49,6 +49,7 @@ def main():
         ui = e2e.Ui(desktop)
         journey.run(desktop, ui)
         ui.settled()
+        desktop.link_starts_ended()
         print(f"PASSED {args.journey}: screenshots in {scratch / 'shots'}")
         return 0
     except Exception:

@@ -190,6 +190,10 @@ TEST_F(RatingSongBlocTest, ALookupSlowerThanThreeSecondsListsPlaceholdersInBacke
         EXPECT_EQ(song->loadedIsrc, apple::LoadedState::unload);
         EXPECT_EQ(song->userStoreFront, QStringLiteral("us"));
     }
+    // The lookup runs on past the wait and ends before the test's clock and
+    // blocs go: a lookup still asleep then is never resumed, and its frames leak.
+    settle(500);
+    EXPECT_FALSE(love->state().isLoading());
 }
 
 TEST_F(RatingSongBlocTest, TheLikedListIsCompletedFromTheCacheAndTheDislikedOneIsNot) {

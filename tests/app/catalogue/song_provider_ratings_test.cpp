@@ -114,6 +114,30 @@ TEST_F(SongRatingsTest, LastRatingGivenIsTheOneThatStays) {
     EXPECT_EQ(provider->personalRating(QStringLiteral("USLAST0000001"), std::nullopt), -1);
 }
 
+TEST_F(SongRatingsTest, ARatingWhoseOwnerGoesDuringItsSaveIsSavedAtTheNextStart) {
+    addSong(QStringLiteral("945"), QStringLiteral("USGONE0000001"));
+    // The save waits on the task store to write the rating down when the
+    // user's scope closes.
+    QCoro::Task<void> save =
+        provider->setDisLikeAsync(QStringLiteral("945"), QStringLiteral("USGONE0000001"));
+    ASSERT_FALSE(save.isReady());
+    provider.reset();
+    ASSERT_TRUE(test::pumpUntil(
+        [&save, this]() {
+            scheduler.advance(1);
+            return save.isReady();
+        },
+        scheduler));
+    EXPECT_TRUE(writes.isEmpty());
+
+    // The next start finds the rating written down and saves it.
+    test::runTask(taskDb->close());
+    open();
+    drive(provider->ratings().resumeUnsavedRatingsAsync());
+    EXPECT_EQ(writes, QStringList{QStringLiteral("945=-1")});
+    EXPECT_EQ(provider->personalRating(QStringLiteral("USGONE0000001"), std::nullopt), -1);
+}
+
 TEST_F(SongRatingsTest, FailedWriteRestoresTheEarlierRating) {
     addSong(QStringLiteral("940"), QStringLiteral("USFAIL0000009"));
     personal[QStringLiteral("940")] = -1;

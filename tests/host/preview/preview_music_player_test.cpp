@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace lirva::host::preview {
@@ -180,6 +181,8 @@ public:
         }) {}
 
     bool listen(quint16 port) { return m_host.listen(port); }
+    // The length of the clips served from now on.
+    void setClipMs(int clipMs) { m_previews.setClipMs(clipMs); }
     [[nodiscard]] QString authority() const { return m_host.authority(); }
     [[nodiscard]] const test::ToneClip &clipFor(const QString &id) {
         return m_previews.clipFor(id);
@@ -330,16 +333,22 @@ TEST_F(PreviewPlayerTest, NextAndPreviousLandOnTheirEntriesFromTheStart) {
 }
 
 TEST_F(PreviewPlayerTest, TheEndOfAClipMovesToTheNextItemAndTheLastOneStops) {
+    // Short clips heard to their ends, no seek towards the end: after a
+    // flushing seek GStreamer's PulseAudio sink, slaved to the pipeline's
+    // clock, can take a stream underflow at that moment (a loaded machine) for
+    // a clock skew of thousands of hours and never reach the end of the clip.
+    clips.setClipMs(1'500);
     player.setQueue({playable(QStringLiteral("1")), playable(QStringLiteral("2"))});
     play();
-    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 0.5; }));
-    player.setPlaybackTime(4.0);
     ASSERT_TRUE(previewWaitFor([this]() { return currentId() == QLatin1String("2"); }));
     EXPECT_EQ(player.state().status, PlaybackStatus::Playing);
-    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 0.5; }));
-    player.setPlaybackTime(4.0);
-    ASSERT_TRUE(
-        previewWaitFor([this]() { return player.state().status == PlaybackStatus::Stopped; }));
+    double heard = 0.0;
+    ASSERT_TRUE(previewWaitFor([this, &heard]() {
+        heard = std::max(heard, player.playbackTime());
+        return player.state().status == PlaybackStatus::Stopped;
+    }));
+    // The second clip was heard before the queue ran out.
+    EXPECT_GE(heard, 0.5);
     EXPECT_EQ(currentId(), QStringLiteral("2"));
 }
 

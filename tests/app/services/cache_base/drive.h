@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cache/shared_isolate_pool.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QCoreApplication>
@@ -15,11 +16,15 @@
 namespace lirva::app::services::cache_base::testing {
 
 // Runs the event loop and moves virtual time on in small steps whenever the
-// loop has nothing to do, until `condition` holds. Database jobs finish on
-// real worker threads, so time only moves between them. False when the
-// safety limit of real time or of virtual time ran out.
-inline bool driveUntil(utils::VirtualScheduler &scheduler, const std::function<bool()> &condition,
-                       qint64 stepMs = 16, qint64 maxVirtualMs = 10 * 60 * 1000) {
+// loop has nothing to do, until `condition` holds. Database jobs run on real
+// worker threads of `pool`: while one is still running, time stands still
+// and the loop waits for the worker to finish it (its future then queues
+// the continuation), so a slow disk or a loaded machine never lets virtual
+// time run ahead of the database. False when the safety limit of real time
+// or of virtual time ran out.
+inline bool driveUntil(cache::SharedIsolatePool &pool, utils::VirtualScheduler &scheduler,
+                       const std::function<bool()> &condition, qint64 stepMs = 16,
+                       qint64 maxVirtualMs = 10 * 60 * 1000) {
     const QDeadlineTimer deadline(20'000);
     const qint64 limit = scheduler.monotonicMs() + maxVirtualMs;
     while (!condition()) {
@@ -30,13 +35,20 @@ inline bool driveUntil(utils::VirtualScheduler &scheduler, const std::function<b
         if (condition()) {
             break;
         }
+        if (pool.hasUnfinishedJobs()) {
+            if (!pool.waitForWorkers(static_cast<int>(deadline.remainingTime()))) {
+                return false;
+            }
+            continue; // the finished jobs' continuations run before time moves
+        }
         scheduler.advance(stepMs);
     }
     return true;
 }
 
 // Awaits `task` while driving virtual time.
-inline void drive(utils::VirtualScheduler &scheduler, QCoro::Task<void> task) {
+inline void drive(cache::SharedIsolatePool &pool, utils::VirtualScheduler &scheduler,
+                  QCoro::Task<void> task) {
     bool done = false;
     std::exception_ptr error;
     auto runner = [](QCoro::Task<void> inner, bool *finished,
@@ -49,7 +61,7 @@ inline void drive(utils::VirtualScheduler &scheduler, QCoro::Task<void> task) {
         *finished = true;
     }(std::move(task), &done, &error);
     ASSERT_TRUE(driveUntil(
-        scheduler, [&done]() { return done; }, 4))
+        pool, scheduler, [&done]() { return done; }, 4))
         << "task did not finish";
     if (error) {
         std::rethrow_exception(error);

@@ -21,8 +21,8 @@ protected:
 
     // Drives time until the manager went busy and came back idle.
     void runOnce(TaskManager &manager) {
-        ASSERT_TRUE(driveUntil(m_scheduler, [&manager]() { return manager.isBusy(); }));
-        ASSERT_TRUE(driveUntil(m_scheduler, [&manager]() { return !manager.isBusy(); }));
+        ASSERT_TRUE(driveUntil(m_pool, m_scheduler, [&manager]() { return manager.isBusy(); }));
+        ASSERT_TRUE(driveUntil(m_pool, m_scheduler, [&manager]() { return !manager.isBusy(); }));
     }
 
     // Returns once every database job queued so far has finished and its
@@ -46,11 +46,11 @@ TEST_F(TaskManagerTest, FirstRunComesAfterTickPlusDelayAndSendsThreeGroupsInOrde
     const qint64 created = m_scheduler.monotonicMs();
     auto manager = start();
 
-    ASSERT_TRUE(
-        driveUntil(m_scheduler, [&]() { return m_scheduler.monotonicMs() - created >= 106'000; }));
+    ASSERT_TRUE(driveUntil(m_pool, m_scheduler,
+                           [&]() { return m_scheduler.monotonicMs() - created >= 106'000; }));
     EXPECT_TRUE(m_sender.calls.empty());
 
-    ASSERT_TRUE(driveUntil(m_scheduler, [&]() { return m_sender.calls.size() == 3; }));
+    ASSERT_TRUE(driveUntil(m_pool, m_scheduler, [&]() { return m_sender.calls.size() == 3; }));
     EXPECT_GE(m_scheduler.monotonicMs() - created, 30'000 + 77'000);
     EXPECT_EQ(m_sender.calls[0].value, -1);
     EXPECT_EQ(sorted(m_sender.calls[0].isrcs), (QStringList{B, C}));
@@ -58,7 +58,7 @@ TEST_F(TaskManagerTest, FirstRunComesAfterTickPlusDelayAndSendsThreeGroupsInOrde
     EXPECT_EQ(m_sender.calls[1].isrcs, QStringList{D});
     EXPECT_EQ(m_sender.calls[2].value, 1);
     EXPECT_EQ(m_sender.calls[2].isrcs, QStringList{A});
-    ASSERT_TRUE(driveUntil(m_scheduler, [&]() { return !manager->isBusy(); }));
+    ASSERT_TRUE(driveUntil(m_pool, m_scheduler, [&]() { return !manager->isBusy(); }));
     EXPECT_TRUE(rows().empty());
 }
 
@@ -99,7 +99,7 @@ TEST_F(TaskManagerTest, TicksDuringARunAreDroppedAndRunsRepeat) {
 
 TEST_F(TaskManagerTest, RatingQueuedDuringTheStartDelayJoinsTheRun) {
     auto manager = start();
-    ASSERT_TRUE(driveUntil(m_scheduler, [&]() { return manager->isBusy(); }));
+    ASSERT_TRUE(driveUntil(m_pool, m_scheduler, [&]() { return manager->isBusy(); }));
     add(RatingType::dislike, {A});
     runOnce(*manager);
     ASSERT_EQ(m_sender.nonEmptyCalls().size(), 1u);
@@ -197,7 +197,7 @@ TEST_F(TaskManagerTest, RatingChangedWhileSendingIsSentInTheNextRun) {
     };
     auto manager = start();
     runOnce(*manager);
-    ASSERT_TRUE(driveUntil(m_scheduler, [this]() { return queuedRatings().contains(A); }));
+    ASSERT_TRUE(driveUntil(m_pool, m_scheduler, [this]() { return queuedRatings().contains(A); }));
     EXPECT_EQ(queuedRatings().at(A), -1);
 
     m_sender.calls.clear();

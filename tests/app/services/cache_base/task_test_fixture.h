@@ -65,7 +65,7 @@ protected:
         : m_tasks(m_dir.path(), m_scheduler, m_pool), m_saver(m_tasks, m_scheduler) {}
 
     void add(RatingType rating, QStringList isrcs) {
-        drive(m_scheduler, m_saver.addRatingSongs(rating, isrcs));
+        drive(m_pool, m_scheduler, m_saver.addRatingSongs(rating, isrcs));
     }
 
     // Queued rows by key, decoded.
