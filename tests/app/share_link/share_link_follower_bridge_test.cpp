@@ -287,9 +287,14 @@ TEST_F(ShareLinkFollowerBridgeTest, AQueueTheServerLeftOutIsAskedForOncePerQueue
     app->run(1'000);
     const QString asked =
         QStringLiteral("Shared playback queue missing; requesting full snapshot once");
+    // The refresh is a real round trip to the loopback server: at load it
+    // may land after the virtual second above.
+    const QString failed = QStringLiteral("Shared playback full snapshot recovery failed: ");
+    ASSERT_TRUE(app->pumpUntil([&]() { return blocLines(failed) >= 1; }))
+        << app->blocLog.all().toStdString();
     EXPECT_EQ(blocLines(asked), 1) << app->blocLog.all().toStdString();
     EXPECT_EQ(fetched, 2);
-    EXPECT_EQ(blocLines(QStringLiteral("Shared playback full snapshot recovery failed: ")), 1);
+    EXPECT_EQ(blocLines(failed), 1);
 
     // More view states of the same queue revision ask for nothing.
     commit(QStringLiteral("ti0"), QStringLiteral("pause"), 1'000, scheduler.nowMs());
@@ -301,6 +306,9 @@ TEST_F(ShareLinkFollowerBridgeTest, AQueueTheServerLeftOutIsAskedForOncePerQueue
     // refresh answering the same empty queue asks for nothing further.
     commit(QStringLiteral("ti0"), QStringLiteral("play"), 0, scheduler.nowMs(), Json::array());
     app->run(1'000);
+    // Its committed snapshot and the refresh it asks for: the fourth and last.
+    ASSERT_TRUE(app->pumpUntil([&]() { return blocLines(asked) >= 2 && fetched >= 4; }))
+        << app->blocLog.all().toStdString();
     EXPECT_EQ(blocLines(asked), 2);
     const int before = fetched;
     app->run(2'000);
@@ -477,10 +485,19 @@ TEST_P(ShareLinkStatusEventTest, ACoordinatorStatusDropsPresenceAndLocalLoadingA
     presence.listeners = 2;
     app->bloc->add(std::make_shared<UpdateSharedPresenceInternalEvent>(connection, presence));
     app->bloc->add(std::make_shared<UpdateLocalPlaybackLoadingInternalEvent>(connection, true));
+    const std::size_t before = app->states.size();
     app->bloc->add(std::make_shared<UpdateSharedPlaybackStatusInternalEvent>(
         param.status, QStringLiteral("why")));
     app->pump();
-    const ShareLinkState &state = app->bloc->state();
+    // The state the status made, not the last one: the live session's own
+    // presence may arrive from the loopback server a moment later.
+    const std::optional<ShareLinkState> made =
+        app->stateSince(before, [&param](const ShareLinkState &s) {
+            return s.sharedPlaybackStatus == param.status &&
+                   s.sharedPlaybackError == QStringLiteral("why");
+        });
+    ASSERT_TRUE(made.has_value());
+    const ShareLinkState &state = *made;
     EXPECT_EQ(state.sharedPlaybackStatus, param.status);
     EXPECT_EQ(state.sharedPlaybackError, QStringLiteral("why"));
     EXPECT_EQ(state.presence.has_value(), param.keepsPresence);

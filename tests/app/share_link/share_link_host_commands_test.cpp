@@ -183,6 +183,14 @@ protected:
     }
 
     // Moves the clock until the backend has settled the command.
+    // An expired command is refused without waiting on the clock: only the
+    // loopback's real round trips stand between the submit and the answer,
+    // and at load they may take many turns of the loop.
+    bool rejectedWithoutTime(const QString &commandId) {
+        return rig.pumpUntil(
+            [this, &commandId]() { return commandStatus(commandId) == u"Rejected"; });
+    }
+
     bool settle(const QString &commandId, qint64 limitMs = 10'000) {
         for (qint64 waited = 0; waited < limitMs; waited += 100) {
             if (commandStatus(commandId) != u"Pending") {
@@ -402,8 +410,7 @@ TEST_F(ShareLinkHostCommandsTest, ACommandPastItsExpiryIsRejectedWithoutBeingApp
     run(10);
     host.player.clearCallLog();
     const QString id = submit(SharedPlaybackCommandType::pause);
-    ASSERT_TRUE(settle(id, 1'000)) << rig.blocLog.all().toStdString();
-    EXPECT_EQ(commandStatus(id), QStringLiteral("Rejected"));
+    ASSERT_TRUE(rejectedWithoutTime(id)) << rig.blocLog.all().toStdString();
     EXPECT_EQ(rig.blocLog.count(QStringLiteral("Native shared command timed out: command=") + id +
                                 QStringLiteral(", type=pause, elapsedMs=0")),
               1)
@@ -416,12 +423,15 @@ TEST_F(ShareLinkHostCommandsTest, AnExpiredCommandDoesNotHoldTheHostBack) {
     skewMs = -9'000;
     run(10);
     const QString id = submit(SharedPlaybackCommandType::pause);
-    ASSERT_TRUE(settle(id, 1'000)) << rig.blocLog.all().toStdString();
-    ASSERT_EQ(commandStatus(id), QStringLiteral("Rejected"));
+    ASSERT_TRUE(rejectedWithoutTime(id)) << rig.blocLog.all().toStdString();
     // Nothing ran on the player, so nothing is waited for: the chain is
     // free well within a second, not after a 5 s settle time.
     run(500);
-    EXPECT_TRUE(rig.bloc->host().isHostCommandHandled(id)) << rig.blocLog.all().toStdString();
+    // The rejection's report is a real round trip to the loopback backend:
+    // at load it may take more turns of the loop, but never more virtual
+    // time than the 500 ms above.
+    EXPECT_TRUE(rig.pumpUntil([this, &id]() { return rig.bloc->host().isHostCommandHandled(id); }))
+        << rig.blocLog.all().toStdString();
     EXPECT_EQ(rig.blocLog.count(QStringLiteral("apply step still running")), 0);
     // The host's own change is published within the next second.
     skewMs = 0;
