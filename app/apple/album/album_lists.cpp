@@ -32,9 +32,7 @@ AlbumRelationship AlbumRelationship::fromMap(const Json &map, const ReadContext 
 }
 
 Json AlbumRelationship::toMap() const {
-    Json map = Json::object();
-    map["data"] = rj::mapList(data);
-    return map;
+    return rj::dataMap(data);
 }
 
 std::optional<AlbumResponse> AlbumResponse::fromMap(const Json &map, const ReadContext &context) {
@@ -51,9 +49,7 @@ std::optional<AlbumResponse> AlbumResponse::fromMap(const Json &map, const ReadC
 }
 
 Json AlbumResponse::toMap() const {
-    Json map = Json::object();
-    rj::putModels(map, "data", data);
-    return map;
+    return rj::dataMap(data);
 }
 
 std::optional<qint64> AlbumResponse::releaseKey(const Album &album) {

@@ -110,4 +110,21 @@ void putModels(Json &map, std::string_view key, const std::optional<std::vector<
     }
 }
 
+// The map form of what writes nothing but its entries, under "data" (a list
+// response, or a relationship without links): an absent list writes none.
+template <typename T>
+[[nodiscard]] Json dataMap(const std::optional<std::vector<T>> &data) {
+    Json map = Json::object();
+    putModels(map, "data", data);
+    return map;
+}
+
+// As above for a list that is always there, empty or not.
+template <typename T>
+[[nodiscard]] Json dataMap(const std::vector<T> &data) {
+    Json map = Json::object();
+    map["data"] = mapList(data);
+    return map;
+}
+
 } // namespace lirva::app::apple::resource_json

@@ -70,9 +70,7 @@ CuratorRelationship CuratorRelationship::fromMap(const Json &map, const ReadCont
 }
 
 Json CuratorRelationship::toMap() const {
-    Json map = Json::object();
-    rj::putModels(map, "data", data);
-    return map;
+    return rj::dataMap(data);
 }
 
 Json CuratorRelationship::toSync() const {

@@ -159,9 +159,7 @@ std::optional<PlaylistResponse> PlaylistResponse::fromMap(const Json &map,
 }
 
 Json PlaylistResponse::toMap() const {
-    Json map = Json::object();
-    rj::putModels(map, "data", data);
-    return map;
+    return rj::dataMap(data);
 }
 
 PlaylistRelationships PlaylistRelationships::fromMap(const Json &map, const ReadContext &context) {

@@ -63,9 +63,7 @@ StationRelationship StationRelationship::fromMap(const Json &map) {
 }
 
 Json StationRelationship::toMap() const {
-    Json map = Json::object();
-    map["data"] = rj::mapList(data);
-    return map;
+    return rj::dataMap(data);
 }
 
 std::optional<StationResponse> StationResponse::fromMap(const Json &map) {
@@ -82,9 +80,7 @@ std::optional<StationResponse> StationResponse::fromMap(const Json &map) {
 }
 
 Json StationResponse::toMap() const {
-    Json map = Json::object();
-    rj::putModels(map, "data", data);
-    return map;
+    return rj::dataMap(data);
 }
 
 } // namespace lirva::app::apple
