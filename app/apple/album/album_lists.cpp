@@ -36,16 +36,8 @@ Json AlbumRelationship::toMap() const {
 }
 
 std::optional<AlbumResponse> AlbumResponse::fromMap(const Json &map, const ReadContext &context) {
-    if (map.is_null()) {
-        return std::nullopt;
-    }
-    AlbumResponse response;
-    if (!rj::at(map, "data").is_null()) {
-        response.data = albumListsRead(map, context);
-    }
-    response.readResponse(map);
-    response.lastPageLoaded = false;
-    return response;
+    return rj::readListResponse<AlbumResponse>(
+        map, [&context](const Json &listed) { return albumListsRead(listed, context); });
 }
 
 Json AlbumResponse::toMap() const {

@@ -127,4 +127,21 @@ template <typename T>
     return map;
 }
 
+// A list response: none for null. Its entries are what `readData` makes of
+// the map when "data" is there and not null (else none), then come its links
+// and the entries a response never keeps; no page is known to be the last.
+template <typename Response, typename ReadData>
+[[nodiscard]] std::optional<Response> readListResponse(const Json &map, ReadData readData) {
+    if (map.is_null()) {
+        return std::nullopt;
+    }
+    Response response;
+    if (!at(map, "data").is_null()) {
+        response.data = readData(map);
+    }
+    response.readResponse(map);
+    response.lastPageLoaded = false;
+    return response;
+}
+
 } // namespace lirva::app::apple::resource_json

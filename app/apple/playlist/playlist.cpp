@@ -146,16 +146,9 @@ Json PlaylistRelationship::toMap() const {
 
 std::optional<PlaylistResponse> PlaylistResponse::fromMap(const Json &map,
                                                           const ReadContext &context) {
-    if (map.is_null()) {
-        return std::nullopt;
-    }
-    PlaylistResponse response;
-    if (!rj::at(map, "data").is_null()) {
-        response.data = PlaylistRelationship::fromMap(map, context).data;
-    }
-    response.readResponse(map);
-    response.lastPageLoaded = false;
-    return response;
+    return rj::readListResponse<PlaylistResponse>(map, [&context](const Json &listed) {
+        return PlaylistRelationship::fromMap(listed, context).data;
+    });
 }
 
 Json PlaylistResponse::toMap() const {

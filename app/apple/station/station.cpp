@@ -67,16 +67,13 @@ Json StationRelationship::toMap() const {
 }
 
 std::optional<StationResponse> StationResponse::fromMap(const Json &map) {
-    if (map.is_null()) {
-        return std::nullopt;
-    }
-    StationResponse response;
-    if (const Json *data = rj::lenientList(map, "data")) {
-        response.data = stationReadList(*data, "StationResponse");
-    }
-    response.readResponse(map);
-    response.lastPageLoaded = false;
-    return response;
+    return rj::readListResponse<StationResponse>(
+        map, [](const Json &listed) -> std::optional<std::vector<Station>> {
+            if (const Json *data = rj::lenientList(listed, "data")) {
+                return stationReadList(*data, "StationResponse");
+            }
+            return std::nullopt;
+        });
 }
 
 Json StationResponse::toMap() const {
