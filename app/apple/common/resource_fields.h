@@ -4,6 +4,7 @@
 // and lists. Templates, so kept out of the resource headers: only the
 // resources' own sources include this.
 
+#include "app/apple/common/resource.h"
 #include "app/apple/common/resource_json.h"
 
 #include <memory>
@@ -145,3 +146,22 @@ template <typename Response, typename ReadData>
 }
 
 } // namespace lirva::app::apple::resource_json
+
+namespace lirva::app::apple {
+
+template <typename Attributes>
+Json Resource::resourceMap(const Attributes &attributes) const {
+    Json map = Json::object();
+    writeResource(map);
+    resource_json::putModel(map, "attributes", attributes);
+    return map;
+}
+
+template <typename Attributes, typename Relationships>
+Json Resource::resourceMap(const Attributes &attributes, const Relationships &relationships) const {
+    Json map = resourceMap(attributes);
+    resource_json::putModel(map, "relationships", relationships);
+    return map;
+}
+
+} // namespace lirva::app::apple

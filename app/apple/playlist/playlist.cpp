@@ -81,11 +81,7 @@ std::optional<Playlist> Playlist::fromDtoMap(const Json &map) {
 }
 
 Json Playlist::toMap() const {
-    Json map = Json::object();
-    writeResource(map);
-    rj::putModel(map, "attributes", attributes);
-    rj::putModel(map, "relationships", relationships);
-    return map;
+    return resourceMap(attributes, relationships);
 }
 
 Json Playlist::toSync() const {

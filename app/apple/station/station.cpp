@@ -47,10 +47,7 @@ Station Station::fromMap(const Json &map) {
 }
 
 Json Station::toMap() const {
-    Json map = Json::object();
-    writeResource(map);
-    rj::putModel(map, "attributes", attributes);
-    return map;
+    return resourceMap(attributes);
 }
 
 StationRelationship StationRelationship::fromMap(const Json &map) {
