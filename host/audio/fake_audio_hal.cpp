@@ -135,50 +135,48 @@ std::optional<bool> FakeAudioHal::isSettable(AudioDeviceId device, AudioControl 
     return found->settable;
 }
 
-std::optional<float> FakeAudioHal::volume(AudioDeviceId device, AudioElement element) {
+template <typename T>
+std::optional<T> FakeAudioHal::readControl(AudioDeviceId device, AudioControl kind,
+                                           AudioElement element, T FakeAudioControl::*value) {
     const QMutexLocker lock(&m_mutex);
-    const FakeAudioControl *found = control(device, AudioControl::volume, element);
+    const FakeAudioControl *found = control(device, kind, element);
     if (found == nullptr || found->readFails) {
         return std::nullopt;
     }
-    return found->volume;
+    return found->*value;
+}
+
+template <typename T>
+bool FakeAudioHal::writeControl(AudioDeviceId device, AudioControl kind, AudioElement element,
+                                T FakeAudioControl::*field, T value) {
+    {
+        const QMutexLocker lock(&m_mutex);
+        FakeAudioControl *found = control(device, kind, element);
+        if (found == nullptr || found->writeFails || !found->settable) {
+            return false;
+        }
+        found->*field = value;
+        m_writes.push_back(Write{device, kind, element, static_cast<float>(value)});
+    }
+    notifyDevice(device, kind == AudioControl::volume ? DeviceAudioProperty::volume
+                                                      : DeviceAudioProperty::mute);
+    return true;
+}
+
+std::optional<float> FakeAudioHal::volume(AudioDeviceId device, AudioElement element) {
+    return readControl(device, AudioControl::volume, element, &FakeAudioControl::volume);
 }
 
 bool FakeAudioHal::setVolume(AudioDeviceId device, AudioElement element, float value) {
-    {
-        const QMutexLocker lock(&m_mutex);
-        FakeAudioControl *found = control(device, AudioControl::volume, element);
-        if (found == nullptr || found->writeFails || !found->settable) {
-            return false;
-        }
-        found->volume = value;
-        m_writes.push_back(Write{device, AudioControl::volume, element, value});
-    }
-    notifyDevice(device, DeviceAudioProperty::volume);
-    return true;
+    return writeControl(device, AudioControl::volume, element, &FakeAudioControl::volume, value);
 }
 
 std::optional<bool> FakeAudioHal::muted(AudioDeviceId device, AudioElement element) {
-    const QMutexLocker lock(&m_mutex);
-    const FakeAudioControl *found = control(device, AudioControl::mute, element);
-    if (found == nullptr || found->readFails) {
-        return std::nullopt;
-    }
-    return found->muted;
+    return readControl(device, AudioControl::mute, element, &FakeAudioControl::muted);
 }
 
 bool FakeAudioHal::setMuted(AudioDeviceId device, AudioElement element, bool muted) {
-    {
-        const QMutexLocker lock(&m_mutex);
-        FakeAudioControl *found = control(device, AudioControl::mute, element);
-        if (found == nullptr || found->writeFails || !found->settable) {
-            return false;
-        }
-        found->muted = muted;
-        m_writes.push_back(Write{device, AudioControl::mute, element, muted ? 1.0F : 0.0F});
-    }
-    notifyDevice(device, DeviceAudioProperty::mute);
-    return true;
+    return writeControl(device, AudioControl::mute, element, &FakeAudioControl::muted, muted);
 }
 
 AudioListenerId FakeAudioHal::addSystemListener(SystemAudioProperty property, QObject *context,

@@ -95,6 +95,15 @@ private:
     };
 
     FakeAudioControl *control(AudioDeviceId device, AudioControl control, AudioElement element);
+    // A control's value; none when it is missing or its read fails.
+    template <typename T>
+    std::optional<T> readControl(AudioDeviceId device, AudioControl kind, AudioElement element,
+                                 T FakeAudioControl::*value);
+    // Sets a control's value, records the write and tells the device's
+    // listeners; false when it is missing, not settable or its write fails.
+    template <typename T>
+    bool writeControl(AudioDeviceId device, AudioControl kind, AudioElement element,
+                      T FakeAudioControl::*field, T value);
     void post(AudioDeviceId device, bool system, int property);
 
     mutable QMutex m_mutex;

@@ -1,5 +1,7 @@
 #include "host/identity/system_keychain.h"
 
+#include "host/identity/keychain_job.h"
+
 #include "toolkit/value.h"
 
 #include <QtCore/QDir>
@@ -24,27 +26,32 @@ Q_LOGGING_CATEGORY(lcIdentity, "lirva.host.identity")
 
 constexpr auto kSecretServiceName = "org.freedesktop.secrets";
 
-// What a finished job left behind. Shared with the job's finished handler,
-// which may run after runSecretJob gave up waiting.
-struct SecretJobOutcome {
-    bool finished = false;
-    QKeychain::Error error = QKeychain::NoError;
-    QByteArray data;
-};
+// A store that did not answer in time is an error of its own.
+KeychainJobOutcome runSecretJob(QKeychain::Job *job, int timeoutMs) {
+    std::optional<KeychainJobOutcome> outcome = runKeychainJob(job, timeoutMs);
+    if (!outcome) {
+        throw IdentityError::keychain(keychain_status::kTimedOut);
+    }
+    return std::move(*outcome);
+}
 
-// Runs a keychain job on the calling (worker) thread, waiting at most
-// `timeoutMs`. The job owns itself: it deletes itself once it has finished,
-// also when that happens after a time-out, so a late answer never reaches a
-// destroyed job or a finished wait.
-SecretJobOutcome runSecretJob(QKeychain::Job *job, int timeoutMs) {
-    const auto outcome = std::make_shared<SecretJobOutcome>();
+} // namespace
+
+std::optional<KeychainJobOutcome> runKeychainJob(QKeychain::Job *job, int timeoutMs) {
+    // Shared with the job's finished handler, which may run after the wait
+    // gave up.
+    struct Shared {
+        bool finished = false;
+        KeychainJobOutcome outcome;
+    };
+    const auto shared = std::make_shared<Shared>();
     QEventLoop loop;
     const QPointer<QEventLoop> waiting(&loop);
-    QObject::connect(job, &QKeychain::Job::finished, job, [outcome, waiting](QKeychain::Job *done) {
-        outcome->finished = true;
-        outcome->error = done->error();
+    QObject::connect(job, &QKeychain::Job::finished, job, [shared, waiting](QKeychain::Job *done) {
+        shared->finished = true;
+        shared->outcome.error = done->error();
         if (const auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(done)) {
-            outcome->data = read->binaryData();
+            shared->outcome.data = read->binaryData();
         }
         if (waiting) {
             waiting->quit();
@@ -56,16 +63,14 @@ SecretJobOutcome runSecretJob(QKeychain::Job *job, int timeoutMs) {
     job->setAutoDelete(true);
     job->start();
     limit.start(timeoutMs);
-    if (!outcome->finished) {
+    if (!shared->finished) {
         loop.exec();
     }
-    if (!outcome->finished) {
-        throw IdentityError::keychain(keychain_status::kTimedOut);
+    if (!shared->finished) {
+        return std::nullopt;
     }
-    return *outcome;
+    return shared->outcome;
 }
-
-} // namespace
 
 bool secretServiceOnSessionBus() {
     const QDBusConnection bus = QDBusConnection::sessionBus();
@@ -84,7 +89,7 @@ bool secretServiceOnSessionBus() {
 std::optional<QByteArray> SecretServiceKeychain::read() {
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(QLatin1String(kAccount));
-    const SecretJobOutcome outcome = runSecretJob(job, m_timeoutMs);
+    const KeychainJobOutcome outcome = runSecretJob(job, m_timeoutMs);
     if (outcome.error == QKeychain::EntryNotFound) {
         return std::nullopt;
     }
@@ -108,7 +113,7 @@ void SecretServiceKeychain::update(const QByteArray &data) {
     auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(QLatin1String(kAccount));
     job->setBinaryData(data);
-    const SecretJobOutcome outcome = runSecretJob(job, m_timeoutMs);
+    const KeychainJobOutcome outcome = runSecretJob(job, m_timeoutMs);
     if (outcome.error != QKeychain::NoError) {
         throw IdentityError::keychain(outcome.error);
     }

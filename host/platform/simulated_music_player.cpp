@@ -170,52 +170,27 @@ void SimulatedMusicPlayer::stop() {
 }
 
 QCoro::Task<void> SimulatedMusicPlayer::playAsync() {
-    QPointer<SimulatedMusicPlayer> self(this);
-    record(QStringLiteral("play"));
-    co_await applyFaultAsync(Operation::Play);
-    if (!self) {
-        throw playerGoneError();
-    }
+    co_await beginAsync(Operation::Play, "play");
     doPlay();
 }
 
 QCoro::Task<void> SimulatedMusicPlayer::prepareToPlayAsync() {
-    QPointer<SimulatedMusicPlayer> self(this);
-    record(QStringLiteral("prepareToPlay"));
-    co_await applyFaultAsync(Operation::PrepareToPlay);
-    if (!self) {
-        throw playerGoneError();
-    }
+    co_await beginAsync(Operation::PrepareToPlay, "prepareToPlay");
     doPrepare();
 }
 
 QCoro::Task<void> SimulatedMusicPlayer::skipToNextEntryAsync() {
-    QPointer<SimulatedMusicPlayer> self(this);
-    record(QStringLiteral("skipToNextEntry"));
-    co_await applyFaultAsync(Operation::SkipToNext);
-    if (!self) {
-        throw playerGoneError();
-    }
+    co_await beginAsync(Operation::SkipToNext, "skipToNextEntry");
     doSkipToNext();
 }
 
 QCoro::Task<void> SimulatedMusicPlayer::skipToPreviousEntryAsync() {
-    QPointer<SimulatedMusicPlayer> self(this);
-    record(QStringLiteral("skipToPreviousEntry"));
-    co_await applyFaultAsync(Operation::SkipToPrevious);
-    if (!self) {
-        throw playerGoneError();
-    }
+    co_await beginAsync(Operation::SkipToPrevious, "skipToPreviousEntry");
     doSkipToPrevious();
 }
 
 QCoro::Task<void> SimulatedMusicPlayer::insertAtTailAsync(Song song) {
-    QPointer<SimulatedMusicPlayer> self(this);
-    record(QStringLiteral("insertAtTail"), song.id);
-    co_await applyFaultAsync(Operation::InsertAtTail);
-    if (!self) {
-        throw playerGoneError();
-    }
+    co_await beginAsync(Operation::InsertAtTail, "insertAtTail", song.id);
     if (!canPlay(song)) {
         throw PlayerError(QString::fromLatin1(error_domain::kPlayer), 3,
                           QStringLiteral("The item cannot be played."));
@@ -267,6 +242,16 @@ std::optional<SimulatedMusicPlayer::Fault> SimulatedMusicPlayer::takeFault(Opera
     Fault fault = *it;
     m_faults.erase(it);
     return fault;
+}
+
+QCoro::Task<void> SimulatedMusicPlayer::beginAsync(Operation operation, const char *name,
+                                                   QString songIds) {
+    QPointer<SimulatedMusicPlayer> self(this);
+    record(QString::fromLatin1(name), songIds);
+    co_await applyFaultAsync(operation);
+    if (!self) {
+        throw playerGoneError();
+    }
 }
 
 QCoro::Task<void> SimulatedMusicPlayer::applyFaultAsync(Operation operation) {

@@ -130,6 +130,10 @@ private:
         qint64 delayMs = 0;
     };
 
+    // Records the call `name` (with the songs it names) and plays the fault
+    // scripted for `operation`; raises the player-gone error when the player
+    // went while the fault held the call.
+    QCoro::Task<void> beginAsync(Operation operation, const char *name, QString songIds = {});
     QCoro::Task<void> applyFaultAsync(Operation operation);
     std::optional<Fault> takeFault(Operation operation);
 

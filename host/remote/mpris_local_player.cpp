@@ -4,6 +4,7 @@
 #include "host/platform/player_error.h"
 #include "host/remote/media_key_event_filter.h"
 #include "host/remote/mpris_adaptors.h"
+#include "host/remote/mpris_bus.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLoggingCategory>
@@ -24,9 +25,6 @@ namespace lirva::host::remote {
 namespace {
 
 Q_LOGGING_CATEGORY(lcLocalMpris, "lirva.host.mpris.local")
-
-constexpr auto kLocalServiceName = "org.mpris.MediaPlayer2.lirva";
-constexpr auto kLocalObjectPath = "/org/mpris/MediaPlayer2";
 
 // A player call the player may refuse (no queue yet): logged, never thrown
 // across the bus.
@@ -80,23 +78,15 @@ bool MprisLocalPlayer::start() {
         qCInfo(lcLocalMpris) << "no session bus: the desktop's media controls cannot reach us";
         return false;
     }
-    auto *object = new QObject(this);
-    new MprisRootAdaptor(object);
-    new MprisLocalPlayerAdaptor(object, *this);
-    const QString path = QString::fromLatin1(kLocalObjectPath);
-    if (!connection.registerObject(path, object) ||
-        !connection.registerService(QString::fromLatin1(kLocalServiceName))) {
-        qCInfo(lcLocalMpris) << "the media player name is taken:"
-                             << connection.lastError().message();
-        connection.unregisterObject(path);
-        delete object;
+    QObject *object = mpris_bus::publish(
+        connection, this, [this](QObject *on) { new MprisLocalPlayerAdaptor(on, *this); },
+        &lcLocalMpris);
+    if (object == nullptr) {
         return false;
     }
     m_connection = connection;
     m_object = object;
-    m_publishedStatus = playbackStatus();
-    m_publishedMetadata = metadata();
-    m_publishedCanSeek = canSeek();
+    m_published = {playbackStatus(), metadata(), canSeek()};
     installKeys();
     return true;
 }
@@ -131,11 +121,7 @@ void MprisLocalPlayer::installKeys() {
 
 void MprisLocalPlayer::stop() {
     m_started = false;
-    if (m_connection) {
-        m_connection->unregisterService(QString::fromLatin1(kLocalServiceName));
-        m_connection->unregisterObject(QString::fromLatin1(kLocalObjectPath));
-        m_connection.reset();
-    }
+    mpris_bus::release(m_connection);
     delete m_keyFilter; // also leaves the application's filter list
     m_keyFilter = nullptr;
     delete m_object;
@@ -302,8 +288,8 @@ void MprisLocalPlayer::seekTo(qlonglong positionUs) {
         return;
     }
     QDBusMessage signal = QDBusMessage::createSignal(
-        QString::fromLatin1(kLocalObjectPath), QStringLiteral("org.mpris.MediaPlayer2.Player"),
-        QStringLiteral("Seeked"));
+        QString::fromLatin1(mpris_bus::kObjectPath),
+        QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Seeked"));
     signal << this->positionUs();
     m_connection->send(signal);
 }
@@ -312,32 +298,8 @@ void MprisLocalPlayer::announce() {
     if (!m_connection || m_object == nullptr) {
         return;
     }
-    QVariantMap changed;
-    const QString status = playbackStatus();
-    if (status != m_publishedStatus) {
-        m_publishedStatus = status;
-        changed.insert(QStringLiteral("PlaybackStatus"), status);
-    }
-    const QVariantMap metadata = this->metadata();
-    if (metadata != m_publishedMetadata) {
-        m_publishedMetadata = metadata;
-        changed.insert(QStringLiteral("Metadata"), metadata);
-    }
-    if (canSeek() != m_publishedCanSeek) {
-        m_publishedCanSeek = canSeek();
-        changed.insert(QStringLiteral("CanSeek"), m_publishedCanSeek);
-    }
-    if (changed.isEmpty()) {
-        return;
-    }
-    QDBusMessage signal = QDBusMessage::createSignal(
-        QString::fromLatin1(kLocalObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("PropertiesChanged"));
-    signal << QStringLiteral("org.mpris.MediaPlayer2.Player") << changed << QStringList();
-    if (!m_connection->send(signal)) {
-        qCInfo(lcLocalMpris) << "the player's changes could not be announced:"
-                             << m_connection->lastError().message();
-    }
+    mpris_bus::announce(*m_connection, m_published.changes(playbackStatus(), metadata(), canSeek()),
+                        &lcLocalMpris);
 }
 
 // ---- the capture shares the name ----

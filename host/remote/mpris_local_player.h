@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/remote/mpris_bus.h"
 #include "host/remote/remote_media_key_monitor.h"
 
 #include <QtCore/QObject>
@@ -87,9 +88,7 @@ private:
     QObject *m_keyFilter = nullptr;
     bool m_suspended = false;
     bool m_started = false;
-    QString m_publishedStatus;
-    QVariantMap m_publishedMetadata;
-    bool m_publishedCanSeek = false;
+    mpris_bus::Published m_published;
 };
 
 // org.mpris.MediaPlayer2.Player over the program's own player.

@@ -2,6 +2,7 @@
 
 #include "host/remote/media_key_event_filter.h"
 #include "host/remote/mpris_adaptors.h"
+#include "host/remote/mpris_bus.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -106,22 +107,15 @@ bool MprisMediaKeyMonitor::start(MediaKeyHandler handler) {
         stop();
         return false;
     }
-    auto *player = new QObject(this);
-    new MprisRootAdaptor(player);
-    new MprisPlayerAdaptor(player, *this);
-    const QString path = QString::fromLatin1(kObjectPath);
-    if (!connection.registerObject(path, player) ||
-        !connection.registerService(QString::fromLatin1(kServiceName))) {
-        qCInfo(lcMpris) << "the media player name is taken:" << connection.lastError().message();
-        connection.unregisterObject(path);
-        delete player;
+    QObject *player = mpris_bus::publish(
+        connection, this, [this](QObject *on) { new MprisPlayerAdaptor(on, *this); }, &lcMpris);
+    if (player == nullptr) {
         stop();
         return false;
     }
     m_connection = connection;
     m_player = player;
-    m_publishedStatus = playbackStatus();
-    m_publishedMetadata = metadata();
+    m_published = {playbackStatus(), metadata()};
     // The focused window gets the keys no player took.
     if (QCoreApplication::instance() != nullptr) {
         m_keyFilter = new MediaKeyEventFilter(m_handler, this);
@@ -131,11 +125,7 @@ bool MprisMediaKeyMonitor::start(MediaKeyHandler handler) {
 }
 
 void MprisMediaKeyMonitor::stop() {
-    if (m_connection) {
-        m_connection->unregisterService(QString::fromLatin1(kServiceName));
-        m_connection->unregisterObject(QString::fromLatin1(kObjectPath));
-        m_connection.reset();
-    }
+    mpris_bus::release(m_connection);
     delete m_keyFilter; // also leaves the application's filter list
     m_keyFilter = nullptr;
     delete m_player;
@@ -147,28 +137,7 @@ void MprisMediaKeyMonitor::stateChanged() {
     if (!m_connection || m_player == nullptr) {
         return;
     }
-    QVariantMap changed;
-    const QString status = playbackStatus();
-    if (status != m_publishedStatus) {
-        m_publishedStatus = status;
-        changed.insert(QStringLiteral("PlaybackStatus"), status);
-    }
-    const QVariantMap metadata = this->metadata();
-    if (metadata != m_publishedMetadata) {
-        m_publishedMetadata = metadata;
-        changed.insert(QStringLiteral("Metadata"), metadata);
-    }
-    if (changed.isEmpty()) {
-        return;
-    }
-    QDBusMessage signal = QDBusMessage::createSignal(
-        QString::fromLatin1(kObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("PropertiesChanged"));
-    signal << QStringLiteral("org.mpris.MediaPlayer2.Player") << changed << QStringList();
-    if (!m_connection->send(signal)) {
-        qCInfo(lcMpris) << "the player's changes could not be announced:"
-                        << m_connection->lastError().message();
-    }
+    mpris_bus::announce(*m_connection, m_published.changes(playbackStatus(), metadata()), &lcMpris);
 }
 
 void MprisMediaKeyMonitor::press(quint16 keyCode) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/remote/mpris_bus.h"
 #include "host/remote/remote_media_key_monitor.h"
 #include "toolkit/value.h"
 
@@ -25,8 +26,8 @@ class MprisMediaKeyMonitor final
     , public RemoteMediaKeyMonitor {
     Q_OBJECT
 public:
-    static constexpr auto kServiceName = "org.mpris.MediaPlayer2.lirva";
-    static constexpr auto kObjectPath = "/org/mpris/MediaPlayer2";
+    static constexpr auto kServiceName = mpris_bus::kServiceName;
+    static constexpr auto kObjectPath = mpris_bus::kObjectPath;
 
     // `connection` is the bus to register on (the session bus in the program).
     explicit MprisMediaKeyMonitor(std::function<QDBusConnection()> connection,
@@ -62,8 +63,7 @@ private:
     MediaKeyHandler m_handler;
     double m_volume = 0.5;
     // What listeners were last told (or read at registration).
-    QString m_publishedStatus;
-    QVariantMap m_publishedMetadata;
+    mpris_bus::Published m_published;
 };
 
 } // namespace lirva::host::remote

@@ -1,56 +1,21 @@
 #include "host/secure_storage/secret_items.h"
 
+#include "host/identity/keychain_job.h"
 #include "host/identity/system_keychain.h"
 
-#include <QtCore/QEventLoop>
-#include <QtCore/QPointer>
-#include <QtCore/QTimer>
-
 #include <qt6keychain/keychain.h>
-
-#include <memory>
 
 namespace lirva::host::secure_storage {
 
 namespace {
 
-// What a finished job left behind; shared with its finished handler, which
-// may run after the wait gave up.
-struct SecretItemsOutcome {
-    bool finished = false;
-    QKeychain::Error error = QKeychain::NoError;
-    QByteArray data;
-};
-
-// Runs one keychain job on the calling (worker) thread, at most `timeoutMs`;
-// the job deletes itself once it is done, however late.
-SecretItemsOutcome secretItemsRun(QKeychain::Job *job, int timeoutMs) {
-    const auto outcome = std::make_shared<SecretItemsOutcome>();
-    QEventLoop loop;
-    const QPointer<QEventLoop> waiting(&loop);
-    QObject::connect(job, &QKeychain::Job::finished, job, [outcome, waiting](QKeychain::Job *done) {
-        outcome->finished = true;
-        outcome->error = done->error();
-        if (const auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(done)) {
-            outcome->data = read->binaryData();
-        }
-        if (waiting) {
-            waiting->quit();
-        }
-    });
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    job->setAutoDelete(true);
-    job->start();
-    limit.start(timeoutMs);
-    if (!outcome->finished) {
-        loop.exec();
-    }
-    if (!outcome->finished) {
+// A store that did not answer in time failed the call.
+identity::KeychainJobOutcome secretItemsRun(QKeychain::Job *job, int timeoutMs) {
+    std::optional<identity::KeychainJobOutcome> outcome = identity::runKeychainJob(job, timeoutMs);
+    if (!outcome) {
         throw SecretItemsError(SecretItemsError::Kind::failed, "the secret store did not answer");
     }
-    return *outcome;
+    return std::move(*outcome);
 }
 
 } // namespace
@@ -69,7 +34,7 @@ std::optional<QByteArray> SecretServiceItems::read(const QString &key) {
     }
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
-    const SecretItemsOutcome outcome = secretItemsRun(job, kTimeoutMs);
+    const identity::KeychainJobOutcome outcome = secretItemsRun(job, kTimeoutMs);
     if (outcome.error == QKeychain::EntryNotFound) {
         return std::nullopt;
     }
@@ -86,7 +51,7 @@ void SecretServiceItems::write(const QString &key, const QByteArray &value) {
     auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setBinaryData(value);
-    const SecretItemsOutcome outcome = secretItemsRun(job, kTimeoutMs);
+    const identity::KeychainJobOutcome outcome = secretItemsRun(job, kTimeoutMs);
     if (outcome.error == QKeychain::NoBackendAvailable) {
         throw SecretItemsError(SecretItemsError::Kind::unavailable, "no secret store");
     }
@@ -101,7 +66,7 @@ void SecretServiceItems::remove(const QString &key) {
     }
     auto *job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
-    const SecretItemsOutcome outcome = secretItemsRun(job, kTimeoutMs);
+    const identity::KeychainJobOutcome outcome = secretItemsRun(job, kTimeoutMs);
     if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound) {
         throw SecretItemsError(SecretItemsError::Kind::failed, "the secret store refused a delete");
     }

@@ -41,6 +41,16 @@ namespace {
 using Metrics = TokenDialogMetrics;
 using Outcome = platform::MusicCredentialPrompt::Outcome;
 
+// A section of the dialog's column (a field with its label, the buttons' row):
+// its items a label gap apart, placed after what the column holds so far.
+template <typename Box>
+Box *tokenDialogSection(QLayout *column) {
+    auto *section = new Box;
+    section->setSpacing(Metrics::kLabelGap);
+    static_cast<QVBoxLayout *>(column)->addLayout(section);
+    return section;
+}
+
 // A token may be up to 8 KiB long; the field takes one character more, so
 // that a longer paste is refused with its reason rather than cut short.
 constexpr int kTokenFieldMaxLength = 8 * 1024 + 1;
@@ -225,8 +235,7 @@ void MusicTokenDialog::setupHelp(QLayout *column) {
 
 void MusicTokenDialog::setupToken(QLayout *column) {
     const TokenDialogTexts &texts = m_options.texts;
-    auto *section = new QVBoxLayout;
-    section->setSpacing(Metrics::kLabelGap);
+    auto *section = tokenDialogSection<QVBoxLayout>(column);
     auto *label = tokenDialogLabel(texts.tokenLabel, QStringLiteral("token_dialog_token_label"),
                                    Metrics::kLabelSize, QFont::DemiBold, this);
     m_token = new QLineEdit(this);
@@ -262,13 +271,11 @@ void MusicTokenDialog::setupToken(QLayout *column) {
     section->addWidget(m_token);
     section->addWidget(m_showToken);
     section->addWidget(m_error);
-    static_cast<QVBoxLayout *>(column)->addLayout(section);
 }
 
 void MusicTokenDialog::setupStorefront(QLayout *column) {
     const TokenDialogTexts &texts = m_options.texts;
-    auto *section = new QVBoxLayout;
-    section->setSpacing(Metrics::kLabelGap);
+    auto *section = tokenDialogSection<QVBoxLayout>(column);
     auto *label =
         tokenDialogLabel(texts.storefrontLabel, QStringLiteral("token_dialog_storefront_label"),
                          Metrics::kLabelSize, QFont::DemiBold, this);
@@ -289,13 +296,12 @@ void MusicTokenDialog::setupStorefront(QLayout *column) {
     label->setBuddy(m_storefront);
     section->addWidget(label);
     section->addWidget(m_storefront);
-    static_cast<QVBoxLayout *>(column)->addLayout(section);
 }
 
 void MusicTokenDialog::setupButtons(QLayout *column) {
     const TokenDialogTexts &texts = m_options.texts;
-    auto *row = new QHBoxLayout;
-    row->setSpacing(Metrics::kLabelGap);
+    static_cast<QVBoxLayout *>(column)->addSpacing(Metrics::kLabelGap);
+    auto *row = tokenDialogSection<QHBoxLayout>(column);
     const auto button = [this](const QString &text, const QString &name) {
         auto *made = new QPushButton(text, this);
         made->setObjectName(name);
@@ -319,8 +325,6 @@ void MusicTokenDialog::setupButtons(QLayout *column) {
     row->addStretch(1);
     row->addWidget(cancelButton);
     row->addWidget(m_connect);
-    static_cast<QVBoxLayout *>(column)->addSpacing(Metrics::kLabelGap);
-    static_cast<QVBoxLayout *>(column)->addLayout(row);
 }
 
 void MusicTokenDialog::applyTheme() {

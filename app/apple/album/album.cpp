@@ -144,11 +144,7 @@ Album Album::fromDtoMap(const Json &map) {
 }
 
 Json Album::toMap() const {
-    Json map = Json::object();
-    writeResource(map);
-    rj::putModel(map, "attributes", attributes);
-    rj::putModel(map, "relationships", relationships);
-    return map;
+    return resourceMap(attributes, relationships);
 }
 
 bool Album::operator==(const Album &other) const {

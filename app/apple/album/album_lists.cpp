@@ -32,28 +32,16 @@ AlbumRelationship AlbumRelationship::fromMap(const Json &map, const ReadContext 
 }
 
 Json AlbumRelationship::toMap() const {
-    Json map = Json::object();
-    map["data"] = rj::mapList(data);
-    return map;
+    return rj::dataMap(data);
 }
 
 std::optional<AlbumResponse> AlbumResponse::fromMap(const Json &map, const ReadContext &context) {
-    if (map.is_null()) {
-        return std::nullopt;
-    }
-    AlbumResponse response;
-    if (!rj::at(map, "data").is_null()) {
-        response.data = albumListsRead(map, context);
-    }
-    response.readResponse(map);
-    response.lastPageLoaded = false;
-    return response;
+    return rj::readListResponse<AlbumResponse>(
+        map, [&context](const Json &listed) { return albumListsRead(listed, context); });
 }
 
 Json AlbumResponse::toMap() const {
-    Json map = Json::object();
-    rj::putModels(map, "data", data);
-    return map;
+    return rj::dataMap(data);
 }
 
 std::optional<qint64> AlbumResponse::releaseKey(const Album &album) {

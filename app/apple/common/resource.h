@@ -36,6 +36,14 @@ protected:
     void readResource(const Json &map);
     // Writes "id", "type" and "href", in that order; absent ones not at all.
     void writeResource(Json &map) const;
+    // The whole map form of a resource: its own keys as above, then
+    // "attributes" and "relationships" (absent ones not at all). Defined
+    // with the reading and writing steps, in resource_fields.h.
+    template <typename Attributes>
+    [[nodiscard]] Json resourceMap(const Attributes &attributes) const;
+    template <typename Attributes, typename Relationships>
+    [[nodiscard]] Json resourceMap(const Attributes &attributes,
+                                   const Relationships &relationships) const;
 };
 
 // Base of one relationship of a resource (its "data" is the subclass's).

@@ -4,6 +4,7 @@
 // and lists. Templates, so kept out of the resource headers: only the
 // resources' own sources include this.
 
+#include "app/apple/common/resource.h"
 #include "app/apple/common/resource_json.h"
 
 #include <memory>
@@ -110,4 +111,57 @@ void putModels(Json &map, std::string_view key, const std::optional<std::vector<
     }
 }
 
+// The map form of what writes nothing but its entries, under "data" (a list
+// response, or a relationship without links): an absent list writes none.
+template <typename T>
+[[nodiscard]] Json dataMap(const std::optional<std::vector<T>> &data) {
+    Json map = Json::object();
+    putModels(map, "data", data);
+    return map;
+}
+
+// As above for a list that is always there, empty or not.
+template <typename T>
+[[nodiscard]] Json dataMap(const std::vector<T> &data) {
+    Json map = Json::object();
+    map["data"] = mapList(data);
+    return map;
+}
+
+// A list response: none for null. Its entries are what `readData` makes of
+// the map when "data" is there and not null (else none), then come its links
+// and the entries a response never keeps; no page is known to be the last.
+template <typename Response, typename ReadData>
+[[nodiscard]] std::optional<Response> readListResponse(const Json &map, ReadData readData) {
+    if (map.is_null()) {
+        return std::nullopt;
+    }
+    Response response;
+    if (!at(map, "data").is_null()) {
+        response.data = readData(map);
+    }
+    response.readResponse(map);
+    response.lastPageLoaded = false;
+    return response;
+}
+
 } // namespace lirva::app::apple::resource_json
+
+namespace lirva::app::apple {
+
+template <typename Attributes>
+Json Resource::resourceMap(const Attributes &attributes) const {
+    Json map = Json::object();
+    writeResource(map);
+    resource_json::putModel(map, "attributes", attributes);
+    return map;
+}
+
+template <typename Attributes, typename Relationships>
+Json Resource::resourceMap(const Attributes &attributes, const Relationships &relationships) const {
+    Json map = resourceMap(attributes);
+    resource_json::putModel(map, "relationships", relationships);
+    return map;
+}
+
+} // namespace lirva::app::apple

@@ -52,11 +52,7 @@ std::optional<Curator> Curator::fromMap(const Json &map, const ReadContext &cont
 }
 
 Json Curator::toMap() const {
-    Json map = Json::object();
-    writeResource(map);
-    rj::putModel(map, "attributes", attributes);
-    rj::putModel(map, "relationships", relationships);
-    return map;
+    return resourceMap(attributes, relationships);
 }
 
 CuratorRelationship CuratorRelationship::fromMap(const Json &map, const ReadContext &context) {
@@ -70,9 +66,7 @@ CuratorRelationship CuratorRelationship::fromMap(const Json &map, const ReadCont
 }
 
 Json CuratorRelationship::toMap() const {
-    Json map = Json::object();
-    rj::putModels(map, "data", data);
-    return map;
+    return rj::dataMap(data);
 }
 
 Json CuratorRelationship::toSync() const {

@@ -81,11 +81,7 @@ std::optional<Playlist> Playlist::fromDtoMap(const Json &map) {
 }
 
 Json Playlist::toMap() const {
-    Json map = Json::object();
-    writeResource(map);
-    rj::putModel(map, "attributes", attributes);
-    rj::putModel(map, "relationships", relationships);
-    return map;
+    return resourceMap(attributes, relationships);
 }
 
 Json Playlist::toSync() const {
@@ -146,22 +142,13 @@ Json PlaylistRelationship::toMap() const {
 
 std::optional<PlaylistResponse> PlaylistResponse::fromMap(const Json &map,
                                                           const ReadContext &context) {
-    if (map.is_null()) {
-        return std::nullopt;
-    }
-    PlaylistResponse response;
-    if (!rj::at(map, "data").is_null()) {
-        response.data = PlaylistRelationship::fromMap(map, context).data;
-    }
-    response.readResponse(map);
-    response.lastPageLoaded = false;
-    return response;
+    return rj::readListResponse<PlaylistResponse>(map, [&context](const Json &listed) {
+        return PlaylistRelationship::fromMap(listed, context).data;
+    });
 }
 
 Json PlaylistResponse::toMap() const {
-    Json map = Json::object();
-    rj::putModels(map, "data", data);
-    return map;
+    return rj::dataMap(data);
 }
 
 PlaylistRelationships PlaylistRelationships::fromMap(const Json &map, const ReadContext &context) {

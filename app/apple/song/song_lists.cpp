@@ -30,9 +30,7 @@ std::optional<SongResponse> SongResponse::fromMap(const Json &map, const ReadCon
 }
 
 Json SongResponse::toMap() const {
-    Json map = Json::object();
-    rj::putModels(map, "data", data);
-    return map;
+    return rj::dataMap(data);
 }
 
 bool SongResponse::operator==(const SongResponse &other) const {

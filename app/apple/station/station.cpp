@@ -47,10 +47,7 @@ Station Station::fromMap(const Json &map) {
 }
 
 Json Station::toMap() const {
-    Json map = Json::object();
-    writeResource(map);
-    rj::putModel(map, "attributes", attributes);
-    return map;
+    return resourceMap(attributes);
 }
 
 StationRelationship StationRelationship::fromMap(const Json &map) {
@@ -63,28 +60,21 @@ StationRelationship StationRelationship::fromMap(const Json &map) {
 }
 
 Json StationRelationship::toMap() const {
-    Json map = Json::object();
-    map["data"] = rj::mapList(data);
-    return map;
+    return rj::dataMap(data);
 }
 
 std::optional<StationResponse> StationResponse::fromMap(const Json &map) {
-    if (map.is_null()) {
-        return std::nullopt;
-    }
-    StationResponse response;
-    if (const Json *data = rj::lenientList(map, "data")) {
-        response.data = stationReadList(*data, "StationResponse");
-    }
-    response.readResponse(map);
-    response.lastPageLoaded = false;
-    return response;
+    return rj::readListResponse<StationResponse>(
+        map, [](const Json &listed) -> std::optional<std::vector<Station>> {
+            if (const Json *data = rj::lenientList(listed, "data")) {
+                return stationReadList(*data, "StationResponse");
+            }
+            return std::nullopt;
+        });
 }
 
 Json StationResponse::toMap() const {
-    Json map = Json::object();
-    rj::putModels(map, "data", data);
-    return map;
+    return rj::dataMap(data);
 }
 
 } // namespace lirva::app::apple

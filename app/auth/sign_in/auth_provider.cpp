@@ -244,6 +244,18 @@ authLookupStorefront(std::shared_ptr<ProviderState> state, AuthModel model) {
         utils::L10NMessage::defaultOnly(QStringLiteral("Error load store front")));
 }
 
+// One poll of the host: waits `intervalMs`, then takes the token the host
+// has by now. None when it had one, else the host's login report.
+QCoro::Task<std::optional<toolkit::Value>> authPollHost(std::shared_ptr<ProviderState> state,
+                                                        AuthModel *model, qint64 intervalMs) {
+    co_await state->deps.scheduler->sleepAsync(intervalMs);
+    model->userToken = co_await state->deps.audio->tryGetUserTokenAsync();
+    if (model->hasUserToken()) {
+        co_return std::nullopt;
+    }
+    co_return co_await state->deps.audio->getLoginResAsync();
+}
+
 // The host is asked for a new token (the saved one was refused) and polled
 // for it once a second. A report of the host ends the polling at once: the
 // user closed or refused the prompt, and no token is coming.
@@ -253,18 +265,14 @@ QCoro::Task<void> authForcedRefresh(std::shared_ptr<ProviderState> state, AuthMo
         co_await state->deps.audio->fetchUserTokenAsync(model->developerToken, true);
     Q_UNUSED(ignored);
     for (int poll = 0; poll < AuthProvider::kRefreshPolls && !model->hasUserToken(); ++poll) {
-        co_await state->deps.scheduler->sleepAsync(AuthProvider::kRefreshPollMs);
-        model->userToken = co_await state->deps.audio->tryGetUserTokenAsync();
-        if (model->hasUserToken()) {
-            break;
-        }
-        const toolkit::Value report = co_await state->deps.audio->getLoginResAsync();
-        if (!authIsErrorReport(report)) {
+        const std::optional<toolkit::Value> report =
+            co_await authPollHost(state, model, AuthProvider::kRefreshPollMs);
+        if (!report || !authIsErrorReport(*report)) {
             continue;
         }
-        const QString error = authReportText(report, "error").value_or(QString());
+        const QString error = authReportText(*report, "error").value_or(QString());
         if (error == kDenied || error == kRestricted) {
-            co_await authMapError(state, report);
+            co_await authMapError(state, *report);
         }
         break;
     }
@@ -289,16 +297,12 @@ QCoro::Task<void> authTokenCycles(std::shared_ptr<ProviderState> state, AuthMode
         model->userToken = co_await state->deps.audio->fetchUserTokenAsync(model->developerToken);
         const int polls = cycle * cycle * 100;
         for (int poll = 0; poll < polls && !model->hasUserToken(); ++poll) {
-            co_await state->deps.scheduler->sleepAsync(interval);
-            model->userToken = co_await state->deps.audio->tryGetUserTokenAsync();
-            if (model->hasUserToken()) {
-                break;
-            }
-            const toolkit::Value report = co_await state->deps.audio->getLoginResAsync();
-            if (!authIsErrorReport(report)) {
+            const std::optional<toolkit::Value> report =
+                co_await authPollHost(state, model, interval);
+            if (!report || !authIsErrorReport(*report)) {
                 continue;
             }
-            const QString error = authReportText(report, "error").value_or(QStringLiteral("null"));
+            const QString error = authReportText(*report, "error").value_or(QStringLiteral("null"));
             toolkit::Value parameters = toolkit::Value::object();
             parameters["message"] = error.toStdString();
             parameters["type"] = "auth_apple_error";
@@ -310,7 +314,7 @@ QCoro::Task<void> authTokenCycles(std::shared_ptr<ProviderState> state, AuthMode
                 tolerated = 1;
                 break;
             }
-            co_await authMapError(state, report);
+            co_await authMapError(state, *report);
         }
     }
     if (!model->hasUserToken()) {
@@ -365,16 +369,12 @@ QCoro::Task<void> authSilentPolling(std::shared_ptr<ProviderState> state, AuthMo
     model->userToken =
         co_await state->deps.audio->fetchUserTokenSilentlyAsync(model->developerToken);
     for (int poll = 0; poll < AuthProvider::kSilentPolls && !model->hasUserToken(); ++poll) {
-        co_await state->deps.scheduler->sleepAsync(AuthProvider::kPollMs);
-        model->userToken = co_await state->deps.audio->tryGetUserTokenAsync();
-        if (model->hasUserToken()) {
-            break;
-        }
-        const toolkit::Value report = co_await state->deps.audio->getLoginResAsync();
-        if (report.is_object() && report.contains("error")) {
-            std::optional<QString> code = authReportText(report, "error.code");
+        const std::optional<toolkit::Value> report =
+            co_await authPollHost(state, model, AuthProvider::kPollMs);
+        if (report && report->is_object() && report->contains("error")) {
+            std::optional<QString> code = authReportText(*report, "error.code");
             if (!code) {
-                code = authReportText(report, "code");
+                code = authReportText(*report, "code");
             }
             state->lastAppleMusicErrorCode = code;
             break;

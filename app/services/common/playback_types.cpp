@@ -3,6 +3,8 @@
 #include "toolkit/channels/music_methods.h"
 
 #include <array>
+#include <span>
+#include <stdexcept>
 
 namespace lirva::app::services::common {
 
@@ -39,49 +41,45 @@ constexpr std::array<const char *, 21> kCallNames{music::kPlay,
                                                   music::kOpenApp,
                                                   music::kInitPlayer};
 
-template <typename E, std::size_t N>
-QString nameOf(E value, const std::array<const char *, N> &names) {
-    return QString::fromLatin1(names.at(static_cast<std::size_t>(value)));
+// An enum's name and the names of its values, by index.
+struct PlaybackNames {
+    const char *type;
+    std::span<const char *const> values;
+};
+
+// In the order of PlaybackValue's alternatives.
+constexpr std::array<PlaybackNames, std::variant_size_v<PlaybackValue>> kPlaybackNames{{
+    {"PlayerStateType", kPlayerStateNames},
+    {"RepeatState", kRepeatNames},
+    {"ShuffleState", kShuffleNames},
+    {"MediaType", kMediaTypeNames},
+    {"PlaybackAudioQuality", kQualityNames},
+    {"CallType", kCallNames},
+}};
+
+const PlaybackNames &namesOf(const PlaybackValue &value) {
+    return kPlaybackNames.at(value.index());
+}
+
+const char *nameOf(const PlaybackValue &value) {
+    const auto index =
+        std::visit([](auto named) { return static_cast<std::size_t>(named); }, value);
+    const std::span<const char *const> values = namesOf(value).values;
+    if (index >= values.size()) {
+        throw std::out_of_range("no name for this playback value");
+    }
+    return values[index];
 }
 
 } // namespace
 
-QString valueName(PlayerStateType value) {
-    return nameOf(value, kPlayerStateNames);
-}
-QString valueName(RepeatState value) {
-    return nameOf(value, kRepeatNames);
-}
-QString valueName(ShuffleState value) {
-    return nameOf(value, kShuffleNames);
-}
-QString valueName(MediaType value) {
-    return nameOf(value, kMediaTypeNames);
-}
-QString valueName(PlaybackAudioQuality value) {
-    return nameOf(value, kQualityNames);
-}
-QString valueName(CallType value) {
-    return nameOf(value, kCallNames);
+QString valueName(PlaybackValue value) {
+    return QString::fromLatin1(nameOf(value));
 }
 
-QString toString(PlayerStateType value) {
-    return QStringLiteral("PlayerStateType.") + valueName(value);
-}
-QString toString(RepeatState value) {
-    return QStringLiteral("RepeatState.") + valueName(value);
-}
-QString toString(ShuffleState value) {
-    return QStringLiteral("ShuffleState.") + valueName(value);
-}
-QString toString(MediaType value) {
-    return QStringLiteral("MediaType.") + valueName(value);
-}
-QString toString(PlaybackAudioQuality value) {
-    return QStringLiteral("PlaybackAudioQuality.") + valueName(value);
-}
-QString toString(CallType value) {
-    return QStringLiteral("CallType.") + valueName(value);
+QString toString(PlaybackValue value) {
+    return QString::fromLatin1(namesOf(value).type) + QLatin1Char('.') +
+           QString::fromLatin1(nameOf(value));
 }
 
 PlaybackAudioQuality audioQualityFromNative(const std::optional<QString> &text) {

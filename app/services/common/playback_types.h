@@ -3,6 +3,7 @@
 #include <QtCore/QString>
 
 #include <optional>
+#include <variant>
 
 namespace lirva::app::services::common {
 
@@ -69,21 +70,14 @@ enum class CallType {
     init_player
 };
 
-// Bare value names ("play", "all").
-[[nodiscard]] QString valueName(PlayerStateType value);
-[[nodiscard]] QString valueName(RepeatState value);
-[[nodiscard]] QString valueName(ShuffleState value);
-[[nodiscard]] QString valueName(MediaType value);
-[[nodiscard]] QString valueName(PlaybackAudioQuality value);
-[[nodiscard]] QString valueName(CallType value);
+// A value of any of the enums above, each of which has a name per value.
+using PlaybackValue = std::variant<PlayerStateType, RepeatState, ShuffleState, MediaType,
+                                   PlaybackAudioQuality, CallType>;
 
-// Text forms: the enum's name, a dot and the value name ("RepeatState.all").
-[[nodiscard]] QString toString(PlayerStateType value);
-[[nodiscard]] QString toString(RepeatState value);
-[[nodiscard]] QString toString(ShuffleState value);
-[[nodiscard]] QString toString(MediaType value);
-[[nodiscard]] QString toString(PlaybackAudioQuality value);
-[[nodiscard]] QString toString(CallType value);
+// The bare value name ("play", "all").
+[[nodiscard]] QString valueName(PlaybackValue value);
+// The text form: the enum's name, a dot and the value name ("RepeatState.all").
+[[nodiscard]] QString toString(PlaybackValue value);
 
 // The first quality whose name equals `text` exactly; unknown otherwise.
 [[nodiscard]] PlaybackAudioQuality audioQualityFromNative(const std::optional<QString> &text);

@@ -161,15 +161,8 @@ LirvaService::getRecentAlbums() {
 }
 
 QCoro::Task<void> LirvaService::addRecentAlbums(QString albumId) {
-    const std::function<QCoro::Task<void>()> write = [this, albumId]() -> QCoro::Task<void> {
-        utils::Json body{{"AlbumId", albumId.toStdString()}};
-        const QString storefront = userStorefront();
-        if (!storefront.isEmpty()) {
-            body["storeFront"] = storefront.toStdString();
-        }
-        (void)co_await postJson(QStringLiteral("albums/recent/add"), std::move(body), false);
-    };
-    co_await report(QStringLiteral("addRecentAlbums"), write);
+    return addRecent(QStringLiteral("addRecentAlbums"), QStringLiteral("albums/recent/add"),
+                     "AlbumId", std::move(albumId));
 }
 
 QCoro::Task<std::optional<std::vector<api::models::RecentPlaylistUser>>>
@@ -179,15 +172,22 @@ LirvaService::getRecentPlaylists() {
 }
 
 QCoro::Task<void> LirvaService::addRecentPlaylists(QString playlistId) {
-    const std::function<QCoro::Task<void>()> write = [this, playlistId]() -> QCoro::Task<void> {
-        utils::Json body{{"PlaylistId", playlistId.toStdString()}};
+    return addRecent(QStringLiteral("addRecentPlaylists"), QStringLiteral("playlists/recent/add"),
+                     "PlaylistId", std::move(playlistId));
+}
+
+QCoro::Task<void> LirvaService::addRecent(QString operation, QString path, const char *idKey,
+                                          QString id) {
+    const std::function<QCoro::Task<void>()> write = [this, path, idKey,
+                                                      id]() -> QCoro::Task<void> {
+        utils::Json body{{idKey, id.toStdString()}};
         const QString storefront = userStorefront();
         if (!storefront.isEmpty()) {
             body["storeFront"] = storefront.toStdString();
         }
-        (void)co_await postJson(QStringLiteral("playlists/recent/add"), std::move(body), false);
+        (void)co_await postJson(path, std::move(body), false);
     };
-    co_await report(QStringLiteral("addRecentPlaylists"), write);
+    co_await report(std::move(operation), write);
 }
 
 QCoro::Task<std::vector<utils::Json>> LirvaService::getFavoritePlaylists() {

@@ -150,6 +150,9 @@ private:
                                                                    bool loud);
     // Runs a fire-and-forget write; its failure is logged and reported.
     QCoro::Task<void> report(QString operation, std::function<QCoro::Task<void>()> write);
+    // Tells the backend that the album or playlist `id` was opened: a body of
+    // the id under `idKey`, with the user's storefront when one is known.
+    QCoro::Task<void> addRecent(QString operation, QString path, const char *idKey, QString id);
     [[nodiscard]] QCoro::Task<QString> publishCustomPlaylist(QString name, QString storefront,
                                                              std::vector<apple::SongPtr> songs);
     [[nodiscard]] QCoro::Task<QString> createCustomPlaylist(QString name, QString storefront,

@@ -34,7 +34,8 @@ RealtimeClient::RealtimeClient(RealtimeClientOptions options, utils::Scheduler &
     , m_token(m_options.token)
     , m_reconnectTimer(scheduler)
     , m_pingTimer(scheduler)
-    , m_refreshTimer(scheduler)
+    , m_refreshTimer(scheduler, random, m_options.minReconnectDelayMs,
+                     m_options.maxReconnectDelayMs, this, [this]() { refreshToken(); })
     , m_tokenTimer(scheduler) {}
 
 RealtimeClient::~RealtimeClient() {
@@ -163,7 +164,7 @@ void RealtimeClient::onConnectToken(const TokenAnswer &answer) {
         return;
     }
     if (answer.failed) {
-        fail(QStringLiteral("connectToken"), 0, answer.message, true);
+        emit errorOccurred({QStringLiteral("connectToken"), 0, answer.message, true});
         reconnectAfterFailure(RealtimeCodes::kTransportClosed,
                               QStringLiteral("connect token failed"));
         return;
@@ -200,8 +201,8 @@ void RealtimeClient::openSocket() {
         if (generation != m_generation) {
             return;
         }
-        fail(QStringLiteral("protocol"), RealtimeCodes::kBadProtocol,
-             QStringLiteral("text frame on a binary connection"), false);
+        emit errorOccurred({QStringLiteral("protocol"), RealtimeCodes::kBadProtocol,
+                            QStringLiteral("text frame on a binary connection"), false});
         stop(RealtimeCodes::kBadProtocol, QStringLiteral("bad protocol"));
     });
     connect(socket, &QWebSocket::disconnected, this,
@@ -232,8 +233,8 @@ void RealtimeClient::sendConnect() {
     sendCommand(
         command, [this](const wire::Reply &reply) { onConnectReply(reply); },
         [this]() {
-            fail(QStringLiteral("connect"), RealtimeCodes::kTimeout, QStringLiteral("timeout"),
-                 true);
+            emit errorOccurred({QStringLiteral("connect"), RealtimeCodes::kTimeout,
+                                QStringLiteral("timeout"), true});
             reconnectAfterFailure(RealtimeCodes::kTransportClosed,
                                   QStringLiteral("connect timeout"));
         });
@@ -247,7 +248,7 @@ void RealtimeClient::onConnectReply(const wire::Reply &reply) {
         const auto &error = reply.error();
         const QString message = QString::fromStdString(error.message());
         const QPointer<RealtimeClient> self(this);
-        fail(QStringLiteral("connect"), error.code(), message, error.temporary());
+        emit errorOccurred({QStringLiteral("connect"), error.code(), message, error.temporary()});
         if (!self || m_state != RealtimeClientState::Connecting) {
             return;
         }
@@ -266,12 +267,12 @@ void RealtimeClient::onConnectReply(const wire::Reply &reply) {
     m_state = RealtimeClientState::Connected;
     m_clientId = QString::fromStdString(result.client());
     m_reconnectAttempts = 0;
-    m_refreshAttempts = 0;
+    m_refreshTimer.resetFailures();
     m_pingIntervalMs = static_cast<qint64>(result.ping()) * 1000;
     m_sendPong = result.pong();
     restartPingTimer();
     if (result.expires()) {
-        scheduleRefresh(result.ttl());
+        m_refreshTimer.startAfterTtl(result.ttl());
     }
     RealtimeConnectedEvent event;
     event.clientId = m_clientId;
@@ -335,8 +336,8 @@ void RealtimeClient::onFrame(const QByteArray &frame) {
         replies = RealtimeFrameCodec::decodeReplies(frame);
     } catch (const RealtimeProtocolError &error) {
         const QPointer<RealtimeClient> self(this);
-        fail(QStringLiteral("protocol"), RealtimeCodes::kBadProtocol,
-             QString::fromUtf8(error.what()), false);
+        emit errorOccurred({QStringLiteral("protocol"), RealtimeCodes::kBadProtocol,
+                            QString::fromUtf8(error.what()), false});
         if (self) {
             stop(RealtimeCodes::kBadProtocol, QStringLiteral("bad protocol"));
         }
@@ -512,11 +513,6 @@ void RealtimeClient::restartPingTimer() {
     });
 }
 
-void RealtimeClient::scheduleRefresh(quint32 ttlSeconds) {
-    m_refreshTimer.startSingleShot(static_cast<qint64>(ttlSeconds) * 1000, this,
-                                   [this]() { refreshToken(); });
-}
-
 void RealtimeClient::refreshToken() {
     if (m_state != RealtimeClientState::Connected || !m_options.getToken) {
         return;
@@ -530,8 +526,8 @@ void RealtimeClient::onRefreshToken(const TokenAnswer &answer) {
     }
     m_tokenTimer.stop();
     if (answer.failed) {
-        fail(QStringLiteral("refresh"), 0, answer.message, true);
-        retryRefresh();
+        emit errorOccurred({QStringLiteral("refresh"), 0, answer.message, true});
+        m_refreshTimer.retry();
         return;
     }
     if (answer.token.isEmpty()) {
@@ -548,43 +544,28 @@ void RealtimeClient::onRefreshToken(const TokenAnswer &answer) {
                 const auto &error = reply.error();
                 const QString message = QString::fromStdString(error.message());
                 const QPointer<RealtimeClient> self(this);
-                fail(QStringLiteral("refresh"), error.code(), message, error.temporary());
+                emit errorOccurred(
+                    {QStringLiteral("refresh"), error.code(), message, error.temporary()});
                 if (!self) {
                     return;
                 }
                 if (error.temporary()) {
-                    retryRefresh();
+                    m_refreshTimer.retry();
                 } else {
                     stop(error.code(), message);
                 }
                 return;
             }
-            m_refreshAttempts = 0;
+            m_refreshTimer.resetFailures();
             if (reply.refresh().expires()) {
-                scheduleRefresh(reply.refresh().ttl());
+                m_refreshTimer.startAfterTtl(reply.refresh().ttl());
             }
         },
         [this]() {
-            fail(QStringLiteral("refresh"), RealtimeCodes::kTimeout, QStringLiteral("timeout"),
-                 true);
-            retryRefresh();
+            emit errorOccurred({QStringLiteral("refresh"), RealtimeCodes::kTimeout,
+                                QStringLiteral("timeout"), true});
+            m_refreshTimer.retry();
         });
-}
-
-void RealtimeClient::retryRefresh() {
-    const qint64 delay = realtimeBackoffMs(m_refreshAttempts++, m_options.minReconnectDelayMs,
-                                           m_options.maxReconnectDelayMs, m_random->nextUnit());
-    m_refreshTimer.startSingleShot(delay, this, [this]() { refreshToken(); });
-}
-
-void RealtimeClient::fail(const QString &type, quint32 code, const QString &message,
-                          bool temporary) {
-    RealtimeError error;
-    error.type = type;
-    error.code = code;
-    error.message = message;
-    error.temporary = temporary;
-    emit errorOccurred(error);
 }
 
 } // namespace lirva::app::services::network::realtime

@@ -3,6 +3,7 @@
 #include "app/services/network/realtime/realtime_random.h"
 
 #include "app/services/network/realtime/realtime_events.h"
+#include "app/services/network/realtime/realtime_retry_timer.h"
 #include "app/services/network/realtime/realtime_subscription.h"
 #include "utils/scheduler.h"
 
@@ -117,16 +118,13 @@ private:
     void stop(quint32 code, const QString &reason);
     void closeTransport();
     void restartPingTimer();
-    void scheduleRefresh(quint32 ttlSeconds);
     void refreshToken();
     void requestToken(bool forRefresh);
     QCoro::Task<void> fetchTokenAsync(quint64 generation, quint64 request, bool forRefresh);
     void armTokenTimer(quint64 generation, bool forRefresh);
     void onConnectToken(const TokenAnswer &answer);
     void onRefreshToken(const TokenAnswer &answer);
-    void retryRefresh();
     void dropPending();
-    void fail(const QString &type, quint32 code, const QString &message, bool temporary);
 
     RealtimeClientOptions m_options;
     utils::Scheduler *m_scheduler;
@@ -147,9 +145,8 @@ private:
     bool m_sendPong = false;
     utils::Timer m_reconnectTimer;
     utils::Timer m_pingTimer;
-    utils::Timer m_refreshTimer;
+    RealtimeRetryTimer m_refreshTimer;
     utils::Timer m_tokenTimer;
-    int m_refreshAttempts = 0;
     // One token request at a time: a late answer of an older one is dropped.
     quint64 m_tokenRequest = 0;
     // Insertion order is the order subscriptions (re)subscribe in.

@@ -20,7 +20,8 @@ RealtimeSubscription::RealtimeSubscription(RealtimeClient &client, QString chann
     , m_scheduler(&scheduler)
     , m_token(m_options.token)
     , m_resubscribeTimer(scheduler)
-    , m_refreshTimer(scheduler)
+    , m_refreshTimer(scheduler, *m_client->m_random, m_options.minResubscribeDelayMs,
+                     m_options.maxResubscribeDelayMs, this, [this]() { refreshToken(); })
     , m_tokenTimer(scheduler) {}
 
 RealtimeSubscription::~RealtimeSubscription() = default;
@@ -187,8 +188,8 @@ void RealtimeSubscription::sendSubscribeWithToken(const QString &token) {
             }
             self->m_inFlight = false;
             const QPointer<RealtimeClient> client(self->m_client);
-            self->fail(QStringLiteral("subscribe"), RealtimeCodes::kTimeout,
-                       QStringLiteral("timeout"), true);
+            emit self->errorOccurred({QStringLiteral("subscribe"), RealtimeCodes::kTimeout,
+                                      QStringLiteral("timeout"), true});
             if (client) {
                 client->reconnectAfterFailure(RealtimeCodes::kSubscribeTimeout,
                                               QStringLiteral("subscribe timeout"));
@@ -206,7 +207,7 @@ void RealtimeSubscription::onSubscribeReply(const wire::Reply &reply) {
     const QString message = QString::fromStdString(error.message());
     const QPointer<RealtimeSubscription> self(this);
     const quint64 generation = m_generation;
-    fail(QStringLiteral("subscribe"), error.code(), message, error.temporary());
+    emit errorOccurred({QStringLiteral("subscribe"), error.code(), message, error.temporary()});
     if (!self || generation != m_generation) {
         return;
     }
@@ -223,14 +224,14 @@ void RealtimeSubscription::onSubscribeReply(const wire::Reply &reply) {
 void RealtimeSubscription::onSubscribed(const wire::SubscribeResult &result) {
     m_state = RealtimeSubscriptionState::Subscribed;
     m_resubscribeAttempts = 0;
-    m_refreshAttempts = 0;
+    m_refreshTimer.resetFailures();
     if (result.positioned() || result.recoverable()) {
         m_hasPosition = true;
         m_epoch = QString::fromStdString(result.epoch());
         m_offset = result.offset();
     }
     if (result.expires()) {
-        scheduleRefresh(result.ttl());
+        m_refreshTimer.startAfterTtl(result.ttl());
     }
     RealtimeSubscribedEvent event;
     event.channel = m_channel;
@@ -320,11 +321,6 @@ void RealtimeSubscription::scheduleResubscribe() {
     });
 }
 
-void RealtimeSubscription::scheduleRefresh(quint32 ttlSeconds) {
-    m_refreshTimer.startSingleShot(static_cast<qint64>(ttlSeconds) * 1000, this,
-                                   [this]() { refreshToken(); });
-}
-
 void RealtimeSubscription::refreshToken() {
     if (m_state != RealtimeSubscriptionState::Subscribed || !m_options.getToken) {
         return;
@@ -375,13 +371,14 @@ void RealtimeSubscription::onToken(bool failed, const QString &token, const QStr
     const QPointer<RealtimeSubscription> self(this);
     if (failed) {
         const quint64 generation = m_generation;
-        fail(forRefresh ? QStringLiteral("subRefresh") : QStringLiteral("subscribeToken"), 0,
-             message, true);
+        emit errorOccurred(
+            {forRefresh ? QStringLiteral("subRefresh") : QStringLiteral("subscribeToken"), 0,
+             message, true});
         if (!self || generation != m_generation) {
             return;
         }
         if (forRefresh) {
-            retryRefresh();
+            m_refreshTimer.retry();
         } else {
             m_inFlight = false;
             scheduleResubscribe();
@@ -419,48 +416,32 @@ void RealtimeSubscription::sendRefresh() {
             if (reply.has_error()) {
                 const auto &error = reply.error();
                 const QString message = QString::fromStdString(error.message());
-                self->fail(QStringLiteral("subRefresh"), error.code(), message, error.temporary());
+                emit self->errorOccurred(
+                    {QStringLiteral("subRefresh"), error.code(), message, error.temporary()});
                 if (!self || generation != self->m_generation) {
                     return;
                 }
                 if (error.temporary()) {
-                    self->retryRefresh();
+                    self->m_refreshTimer.retry();
                 } else {
                     self->setUnsubscribed(error.code(), message, true);
                 }
                 return;
             }
-            self->m_refreshAttempts = 0;
+            self->m_refreshTimer.resetFailures();
             if (reply.sub_refresh().expires()) {
-                self->scheduleRefresh(reply.sub_refresh().ttl());
+                self->m_refreshTimer.startAfterTtl(reply.sub_refresh().ttl());
             }
         },
         [self, generation]() {
             if (self && generation == self->m_generation) {
-                self->fail(QStringLiteral("subRefresh"), RealtimeCodes::kTimeout,
-                           QStringLiteral("timeout"), true);
+                emit self->errorOccurred({QStringLiteral("subRefresh"), RealtimeCodes::kTimeout,
+                                          QStringLiteral("timeout"), true});
                 if (self && generation == self->m_generation) {
-                    self->retryRefresh();
+                    self->m_refreshTimer.retry();
                 }
             }
         });
-}
-
-void RealtimeSubscription::retryRefresh() {
-    const qint64 delay =
-        realtimeBackoffMs(m_refreshAttempts++, m_options.minResubscribeDelayMs,
-                          m_options.maxResubscribeDelayMs, m_client->m_random->nextUnit());
-    m_refreshTimer.startSingleShot(delay, this, [this]() { refreshToken(); });
-}
-
-void RealtimeSubscription::fail(const QString &type, quint32 code, const QString &message,
-                                bool temporary) {
-    RealtimeError error;
-    error.type = type;
-    error.code = code;
-    error.message = message;
-    error.temporary = temporary;
-    emit errorOccurred(error);
 }
 
 } // namespace lirva::app::services::network::realtime

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/network/realtime/realtime_events.h"
+#include "app/services/network/realtime/realtime_retry_timer.h"
 #include "utils/scheduler.h"
 #include "utils/shared_completion.h"
 
@@ -99,14 +100,11 @@ private:
     void onSubscribeReply(const ::lirva::realtime::wire::Reply &reply);
     void onSubscribed(const ::lirva::realtime::wire::SubscribeResult &result);
     void scheduleResubscribe();
-    void scheduleRefresh(quint32 ttlSeconds);
     void refreshToken();
     void requestToken(bool forRefresh);
     QCoro::Task<void> fetchTokenAsync(quint64 generation, quint64 request, bool forRefresh);
     void onToken(bool failed, const QString &token, const QString &message, bool forRefresh);
     void sendRefresh();
-    void retryRefresh();
-    void fail(const QString &type, quint32 code, const QString &message, bool temporary);
 
     RealtimeClient *m_client;
     QString m_channel;
@@ -125,13 +123,12 @@ private:
     // token request belonged to, so that a late one is dropped.
     quint64 m_generation = 0;
     utils::Timer m_resubscribeTimer;
-    utils::Timer m_refreshTimer;
+    RealtimeRetryTimer m_refreshTimer;
     utils::Timer m_tokenTimer;
     quint64 m_tokenRequest = 0;
     // Settled by the next subscribed or unsubscribed event.
     utils::SharedCompletion<RealtimeSubscribedEvent> m_ready;
     RealtimeSubscribedEvent m_lastSubscribed;
-    int m_refreshAttempts = 0;
 };
 
 } // namespace lirva::app::services::network::realtime

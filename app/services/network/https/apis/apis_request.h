@@ -38,6 +38,18 @@ template <typename T>
     return def;
 }
 
+// A call of `method` on `uri` with the user's token (the library's and the
+// ratings' requests), to be completed by the caller.
+template <typename T>
+[[nodiscard]] ApisRequestDef<T> authorizedDef(const char *className, QUrl uri, HttpsMethod method) {
+    ApisRequestDef<T> def;
+    def.className = QString::fromLatin1(className);
+    def.uri = std::move(uri);
+    def.method = method;
+    def.authorized = true;
+    return def;
+}
+
 template <typename T>
 class ApisRequest : public HttpsRequest<T> {
 public:

@@ -12,11 +12,8 @@ using base::config::QueryParameters;
 
 template <typename T>
 ApisRequestDef<T> libraryDef(const char *className, QUrl uri, HttpsMethod method) {
-    ApisRequestDef<T> def;
-    def.className = QString::fromLatin1(className);
-    def.uri = std::move(uri);
-    def.method = method;
-    def.authorized = true;
+    auto def = authorizedDef<T>(className, std::move(uri), method);
+    // Reads are fetched afresh and stored for later cache-first reads.
     def.refresh = method == HttpsMethod::get;
     return def;
 }

@@ -11,11 +11,7 @@ using base::config::QueryParameters;
 
 template <typename T>
 ApisRequestDef<T> ratingDef(const char *className, QUrl uri, HttpsMethod method) {
-    ApisRequestDef<T> def;
-    def.className = QString::fromLatin1(className);
-    def.uri = std::move(uri);
-    def.method = method;
-    def.authorized = true;
+    auto def = authorizedDef<T>(className, std::move(uri), method);
     def.retries = 2;
     return def;
 }

@@ -2,6 +2,8 @@
 
 #include <QtWebSockets/QWebSocketProtocol>
 
+#include <stdexcept>
+
 namespace lirva::test::realtime {
 namespace {
 
@@ -167,6 +169,48 @@ TEST_F(RealtimeClientTest, TheTokenIsRefreshedWhenItsTimeIsUp) {
     scheduler.advance(60'000);
     ASSERT_TRUE(waitUntil([this]() { return server.received().refreshTokens.size() == 2; }));
     EXPECT_EQ(server.received().refreshTokens[1], QStringLiteral("conn-3"));
+    EXPECT_EQ(server.received().connects.size(), 1);
+}
+
+TEST_F(RealtimeClientTest, AFailedRefreshIsRetriedAfterABackoffThatGrowsUntilOneWorks) {
+    server.setConnectionTtlSeconds(60);
+    // The whole random part: the n-th retry in a row waits 500 ms plus
+    // 500 x 2^n ms.
+    random.value = 1.0;
+    int asked = 0;
+    rt::RealtimeClientOptions options;
+    options.token = QStringLiteral("conn-1");
+    options.getToken = [&asked]() -> QCoro::Task<QString> {
+        ++asked;
+        if (asked == 1 || asked == 2 || asked == 4) {
+            throw std::runtime_error("the token source is down");
+        }
+        co_return QStringLiteral("conn-%1").arg(asked);
+    };
+    makeClient(std::move(options)).connectToServer();
+    ASSERT_TRUE(waitFor(QStringLiteral("connected")));
+
+    scheduler.advance(60'000);
+    ASSERT_TRUE(waitUntil([&asked]() { return asked == 1; }));
+    scheduler.advance(999);
+    EXPECT_EQ(asked, 1);
+    scheduler.advance(1);
+    ASSERT_TRUE(waitUntil([&asked]() { return asked == 2; }));
+    scheduler.advance(1'499);
+    EXPECT_EQ(asked, 2);
+    scheduler.advance(1);
+    ASSERT_TRUE(waitUntil([this]() { return server.received().refreshTokens.size() == 1; }));
+    EXPECT_EQ(server.received().refreshTokens[0], QStringLiteral("conn-3"));
+
+    // The refresh that worked forgets the failures: the next failure waits
+    // the first backoff again.
+    scheduler.advance(60'000);
+    ASSERT_TRUE(waitUntil([&asked]() { return asked == 4; }));
+    scheduler.advance(999);
+    EXPECT_EQ(asked, 4);
+    scheduler.advance(1);
+    ASSERT_TRUE(waitUntil([this]() { return server.received().refreshTokens.size() == 2; }));
+    EXPECT_EQ(server.received().refreshTokens[1], QStringLiteral("conn-5"));
     EXPECT_EQ(server.received().connects.size(), 1);
 }
 
