@@ -2,6 +2,8 @@
 
 #include "toolkit/channel_names.h"
 
+#include <cstdlib>
+
 namespace lirva::test {
 
 using toolkit::Value;
@@ -156,6 +158,33 @@ void MusicChannelPeer::appendEntries(const QStringList &ids) {
     }
 }
 
+bool MusicChannelPeer::repeatsAll() const {
+    return repeatMode == QLatin1String("MPMusicRepeatModeAll");
+}
+
+bool MusicChannelPeer::stepForward() {
+    if (current_ + 1 < static_cast<int>(queue_.size())) {
+        ++current_;
+        return true;
+    }
+    if (repeatsAll() && !queue_.empty()) {
+        current_ = 0;
+        return true;
+    }
+    playing = false;
+    sendPlayer(QStringLiteral("MPMusicPlaybackStateStopped"));
+    return false;
+}
+
+void MusicChannelPeer::stepBack() {
+    if (current_ > 0) {
+        --current_;
+    } else if (repeatsAll() && !queue_.empty()) {
+        current_ = static_cast<int>(queue_.size()) - 1;
+    }
+    // Else the first entry again, from its start.
+}
+
 Value MusicChannelPeer::nowPlaying() const {
     const auto entry = currentEntry();
     if (!reportNowPlaying || !entry) {
@@ -232,29 +261,27 @@ Value MusicChannelPeer::answerFor(const toolkit::MethodCall &call) {
         return Value{{"acceptedIds", acceptedList}, {"processedIds", processedList}};
     }
     if (method == QLatin1String("goTo")) {
+        // One entry at a time, as the host's player takes the steps: a move
+        // past either end of the queue is not dropped but goes as far as
+        // the player goes.
         const int move = args.value("moveIndex", 0);
-        const int target = current_ + move;
-        if (target >= 0 && target < static_cast<int>(queue_.size())) {
-            current_ = target;
+        for (int step = 0; step < std::abs(move); ++step) {
+            if (move > 0) {
+                stepForward();
+            } else {
+                stepBack();
+            }
         }
         return nullptr;
     }
     if (method == QLatin1String("forward")) {
-        if (current_ + 1 < static_cast<int>(queue_.size())) {
-            ++current_;
-            if (reportForward) {
-                sendPlayer(QStringLiteral("appleMusicPluginPlaying"));
-            }
-        } else {
-            playing = false;
-            sendPlayer(QStringLiteral("MPMusicPlaybackStateStopped"));
+        if (stepForward() && reportForward) {
+            sendPlayer(QStringLiteral("appleMusicPluginPlaying"));
         }
         return nullptr;
     }
     if (method == QLatin1String("previous")) {
-        if (current_ > 0) {
-            --current_;
-        }
+        stepBack();
         return nullptr;
     }
     if (method == QLatin1String("pause")) {

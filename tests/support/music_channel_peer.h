@@ -21,7 +21,8 @@ namespace lirva::test {
 // A scriptable stand-in for the host's "/music" and "/player" channels, on
 // the host end of a messenger pair. It records every call, keeps a queue of
 // entries (each with its own entry id), implements play, addPlay (with
-// separate accepted and processed counts), goTo, forward, previous, repeat
+// separate accepted and processed counts), goTo, forward, previous (moving
+// its current entry as the host's player does, repeat included), repeat
 // and stations, and answers each method at once, after some virtual
 // milliseconds, never, or with a coded error. "/player" strings are sent on
 // demand.
@@ -122,6 +123,12 @@ private:
                 std::shared_ptr<toolkit::MethodResponder> responder);
     [[nodiscard]] toolkit::Value answerFor(const toolkit::MethodCall &call);
     void appendEntries(const QStringList &ids);
+    // The host player's own moves: on to the next entry (the first again
+    // with repeat all; past the last it stops, reported) and back (the last
+    // with repeat all; the first stays the first).
+    [[nodiscard]] bool repeatsAll() const;
+    bool stepForward();
+    void stepBack();
     [[nodiscard]] toolkit::Value nowPlaying() const;
 
     toolkit::BinaryMessenger &hostEnd_;
