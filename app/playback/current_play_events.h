@@ -448,6 +448,9 @@ private:
                                           bloc::Emitter<CurrentPlayState> emitter,
                                           CurrentPlayViewModel previous,
                                           CurrentPlayViewModel target, int move, int nativeMove);
+    // After a native move: the player on another song than `target`'s is
+    // given that song directly, once.
+    QCoro::Task<void> checkNativeLandingAsync(CurrentPlayBloc &bloc, CurrentPlayViewModel target);
 };
 
 // A seek on the position slider while this device only steers the session.

@@ -555,6 +555,12 @@ QCoro::Task<void> SyncWsPlayEvent::fastSongChangeAsync(CurrentPlayBloc &bloc,
         if (target.playerStateType == PlayerStateType::play) {
             co_await audio->resumeAsync();
         }
+        if (!*alive || !stillCurrent()) {
+            co_return;
+        }
+        if (link) {
+            co_await checkNativeLandingAsync(bloc, target);
+        }
     } catch (const std::exception &error) {
         if (!*alive) {
             co_return;
@@ -564,6 +570,37 @@ QCoro::Task<void> SyncWsPlayEvent::fastSongChangeAsync(CurrentPlayBloc &bloc,
                                      QStringLiteral(" - reverting to slow reload"));
         add(bloc, sharedSessionReload(bloc, target));
     }
+}
+
+// The moves were counted in the session's list, the player's queue is the
+// list from the song this device joined on (a play starts the queue at its
+// first id): a move across that queue's end, such as the repeat's wrap to
+// the first song, leaves the player on another song than the session's, and
+// every later snapshot would count the same wrong move again. The session's
+// song is then loaded directly, once, and the queue starts there.
+QCoro::Task<void> SyncWsPlayEvent::checkNativeLandingAsync(CurrentPlayBloc &bloc,
+                                                           CurrentPlayViewModel target) {
+    AudioService *audio = bloc.deps().audio;
+    const apple::SongPtr wanted = sharedSessionCurrentSong(target);
+    if (audio == nullptr || !wanted) {
+        co_return;
+    }
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
+    const std::optional<services::common::NowPlayingItem> landed =
+        co_await audio->nowPlayingAsync();
+    if (!*alive || !stillCurrent()) {
+        co_return;
+    }
+    if (!landed || !landed->id || landed->id->trimmed().isEmpty() ||
+        nowPlayingMatchesSong(landed, wanted)) {
+        co_return;
+    }
+    sharedSessionPrint(bloc, QStringLiteral("[SyncWs] Native move landed on ") +
+                                 landed->id->trimmed() + QStringLiteral(", not on the session's ") +
+                                 sharedSessionKeyText(wanted->catalogueKey()) +
+                                 QStringLiteral(" (the player's queue is not in the list's "
+                                                "order): loading it directly"));
+    add(bloc, sharedSessionReload(bloc, target));
 }
 
 QCoro::Task<void> SyncWsPlayEvent::applyPlayerChangesAsync(CurrentPlayBloc &bloc,

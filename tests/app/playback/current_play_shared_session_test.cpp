@@ -130,10 +130,22 @@ protected:
         manager.beginDeviceSwitch();
         apply(wsMap(songs, current, state, position, std::nullopt, std::move(instance)));
         manager.endDeviceSwitch();
+        playNative(songs, nativeCurrent);
+        peer->position = position;
+        peer->clearCalls();
+        raised.clear();
+        prints.clear();
+        transitions.clear();
+        sliderChanges = 0;
+    }
+
+    // The system player's queue as a play of `order` gives it, on its entry
+    // `nativeCurrent`.
+    void playNative(const std::vector<apple::SongPtr> &order, int nativeCurrent) {
         toolkit::MethodChannel music(
             appEnd, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kMusic));
         Value ids = Value::array();
-        for (const apple::SongPtr &song : songs) {
+        for (const apple::SongPtr &song : order) {
             ids.push_back(toolkit::toStdString(*song->id));
         }
         music.invokeMethod(QStringLiteral("play"), Value{{"ids", ids}, {"play", true}});
@@ -142,12 +154,6 @@ protected:
             music.invokeMethod(QStringLiteral("goTo"), Value{{"moveIndex", nativeCurrent}});
             pump();
         }
-        peer->position = position;
-        peer->clearCalls();
-        raised.clear();
-        prints.clear();
-        transitions.clear();
-        sliderChanges = 0;
     }
 
     // The follower's queue as given (placeholders kept), set while steering.
@@ -478,6 +484,72 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SharedSessionLinkMoveCase> &info) {
         return std::string(info.param.name);
     });
+
+struct SharedSessionMidListCase {
+    const char *name;
+    // The session's list as the follower's player got it: from the song
+    // this device joined on.
+    std::vector<int> nativeOrder;
+    // The model's song (the player is on it) and the session's new one.
+    int current;
+    int target;
+};
+
+class SharedSessionMidList
+    : public SharedSessionFixture
+    , public ::testing::WithParamInterface<SharedSessionMidListCase> {};
+
+// A follower that joined on the album's second song: its player's queue
+// starts there, the model holds the session's list in its own order. A
+// move across the player's queue's end ends on the session's song all the
+// same, or loads that song (once, saying why), never staying on another.
+TEST_P(SharedSessionMidList, AMoveAcrossThePlayersQueueEndReachesTheSessionsSong) {
+    const SharedSessionMidListCase &c = GetParam();
+    const auto songs = harnessSongs(3);
+    seed(songs, c.current, 0, QStringLiteral("play"), 10.0, QStringLiteral("t-1"));
+    std::vector<apple::SongPtr> order;
+    int nativeCurrent = 0;
+    for (const int index : c.nativeOrder) {
+        if (index == c.current) {
+            nativeCurrent = static_cast<int>(order.size());
+        }
+        order.push_back(songs[static_cast<std::size_t>(index)]);
+    }
+    playNative(order, nativeCurrent);
+    peer->clearCalls();
+    attachLink();
+    apply(wsMap(songs, c.target, QStringLiteral("play"), 0.4, scheduler.nowMs(),
+                QStringLiteral("t-2")));
+    const QString printed = prints.join('\n');
+    const QString wanted = QStringLiteral("s") + QString::number(c.target);
+    const auto landed = peer->currentEntry();
+    ASSERT_TRUE(landed.has_value());
+    const auto play = reload();
+    if (landed->id != wanted) {
+        ASSERT_NE(play, nullptr) << "the player stays on " << landed->id.toStdString() << "\n"
+                                 << printed.toStdString();
+        EXPECT_EQ(play->song->id, wanted);
+        EXPECT_EQ(play->currentPlayModel.current(), c.target);
+        EXPECT_EQ(play->initialPlaybackPosition, 0.4);
+        EXPECT_EQ(play->initialPlayerStateType, PlayerStateType::play);
+        EXPECT_EQ(printed.count(QStringLiteral("[SyncWs] Native move landed on ") + landed->id), 1)
+            << printed.toStdString();
+    } else {
+        EXPECT_EQ(play, nullptr) << printed.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MidList, SharedSessionMidList,
+                         ::testing::Values(
+                             // The host's Next on the last song, repeat on: the first song.
+                             SharedSessionMidListCase{"repeatWrap", {1, 2, 0}, 2, 0},
+                             // The next song lies past the end of the player's queue.
+                             SharedSessionMidListCase{"nextPastTheQueuesEnd", {1, 2, 0}, 0, 1},
+                             // The previous song lies before its start.
+                             SharedSessionMidListCase{"backPastTheQueuesStart", {1, 2, 0}, 1, 0}),
+                         [](const ::testing::TestParamInfo<SharedSessionMidListCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 struct SharedSessionPlayerOffCase {
     const char *name;
