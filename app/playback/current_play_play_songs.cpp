@@ -253,7 +253,10 @@ playSongsPrepareSongsAsync(PlaySongsRun *run, std::vector<apple::SongPtr> songs)
 // state and at the position the session has.
 QCoro::Task<void> playSongsApplySessionAsync(PlaySongsRun *run, std::vector<apple::SongPtr> songs) {
     const auto &event = run->event;
-    const bool wantPlay = event.initialPlayerStateType != PlayerStateType::pause;
+    // A stopped session (its host's player ran off the end of its queue) is
+    // followed paused where it stopped: only a playing one plays here.
+    const bool wantPlay =
+        !event.initialPlayerStateType || *event.initialPlayerStateType == PlayerStateType::play;
     int loaded = 0;
     if (run->remote) {
         run->log().i(QStringLiteral("Apply WS state without native playback: Remote Control "

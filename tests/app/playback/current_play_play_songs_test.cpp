@@ -314,6 +314,41 @@ TEST(CurrentPlayPlaySongs, ASessionStateKeepsItsPositionAndItsTime) {
     }
 }
 
+// A follower that joins a session whose host ran off the end of its album
+// (its player stopped there, no repeat) finds the session stopped at the
+// end of the last song: it loads that song and stays paused there, as the
+// session is, rather than playing on from it into the next one. Only a
+// playing session starts the follower's player.
+TEST(CurrentPlayPlaySongs, OnlyAPlayingSessionStartsTheFollowersPlayer) {
+    struct Case {
+        const char *name;
+        PlayerStateType state;
+        bool plays;
+    };
+    for (const Case c :
+         {Case{"stopped", PlayerStateType::stop, false}, Case{"none", PlayerStateType::none, false},
+          Case{"paused", PlayerStateType::pause, false},
+          Case{"playing", PlayerStateType::play, true}}) {
+        SCOPED_TRACE(c.name);
+        CurrentPlayPlaybackFixture f;
+        auto event = f.playEvent(harnessSongs(3), 2);
+        event->sourceOfEvent = FromPlayState::ws;
+        event->preserveQueueOrder = true;
+        event->initialPlaybackPosition = 29.6;
+        event->initialTimestamp = 1'000;
+        event->initialPlayerStateType = c.state;
+        f.add(event);
+        f.run(1'500);
+        const auto plays = f.callsOf(QStringLiteral("play"));
+        ASSERT_EQ(plays.size(), 1U);
+        EXPECT_EQ(plays.front().arguments.value("play", true), c.plays);
+        EXPECT_EQ(f.peer.playing, c.plays);
+        EXPECT_EQ(f.data().playerStateType,
+                  c.plays ? PlayerStateType::play : PlayerStateType::pause);
+        EXPECT_EQ(f.model().currentSong()->id, QStringLiteral("s2"));
+    }
+}
+
 // Outside a session the old rule stands: a position of half a second or
 // less is no pending seek.
 TEST(CurrentPlayPlaySongs, AnOwnPlayFromNearTheStartSetsNoPendingSeek) {
