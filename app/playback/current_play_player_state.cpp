@@ -221,7 +221,9 @@ SetPlayerStateTypeCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
                 co_await audio->seekToAsync(*at);
             }
             co_await audio->resumeAsync();
-        } else if (playerState == PlayerStateType::pause) {
+        } else if (playerState == PlayerStateType::pause || playerState == PlayerStateType::stop) {
+            // A session that stopped (its host's player ran off the end of
+            // its queue) is followed paused where it stopped.
             co_await audio->pauseAsync();
             if (const auto at = sessionSeekTarget(*state, sessionPosition, 0.0);
                 at && (!guard || guard())) {

@@ -1174,8 +1174,7 @@ TEST_P(SharedSessionPositionedStates, PutThePlayerWhereTheSessionIs) {
     const SharedSessionPositionedStateCase &c = GetParam();
     const auto songs = harnessSongs(3);
     seed(songs, 1, 1,
-         c.state == PlayerStateType::pause ? QStringLiteral("play") : QStringLiteral("pause"),
-         10.0);
+         c.state == PlayerStateType::play ? QStringLiteral("pause") : QStringLiteral("play"), 10.0);
     attachLink();
     auto event = std::make_shared<SetPlayerStateTypeCurrentPlayEvent>(c.state, std::nullopt);
     event->origin = QStringLiteral("ws");
@@ -1220,6 +1219,14 @@ INSTANTIATE_TEST_SUITE_P(
                                          61'000,
                                          {QStringLiteral("seekTo"), QStringLiteral("resume")},
                                          12.0},
+        // The host's player ran off the end of its queue: the follower's
+        // stops playing too, paused where the session stopped.
+        SharedSessionPositionedStateCase{"aStopPausesWhereTheSessionStopped",
+                                         PlayerStateType::stop,
+                                         96.5,
+                                         300,
+                                         {QStringLiteral("pause"), QStringLiteral("seekTo")},
+                                         96.5},
         // Within 2 s of the 180 s song's end a seek would start the next
         // song: the state changes without one.
         SharedSessionPositionedStateCase{"resumeNearTheEnd",
