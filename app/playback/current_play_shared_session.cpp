@@ -554,6 +554,10 @@ QCoro::Task<void> SyncWsPlayEvent::fastSongChangeAsync(CurrentPlayBloc &bloc,
         }
         if (target.playerStateType == PlayerStateType::play) {
             co_await audio->resumeAsync();
+        } else if (link) {
+            // The host's player starts playing again when a forward finds
+            // it stopped: a session that does not play stays silent here.
+            co_await audio->pauseAsync();
         }
         if (!*alive || !stillCurrent()) {
             co_return;

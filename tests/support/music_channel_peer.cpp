@@ -102,6 +102,7 @@ void MusicChannelPeer::sendPlayerValue(const Value &event) {
 
 void MusicChannelPeer::setPlaying(bool value) {
     playing = value;
+    stopped_ = false;
     sendPlayer(value ? QStringLiteral("MPMusicPlaybackStatePlaying")
                      : QStringLiteral("MPMusicPlaybackStatePaused"));
 }
@@ -116,10 +117,12 @@ void MusicChannelPeer::finishCurrentSong() {
     if (current_ + 1 < static_cast<int>(queue_.size())) {
         ++current_;
         playing = true;
+        stopped_ = false;
         sendPlayer(QStringLiteral("MPMusicPlaybackStatePlaying"));
         return;
     }
     playing = false;
+    stopped_ = true;
     sendPlayer(QStringLiteral("MPMusicPlaybackStateStopped"));
 }
 
@@ -172,6 +175,7 @@ bool MusicChannelPeer::stepForward() {
         return true;
     }
     playing = false;
+    stopped_ = true;
     sendPlayer(QStringLiteral("MPMusicPlaybackStateStopped"));
     return false;
 }
@@ -236,6 +240,7 @@ Value MusicChannelPeer::answerFor(const toolkit::MethodCall &call) {
         appendEntries(ids);
         current_ = queue_.empty() ? -1 : 0;
         playing = args.value("play", true) && current_ >= 0;
+        stopped_ = !playing;
         if (playing) {
             sendPlayer(QStringLiteral("MPMusicPlaybackStatePlaying"));
         }
@@ -275,8 +280,14 @@ Value MusicChannelPeer::answerFor(const toolkit::MethodCall &call) {
         return nullptr;
     }
     if (method == QLatin1String("forward")) {
+        // The host's player starts playing again when it was stopped.
+        const bool wasStopped = stopped_;
         if (stepForward() && reportForward) {
             sendPlayer(QStringLiteral("appleMusicPluginPlaying"));
+        }
+        if (wasStopped && current_ >= 0) {
+            playing = true;
+            stopped_ = false;
         }
         return nullptr;
     }
@@ -286,14 +297,17 @@ Value MusicChannelPeer::answerFor(const toolkit::MethodCall &call) {
     }
     if (method == QLatin1String("pause")) {
         playing = false;
+        stopped_ = false;
         return nullptr;
     }
     if (method == QLatin1String("resume")) {
         playing = current_ >= 0;
+        stopped_ = !playing;
         return nullptr;
     }
     if (method == QLatin1String("stop")) {
         playing = false;
+        stopped_ = true;
         return nullptr;
     }
     if (method == QLatin1String("setRepeat")) {
@@ -317,6 +331,7 @@ Value MusicChannelPeer::answerFor(const toolkit::MethodCall &call) {
                           : stationSongs);
         current_ = 0;
         playing = args.value("play", true);
+        stopped_ = !playing;
         return true;
     }
     if (method == QLatin1String("nowPlayingInfo")) {

@@ -143,6 +143,8 @@ private:
     std::vector<Entry> queue_;
     int current_ = -1;
     int nextEntry_ = 1;
+    // Stopped, not paused: a forward starts it playing, as the host's does.
+    bool stopped_ = true;
 };
 
 } // namespace lirva::test

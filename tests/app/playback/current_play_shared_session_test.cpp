@@ -551,6 +551,27 @@ INSTANTIATE_TEST_SUITE_P(MidList, SharedSessionMidList,
                              return std::string(info.param.name);
                          });
 
+// A follower that joined a stopped session has its player loaded and
+// stopped; the host's player starts playing again on a forward from there.
+// A move to the stopped session's next song leaves it stopped all the same.
+TEST_F(SharedSessionFixture, ANativeMoveInAStoppedSessionLeavesThePlayerSilent) {
+    const auto songs = harnessSongs(3);
+    seed(songs, 1, 1, QStringLiteral("pause"), 10.0, QStringLiteral("t-1"));
+    toolkit::MethodChannel music(
+        appEnd, toolkit::ChannelPrefix::channelName(toolkit::channel_suffix::kMusic));
+    music.invokeMethod(QStringLiteral("stop"), Value::object());
+    pump();
+    peer->clearCalls();
+    attachLink();
+    apply(wsMap(songs, 2, QStringLiteral("stop"), 0.0, scheduler.nowMs(), QStringLiteral("t-2")));
+    const QString printed = prints.join('\n');
+    EXPECT_EQ(transport(), QStringList{"forward"}) << printed.toStdString();
+    ASSERT_TRUE(peer->currentEntry().has_value());
+    EXPECT_EQ(peer->currentEntry()->id, QStringLiteral("s2"));
+    EXPECT_FALSE(peer->playing) << printed.toStdString();
+    EXPECT_EQ(reload(), nullptr);
+}
+
 struct SharedSessionPlayerOffCase {
     const char *name;
     // The session's song, which the model already shows.
