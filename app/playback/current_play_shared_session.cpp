@@ -121,6 +121,23 @@ std::shared_ptr<PlaySongsCurrentPlayEvent> sharedSessionReload(const CurrentPlay
     return play;
 }
 
+// Within this many seconds of a song's start, the player and the session
+// are at the same start of it.
+constexpr double kSharedSessionFreshStart = 3.0;
+
+// Where the session `target` is by now: a playing one has moved on since
+// its timestamp (a stale clock adds nothing).
+double sharedSessionPositionNow(const CurrentPlayBloc &bloc, const CurrentPlayViewModel &target) {
+    double position = target.playbackPosition.value_or(0.0);
+    if (target.playerStateType == PlayerStateType::play && target.timestamp) {
+        const qint64 elapsed = bloc.scheduler().nowMs() - *target.timestamp;
+        if (elapsed >= 1 && elapsed < kSharedSessionMaxLatencyMs) {
+            position += static_cast<double>(elapsed) / 1000.0;
+        }
+    }
+    return position;
+}
+
 } // namespace
 
 bool nowPlayingMatchesSong(const std::optional<services::common::NowPlayingItem> &item,
@@ -424,6 +441,24 @@ QCoro::Task<void> SyncWsPlayEvent::handleAsync(CurrentPlayBloc &bloc,
             if (nearby && nativeKnown && (link || matches) && audio != nullptr) {
                 co_await fastSongChangeAsync(bloc, emitter, previous, target, move, nativeMove);
                 co_return;
+            }
+            // The player went on to the next song at its clip's end before
+            // the session's snapshot of that song came, and the native sync
+            // moved the model there with the instance of the song before:
+            // the session's new instance of the song the player has just
+            // started is no change to make. A song the player is well into
+            // is played again from the session's position, as before.
+            if (link && songChanged && move == 0 && matches && previousKey &&
+                previousKey == targetKey && audio != nullptr &&
+                sharedSessionPositionNow(bloc, target) < kSharedSessionFreshStart) {
+                const double nativeAt = co_await audio->currentPlaybackPositionAsync();
+                if (!*alive || !stillCurrent()) {
+                    co_return;
+                }
+                if (std::isfinite(nativeAt) && nativeAt < kSharedSessionFreshStart) {
+                    co_await fastSongChangeAsync(bloc, emitter, previous, target, 0, 0);
+                    co_return;
+                }
             }
             if (nativeKnown && move == 0 && songChanged) {
                 sharedSessionPrint(bloc, QStringLiteral("[SyncWs] New song has no other place in "

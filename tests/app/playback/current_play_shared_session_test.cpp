@@ -572,6 +572,48 @@ TEST_F(SharedSessionFixture, ANativeMoveInAStoppedSessionLeavesThePlayerSilent) 
     EXPECT_EQ(reload(), nullptr);
 }
 
+struct SharedSessionOwnAdvanceCase {
+    const char *name;
+    // Where the player is in the model's song.
+    double nativePosition;
+    bool reload;
+};
+
+class SharedSessionOwnAdvance
+    : public SharedSessionFixture
+    , public ::testing::WithParamInterface<SharedSessionOwnAdvanceCase> {};
+
+// The follower's player went on to the next song at its clip's end a moment
+// before the host's, and the native sync moved the model there, still with
+// the instance of the song before. The session's new instance of that song
+// then comes: a player that has just started it is left as it is (a reload
+// took the best part of a second and started the song again), one well
+// into it is played again from the session's position.
+TEST_P(SharedSessionOwnAdvance, TheSessionsNewInstanceOfTheSongThePlayerStartedIsNoReload) {
+    const SharedSessionOwnAdvanceCase &c = GetParam();
+    const auto songs = harnessSongs(3);
+    seed(songs, 1, 1, QStringLiteral("play"), c.nativePosition, QStringLiteral("t-1"));
+    attachLink();
+    apply(wsMap(songs, 1, QStringLiteral("play"), 0.3, scheduler.nowMs(), QStringLiteral("t-2")));
+    const QString printed = prints.join('\n');
+    ASSERT_EQ(reload() != nullptr, c.reload) << printed.toStdString();
+    if (!c.reload) {
+        EXPECT_EQ(transport(), QStringList{}) << printed.toStdString();
+        EXPECT_EQ(data().sharedTrackInstanceId, QStringLiteral("t-2"));
+        EXPECT_EQ(data().currentPlayModel->current(), 1);
+        EXPECT_FALSE(data().loadingSongCatalogId.has_value());
+    } else {
+        EXPECT_EQ(reload()->initialSharedTrackInstanceId, QStringLiteral("t-2"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnAdvance, SharedSessionOwnAdvance,
+                         ::testing::Values(SharedSessionOwnAdvanceCase{"justStarted", 0.4, false},
+                                           SharedSessionOwnAdvanceCase{"wellInto", 25.0, true}),
+                         [](const ::testing::TestParamInfo<SharedSessionOwnAdvanceCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 struct SharedSessionPlayerOffCase {
     const char *name;
     // The session's song, which the model already shows.
