@@ -16,6 +16,7 @@
 #include "app/services/http_service_base/http_service.h"
 #include "app/services/network/https/https_exception.h"
 #include "cache/feature_databases.h"
+#include "cache/shared_isolate_pool.h"
 #include "host/music/music_channel_handler.h"
 #include "host/platform/bundle_info.h"
 #include "host/platform/in_memory_music_catalog.h"
@@ -365,17 +366,33 @@ public:
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
             }
             if (!condition() && network.inFlight() == 0) {
+                // Time holds still while the real database works: a slow
+                // write at load must not let the flow's own timeouts pass.
+                cache::SharedIsolatePool &pool = cache::SharedIsolatePool::instance();
+                if (pool.hasUnfinishedJobs()) {
+                    if (!pool.waitForWorkers(static_cast<int>(deadline.remainingTime()))) {
+                        return false;
+                    }
+                    continue;
+                }
                 scheduler.advance(stepMs);
             }
         }
         return true;
     }
 
+    // Runs what is due without moving the clock, until the database's
+    // workers have finished what was posted and their answers have run.
     void settle() {
-        for (int turn = 0; turn < 20; ++turn) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            scheduler.runPending();
-        }
+        const QDeadlineTimer deadline(test::kTaskSafetyLimitMs);
+        do {
+            for (int turn = 0; turn < 20; ++turn) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                scheduler.runPending();
+            }
+        } while (cache::SharedIsolatePool::instance().hasUnfinishedJobs() &&
+                 cache::SharedIsolatePool::instance().waitForWorkers(
+                     static_cast<int>(deadline.remainingTime())));
     }
 
     utils::VirtualScheduler scheduler;
