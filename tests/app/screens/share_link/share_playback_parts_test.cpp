@@ -266,6 +266,16 @@ void press(QWidget *control) {
     QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
 }
 
+// A screen reader hears the card's title for the field, never the example
+// link that fills it while it is empty.
+TEST_F(SharePartsTest, JoinCardFieldIsNamedByTheCardsTitle) {
+    auto *card = add(new JoinByLinkCard(ui, QStringLiteral("lirva.app"), {}));
+    auto *field = card->findChild<QLineEdit *>(QStringLiteral("share_join_link_field"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->accessibleName(), QStringLiteral("Join session"));
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("lirva.app/share/abc123"));
+}
+
 TEST_F(SharePartsTest, JoinCardHandsOnTheTextAsTypedOnlyFromItsButtons) {
     std::vector<std::pair<QString, ShareJoinMode>> submitted;
     auto *card = add(new JoinByLinkCard(ui, QStringLiteral("lirva.app"),
