@@ -134,6 +134,27 @@ protected:
         pump();
     }
 
+    // Opens the screen; true once it lists `other` and this computer is in
+    // its own session.
+    bool openedWith(const QString &other) {
+        openScreen();
+        return until([this, other]() {
+            return settled() && shown(QStringLiteral("owner_device_") + other) != nullptr &&
+                   bloc->state().activeSession.has_value();
+        });
+    }
+
+    // Opens the screen; this computer's device id once it is in its own
+    // session and its row says it is online (empty when it never is).
+    QString openedAlone() {
+        openScreen();
+        if (!until([this]() { return settled() && bloc->state().activeSession.has_value(); })) {
+            return {};
+        }
+        const QString mine = bloc->state().activeSession->ownerId.value_or(QString());
+        return until([this, mine]() { return rowStatus(mine) == u"Online"; }) ? mine : QString();
+    }
+
     void pump() {
         for (int i = 0; i < 4; ++i) {
             scheduler.advance(100);
@@ -162,6 +183,13 @@ protected:
     T *shown(const QString &key) const {
         T *found = screen->findChild<T *>(key);
         return found != nullptr && found->isVisibleTo(screen) ? found : nullptr;
+    }
+
+    // What a device's row says of it: online, offline, or what it plays.
+    [[nodiscard]] QString rowStatus(const QString &deviceId) const {
+        auto *line = shown<components::cards::CardTextLine>(QStringLiteral("owner_device_") +
+                                                            deviceId + QStringLiteral("_status"));
+        return line != nullptr ? line->fullText() : QString();
     }
 
     [[nodiscard]] QString logs() const { return rig->blocLog.all(); }
@@ -248,11 +276,7 @@ TEST_F(OwnerDevicesScreenTest, RevokingTheOtherComputerRemovesIt) {
 
 TEST_F(OwnerDevicesScreenTest, AFailedSwitchSaysSoAndThisComputerGoesBackToItsOwnSession) {
     const QString other = registerOtherComputer();
-    openScreen();
-    ASSERT_TRUE(until([this, other]() {
-        return settled() && shown(QStringLiteral("owner_device_") + other) != nullptr &&
-               bloc->state().activeSession.has_value();
-    })) << logs().toStdString();
+    ASSERT_TRUE(openedWith(other)) << logs().toStdString();
     const QString mine = bloc->state().activeSession->ownerId.value_or(QString());
     fakes.sharedSessions().failNext(QStringLiteral("devices/") + other + QStringLiteral("/connect"),
                                     500, "boom");
@@ -292,16 +316,9 @@ TEST_F(OwnerDevicesScreenTest, ThisComputersRowNamesTheSongItPlaysAsItChanges) {
         host.catalog.addSong(song);
         songs.push_back(playback::harness::harnessSong(song.id, song.isrc));
     }
-    openScreen();
-    ASSERT_TRUE(until([this]() { return settled() && bloc->state().activeSession.has_value(); }))
-        << logs().toStdString();
-    const QString mine = bloc->state().activeSession->ownerId.value_or(QString());
-    const QString status = QStringLiteral("owner_device_") + mine + QStringLiteral("_status");
-    const auto statusText = [this, &status]() {
-        auto *line = shown<components::cards::CardTextLine>(status);
-        return line != nullptr ? line->fullText() : QString();
-    };
-    ASSERT_TRUE(until([&statusText]() { return statusText() == u"Online"; }));
+    const QString mine = openedAlone();
+    ASSERT_FALSE(mine.isEmpty()) << logs().toStdString();
+    const auto statusText = [this, mine]() { return rowStatus(mine); };
 
     observer->events.clear();
     auto play = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
@@ -344,21 +361,13 @@ protected:
 // snapshots say plays there, not what the list said when it was loaded.
 TEST_F(OwnerDevicesScreenWithDevicesTest, TheSteeredComputersRowNamesTheSongItPlaysAsItChanges) {
     const QString other = registerOtherComputer();
-    openScreen();
-    ASSERT_TRUE(until([this, other]() {
-        return settled() && shown(QStringLiteral("owner_device_") + other) != nullptr &&
-               bloc->state().activeSession.has_value();
-    })) << logs().toStdString();
+    ASSERT_TRUE(openedWith(other)) << logs().toStdString();
     press(shown(QStringLiteral("owner_device_") + other));
     ASSERT_TRUE(until([this, other]() {
         return settled() && bloc->state().activeSession &&
                bloc->state().activeSession->ownerId == other;
     })) << logs().toStdString();
-    const QString status = QStringLiteral("owner_device_") + other + QStringLiteral("_status");
-    const auto statusText = [this, &status]() {
-        auto *line = shown<components::cards::CardTextLine>(status);
-        return line != nullptr ? line->fullText() : QString();
-    };
+    const auto statusText = [this, other]() { return rowStatus(other); };
     auto *session = fakes.sharedSessions().sessionOfLink(QStringLiteral("device-") + other);
     ASSERT_NE(session, nullptr);
     const QString sessionId = session->id;
@@ -407,16 +416,9 @@ TEST_F(OwnerDevicesScreenWithDevicesTest, TheSteeredComputersRowNamesTheSongItPl
 // Once this computer's player says what it plays, the list's older record
 // of it is never shown again, also when it plays nothing named.
 TEST_F(OwnerDevicesScreenTest, ThisComputersRowNeverFallsBackToTheListsOlderRecord) {
-    openScreen();
-    ASSERT_TRUE(until([this]() { return settled() && bloc->state().activeSession.has_value(); }))
-        << logs().toStdString();
-    const QString mine = bloc->state().activeSession->ownerId.value_or(QString());
-    const QString status = QStringLiteral("owner_device_") + mine + QStringLiteral("_status");
-    const auto statusText = [this, &status]() {
-        auto *line = shown<components::cards::CardTextLine>(status);
-        return line != nullptr ? line->fullText() : QString();
-    };
-    ASSERT_TRUE(until([&statusText]() { return statusText() == u"Online"; }));
+    const QString mine = openedAlone();
+    ASSERT_FALSE(mine.isEmpty()) << logs().toStdString();
+    const auto statusText = [this, mine]() { return rowStatus(mine); };
     // The backend still has a song this computer played before.
     fakes.sharedSessions().answerNext(
         QStringLiteral("devices"),
