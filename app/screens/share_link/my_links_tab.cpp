@@ -182,7 +182,8 @@ QWidget *MyLinksTab::makeList(const MyLinksTabInputs &inputs) {
                 actions_.onShowPlaybackHistory(shortId);
             }
         };
-        column->addWidget(new LinkCard(ui_, link, inputs.webHost, active, std::move(card), list));
+        column->addWidget(new LinkCard(ui_, app::share_link::shareLinkView(link), inputs.webHost,
+                                       active, std::move(card), list));
     }
     return list;
 }

@@ -447,8 +447,9 @@ TEST_F(SharePartsTest, ChooserOpensEachLinkInItsOwnModeAfterClosing) {
         std::vector<QString> calls;
         // The listed link's own mode does not matter: the chooser's does.
         auto *sheet = add(new ExistingLinksSheet(
-            ui, {link(QStringLiteral("only1"), SessionMode::Listen)}, c.mode,
-            QStringLiteral("lirva.app"),
+            ui,
+            {app::share_link::shareLinkView(link(QStringLiteral("only1"), SessionMode::Listen))},
+            app::share_link::shareLinkMode(c.mode), QStringLiteral("lirva.app"),
             [&calls, &c](const QString &shortId, ShareJoinMode mode) {
                 calls.push_back(QStringLiteral("open ") + shortId);
                 EXPECT_EQ(mode, c.expected);
@@ -472,7 +473,8 @@ TEST_F(SharePartsTest, ChooserOpensEachLinkInItsOwnModeAfterClosing) {
 
 TEST_F(SharePartsTest, CopyAndShareBothPutTheAddressOnTheClipboard) {
     auto *card = add(new ActiveSessionCard(ui, QStringLiteral("lirva.app")));
-    card->setLink(link(QStringLiteral("xyz"), SessionMode::Control));
+    card->setLink(
+        app::share_link::shareLinkView(link(QStringLiteral("xyz"), SessionMode::Control)));
     EXPECT_EQ(card->name(), QStringLiteral("Listening together"));
     EXPECT_EQ(card->access(), QStringLiteral("Control access"));
     press(card->findChild<QWidget *>(QStringLiteral("share_active_session_copy")));
@@ -484,7 +486,8 @@ TEST_F(SharePartsTest, CopyAndShareBothPutTheAddressOnTheClipboard) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://lirva.app/share/xyz"));
     EXPECT_EQ(message(), QStringLiteral("Copied to clipboard"));
     // An empty name is shown empty; a listen link gives "Listen together".
-    card->setLink(link(QStringLiteral("xyz"), SessionMode::Listen, {}, {}, QString()));
+    card->setLink(app::share_link::shareLinkView(
+        link(QStringLiteral("xyz"), SessionMode::Listen, {}, {}, QString())));
     EXPECT_EQ(card->name(), QString());
     EXPECT_EQ(card->access(), QStringLiteral("Listen together"));
 }

@@ -344,7 +344,9 @@ TEST_F(ShareTabsViewTest, TheSameInputsAgainKeepTheCards) {
 TEST_F(ShareTabsViewTest, TheActionRowStacksBelow480) {
     QStringList calls;
     for (const auto &[width, compact] : {std::pair{479, true}, std::pair{480, false}}) {
-        auto *card = new LinkCard(ui, invitation(QStringLiteral("w"), SessionMode::Listen, {}),
+        auto *card = new LinkCard(ui,
+                                  app::share_link::shareLinkView(
+                                      invitation(QStringLiteral("w"), SessionMode::Listen, {})),
                                   QStringLiteral("lirva.app"), false, LinkCardActions{});
         // The row is the card less its padding on both sides (12 + 12).
         card->resize(width + 24, 300);
