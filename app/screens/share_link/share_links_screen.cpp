@@ -219,7 +219,9 @@ void ShareLinksScreen::render(const ShareLinksScreenInputs &inputs) {
     sessionTab_->render(tab);
 
     MyLinksTabInputs links;
-    links.links = inputs.links;
+    if (inputs.links) {
+        links.links = app::share_link::shareLinkViews(*inputs.links);
+    }
     links.isLoading = inputs.isLoading;
     links.accountRequired = inputs.accountRequired;
     links.loadError = inputs.linksLoadError;
