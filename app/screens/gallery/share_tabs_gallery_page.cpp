@@ -177,8 +177,9 @@ void addShareTabsGalleryPage(QWidget *host, ui::UiContext ui) {
                {[ui](QWidget *parent) -> QWidget * {
                     auto *box = new QWidget(parent);
                     auto *column = new QVBoxLayout(box);
-                    for (const auto &info : {share_link::sessionRoleInfo(SessionRole::Controller),
-                                             share_link::sessionModeInfo(SessionMode::Control)}) {
+                    for (const auto &info :
+                         {share_link::sessionRoleInfo(app::share_link::ShareRole::controller),
+                          share_link::sessionModeInfo(ShareLinkMode::control)}) {
                         column->addWidget(new share_link::SessionInfoTile(
                             ui, info.glyph, info.label, info.value, box));
                     }

@@ -1,6 +1,7 @@
 #include "app/share_link/views/share_link_views.h"
 
 #include "api/models/session_mode.h"
+#include "api/models/session_role.h"
 #include "api/models/share_link.h"
 
 namespace lirva::app::share_link {
@@ -13,6 +14,18 @@ ShareLinkMode shareLinkMode(api::models::SessionMode mode) {
 api::models::SessionMode wireSessionMode(ShareLinkMode mode) {
     return mode == ShareLinkMode::control ? api::models::SessionMode::Control
                                           : api::models::SessionMode::Listen;
+}
+
+ShareRole shareRole(api::models::SessionRole role) {
+    switch (role) {
+    case api::models::SessionRole::Owner:
+        return ShareRole::owner;
+    case api::models::SessionRole::Controller:
+        return ShareRole::controller;
+    case api::models::SessionRole::Listener:
+        return ShareRole::listener;
+    }
+    return ShareRole::listener;
 }
 
 ShareLinkView shareLinkView(const api::models::ShareLink &link) {

@@ -8,6 +8,7 @@
 
 namespace lirva::api::models {
 enum class SessionMode;
+enum class SessionRole;
 struct ShareLink;
 } // namespace lirva::api::models
 
@@ -22,6 +23,16 @@ enum class ShareLinkMode {
 
 [[nodiscard]] ShareLinkMode shareLinkMode(api::models::SessionMode mode);
 [[nodiscard]] api::models::SessionMode wireSessionMode(ShareLinkMode mode);
+
+// This user's part in a session: its owner, a controller who steers it, or
+// a listener.
+enum class ShareRole {
+    owner,
+    controller,
+    listener
+};
+
+[[nodiscard]] ShareRole shareRole(api::models::SessionRole role);
 
 // One of the user's invitations, as the pages show it. Texts as the backend
 // sent them; absent fields stay absent.

@@ -1,6 +1,7 @@
 #include "app/share_link/views/share_link_views.h"
 
 #include "api/models/session_mode.h"
+#include "api/models/session_role.h"
 #include "api/models/share_link.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,12 @@ TEST(ShareLinkMode, EachModeOfTheBackendKeepsItsMeaningBothWays) {
         EXPECT_EQ(shareLinkMode(wire), mode);
         EXPECT_EQ(wireSessionMode(mode), wire);
     }
+}
+
+TEST(ShareRole, EachRoleOfTheBackendKeepsItsMeaning) {
+    EXPECT_EQ(shareRole(api::models::SessionRole::Owner), ShareRole::owner);
+    EXPECT_EQ(shareRole(api::models::SessionRole::Controller), ShareRole::controller);
+    EXPECT_EQ(shareRole(api::models::SessionRole::Listener), ShareRole::listener);
 }
 
 } // namespace

@@ -164,7 +164,7 @@ std::vector<std::pair<QString, Maker>> shots() {
                 box));
             column->addWidget(new CreateInvitationCard(
                 ui, [] {}, box));
-            const SessionInfoText role = sessionRoleInfo(SessionRole::Owner);
+            const SessionInfoText role = sessionRoleInfo(app::share_link::ShareRole::owner);
             column->addWidget(new SessionInfoTile(ui, role.glyph, role.label, role.value, box));
             auto *sync = new ShareSoftButton(ui, components::Glyph::rotate, QStringLiteral("Sync"),
                                              ShareSoftButton::Look{.disabledContent = 0.32}, box);

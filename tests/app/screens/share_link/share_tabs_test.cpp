@@ -724,10 +724,14 @@ TEST_F(ShareTabsViewTest, AnUnavailableSoftButtonIsStillAButtonForScreenReaders)
 }
 
 TEST_F(ShareTabsViewTest, TheInfoTilesNameTheRoleAndMode) {
-    EXPECT_EQ(sessionRoleInfo(SessionRole::Controller).value, QStringLiteral("Remote control"));
+    EXPECT_EQ(sessionRoleInfo(app::share_link::shareRole(SessionRole::Controller)).value,
+              QStringLiteral("Remote control"));
+    EXPECT_EQ(sessionRoleInfo(app::share_link::shareRole(SessionRole::Owner)).value,
+              QStringLiteral("Owner"));
     EXPECT_EQ(sessionRoleInfo(std::nullopt).value, QStringLiteral("Unknown"));
     EXPECT_EQ(sessionRoleInfo(std::nullopt).glyph, components::Glyph::person);
-    EXPECT_EQ(sessionModeInfo(SessionMode::Control).value, QStringLiteral("Control"));
+    EXPECT_EQ(sessionModeInfo(app::share_link::shareLinkMode(SessionMode::Control)).value,
+              QStringLiteral("Control"));
     EXPECT_EQ(sessionModeInfo(std::nullopt).value, QStringLiteral("Listen"));
 }
 
