@@ -15,11 +15,6 @@ namespace {
 using api::models::SessionMode;
 using api::models::ShareLocalPlaybackMode;
 
-bool isRemoteOnly(const ConnectionHistoryItem &item) {
-    return item.connection &&
-           item.connection->localPlaybackMode == ShareLocalPlaybackMode::RemoteOnly;
-}
-
 QString trimmedShortId(const ConnectionHistoryItem &item) {
     return item.shortId.value_or(QString()).trimmed();
 }
@@ -35,6 +30,11 @@ qint64 connectedAtUs(const ConnectionHistoryItem &item) {
 }
 
 } // namespace
+
+bool isRemoteOnly(const ConnectionHistoryItem &item) {
+    return item.connection &&
+           item.connection->localPlaybackMode == ShareLocalPlaybackMode::RemoteOnly;
+}
 
 bool supportsRemoteControl(const ConnectionHistoryItem &item) {
     std::optional<SessionRole> role = item.connection ? item.connection->role : std::nullopt;

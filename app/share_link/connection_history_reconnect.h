@@ -11,6 +11,8 @@ namespace lirva::app::share_link {
 // playback, whether it can be joined again and in which mode, and which
 // past connections the screens offer as quick reconnections.
 
+// The connection only steered playback that happened elsewhere.
+[[nodiscard]] bool isRemoteOnly(const ConnectionHistoryItem &item);
 // Not for the owner; otherwise for a remote-only connection, a control
 // link or a controller.
 [[nodiscard]] bool supportsRemoteControl(const ConnectionHistoryItem &item);

@@ -1,5 +1,8 @@
 #include "app/share_link/family_quick_access.h"
 
+#include "api/models/family_playback_device_dto.h"
+#include "api/models/relationship_dto.h"
+
 #include <QtCore/QPointer>
 
 #include <memory>
@@ -15,15 +18,20 @@ using api::models::RelationshipDto;
 // What the device loads of one refresh share: the answers in order of
 // completion and the failure that came last.
 struct DeviceLoads {
-    std::map<QString, std::vector<FamilyPlaybackDeviceDto>> devices;
+    std::map<QString, std::vector<FamilyDeviceView>> devices;
     std::exception_ptr error;
 };
 
 QCoro::Task<void> loadMemberDevices(relationships::GeneratedRelationshipsGateway gateway,
                                     QString relationshipId, std::shared_ptr<DeviceLoads> loads) {
     try {
-        std::vector<FamilyPlaybackDeviceDto> devices = co_await gateway.getDevices(relationshipId);
-        loads->devices[relationshipId] = std::move(devices);
+        const std::vector<FamilyPlaybackDeviceDto> devices =
+            co_await gateway.getDevices(relationshipId);
+        std::vector<FamilyDeviceView> &views = loads->devices[relationshipId];
+        views.reserve(devices.size());
+        for (const FamilyPlaybackDeviceDto &device : devices) {
+            views.push_back(familyDeviceView(device));
+        }
     } catch (...) {
         loads->error = std::current_exception();
     }
@@ -91,7 +99,10 @@ QCoro::Task<void> FamilyQuickAccess::refresh() {
         if (!self || disposed_) {
             co_return;
         }
-        relationships_ = std::move(family);
+        relationships_.clear();
+        for (const RelationshipDto &relationship : family) {
+            relationships_.push_back(relationshipView(relationship));
+        }
         devicesByRelationship_ = std::move(loads->devices);
         error_ = loads->error;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "api/models/family_playback_device_dto.h"
-#include "api/models/relationship_dto.h"
 #include "app/share_link/relationships/generated_relationships_gateway.h"
+#include "app/share_link/views/device_views.h"
+#include "app/share_link/views/relationship_views.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -18,7 +18,8 @@ namespace lirva::app::share_link {
 // The family members' playback devices the share-links page offers for a
 // quick connection. A refresh loads the family relationships, then every
 // member's devices at once; a member whose devices fail to load is still
-// listed, without devices, and the failure is kept in `error`.
+// listed, without devices, and the failure is kept in `error`. It keeps
+// them as the views the page reads.
 class FamilyQuickAccess final : public QObject {
     Q_OBJECT
 
@@ -27,10 +28,11 @@ public:
                                QObject *parent = nullptr);
     ~FamilyQuickAccess() override;
 
-    [[nodiscard]] const std::vector<api::models::RelationshipDto> &relationships() const {
+    [[nodiscard]] const std::vector<RelationshipView> &relationships() const {
         return relationships_;
     }
-    [[nodiscard]] const std::map<QString, std::vector<api::models::FamilyPlaybackDeviceDto>> &
+    // By the relationship id as the backend sent it.
+    [[nodiscard]] const std::map<QString, std::vector<FamilyDeviceView>> &
     devicesByRelationship() const {
         return devicesByRelationship_;
     }
@@ -48,8 +50,8 @@ signals:
 
 private:
     relationships::GeneratedRelationshipsGateway gateway_;
-    std::vector<api::models::RelationshipDto> relationships_;
-    std::map<QString, std::vector<api::models::FamilyPlaybackDeviceDto>> devicesByRelationship_;
+    std::vector<RelationshipView> relationships_;
+    std::map<QString, std::vector<FamilyDeviceView>> devicesByRelationship_;
     bool isLoading_ = false;
     std::exception_ptr error_;
     bool disposed_ = false;

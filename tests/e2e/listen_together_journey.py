@@ -87,10 +87,11 @@ def _clipboard(desktop):
 
 def _paste_link(ui, text):
     """What the clipboard holds, whole, put into the join card's field as a
-    paste puts it (through the screen reader's text entry)."""
+    paste puts it (through the screen reader's text entry). A screen reader
+    hears the field by the card's title."""
     field = wait_until(
         "the join card's link field",
-        lambda: ui.find_all("text", where=lambda name: name.endswith("/share/abc123"))[0])
+        lambda: ui.find_all("text", where=lambda name: name == "Join session")[0])
     editable = field.accessible.get_editable_text_iface()
     if editable is None:
         raise JourneyFailed(f"{field} is not an editable text")

@@ -64,7 +64,7 @@ OverviewMaker sessionTab(ui::UiContext ui, ShareSessionTabInputs inputs) {
     return [ui, inputs](QWidget *parent) {
         share_link::ShareSessionTabActions actions;
         actions.onJoin = [](const QString &, app::share_link::ShareJoinMode) {};
-        actions.onCreateLink = [](const QString &, SessionMode) {};
+        actions.onCreateLink = [](const QString &, app::share_link::ShareLinkMode) {};
         actions.openCreateSheet = [](QWidget *, share_link::CreateLinkAction) {};
         actions.onSignIn = [] {};
         actions.onCancelSignIn = [] {};

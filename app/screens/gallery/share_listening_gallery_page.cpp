@@ -17,11 +17,7 @@ namespace lirva::app::screens::gallery {
 namespace {
 
 using api::models::ConnectionHistoryItem;
-using api::models::FamilyPlaybackDeviceDto;
 using api::models::OwnerPlaybackDeviceDto;
-using api::models::OwnerPlaybackNowPlayingDto;
-using api::models::RelationshipDto;
-using api::models::RelationshipKind;
 using api::models::SessionMode;
 using api::models::SessionRole;
 using api::models::ShareLink;
@@ -64,13 +60,6 @@ ShareLinkState sessionState(SessionRole role, SessionMode mode, Status status,
     return state;
 }
 
-std::optional<OwnerPlaybackNowPlayingDto> nowPlaying(const QString &name, const QString &artist) {
-    OwnerPlaybackNowPlayingDto now;
-    now.name = name;
-    now.artistName = artist;
-    return now;
-}
-
 ConnectionHistoryItem pastInvitation(const QString &shortId, const QString &name, int minutesAgo,
                                      bool remoteOnly) {
     ConnectionHistoryItem item;
@@ -94,23 +83,21 @@ ConnectionHistoryItem pastInvitation(const QString &shortId, const QString &name
 
 QuickConnectionsInputs everyGroup() {
     QuickConnectionsInputs inputs;
-    RelationshipDto family;
+    app::share_link::RelationshipView family;
     family.id = QStringLiteral("rel1");
-    family.kind = RelationshipKind::Family;
-    api::models::RelationshipPersonDto person;
-    person.displayName = QStringLiteral("Mila");
-    family.person = person;
+    family.kind = app::share_link::RelationshipKind::Family;
+    family.person = app::share_link::RelationshipPersonView{QStringLiteral("Mila")};
     inputs.familyRelationships = {family};
-    FamilyPlaybackDeviceDto mac;
+    app::share_link::FamilyDeviceView mac;
     mac.deviceId = QStringLiteral("d1");
     mac.name = QStringLiteral("Mila's Mac");
     mac.platform = QStringLiteral("macos");
-    mac.isAvailable = true;
-    mac.nowPlaying = nowPlaying(QStringLiteral("Night Drive"), QStringLiteral("Kavinsky"));
-    FamilyPlaybackDeviceDto phone;
+    mac.available = true;
+    mac.nowPlaying = QStringLiteral("Night Drive — Kavinsky");
+    app::share_link::FamilyDeviceView phone;
     phone.deviceId = QStringLiteral("d2");
     phone.platform = QStringLiteral("ios");
-    phone.isAvailable = true;
+    phone.available = true;
     inputs.familyDevices[QStringLiteral("rel1")] = {mac, phone};
     OwnerPlaybackDeviceDto studio;
     studio.deviceId = QStringLiteral("o1");

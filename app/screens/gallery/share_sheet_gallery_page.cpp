@@ -27,6 +27,7 @@ using api::models::ShareLink;
 using api::models::ShareLocalPlaybackMode;
 using api::models::Timestamp;
 using app::share_link::ShareJoinMode;
+using LinkMode = app::share_link::ShareLinkMode;
 using components::Glyph;
 
 constexpr auto kHost = "lirva.app";
@@ -37,6 +38,11 @@ ShareLink sheetLink(const QString &shortId, SessionMode mode, std::optional<QStr
     link.mode = mode;
     link.name = std::move(name);
     return link;
+}
+
+app::share_link::ShareLinkView linkView(const QString &shortId, app::share_link::ShareLinkMode mode,
+                                        std::optional<QString> name) {
+    return {.shortId = shortId, .name = std::move(name), .mode = mode};
 }
 
 ConnectionHistoryItem lastConnection(SessionRole role, bool remoteOnly, bool active) {
@@ -119,35 +125,34 @@ void addShareSheetGalleryPage(QWidget *host, ui::UiContext ui) {
          mode(Glyph::headphones, QStringLiteral("Listen together"),
               QStringLiteral("Others will hear the same music as you"), std::nullopt, true)});
 
-    const auto active = [ui](ShareLink link) -> SheetViewMaker {
+    const auto active = [ui](app::share_link::ShareLinkView link) -> SheetViewMaker {
         return [ui, link](QWidget *parent) {
             auto *card = new share_link::ActiveSessionCard(ui, QString::fromLatin1(kHost), parent);
             card->setLink(link);
             return card;
         };
     };
-    const auto item = [ui](ShareLink link) -> SheetViewMaker {
+    const auto item = [ui](app::share_link::ShareLinkView link) -> SheetViewMaker {
         return [ui, link](QWidget *parent) {
             return new share_link::LinkItem(
                 ui, link, QString::fromLatin1(kHost), [] {}, parent);
         };
     };
     addSheetRow(host, ui, QStringLiteral("Active session: control link, unnamed listen link"),
-                {active(sheetLink(QStringLiteral("ctl7aa"), SessionMode::Control,
-                                  QStringLiteral("Kitchen speaker"))),
-                 active(sheetLink(QStringLiteral("lst9x2"), SessionMode::Listen, std::nullopt))});
+                {active(linkView(QStringLiteral("ctl7aa"), LinkMode::control,
+                                 QStringLiteral("Kitchen speaker"))),
+                 active(linkView(QStringLiteral("lst9x2"), LinkMode::listen, std::nullopt))});
     addSheetRow(
         host, ui, QStringLiteral("Link items: named control link, untitled listen link"),
-        {item(sheetLink(QStringLiteral("c1"), SessionMode::Control, QStringLiteral("Living room"))),
-         item(sheetLink(QStringLiteral("l1"), SessionMode::Listen, std::nullopt))});
+        {item(linkView(QStringLiteral("c1"), LinkMode::control, QStringLiteral("Living room"))),
+         item(linkView(QStringLiteral("l1"), LinkMode::listen, std::nullopt))});
     addSheetRow(
         host, ui, QStringLiteral("Link chooser"), {[ui](QWidget *parent) {
             auto *chooser = new share_link::ExistingLinksSheet(
                 ui,
-                {sheetLink(QStringLiteral("c1"), SessionMode::Control,
-                           QStringLiteral("Living room")),
-                 sheetLink(QStringLiteral("c2"), SessionMode::Control, QStringLiteral("Party"))},
-                SessionMode::Control, QString::fromLatin1(kHost),
+                {linkView(QStringLiteral("c1"), LinkMode::control, QStringLiteral("Living room")),
+                 linkView(QStringLiteral("c2"), LinkMode::control, QStringLiteral("Party"))},
+                LinkMode::control, QString::fromLatin1(kHost),
                 [](const QString &, ShareJoinMode) {}, [] {}, [] {}, parent);
             chooser->setMinimumHeight(420);
             return chooser;

@@ -23,6 +23,8 @@ using api::models::ShareLink;
 using api::models::Timestamp;
 using app::playback::ControllerMode;
 using app::share_link::ShareJoinMode;
+using app::share_link::ShareLinkMode;
+using app::share_link::ShareLinkView;
 using share_link::HistoryTab;
 using share_link::HistoryTabActions;
 using share_link::HistoryTabInputs;
@@ -30,15 +32,13 @@ using share_link::MyLinksTab;
 using share_link::MyLinksTabActions;
 using share_link::MyLinksTabInputs;
 
-ShareLink galleryInvitation(const QString &shortId, SessionMode mode, const QString &name,
-                            bool revoked = false) {
-    ShareLink link;
-    link.shortId = shortId;
-    link.mode = mode;
-    link.name = name;
-    link.isRevoked = revoked;
-    link.createdAt = Timestamp::parseIso(QStringLiteral("2026-03-05T10:00:00Z"));
-    return link;
+ShareLinkView galleryInvitation(const QString &shortId, ShareLinkMode mode, const QString &name,
+                                bool revoked = false) {
+    return {.shortId = shortId,
+            .name = name,
+            .mode = mode,
+            .revoked = revoked,
+            .createdAt = QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC)};
 }
 
 ConnectionHistoryItem galleryPast(const QString &shortId, const QString &name, SessionRole role,
@@ -111,13 +111,13 @@ ViewMaker historyView(ui::UiContext ui, HistoryTabInputs inputs) {
 void addShareTabsGalleryPage(QWidget *host, ui::UiContext ui) {
     MyLinksTabInputs list;
     list.webHost = QStringLiteral("lirva.app");
-    list.links =
-        std::vector<ShareLink>{galleryInvitation(QStringLiteral("fri9x2"), SessionMode::Control,
-                                                 QStringLiteral("Friday mix")),
-                               galleryInvitation(QStringLiteral("road11"), SessionMode::Listen,
-                                                 QStringLiteral("Road trip")),
-                               galleryInvitation(QStringLiteral("old777"), SessionMode::Listen,
-                                                 QStringLiteral("Old party"), true)};
+    list.links = std::vector<ShareLinkView>{
+        galleryInvitation(QStringLiteral("fri9x2"), ShareLinkMode::control,
+                          QStringLiteral("Friday mix")),
+        galleryInvitation(QStringLiteral("road11"), ShareLinkMode::listen,
+                          QStringLiteral("Road trip")),
+        galleryInvitation(QStringLiteral("old777"), ShareLinkMode::listen,
+                          QStringLiteral("Old party"), true)};
     MyLinksTabInputs active = list;
     active.activeShortId = QStringLiteral("fri9x2");
     active.canJoin = false;
@@ -130,7 +130,7 @@ void addShareTabsGalleryPage(QWidget *host, ui::UiContext ui) {
     addTabsRow(host, ui, QStringLiteral("Invitations: busy, failed load"),
                {linksView(ui, busy), linksView(ui, failed)});
     MyLinksTabInputs empty;
-    empty.links = std::vector<ShareLink>{};
+    empty.links = std::vector<ShareLinkView>{};
     MyLinksTabInputs signIn = empty;
     signIn.accountRequired = true;
     MyLinksTabInputs loading;
@@ -177,8 +177,9 @@ void addShareTabsGalleryPage(QWidget *host, ui::UiContext ui) {
                {[ui](QWidget *parent) -> QWidget * {
                     auto *box = new QWidget(parent);
                     auto *column = new QVBoxLayout(box);
-                    for (const auto &info : {share_link::sessionRoleInfo(SessionRole::Controller),
-                                             share_link::sessionModeInfo(SessionMode::Control)}) {
+                    for (const auto &info :
+                         {share_link::sessionRoleInfo(app::share_link::ShareRole::controller),
+                          share_link::sessionModeInfo(ShareLinkMode::control)}) {
                         column->addWidget(new share_link::SessionInfoTile(
                             ui, info.glyph, info.label, info.value, box));
                     }

@@ -38,15 +38,17 @@ AppleInteractiveSurface *patch(ui::UiContext ui, int size, double radius, const 
 
 std::vector<OwnerDeviceTileModel>
 ownerDeviceTiles(const QLocale &locale, const app::share_link::OwnerDevicesOverview &overview,
-                 const std::optional<QString> &thisComputerSong) {
+                 const app::share_link::LiveDeviceSongs &songs) {
     std::vector<OwnerDeviceTileModel> tiles;
     tiles.reserve(overview.devices.size());
     for (const auto &device : overview.devices) {
         OwnerDeviceTileModel tile;
         app::share_link::OwnerDeviceView view = app::share_link::ownerDeviceView(device);
-        // The list's record of this computer's song is as old as the list.
-        if (view.thisComputer && thisComputerSong) {
-            view.nowPlaying = thisComputerSong;
+        // The list's record of a device's song is as old as the list.
+        if (view.thisComputer && songs.thisComputer) {
+            view.nowPlaying = *songs.thisComputer;
+        } else if (!view.thisComputer && songs.steered && view.deviceId == songs.steeredDeviceId) {
+            view.nowPlaying = *songs.steered;
         }
         tile.flags = app::share_link::ownerDeviceRowFlags(device, overview);
         tile.name = ownerDeviceName(locale, view);

@@ -2,6 +2,7 @@
 
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/glyph.h"
+#include "app/share_link/devices/device_songs.h"
 #include "app/share_link/owner_devices_overview.h"
 
 #include <QtCore/QString>
@@ -28,10 +29,11 @@ struct OwnerDeviceTileModel {
 };
 
 // The rows of `overview`'s devices, in its order, with texts in `locale`'s
-// language. This computer's row names `thisComputerSong` when it plays one.
+// language. A device `songs` follows names the song it has (or nothing)
+// instead of the list's record.
 [[nodiscard]] std::vector<OwnerDeviceTileModel>
 ownerDeviceTiles(const QLocale &locale, const app::share_link::OwnerDevicesOverview &overview,
-                 const std::optional<QString> &thisComputerSong = std::nullopt);
+                 const app::share_link::LiveDeviceSongs &songs = {});
 
 // What the rows' controls do; a missing action leaves them inert.
 struct OwnerDevicesCardActions {

@@ -292,7 +292,7 @@ void OwnerDevicesContent::renderBody() {
     BodyModel model;
     model.body = d_->overview.body;
     if (model.body == Body::list) {
-        model.tiles = ownerDeviceTiles(locale(), d_->overview, d_->inputs->thisComputerSong);
+        model.tiles = ownerDeviceTiles(locale(), d_->overview, d_->inputs->songs);
     }
     if (model.body == Body::signIn) {
         model.signingIn = d_->inputs->signingIn;

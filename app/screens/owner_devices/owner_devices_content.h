@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/share_link/devices/device_songs.h"
 #include "app/share_link/share_link_state.h"
 #include "app/ui/ui_context.h"
 
@@ -12,11 +13,11 @@
 namespace lirva::app::screens::owner_devices {
 
 // What the owner devices content shows: the share-link state, what this
-// computer plays now (its row names it instead of the list's record), and
-// the sign-in that its screen runs.
+// computer and the device it steers play now (their rows name it instead of
+// the list's record), and the sign-in that its screen runs.
 struct OwnerDevicesContentInputs {
     app::share_link::ShareLinkState state{};
-    std::optional<QString> thisComputerSong{};
+    app::share_link::LiveDeviceSongs songs{};
     bool signingIn = false;
     std::optional<QString> signInError{};
 };

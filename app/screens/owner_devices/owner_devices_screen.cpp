@@ -3,7 +3,7 @@
 #include "app/screens/owner_devices/owner_devices_content.h"
 #include "app/screens/share_link/present_share_link_error.h"
 #include "app/screens/share_link/share_inline_text.h"
-#include "app/share_link/devices/this_computer_song.h"
+#include "app/share_link/devices/device_songs.h"
 #include "app/share_link/share_link_bloc.h"
 #include "app/share_link/share_link_owner_device_events.h"
 #include "app/share_link/share_link_recovery_events.h"
@@ -47,11 +47,11 @@ OwnerDevicesScreen::OwnerDevicesScreen(ui::UiContext ui,
     if (signIn_) {
         actions.onSignIn = [this] { startSignIn(); };
     }
-    thisComputerSong_ = new app::share_link::ThisComputerSong(
-        *bloc_, [this](const std::optional<QString> &) { render(); }, this);
+    deviceSongs_ = new app::share_link::DeviceSongs(
+        *bloc_, [this](const app::share_link::LiveDeviceSongs &) { render(); }, this);
     OwnerDevicesContentInputs inputs;
     inputs.state = bloc_->state();
-    inputs.thisComputerSong = thisComputerSong_->text();
+    inputs.songs = deviceSongs_->songs();
     content_ = new OwnerDevicesContent(ui_, inputs, std::move(actions), this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -83,7 +83,7 @@ void OwnerDevicesScreen::onState(const ShareLinkState &state) {
 void OwnerDevicesScreen::render() {
     OwnerDevicesContentInputs inputs;
     inputs.state = bloc_->state();
-    inputs.thisComputerSong = thisComputerSong_->text();
+    inputs.songs = deviceSongs_->songs();
     inputs.signingIn = signingIn_;
     inputs.signInError = signInError_;
     content_->render(inputs);

@@ -13,7 +13,7 @@
 namespace lirva::app::share_link {
 class ShareLinkBloc;
 class ShareLinkState;
-class ThisComputerSong;
+class DeviceSongs;
 } // namespace lirva::app::share_link
 
 namespace lirva::app::screens::owner_devices {
@@ -36,7 +36,8 @@ using OwnerDevicesSignIn = std::function<QCoro::Task<OwnerDevicesSignInResult>()
 // action. It loads the list (registering this computer when it is missing)
 // when it opens, presents the bloc's later errors once, and runs one
 // account sign-in at a time when the backend wants an account. This
-// computer's row names the song its player plays now, as it changes.
+// computer's row names the song its player plays now, and the row of the
+// device it steers the song the session says plays there, as they change.
 class OwnerDevicesScreen final : public QWidget {
     Q_OBJECT
 
@@ -61,7 +62,7 @@ private:
     std::shared_ptr<app::share_link::ShareLinkBloc> bloc_;
     OwnerDevicesSignIn signIn_;
     OwnerDevicesContent *content_ = nullptr;
-    app::share_link::ThisComputerSong *thisComputerSong_ = nullptr;
+    app::share_link::DeviceSongs *deviceSongs_ = nullptr;
     bool signingIn_ = false;
     std::optional<QString> signInError_;
     std::optional<QString> lastError_;

@@ -14,7 +14,7 @@
 
 namespace lirva::app::screens::share_link {
 
-using api::models::SessionMode;
+using app::share_link::ShareLinkMode;
 using components::Glyph;
 
 ActiveSessionCard::ActiveSessionCard(ui::UiContext ui, const QString &webHost, QWidget *parent)
@@ -73,9 +73,9 @@ ActiveSessionCard::ActiveSessionCard(ui::UiContext ui, const QString &webHost, Q
     applyTheme();
 }
 
-void ActiveSessionCard::setLink(const api::models::ShareLink &link) {
+void ActiveSessionCard::setLink(const app::share_link::ShareLinkView &link) {
     const l10n::CustomLocalization texts;
-    const bool control = link.mode == SessionMode::Control;
+    const bool control = link.mode == ShareLinkMode::control;
     address_ = app::share_link::shareUrl(link, webHost_);
     tile_->setGlyph(control ? Glyph::touchApp : Glyph::headphones);
     name_->setText(link.name.value_or(texts.shareActiveSession()));

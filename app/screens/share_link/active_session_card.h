@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/models/share_link.h"
+#include "app/share_link/views/share_link_views.h"
 #include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
@@ -25,7 +25,7 @@ public:
     // `webHost` is the host of share addresses.
     ActiveSessionCard(ui::UiContext ui, const QString &webHost, QWidget *parent = nullptr);
 
-    void setLink(const api::models::ShareLink &link);
+    void setLink(const app::share_link::ShareLinkView &link);
 
     [[nodiscard]] QString name() const;
     [[nodiscard]] QString access() const;

@@ -1,6 +1,5 @@
 #include "app/screens/share_link/connection_history_views.h"
 
-#include "api/models/share_local_playback_mode.h"
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/pill_flow_layout.h"
@@ -28,7 +27,6 @@ namespace lirva::app::screens::share_link {
 
 using api::models::SessionMode;
 using api::models::SessionRole;
-using api::models::ShareLocalPlaybackMode;
 using app::share_link::ConnectionHistoryItem;
 using app::share_link::ShareJoinMode;
 using components::AppleInteractiveSurface;
@@ -92,8 +90,7 @@ QString shareHistoryInviteLabel(const ConnectionHistoryItem &item) {
     if (mode == SessionMode::Control || role == SessionRole::Controller) {
         return texts.shareControlMode();
     }
-    if (item.connection &&
-        item.connection->localPlaybackMode == ShareLocalPlaybackMode::RemoteOnly) {
+    if (app::share_link::isRemoteOnly(item)) {
         return texts.shareControlMode();
     }
     if (!mode && role == SessionRole::Owner) {

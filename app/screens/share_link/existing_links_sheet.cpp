@@ -18,12 +18,12 @@
 
 namespace lirva::app::screens::share_link {
 
-using api::models::SessionMode;
-using api::models::ShareLink;
 using app::share_link::ShareJoinMode;
+using app::share_link::ShareLinkMode;
+using app::share_link::ShareLinkView;
 
-ExistingLinksSheet::ExistingLinksSheet(ui::UiContext ui, std::vector<ShareLink> links,
-                                       SessionMode mode, const QString &webHost, Open onOpen,
+ExistingLinksSheet::ExistingLinksSheet(ui::UiContext ui, std::vector<ShareLinkView> links,
+                                       ShareLinkMode mode, const QString &webHost, Open onOpen,
                                        std::function<void()> onCreateNew,
                                        std::function<void()> close, QWidget *parent)
     : QWidget(parent), ui_(ui) {
@@ -50,12 +50,12 @@ ExistingLinksSheet::ExistingLinksSheet(ui::UiContext ui, std::vector<ShareLink> 
 
     // The chooser's mode decides how a link is opened, not the link's own.
     const ShareJoinMode joinMode =
-        mode == SessionMode::Control ? ShareJoinMode::remoteControl : ShareJoinMode::listen;
+        mode == ShareLinkMode::control ? ShareJoinMode::remoteControl : ShareJoinMode::listen;
     auto *list = new QWidget;
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(kShareSheet.sectionGap);
-    for (const ShareLink &link : links) {
+    for (const ShareLinkView &link : links) {
         const QString shortId = link.shortId.value_or(QString());
         rows->addWidget(new LinkItem(
             ui_, link, webHost,
@@ -101,10 +101,10 @@ ExistingLinksSheet::ExistingLinksSheet(ui::UiContext ui, std::vector<ShareLink> 
     applyTheme();
 }
 
-QString ExistingLinksSheet::titleText(SessionMode mode) {
+QString ExistingLinksSheet::titleText(ShareLinkMode mode) {
     const l10n::CustomLocalization texts;
-    return texts.shareLinksModeTitle(mode == SessionMode::Control ? texts.shareControlMode()
-                                                                  : texts.shareListenMode());
+    return texts.shareLinksModeTitle(mode == ShareLinkMode::control ? texts.shareControlMode()
+                                                                    : texts.shareListenMode());
 }
 
 void ExistingLinksSheet::applyTheme() {
@@ -115,8 +115,8 @@ void ExistingLinksSheet::applyTheme() {
     paintShareLabel(title_, t.colors.onSurface);
 }
 
-void openExistingLinksSheet(QWidget *opener, ui::UiContext ui, std::vector<ShareLink> links,
-                            SessionMode mode, QString webHost, ExistingLinksSheet::Open onOpen,
+void openExistingLinksSheet(QWidget *opener, ui::UiContext ui, std::vector<ShareLinkView> links,
+                            ShareLinkMode mode, QString webHost, ExistingLinksSheet::Open onOpen,
                             std::function<void()> onCreateNew) {
     components::sheet::BottomSheetOptions options;
     options.heightFraction = kShareSheet.chooserHeightFraction;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "api/models/share_link.h"
 #include "app/share_link/share_link_state.h"
+#include "app/share_link/views/share_link_views.h"
 #include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
@@ -22,13 +22,13 @@ class ExistingLinksSheet final : public QWidget {
 public:
     using Open = std::function<void(const QString &shortId, app::share_link::ShareJoinMode mode)>;
 
-    ExistingLinksSheet(ui::UiContext ui, std::vector<api::models::ShareLink> links,
-                       api::models::SessionMode mode, const QString &webHost, Open onOpen,
+    ExistingLinksSheet(ui::UiContext ui, std::vector<app::share_link::ShareLinkView> links,
+                       app::share_link::ShareLinkMode mode, const QString &webHost, Open onOpen,
                        std::function<void()> onCreateNew, std::function<void()> close,
                        QWidget *parent = nullptr);
 
     // "Links: " and the mode's name.
-    [[nodiscard]] static QString titleText(api::models::SessionMode mode);
+    [[nodiscard]] static QString titleText(app::share_link::ShareLinkMode mode);
 
 private:
     void applyTheme();
@@ -40,8 +40,8 @@ private:
 // Opens the chooser as a bottom sheet over `opener`'s window, at most 70 %
 // of its height.
 void openExistingLinksSheet(QWidget *opener, ui::UiContext ui,
-                            std::vector<api::models::ShareLink> links,
-                            api::models::SessionMode mode, QString webHost,
+                            std::vector<app::share_link::ShareLinkView> links,
+                            app::share_link::ShareLinkMode mode, QString webHost,
                             ExistingLinksSheet::Open onOpen, std::function<void()> onCreateNew);
 
 } // namespace lirva::app::screens::share_link

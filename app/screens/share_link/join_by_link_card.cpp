@@ -52,6 +52,9 @@ void JoinByLinkCard::setupField(const QString &webHost) {
     };
     input_ = new components::InputBase(ui_, std::move(options), row);
     input_->field()->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
+    // A screen reader names the field by the card's title, not by the
+    // example link it shows while empty.
+    input_->field()->setAccessibleName(l10n::CustomLocalization().shareJoinSession());
     // While it has the focus the field stays in view above the keyboard.
     new ShareFieldKeeper(ui_, input_->field(),
                          {.delayMs = kShareSheet.fieldScrollDelayMs,

@@ -23,7 +23,7 @@
 
 namespace lirva::app::screens::share_link {
 
-using api::models::SessionMode;
+using app::share_link::ShareLinkMode;
 using components::AppleInteractiveSurface;
 using components::Glyph;
 
@@ -65,14 +65,14 @@ private:
     QWidget *wide_;
 };
 
-LinkCard::LinkCard(ui::UiContext ui, const api::models::ShareLink &link, const QString &webHost,
-                   bool isActive, LinkCardActions actions, QWidget *parent)
+LinkCard::LinkCard(ui::UiContext ui, const app::share_link::ShareLinkView &link,
+                   const QString &webHost, bool isActive, LinkCardActions actions, QWidget *parent)
     : QWidget(parent)
     , ui_(ui)
     , actions_(std::move(actions))
     , address_(app::share_link::shareUrl(link, webHost))
     , active_(isActive)
-    , revoked_(link.isRevoked.value_or(false)) {
+    , revoked_(link.revoked) {
     const QString shortId = link.shortId.value_or(QString());
     setObjectName(QStringLiteral("share_link_card_") +
                   (link.shortId ? shortId : QStringLiteral("unknown")));
@@ -121,18 +121,18 @@ LinkCard::LinkCard(ui::UiContext ui, const api::models::ShareLink &link, const Q
     applyTheme();
 }
 
-QString LinkCard::createdText(const api::models::ShareLink &link) {
+QString LinkCard::createdText(const app::share_link::ShareLinkView &link) {
     if (!link.createdAt) {
         return {};
     }
-    return link.createdAt->toDateTime().toString(QStringLiteral("dd.MM.yyyy"));
+    return link.createdAt->toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 bool LinkCard::isCompact() const {
     return actionsRow_->isCompact();
 }
 
-void LinkCard::setupHeader(QWidget *content, const api::models::ShareLink &link) {
+void LinkCard::setupHeader(QWidget *content, const app::share_link::ShareLinkView &link) {
     const l10n::CustomLocalization texts;
     header_ = new AppleInteractiveSurface(ui_, content);
     header_->setCornerRadius(kShareTabs.cardRadius);
@@ -141,7 +141,7 @@ void LinkCard::setupHeader(QWidget *content, const api::models::ShareLink &link)
     line->setContentsMargins(kShareTabs.cardPadding, kShareTabs.cardPadding, kShareTabs.cardPadding,
                              kShareTabs.cardPadding);
     line->setSpacing(kShareTabs.cardGap);
-    const bool control = link.mode == SessionMode::Control;
+    const bool control = link.mode == ShareLinkMode::control;
     modeTile_ = new AppleInteractiveSurface(ui_, row);
     modeTile_->setCornerRadius(kShareTabs.modeTileRadius);
     modeTile_->setFixedSize(kShareTabs.modeTile, kShareTabs.modeTile);

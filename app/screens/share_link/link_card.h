@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/models/share_link.h"
+#include "app/share_link/views/share_link_views.h"
 #include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
@@ -41,7 +41,7 @@ class LinkCard final : public QWidget {
 public:
     // `webHost` is the host of share addresses; `isActive` says that the
     // link is the current session's.
-    LinkCard(ui::UiContext ui, const api::models::ShareLink &link, const QString &webHost,
+    LinkCard(ui::UiContext ui, const app::share_link::ShareLinkView &link, const QString &webHost,
              bool isActive, LinkCardActions actions, QWidget *parent = nullptr);
 
     [[nodiscard]] QString address() const { return address_; }
@@ -52,7 +52,7 @@ public:
 
     // The date under the name: "dd.MM.yyyy" as the backend wrote it, no
     // conversion to this computer's zone; empty without a date.
-    [[nodiscard]] static QString createdText(const api::models::ShareLink &link);
+    [[nodiscard]] static QString createdText(const app::share_link::ShareLinkView &link);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -60,7 +60,7 @@ protected:
 private:
     class ActionsRow;
 
-    void setupHeader(QWidget *content, const api::models::ShareLink &link);
+    void setupHeader(QWidget *content, const app::share_link::ShareLinkView &link);
     void setupAddress(QWidget *content, const QString &shortId);
     QWidget *makeIconActions(QWidget *parent, bool compact);
     QWidget *makePrimary(QWidget *parent);

@@ -15,7 +15,7 @@
 
 namespace lirva::app::screens::share_link {
 
-using api::models::SessionMode;
+using app::share_link::ShareLinkMode;
 using components::Glyph;
 
 namespace {
@@ -38,8 +38,8 @@ components::BaseIconButton *compactButton(ui::UiContext ui, Glyph glyph, const Q
 
 } // namespace
 
-LinkItem::LinkItem(ui::UiContext ui, const api::models::ShareLink &link, const QString &webHost,
-                   std::function<void()> onMakeActive, QWidget *parent)
+LinkItem::LinkItem(ui::UiContext ui, const app::share_link::ShareLinkView &link,
+                   const QString &webHost, std::function<void()> onMakeActive, QWidget *parent)
     : QWidget(parent), ui_(ui), address_(app::share_link::shareUrl(link, webHost)) {
     const l10n::CustomLocalization texts;
     const QString shortId = link.shortId.value_or(QString());
@@ -58,8 +58,8 @@ LinkItem::LinkItem(ui::UiContext ui, const api::models::ShareLink &link, const Q
 
     auto *head = new QHBoxLayout;
     head->setSpacing(kShareSheet.actionGap);
-    modeIcon_ = new components::LirvaIcon(link.mode == SessionMode::Control ? Glyph::touchApp
-                                                                            : Glyph::headphones,
+    modeIcon_ = new components::LirvaIcon(link.mode == ShareLinkMode::control ? Glyph::touchApp
+                                                                              : Glyph::headphones,
                                           kShareSheet.actionGlyph, {}, content);
     name_ = new ShareElidedLabel(content);
     name_->setText(link.name.value_or(texts.shareUntitled()));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/models/share_link.h"
+#include "app/share_link/views/share_link_views.h"
 #include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
@@ -25,7 +25,7 @@ class LinkItem final : public QWidget {
 
 public:
     // `webHost` is the host of share addresses.
-    LinkItem(ui::UiContext ui, const api::models::ShareLink &link, const QString &webHost,
+    LinkItem(ui::UiContext ui, const app::share_link::ShareLinkView &link, const QString &webHost,
              std::function<void()> onMakeActive, QWidget *parent = nullptr);
 
     [[nodiscard]] QString name() const;

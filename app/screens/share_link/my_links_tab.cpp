@@ -16,9 +16,9 @@
 
 namespace lirva::app::screens::share_link {
 
-using api::models::SessionMode;
-using api::models::ShareLink;
 using app::share_link::ShareJoinMode;
+using app::share_link::ShareLinkMode;
+using app::share_link::ShareLinkView;
 using components::Glyph;
 using components::KitButton;
 
@@ -148,7 +148,7 @@ QWidget *MyLinksTab::makeList(const MyLinksTabInputs &inputs) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kShareTabs.cardGap);
     const bool busy = inputs.isLoading;
-    for (const ShareLink &link : *inputs.links) {
+    for (const ShareLinkView &link : *inputs.links) {
         const QString shortId = link.shortId.value_or(QString());
         const bool active = inputs.activeShortId && link.shortId == inputs.activeShortId;
         LinkCardActions card;
@@ -168,7 +168,7 @@ QWidget *MyLinksTab::makeList(const MyLinksTabInputs &inputs) {
                 card.onRename = [this, link] { showRenameSheet(link); };
             }
             if (!active && inputs.canJoin && actions_.onJoin) {
-                const ShareJoinMode mode = link.mode == SessionMode::Control
+                const ShareJoinMode mode = link.mode == ShareLinkMode::control
                                                ? ShareJoinMode::remoteControl
                                                : ShareJoinMode::listen;
                 card.onMakeActive = [this, shortId, mode] { actions_.onJoin(shortId, mode); };
@@ -187,7 +187,7 @@ QWidget *MyLinksTab::makeList(const MyLinksTabInputs &inputs) {
     return list;
 }
 
-void MyLinksTab::confirmDelete(const ShareLink &link) {
+void MyLinksTab::confirmDelete(const ShareLinkView &link) {
     const QString shortId = link.shortId.value_or(QString());
     // The dialog belongs to the window and may outlive this section.
     const QPointer<MyLinksTab> self(this);
@@ -203,7 +203,7 @@ void MyLinksTab::confirmDelete(const ShareLink &link) {
     dialog->open();
 }
 
-void MyLinksTab::showRenameSheet(const ShareLink &link) {
+void MyLinksTab::showRenameSheet(const ShareLinkView &link) {
     // Without a short id there is nothing to rename.
     if (!link.shortId || link.shortId->isEmpty()) {
         return;
@@ -221,14 +221,16 @@ void MyLinksTab::showRenameSheet(const ShareLink &link) {
 MyLinksTabInputs myLinksTabInputs(const app::share_link::ShareLinkState &state,
                                   const QString &linksLoadErrorPrefix, const QString &webHost) {
     MyLinksTabInputs inputs;
-    inputs.links = state.myLinks;
+    if (state.myLinks) {
+        inputs.links = app::share_link::shareLinkViews(*state.myLinks);
+    }
     inputs.isLoading = state.isLoading;
     inputs.accountRequired = state.myLinksAccountRequired;
     if (state.error && !linksLoadErrorPrefix.isEmpty() &&
         state.error->startsWith(linksLoadErrorPrefix)) {
         inputs.loadError = state.error;
     }
-    const std::optional<ShareLink> &sessionLink =
+    const std::optional<app::share_link::ShareLink> &sessionLink =
         state.activePublicInvitation ? state.activePublicInvitation : state.activeSession;
     if (sessionLink) {
         inputs.activeShortId = sessionLink->shortId;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "api/models/share_link.h"
 #include "app/components/list_load_slot.h"
 #include "app/screens/share_link/share_tab_parts.h"
 #include "app/share_link/share_link_state.h"
+#include "app/share_link/views/share_link_views.h"
 #include "app/ui/ui_context.h"
 
 #include <QtWidgets/QDialog>
@@ -23,7 +23,7 @@ class LinkCard;
 // What the invitations section shows.
 struct MyLinksTabInputs {
     // The user's invitations in list order; none until the first list came.
-    std::optional<std::vector<api::models::ShareLink>> links{};
+    std::optional<std::vector<app::share_link::ShareLinkView>> links{};
     // The overview is busy.
     bool isLoading = false;
     // The invitations need a signed-in account.
@@ -98,8 +98,8 @@ public:
 private:
     QWidget *makeContent(const MyLinksTabInputs &inputs);
     QWidget *makeList(const MyLinksTabInputs &inputs);
-    void confirmDelete(const api::models::ShareLink &link);
-    void showRenameSheet(const api::models::ShareLink &link);
+    void confirmDelete(const app::share_link::ShareLinkView &link);
+    void showRenameSheet(const app::share_link::ShareLinkView &link);
 
     ui::UiContext ui_;
     MyLinksTabActions actions_;

@@ -8,8 +8,7 @@ namespace lirva::app::screens::share_link {
 namespace {
 
 using api::models::ConnectionHistoryItem;
-using api::models::OwnerPlaybackNowPlayingDto;
-using api::models::RelationshipKind;
+using app::share_link::RelationshipKind;
 using app::share_link::ShareJoinMode;
 using app::share_link::ShareLinkState;
 using components::Glyph;
@@ -53,9 +52,9 @@ std::vector<QuickConnectionTileModel> quickFamilyTiles(const QuickConnectionsInp
         }
         const std::optional<QString> member =
             relationship.person ? quickNonEmpty(relationship.person->displayName) : std::nullopt;
-        for (const auto &device : devices->second) {
-            const QString deviceId = quickTrimmed(device.deviceId);
-            if (device.isAvailable != true || deviceId.isEmpty()) {
+        for (const app::share_link::FamilyDeviceView &device : devices->second) {
+            const QString &deviceId = device.deviceId;
+            if (!device.available || deviceId.isEmpty()) {
                 continue;
             }
             QuickConnectionTileModel tile;
@@ -68,9 +67,9 @@ std::vector<QuickConnectionTileModel> quickFamilyTiles(const QuickConnectionsInp
                 QStringLiteral("quick_family_") + relationshipId + QLatin1Char('_') + deviceId;
             tile.icon = quickConnectionDeviceGlyph(device.platform);
             tile.title = quickNonEmpty(device.name).value_or(texts.shareQuickDevice());
-            tile.subtitle =
-                member.value_or(texts.shareQuickFamilyMember()) + QStringLiteral(" · ") +
-                nowPlayingTrackText(device.nowPlaying).value_or(texts.shareQuickOnline());
+            tile.subtitle = member.value_or(texts.shareQuickFamilyMember()) +
+                            QStringLiteral(" · ") +
+                            device.nowPlaying.value_or(texts.shareQuickOnline());
             tile.connecting = state.isLoading && tile.selected;
             tile.actionLabel = texts.shareControl();
             tile.actionable = !state.isLoading && !tile.selected;
@@ -87,10 +86,11 @@ std::vector<QuickConnectionTileModel> quickOwnerDeviceTiles(const ShareLinkState
     if (state.ownerDevicesError || !state.ownerDevices) {
         return tiles;
     }
-    for (const auto &device : *state.ownerDevices) {
-        const QString deviceId = quickTrimmed(device.deviceId);
+    for (const auto &record : *state.ownerDevices) {
+        const app::share_link::OwnerDeviceView device = app::share_link::ownerDeviceView(record);
+        const QString &deviceId = device.deviceId;
         // This computer itself is never offered.
-        if (device.isAvailable != true || device.isCurrentDevice == true || deviceId.isEmpty()) {
+        if (!device.available || device.thisComputer || deviceId.isEmpty()) {
             continue;
         }
         QuickConnectionTileModel tile;
@@ -101,7 +101,7 @@ std::vector<QuickConnectionTileModel> quickOwnerDeviceTiles(const ShareLinkState
         tile.key = QStringLiteral("quick_device_") + deviceId;
         tile.icon = quickConnectionDeviceGlyph(device.platform);
         tile.title = quickNonEmpty(device.name).value_or(texts.shareQuickDevice());
-        tile.subtitle = nowPlayingTrackText(device.nowPlaying).value_or(texts.shareQuickOnline());
+        tile.subtitle = device.nowPlaying.value_or(texts.shareQuickOnline());
         tile.connecting = state.isLoading && tile.selected;
         tile.actionLabel = texts.shareControl();
         tile.actionable = !state.isLoading && !tile.selected;
@@ -145,19 +145,6 @@ quickInvitationTiles(const ShareLinkState &state,
 }
 
 } // namespace
-
-std::optional<QString>
-nowPlayingTrackText(const std::optional<api::models::OwnerPlaybackNowPlayingDto> &nowPlaying) {
-    if (!nowPlaying) {
-        return std::nullopt;
-    }
-    const std::optional<QString> name = quickNonEmpty(nowPlaying->name);
-    if (!name) {
-        return std::nullopt;
-    }
-    const std::optional<QString> artist = quickNonEmpty(nowPlaying->artistName);
-    return artist ? *name + QStringLiteral(" — ") + *artist : *name;
-}
 
 Glyph quickConnectionDeviceGlyph(const std::optional<QString> &platform) {
     const QString name = platform.value_or(QString()).toLower();

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "api/models/family_playback_device_dto.h"
-#include "api/models/relationship_dto.h"
 #include "app/components/glyph.h"
 #include "app/share_link/share_link_state.h"
+#include "app/share_link/views/device_views.h"
+#include "app/share_link/views/relationship_views.h"
 
 #include <QtCore/QString>
 
@@ -19,8 +19,8 @@ struct QuickConnectionsInputs {
     app::share_link::ShareLinkState state{};
     // The family quick access: relationships, each one's devices, whether a
     // load runs and whether the last one failed.
-    std::vector<api::models::RelationshipDto> familyRelationships{};
-    std::map<QString, std::vector<api::models::FamilyPlaybackDeviceDto>> familyDevices{};
+    std::vector<app::share_link::RelationshipView> familyRelationships{};
+    std::map<QString, std::vector<app::share_link::FamilyDeviceView>> familyDevices{};
     bool familyLoading = false;
     bool familyError = false;
 };
@@ -84,11 +84,6 @@ struct QuickConnectionsModel {
 
     friend bool operator==(const QuickConnectionsModel &, const QuickConnectionsModel &) = default;
 };
-
-// What plays on a device: "Song — Artist", the song alone, or none when
-// nothing named plays (texts trimmed).
-[[nodiscard]] std::optional<QString>
-nowPlayingTrackText(const std::optional<api::models::OwnerPlaybackNowPlayingDto> &nowPlaying);
 
 // The glyph of a device's platform: a computer, an iPhone, an Android phone,
 // or devices in general for any other or no platform.

@@ -17,8 +17,6 @@
 
 namespace lirva::app::screens::share_link {
 
-using api::models::SessionMode;
-using api::models::SessionRole;
 using app::playback::ControllerMode;
 using components::AppleInteractiveSurface;
 using components::Glyph;
@@ -295,25 +293,25 @@ void SessionInfoTile::applyTheme() {
     }
 }
 
-SessionInfoText sessionRoleInfo(const std::optional<SessionRole> &role) {
+SessionInfoText sessionRoleInfo(const std::optional<app::share_link::ShareRole> &role) {
     const l10n::CustomLocalization texts;
     if (!role) {
         return {Glyph::person, texts.shareRole(), texts.shareUnknown()};
     }
     switch (*role) {
-    case SessionRole::Owner:
+    case app::share_link::ShareRole::owner:
         return {Glyph::star, texts.shareRole(), texts.shareOwner()};
-    case SessionRole::Controller:
+    case app::share_link::ShareRole::controller:
         return {Glyph::touchApp, texts.shareRole(), texts.shareController()};
-    case SessionRole::Listener:
+    case app::share_link::ShareRole::listener:
         return {Glyph::headphones, texts.shareRole(), texts.shareListener()};
     }
     return {Glyph::person, texts.shareRole(), texts.shareUnknown()};
 }
 
-SessionInfoText sessionModeInfo(const std::optional<SessionMode> &mode) {
+SessionInfoText sessionModeInfo(const std::optional<app::share_link::ShareLinkMode> &mode) {
     const l10n::CustomLocalization texts;
-    if (mode == SessionMode::Control) {
+    if (mode == app::share_link::ShareLinkMode::control) {
         return {Glyph::touchApp, texts.shareMode(), texts.shareControl()};
     }
     return {Glyph::headphones, texts.shareMode(), texts.shareListen()};

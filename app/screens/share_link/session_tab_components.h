@@ -1,8 +1,7 @@
 #pragma once
 
-#include "api/models/session_mode.h"
-#include "api/models/session_role.h"
 #include "app/components/glyph.h"
+#include "app/share_link/views/share_link_views.h"
 #include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
@@ -146,7 +145,9 @@ struct SessionInfoText {
     QString label;
     QString value;
 };
-[[nodiscard]] SessionInfoText sessionRoleInfo(const std::optional<api::models::SessionRole> &role);
-[[nodiscard]] SessionInfoText sessionModeInfo(const std::optional<api::models::SessionMode> &mode);
+[[nodiscard]] SessionInfoText
+sessionRoleInfo(const std::optional<app::share_link::ShareRole> &role);
+[[nodiscard]] SessionInfoText
+sessionModeInfo(const std::optional<app::share_link::ShareLinkMode> &mode);
 
 } // namespace lirva::app::screens::share_link

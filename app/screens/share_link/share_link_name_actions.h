@@ -1,7 +1,7 @@
 #pragma once
 
-#include "api/models/share_link.h"
 #include "app/screens/share_link/share_link_name_sheets.h"
+#include "app/share_link/views/share_link_views.h"
 
 #include <QtCore/QString>
 
@@ -22,6 +22,6 @@ namespace lirva::app::screens::share_link {
 // through the bloc; `onDone` hears the renamed link (the screen reloads).
 [[nodiscard]] RenameLinkAction
 renameShareLinkAction(app::share_link::ShareLinkBloc &bloc, QString shortId,
-                      std::function<void(const api::models::ShareLink &)> onDone = {});
+                      std::function<void(const app::share_link::ShareLinkView &)> onDone = {});
 
 } // namespace lirva::app::screens::share_link

@@ -28,7 +28,7 @@ namespace lirva::app::screens::share_link {
 
 namespace {
 
-using api::models::SessionMode;
+using app::share_link::ShareLinkMode;
 using components::Glyph;
 using components::KitButton;
 using components::LirvaIcon;
@@ -228,16 +228,16 @@ void ShareLinkNameSheet::setupModes() {
     row->setSpacing(nameSheetStyle.modeGap);
     control_ = new ShareModeOption(
         ui_, Glyph::touchApp, texts.shareControl(), texts.shareChangeTracks(),
-        [this] { selectMode(SessionMode::Control); }, this);
+        [this] { selectMode(ShareLinkMode::control); }, this);
     control_->setObjectName(QStringLiteral("share_create_link_mode_control"));
     listen_ = new ShareModeOption(
         ui_, Glyph::headphones, texts.shareListen(), texts.shareAudioOnly(),
-        [this] { selectMode(SessionMode::Listen); }, this);
+        [this] { selectMode(ShareLinkMode::listen); }, this);
     listen_->setObjectName(QStringLiteral("share_create_link_mode_listen"));
     row->addWidget(control_, 1);
     row->addWidget(listen_, 1);
     static_cast<QVBoxLayout *>(layout())->addLayout(row);
-    selectMode(SessionMode::Control);
+    selectMode(ShareLinkMode::control);
 }
 
 void ShareLinkNameSheet::setupButtons() {
@@ -269,11 +269,11 @@ QLineEdit *ShareLinkNameSheet::nameField() const {
     return field_->field();
 }
 
-void ShareLinkNameSheet::selectMode(SessionMode mode) {
+void ShareLinkNameSheet::selectMode(ShareLinkMode mode) {
     mode_ = mode;
     if (control_ != nullptr) {
-        control_->setSelected(mode == SessionMode::Control);
-        listen_->setSelected(mode == SessionMode::Listen);
+        control_->setSelected(mode == ShareLinkMode::control);
+        listen_->setSelected(mode == ShareLinkMode::listen);
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "api/models/session_mode.h"
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/glyph.h"
+#include "app/share_link/views/share_link_views.h"
 #include "app/ui/ui_context.h"
 
 #include <QtCore/QLocale>
@@ -26,7 +26,8 @@ class BottomSheet;
 namespace lirva::app::screens::share_link {
 
 // What the create sheet hands on: the name (never blank) and the access mode.
-using CreateLinkAction = std::function<void(const QString &name, api::models::SessionMode mode)>;
+using CreateLinkAction =
+    std::function<void(const QString &name, app::share_link::ShareLinkMode mode)>;
 // What the rename sheet hands on: the new name, trimmed.
 using RenameLinkAction = std::function<void(const QString &name)>;
 
@@ -71,8 +72,8 @@ public:
     void submit();
 
     [[nodiscard]] const std::optional<QString> &errorText() const { return error_; }
-    [[nodiscard]] api::models::SessionMode mode() const { return mode_; }
-    void selectMode(api::models::SessionMode mode);
+    [[nodiscard]] app::share_link::ShareLinkMode mode() const { return mode_; }
+    void selectMode(app::share_link::ShareLinkMode mode);
     [[nodiscard]] QLineEdit *nameField() const;
     // How often the error line was redrawn: typing that keeps the result of
     // the check leaves it alone.
@@ -103,7 +104,7 @@ private:
     std::function<void()> close_;
     CreateLinkAction onCreate_;
     RenameLinkAction onSave_;
-    api::models::SessionMode mode_ = api::models::SessionMode::Control;
+    app::share_link::ShareLinkMode mode_ = app::share_link::ShareLinkMode::control;
     std::optional<QString> error_;
     int errorRedraws_ = 0;
     QLabel *title_ = nullptr;

@@ -122,7 +122,7 @@ void ShareLinksScreen::setupSession() {
     actions.onJoin = [this](const QString &shortId, ShareJoinMode mode) {
         joinLink(shortId, mode);
     };
-    actions.onCreateLink = [this](const QString &name, SessionMode mode) {
+    actions.onCreateLink = [this](const QString &name, app::share_link::ShareLinkMode mode) {
         createLink(name, mode);
     };
     actions.openCreateSheet = [this](QWidget *anchor, CreateLinkAction onCreate) {
@@ -219,7 +219,9 @@ void ShareLinksScreen::render(const ShareLinksScreenInputs &inputs) {
     sessionTab_->render(tab);
 
     MyLinksTabInputs links;
-    links.links = inputs.links;
+    if (inputs.links) {
+        links.links = app::share_link::shareLinkViews(*inputs.links);
+    }
     links.isLoading = inputs.isLoading;
     links.accountRequired = inputs.accountRequired;
     links.loadError = inputs.linksLoadError;
@@ -408,9 +410,10 @@ void ShareLinksScreen::joinLink(const QString &shortId, ShareJoinMode mode) {
     add(std::make_shared<app::share_link::JoinShareLinkEvent>(shortId, mode));
 }
 
-void ShareLinksScreen::createLink(const QString &name, SessionMode mode) {
+void ShareLinksScreen::createLink(const QString &name, app::share_link::ShareLinkMode mode) {
     // The new invitation is listed by this page, not shared at once.
-    add(std::make_shared<app::share_link::CreateShareLinkEvent>(name, mode, false));
+    add(std::make_shared<app::share_link::CreateShareLinkEvent>(
+        name, app::share_link::wireSessionMode(mode), false));
     // Whatever the creation's outcome, the overview is listed again.
     const QPointer<ShareLinksScreen> self(this);
     ui_.scheduler.schedule(kShareLinks.reloadAfterCreateMs, this, [self] {

@@ -96,7 +96,7 @@ public:
     // The screen's actions, as its controls run them.
     void refresh();
     void joinLink(const QString &shortId, app::share_link::ShareJoinMode mode);
-    void createLink(const QString &name, api::models::SessionMode mode);
+    void createLink(const QString &name, app::share_link::ShareLinkMode mode);
     void renameLink(const QString &shortId, const QString &name);
     void deleteLink(const QString &shortId);
     void restoreLink(const QString &shortId);

@@ -511,10 +511,11 @@ void ShareLinksSessionTab::rebuildSessionCard() {
     column->addWidget(sessionRule(t, card));
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(kShareLinks.cardGap);
-    const SessionInfoText role = sessionRoleInfo(inputs_.role);
+    const SessionInfoText role = sessionRoleInfo(
+        inputs_.role ? std::optional(app::share_link::shareRole(*inputs_.role)) : std::nullopt);
     auto *roleTile = new SessionInfoTile(ui_, role.glyph, role.label, role.value);
     roleTile->setObjectName(QStringLiteral("share_session_role"));
-    const SessionInfoText mode = sessionModeInfo(link.mode);
+    const SessionInfoText mode = sessionModeInfo(app::share_link::shareLinkView(link).mode);
     auto *modeTile = new SessionInfoTile(ui_, mode.glyph, mode.label, mode.value);
     modeTile->setObjectName(QStringLiteral("share_session_mode"));
     tiles->addWidget(roleTile, 1);

@@ -284,7 +284,7 @@ void SharePlaybackSheet::render(const ShareLinkState &state) {
 
     activeCard_->setVisible(model_.publicLink.has_value());
     if (model_.publicLink) {
-        activeCard_->setLink(*model_.publicLink);
+        activeCard_->setLink(app::share_link::shareLinkView(*model_.publicLink));
     }
     panel_->setVisible(inSession);
     if (inSession) {
@@ -372,7 +372,8 @@ void SharePlaybackSheet::onModeSelected(SessionMode mode) {
         return;
     }
     openExistingLinksSheet(
-        anchor, ui, std::move(links), mode, actions.webHost,
+        anchor, ui, app::share_link::shareLinkViews(links), app::share_link::shareLinkMode(mode),
+        actions.webHost,
         [join = actions.onJoinLink](const QString &shortId, ShareJoinMode joinMode) {
             if (join) {
                 join(shortId, joinMode);

@@ -8,6 +8,7 @@
 #include "app/share_link/share_link_events.h"
 #include "app/share_link/share_link_log.h"
 #include "app/share_link/share_link_session_events.h"
+#include "app/share_link/views/share_link_views.h"
 #include "app/shared_playback/shared_playback_api.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
 #include "utils/base_exception.h"
@@ -121,8 +122,7 @@ QString shareLinkErrorText(const std::exception_ptr &error) {
 }
 
 QString shareUrl(const ShareLink &link, const QString &webHost) {
-    return QStringLiteral("https://") + webHost + QStringLiteral("/share/") +
-           link.shortId.value_or(QString());
+    return shareUrl(ShareLinkView{.shortId = link.shortId}, webHost);
 }
 
 ShareLinkState sessionConflictState(ShareLinkBloc &bloc, std::shared_ptr<ShareLinkEvent> event) {

@@ -43,7 +43,7 @@ protected:
         const auto found = model->devicesByRelationship().find(relationshipId);
         if (found != model->devicesByRelationship().end()) {
             for (const auto &device : found->second) {
-                ids << device.deviceId.value_or(QString());
+                ids << device.deviceId;
             }
         }
         return ids;

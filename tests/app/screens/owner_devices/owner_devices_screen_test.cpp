@@ -6,12 +6,14 @@
 #include "app/components/cards/card_text_line.h"
 #include "app/components/custom_snack_bar.h"
 #include "app/playback/current_play_bloc.h"
+#include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_events.h"
 #include "app/screens/owner_devices/owner_devices_card.h"
 #include "app/screens/owner_devices/owner_devices_content.h"
 #include "app/screens/owner_devices/owner_devices_screen.h"
 #include "app/screens/share_link/share_tab_parts.h"
 #include "app/share_link/owner_playback_connection_attempt.h"
+#include "app/share_link/playable_queue_builder.h"
 #include "app/share_link/share_link_switching_events.h"
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/custom_theme.h"
@@ -36,6 +38,8 @@ namespace screen_test {
 using app::share_link::OwnerPlaybackConnectionResult;
 using app::share_link::ShareLinkState;
 using SignInCompletion = utils::SharedCompletion<OwnerDevicesSignInResult>;
+
+using Json = test::FakeSharedSessions::Json;
 
 constexpr auto kAccount = "owner@example.com";
 
@@ -68,7 +72,7 @@ protected:
         // Every event of the bloc made now is recorded, the screen's too.
         previousObserver = bloc::BlocObserver::current();
         bloc::BlocObserver::install(observer);
-        rig->makeBloc();
+        rig->makeBloc(makeRegistry());
         bloc::BlocObserver::install(previousObserver);
         // The rig owns its bloc; the screen shares it without owning it.
         bloc = std::shared_ptr<app::share_link::ShareLinkBloc>(
@@ -96,6 +100,10 @@ protected:
         host.player.releaseHungCalls();
         host.disconnect();
     }
+
+    // The app's bloc has one current-play bloc per device; most tests here
+    // do without.
+    virtual std::shared_ptr<playback::CurrentPlayDeviceRegistry> makeRegistry() { return nullptr; }
 
     // The account's other computer registers itself (its personal session
     // hosted there); answers its device id.
@@ -126,6 +134,27 @@ protected:
         pump();
     }
 
+    // Opens the screen; true once it lists `other` and this computer is in
+    // its own session.
+    bool openedWith(const QString &other) {
+        openScreen();
+        return until([this, other]() {
+            return settled() && shown(QStringLiteral("owner_device_") + other) != nullptr &&
+                   bloc->state().activeSession.has_value();
+        });
+    }
+
+    // Opens the screen; this computer's device id once it is in its own
+    // session and its row says it is online (empty when it never is).
+    QString openedAlone() {
+        openScreen();
+        if (!until([this]() { return settled() && bloc->state().activeSession.has_value(); })) {
+            return {};
+        }
+        const QString mine = bloc->state().activeSession->ownerId.value_or(QString());
+        return until([this, mine]() { return rowStatus(mine) == u"Online"; }) ? mine : QString();
+    }
+
     void pump() {
         for (int i = 0; i < 4; ++i) {
             scheduler.advance(100);
@@ -154,6 +183,13 @@ protected:
     T *shown(const QString &key) const {
         T *found = screen->findChild<T *>(key);
         return found != nullptr && found->isVisibleTo(screen) ? found : nullptr;
+    }
+
+    // What a device's row says of it: online, offline, or what it plays.
+    [[nodiscard]] QString rowStatus(const QString &deviceId) const {
+        auto *line = shown<components::cards::CardTextLine>(QStringLiteral("owner_device_") +
+                                                            deviceId + QStringLiteral("_status"));
+        return line != nullptr ? line->fullText() : QString();
     }
 
     [[nodiscard]] QString logs() const { return rig->blocLog.all(); }
@@ -240,11 +276,7 @@ TEST_F(OwnerDevicesScreenTest, RevokingTheOtherComputerRemovesIt) {
 
 TEST_F(OwnerDevicesScreenTest, AFailedSwitchSaysSoAndThisComputerGoesBackToItsOwnSession) {
     const QString other = registerOtherComputer();
-    openScreen();
-    ASSERT_TRUE(until([this, other]() {
-        return settled() && shown(QStringLiteral("owner_device_") + other) != nullptr &&
-               bloc->state().activeSession.has_value();
-    })) << logs().toStdString();
+    ASSERT_TRUE(openedWith(other)) << logs().toStdString();
     const QString mine = bloc->state().activeSession->ownerId.value_or(QString());
     fakes.sharedSessions().failNext(QStringLiteral("devices/") + other + QStringLiteral("/connect"),
                                     500, "boom");
@@ -284,16 +316,9 @@ TEST_F(OwnerDevicesScreenTest, ThisComputersRowNamesTheSongItPlaysAsItChanges) {
         host.catalog.addSong(song);
         songs.push_back(playback::harness::harnessSong(song.id, song.isrc));
     }
-    openScreen();
-    ASSERT_TRUE(until([this]() { return settled() && bloc->state().activeSession.has_value(); }))
-        << logs().toStdString();
-    const QString mine = bloc->state().activeSession->ownerId.value_or(QString());
-    const QString status = QStringLiteral("owner_device_") + mine + QStringLiteral("_status");
-    const auto statusText = [this, &status]() {
-        auto *line = shown<components::cards::CardTextLine>(status);
-        return line != nullptr ? line->fullText() : QString();
-    };
-    ASSERT_TRUE(until([&statusText]() { return statusText() == u"Online"; }));
+    const QString mine = openedAlone();
+    ASSERT_FALSE(mine.isEmpty()) << logs().toStdString();
+    const auto statusText = [this, mine]() { return rowStatus(mine); };
 
     observer->events.clear();
     auto play = std::make_shared<playback::PlaySongsCurrentPlayEvent>();
@@ -311,6 +336,102 @@ TEST_F(OwnerDevicesScreenTest, ThisComputersRowNamesTheSongItPlaysAsItChanges) {
     ASSERT_TRUE(until([&statusText]() { return statusText() == u"Song p1 — Artist"; }))
         << statusText().toStdString();
     EXPECT_FALSE(observer->events.contains(QStringLiteral("LoadOwnerPlaybackDevicesEvent")));
+}
+
+// As the app makes it: a current-play bloc per device over this computer's.
+class OwnerDevicesScreenWithDevicesTest : public OwnerDevicesScreenTest {
+protected:
+    std::shared_ptr<playback::CurrentPlayDeviceRegistry> makeRegistry() override {
+        playback::CurrentPlayBlocDeps deps;
+        deps.scheduler = &scheduler;
+        deps.audio = rig->audio.get();
+        deps.manager = rig->manager.get();
+        deps.storefront = []() { return std::optional<QString>(QStringLiteral("us")); };
+        deps.playback.songs = &rig->rules;
+        deps.playback.settings = &rig->settings;
+        deps.playback.artists = &rig->artists;
+        return std::make_shared<playback::CurrentPlayDeviceRegistry>(
+            rig->currentPlay, [deps](const QString &id) {
+                return std::make_shared<playback::CurrentPlayBloc>(deps, false, id);
+            });
+    }
+};
+
+// The row of the other computer this one steers follows what the session's
+// snapshots say plays there, not what the list said when it was loaded.
+TEST_F(OwnerDevicesScreenWithDevicesTest, TheSteeredComputersRowNamesTheSongItPlaysAsItChanges) {
+    const QString other = registerOtherComputer();
+    ASSERT_TRUE(openedWith(other)) << logs().toStdString();
+    press(shown(QStringLiteral("owner_device_") + other));
+    ASSERT_TRUE(until([this, other]() {
+        return settled() && bloc->state().activeSession &&
+               bloc->state().activeSession->ownerId == other;
+    })) << logs().toStdString();
+    const auto statusText = [this, other]() { return rowStatus(other); };
+    auto *session = fakes.sharedSessions().sessionOfLink(QStringLiteral("device-") + other);
+    ASSERT_NE(session, nullptr);
+    const QString sessionId = session->id;
+    // The other computer's queue, as its host commits it: with each song's
+    // catalogue metadata, which a steering computer needs to name it.
+    Json queue = Json::array();
+    for (const QString &id : {QStringLiteral("t0"), QStringLiteral("t1")}) {
+        apple::SongPtr song = playback::harness::harnessSong(id, QStringLiteral("US") + id);
+        song->attributes->artistName = QStringLiteral("Artist");
+        queue.push_back(Json{{"trackInstanceId", "ti" + id.toStdString()},
+                             {"catalogId", id.toStdString()},
+                             {"isrc", "US" + id.toStdString()},
+                             {"name", "Song " + id.toStdString()},
+                             {"artistName", "Artist"},
+                             {"durationMs", 180'000},
+                             {"metadata", app::share_link::sharedPlaybackSongMetadata(*song)}});
+    }
+    const auto commit = [this, &sessionId](const char *track,
+                                           std::optional<Json> queue = std::nullopt) {
+        fakes.sharedSessions().commit(sessionId,
+                                      Json{{"currentTrackInstanceId", track},
+                                           {"playerState", "play"},
+                                           {"positionMs", 0},
+                                           {"positionAtServerTimeMs", scheduler.nowMs()},
+                                           {"repeatMode", "none"},
+                                           {"shuffle", false}},
+                                      std::move(queue));
+    };
+    commit("tit0", queue);
+    ASSERT_TRUE(until([&statusText]() { return statusText() == u"Song t0 — Artist"; }))
+        << statusText().toStdString() << logs().toStdString();
+    // The first state the other computer commits completes the connection,
+    // after which the list is loaded once more in the background; from then
+    // on it is not loaded again.
+    ASSERT_TRUE(until([this]() {
+        return observer->events.contains(QStringLiteral("UpdateOwnerPlaybackDevicesInternalEvent"));
+    }));
+    pump();
+    observer->events.clear();
+    commit("tit1", queue);
+    ASSERT_TRUE(until([&statusText]() { return statusText() == u"Song t1 — Artist"; }))
+        << statusText().toStdString();
+    EXPECT_FALSE(observer->events.contains(QStringLiteral("LoadOwnerPlaybackDevicesEvent")));
+}
+
+// Once this computer's player says what it plays, the list's older record
+// of it is never shown again, also when it plays nothing named.
+TEST_F(OwnerDevicesScreenTest, ThisComputersRowNeverFallsBackToTheListsOlderRecord) {
+    const QString mine = openedAlone();
+    ASSERT_FALSE(mine.isEmpty()) << logs().toStdString();
+    const auto statusText = [this, mine]() { return rowStatus(mine); };
+    // The backend still has a song this computer played before.
+    fakes.sharedSessions().answerNext(
+        QStringLiteral("devices"),
+        Json::array({Json{{"deviceId", mine.toStdString()},
+                          {"name", "This computer"},
+                          {"platform", "linux"},
+                          {"isCurrentDevice", true},
+                          {"isAvailable", true},
+                          {"nowPlaying", {{"name", "Old song"}, {"artistName", "Old artist"}}}}}));
+    press(shown(QStringLiteral("owner_devices_refresh")));
+    ASSERT_TRUE(until([this]() { return settled(); })) << logs().toStdString();
+    pump();
+    EXPECT_EQ(statusText(), QStringLiteral("Online"));
 }
 
 // What the snack bar says now, if anything.

@@ -47,27 +47,29 @@ std::optional<OwnerPlaybackNowPlayingDto> playing(std::optional<QString> name,
     return now;
 }
 
-RelationshipDto relationship(std::optional<QString> id, RelationshipKind kind,
-                             std::optional<QString> member) {
+// As the family quick access hands them over: converted from the wire.
+app::share_link::RelationshipView relationship(std::optional<QString> id, RelationshipKind kind,
+                                               std::optional<QString> member) {
     RelationshipDto dto;
     dto.id = std::move(id);
     dto.kind = kind;
     RelationshipPersonDto person;
     person.displayName = std::move(member);
     dto.person = person;
-    return dto;
+    return app::share_link::relationshipView(dto);
 }
 
-FamilyPlaybackDeviceDto familyDevice(std::optional<QString> id, std::optional<QString> name,
-                                     std::optional<QString> platform, std::optional<bool> available,
-                                     std::optional<OwnerPlaybackNowPlayingDto> now = std::nullopt) {
+app::share_link::FamilyDeviceView
+familyDevice(std::optional<QString> id, std::optional<QString> name,
+             std::optional<QString> platform, std::optional<bool> available,
+             std::optional<OwnerPlaybackNowPlayingDto> now = std::nullopt) {
     FamilyPlaybackDeviceDto device;
     device.deviceId = std::move(id);
     device.name = std::move(name);
     device.platform = std::move(platform);
     device.isAvailable = available;
     device.nowPlaying = std::move(now);
-    return device;
+    return app::share_link::familyDeviceView(device);
 }
 
 OwnerPlaybackDeviceDto ownDevice(std::optional<QString> id, std::optional<QString> name,

@@ -22,7 +22,7 @@ namespace lirva::app::screens::share_link {
 // Named, not anonymous: the test files of this folder build as one unit.
 namespace name_sheets_test {
 
-using api::models::SessionMode;
+using app::share_link::ShareLinkMode;
 
 const QString kLength = QStringLiteral("Name must be 1-64 characters.");
 const QString kContent = QStringLiteral("Name cannot contain links or email addresses.");
@@ -104,7 +104,7 @@ void press(QWidget *control) {
 
 struct Created {
     QString name;
-    SessionMode mode;
+    ShareLinkMode mode;
 };
 
 class ShareLinkNameSheetsTest : public ::testing::Test {
@@ -128,7 +128,7 @@ protected:
     }
 
     ShareLinkNameSheet *openCreate() {
-        showCreateLinkSheet(opener, ui, [this](const QString &name, SessionMode mode) {
+        showCreateLinkSheet(opener, ui, [this](const QString &name, ShareLinkMode mode) {
             created.push_back(Created{name, mode});
         });
         settle();
@@ -165,13 +165,13 @@ TEST_F(ShareLinkNameSheetsTest, CreateHandsOnTheTrimmedNameOrTheDefaultWithTheCh
         QString typed;
         bool listen;
         QString expectedName;
-        SessionMode expectedMode;
+        ShareLinkMode expectedMode;
     };
     const Case cases[] = {
-        {"empty", QString(), false, QStringLiteral("New link"), SessionMode::Control},
-        {"blank", QStringLiteral("   "), true, QStringLiteral("New link"), SessionMode::Listen},
+        {"empty", QString(), false, QStringLiteral("New link"), ShareLinkMode::control},
+        {"blank", QStringLiteral("   "), true, QStringLiteral("New link"), ShareLinkMode::listen},
         {"trimmed", QStringLiteral("  Friends  "), false, QStringLiteral("Friends"),
-         SessionMode::Control}};
+         ShareLinkMode::control}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         created.clear();
@@ -179,7 +179,7 @@ TEST_F(ShareLinkNameSheetsTest, CreateHandsOnTheTrimmedNameOrTheDefaultWithTheCh
         ASSERT_NE(open, nullptr);
         // Every opening starts with an empty name and "Control".
         EXPECT_TRUE(open->nameField()->text().isEmpty());
-        EXPECT_EQ(open->mode(), SessionMode::Control);
+        EXPECT_EQ(open->mode(), ShareLinkMode::control);
         EXPECT_FALSE(open->errorText().has_value());
         type(c.typed);
         if (c.listen) {
@@ -319,11 +319,11 @@ TEST_F(ShareLinkNameSheetsBlocTest, CreateAndRenameReachTheBackend) {
     // share sheet.
     EXPECT_TRUE(rig.invitations->texts.isEmpty());
 
-    std::optional<api::models::ShareLink> done;
-    showRenameLinkSheet(
-        opener, ui, QStringLiteral("Evening"),
-        renameShareLinkAction(*rig.bloc, shortId,
-                              [&done](const api::models::ShareLink &link) { done = link; }));
+    std::optional<app::share_link::ShareLinkView> done;
+    showRenameLinkSheet(opener, ui, QStringLiteral("Evening"),
+                        renameShareLinkAction(
+                            *rig.bloc, shortId,
+                            [&done](const app::share_link::ShareLinkView &link) { done = link; }));
     settle();
     type(QStringLiteral("Late evening"));
     press(control("share_link_sheet_submit"));

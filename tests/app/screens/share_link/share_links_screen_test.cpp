@@ -413,7 +413,7 @@ TEST_F(ShareLinksScreenTest, CreatingAddsTheEventAndReloadsHalfASecondLater) {
     press(shown(screen, QStringLiteral("share_session_create_invitation")));
     ASSERT_EQ(calls, QStringList{QStringLiteral("create sheet")});
     ASSERT_TRUE(created);
-    created(QStringLiteral("Friday"), SessionMode::Listen);
+    created(QStringLiteral("Friday"), app::share_link::ShareLinkMode::listen);
     const auto creates = added<app::share_link::CreateShareLinkEvent>();
     ASSERT_EQ(creates.size(), 1U);
     EXPECT_EQ(creates[0]->name, QStringLiteral("Friday"));
@@ -430,10 +430,10 @@ TEST_F(ShareLinksScreenTest, CreatingAddsTheEventAndReloadsHalfASecondLater) {
 TEST_F(ShareLinksScreenTest, TheReloadAfterCreatingUsesThePagesReloadAndNotAfterTheScreenWent) {
     make(true);
     render(idle());
-    screen->createLink(QStringLiteral("One"), SessionMode::Control);
+    screen->createLink(QStringLiteral("One"), app::share_link::ShareLinkMode::control);
     scheduler.advance(500);
     EXPECT_EQ(calls, QStringList{QStringLiteral("reload")});
-    screen->createLink(QStringLiteral("Two"), SessionMode::Control);
+    screen->createLink(QStringLiteral("Two"), app::share_link::ShareLinkMode::control);
     delete screen;
     screen = nullptr;
     scheduler.advance(500);

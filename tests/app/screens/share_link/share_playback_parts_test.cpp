@@ -266,6 +266,16 @@ void press(QWidget *control) {
     QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
 }
 
+// A screen reader hears the card's title for the field, never the example
+// link that fills it while it is empty.
+TEST_F(SharePartsTest, JoinCardFieldIsNamedByTheCardsTitle) {
+    auto *card = add(new JoinByLinkCard(ui, QStringLiteral("lirva.app"), {}));
+    auto *field = card->findChild<QLineEdit *>(QStringLiteral("share_join_link_field"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->accessibleName(), QStringLiteral("Join session"));
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("lirva.app/share/abc123"));
+}
+
 TEST_F(SharePartsTest, JoinCardHandsOnTheTextAsTypedOnlyFromItsButtons) {
     std::vector<std::pair<QString, ShareJoinMode>> submitted;
     auto *card = add(new JoinByLinkCard(ui, QStringLiteral("lirva.app"),
@@ -437,8 +447,9 @@ TEST_F(SharePartsTest, ChooserOpensEachLinkInItsOwnModeAfterClosing) {
         std::vector<QString> calls;
         // The listed link's own mode does not matter: the chooser's does.
         auto *sheet = add(new ExistingLinksSheet(
-            ui, {link(QStringLiteral("only1"), SessionMode::Listen)}, c.mode,
-            QStringLiteral("lirva.app"),
+            ui,
+            {app::share_link::shareLinkView(link(QStringLiteral("only1"), SessionMode::Listen))},
+            app::share_link::shareLinkMode(c.mode), QStringLiteral("lirva.app"),
             [&calls, &c](const QString &shortId, ShareJoinMode mode) {
                 calls.push_back(QStringLiteral("open ") + shortId);
                 EXPECT_EQ(mode, c.expected);
@@ -462,7 +473,8 @@ TEST_F(SharePartsTest, ChooserOpensEachLinkInItsOwnModeAfterClosing) {
 
 TEST_F(SharePartsTest, CopyAndShareBothPutTheAddressOnTheClipboard) {
     auto *card = add(new ActiveSessionCard(ui, QStringLiteral("lirva.app")));
-    card->setLink(link(QStringLiteral("xyz"), SessionMode::Control));
+    card->setLink(
+        app::share_link::shareLinkView(link(QStringLiteral("xyz"), SessionMode::Control)));
     EXPECT_EQ(card->name(), QStringLiteral("Listening together"));
     EXPECT_EQ(card->access(), QStringLiteral("Control access"));
     press(card->findChild<QWidget *>(QStringLiteral("share_active_session_copy")));
@@ -474,7 +486,8 @@ TEST_F(SharePartsTest, CopyAndShareBothPutTheAddressOnTheClipboard) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://lirva.app/share/xyz"));
     EXPECT_EQ(message(), QStringLiteral("Copied to clipboard"));
     // An empty name is shown empty; a listen link gives "Listen together".
-    card->setLink(link(QStringLiteral("xyz"), SessionMode::Listen, {}, {}, QString()));
+    card->setLink(app::share_link::shareLinkView(
+        link(QStringLiteral("xyz"), SessionMode::Listen, {}, {}, QString())));
     EXPECT_EQ(card->name(), QString());
     EXPECT_EQ(card->access(), QStringLiteral("Listen together"));
 }

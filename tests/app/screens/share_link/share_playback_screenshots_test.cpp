@@ -196,11 +196,12 @@ TEST_F(SharePlaybackScreenshotsTest, Screenshots) {
                 // The link chooser.
                 openExistingLinksSheet(
                     buttons, ui,
-                    {linkOf(QStringLiteral("c1"), SessionMode::Control,
-                            QStringLiteral("Living room")),
-                     linkOf(QStringLiteral("c2"), SessionMode::Control,
-                            QStringLiteral("A very long invitation name that does not fit"))},
-                    SessionMode::Control, QStringLiteral("lirva.app"), {}, {});
+                    app::share_link::shareLinkViews(
+                        {linkOf(QStringLiteral("c1"), SessionMode::Control,
+                                QStringLiteral("Living room")),
+                         linkOf(QStringLiteral("c2"), SessionMode::Control,
+                                QStringLiteral("A very long invitation name that does not fit"))}),
+                    app::share_link::ShareLinkMode::control, QStringLiteral("lirva.app"), {}, {});
                 settle();
                 ASSERT_FALSE(
                     test::saveScreenshot(page, QStringLiteral("share_link/chooser_") + suffix)

@@ -30,15 +30,16 @@ using api::models::Timestamp;
 using app::playback::ControllerMode;
 using app::share_link::ShareJoinMode;
 
-ShareLink shotInvitation(const QString &shortId, SessionMode mode, const QString &name,
-                         bool revoked = false) {
+// As the pages get it: the wire link converted.
+app::share_link::ShareLinkView shotInvitation(const QString &shortId, SessionMode mode,
+                                              const QString &name, bool revoked = false) {
     ShareLink link;
     link.shortId = shortId;
     link.mode = mode;
     link.name = name;
     link.isRevoked = revoked;
     link.createdAt = Timestamp::parseIso(QStringLiteral("2026-03-05T10:00:00Z"));
-    return link;
+    return app::share_link::shareLinkView(link);
 }
 
 ConnectionHistoryItem shotPast(const QString &shortId, const QString &name, SessionRole role,
@@ -101,7 +102,7 @@ std::vector<std::pair<QString, Maker>> shots() {
     std::vector<std::pair<QString, Maker>> result;
     MyLinksTabInputs data;
     data.webHost = QStringLiteral("lirva.app");
-    data.links = std::vector<ShareLink>{
+    data.links = std::vector<app::share_link::ShareLinkView>{
         shotInvitation(QStringLiteral("fri9x2"), SessionMode::Control,
                        QStringLiteral("Friday mix")),
         shotInvitation(QStringLiteral("road11"), SessionMode::Listen,
@@ -119,7 +120,7 @@ std::vector<std::pair<QString, Maker>> shots() {
     failed.loadError = QStringLiteral("Failed to load links: The server is unavailable.");
     result.emplace_back(QStringLiteral("links_error"), links(failed));
     MyLinksTabInputs empty;
-    empty.links = std::vector<ShareLink>{};
+    empty.links = std::vector<app::share_link::ShareLinkView>{};
     result.emplace_back(QStringLiteral("links_empty"), links(empty));
     MyLinksTabInputs signIn = empty;
     signIn.accountRequired = true;
@@ -163,7 +164,7 @@ std::vector<std::pair<QString, Maker>> shots() {
                 box));
             column->addWidget(new CreateInvitationCard(
                 ui, [] {}, box));
-            const SessionInfoText role = sessionRoleInfo(SessionRole::Owner);
+            const SessionInfoText role = sessionRoleInfo(app::share_link::ShareRole::owner);
             column->addWidget(new SessionInfoTile(ui, role.glyph, role.label, role.value, box));
             auto *sync = new ShareSoftButton(ui, components::Glyph::rotate, QStringLiteral("Sync"),
                                              ShareSoftButton::Look{.disabledContent = 0.32}, box);

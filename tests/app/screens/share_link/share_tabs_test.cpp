@@ -49,15 +49,16 @@ using app::share_link::ShareJoinMode;
 using app::share_link::ShareLinkState;
 using Json = nlohmann::ordered_json;
 
-ShareLink invitation(const QString &shortId, SessionMode mode, std::optional<QString> name,
-                     bool revoked = false) {
+// As the pages get it: the wire link converted.
+app::share_link::ShareLinkView invitation(const QString &shortId, SessionMode mode,
+                                          std::optional<QString> name, bool revoked = false) {
     ShareLink link;
     link.shortId = shortId;
     link.mode = mode;
     link.name = std::move(name);
     link.isRevoked = revoked;
     link.createdAt = Timestamp::parseIso(QStringLiteral("2026-03-05T23:30:00Z"));
-    return link;
+    return app::share_link::shareLinkView(link);
 }
 
 void press(QWidget *control) {
@@ -166,8 +167,8 @@ TEST_P(LinkCardCases, OfferWhatTheInvitationsStateAllows) {
     QStringList calls;
     auto *tab = add(new MyLinksTab(ui, everyAction(calls)));
     MyLinksTabInputs inputs;
-    inputs.links = std::vector<ShareLink>{invitation(QStringLiteral("abc"), SessionMode::Control,
-                                                     QStringLiteral("Mix"), param.revoked)};
+    inputs.links = std::vector<app::share_link::ShareLinkView>{invitation(
+        QStringLiteral("abc"), SessionMode::Control, QStringLiteral("Mix"), param.revoked)};
     if (param.active) {
         inputs.activeShortId = QStringLiteral("abc");
     }
@@ -215,7 +216,7 @@ TEST_F(ShareTabsViewTest, ADisabledInvitationsBadgeIsOrangeOnALightOrangeGroundI
     QStringList calls;
     auto *tab = add(new MyLinksTab(ui, everyAction(calls)));
     MyLinksTabInputs inputs;
-    inputs.links = std::vector<ShareLink>{
+    inputs.links = std::vector<app::share_link::ShareLinkView>{
         invitation(QStringLiteral("off"), SessionMode::Listen, QStringLiteral("Off"), true)};
     tab->render(inputs);
     settle();
@@ -249,7 +250,7 @@ TEST_F(ShareTabsViewTest, ACardsShareHandsOverTheAddressAlone) {
     QStringList calls;
     auto *tab = add(new MyLinksTab(ui, everyAction(calls)));
     MyLinksTabInputs inputs;
-    inputs.links = std::vector<ShareLink>{
+    inputs.links = std::vector<app::share_link::ShareLinkView>{
         invitation(QStringLiteral("abc"), SessionMode::Control, QStringLiteral("Mix"))};
     inputs.webHost = QStringLiteral("lirva.app");
     tab->render(inputs);
@@ -266,7 +267,7 @@ TEST_F(ShareTabsViewTest, MakeActiveJoinsInTheModeOfTheInvitation) {
     QStringList calls;
     auto *tab = add(new MyLinksTab(ui, everyAction(calls)));
     MyLinksTabInputs inputs;
-    inputs.links = std::vector<ShareLink>{
+    inputs.links = std::vector<app::share_link::ShareLinkView>{
         invitation(QStringLiteral("ctl"), SessionMode::Control, QStringLiteral("Party")),
         invitation(QStringLiteral("lst"), SessionMode::Listen, QStringLiteral("Road"))};
     tab->render(inputs);
@@ -283,7 +284,7 @@ TEST_F(ShareTabsViewTest, WhileBusyTheCardsOnlyLetTheUserReadAndShare) {
     auto *tab = add(new MyLinksTab(ui, everyAction(calls)));
     MyLinksTabInputs inputs;
     inputs.isLoading = true;
-    inputs.links = std::vector<ShareLink>{
+    inputs.links = std::vector<app::share_link::ShareLinkView>{
         invitation(QStringLiteral("act"), SessionMode::Control, QStringLiteral("Active one")),
         invitation(QStringLiteral("off"), SessionMode::Listen, QStringLiteral("Off"), true),
         invitation(QStringLiteral("idl"), SessionMode::Listen, QStringLiteral("Idle"))};
@@ -306,7 +307,7 @@ TEST_F(ShareTabsViewTest, WhileBusyTheCardsOnlyLetTheUserReadAndShare) {
                              .constData()));
     }
     // The list stays; a busy overview with no invitations shows the bar.
-    inputs.links = std::vector<ShareLink>{};
+    inputs.links = std::vector<app::share_link::ShareLinkView>{};
     tab->render(inputs);
     settle();
     EXPECT_NE(shown(tab, "share_links_loading"), nullptr);
@@ -316,8 +317,8 @@ TEST_F(ShareTabsViewTest, TheSameInputsAgainKeepTheCards) {
     QStringList calls;
     auto *links = add(new MyLinksTab(ui, everyAction(calls)));
     MyLinksTabInputs inputs;
-    inputs.links =
-        std::vector<ShareLink>{invitation(QStringLiteral("abc"), SessionMode::Listen, {})};
+    inputs.links = std::vector<app::share_link::ShareLinkView>{
+        invitation(QStringLiteral("abc"), SessionMode::Listen, {})};
     links->render(inputs);
     settle();
     const std::vector<LinkCard *> first = links->cards();
@@ -361,8 +362,8 @@ TEST_F(ShareTabsViewTest, DeletingAsksFirstAndCancelKeepsTheInvitation) {
     QStringList calls;
     auto *tab = add(new MyLinksTab(ui, everyAction(calls)));
     MyLinksTabInputs inputs;
-    inputs.links =
-        std::vector<ShareLink>{invitation(QStringLiteral("abc"), SessionMode::Listen, {})};
+    inputs.links = std::vector<app::share_link::ShareLinkView>{
+        invitation(QStringLiteral("abc"), SessionMode::Listen, {})};
     tab->render(inputs);
     settle();
     for (const bool confirm : {false, true}) {
@@ -383,7 +384,7 @@ TEST_F(ShareTabsViewTest, DeletingAsksFirstAndCancelKeepsTheInvitation) {
 
 struct SectionCase {
     const char *name;
-    std::optional<std::vector<ShareLink>> links;
+    std::optional<std::vector<app::share_link::ShareLinkView>> links;
     bool isLoading;
     bool accountRequired;
     std::optional<QString> loadError;
@@ -418,14 +419,14 @@ INSTANTIATE_TEST_SUITE_P(
                                   "share_links_loading"},
                       SectionCase{"failed", std::nullopt, false, false,
                                   QStringLiteral("Failed to load links: x"), "share_links_error"},
-                      SectionCase{"busy_empty", std::vector<ShareLink>{}, true, false, std::nullopt,
-                                  "share_links_loading"},
-                      SectionCase{"account_required", std::vector<ShareLink>{}, false, true,
-                                  std::nullopt, "share_links_account_required"},
-                      SectionCase{"empty", std::vector<ShareLink>{}, false, false, std::nullopt,
-                                  "share_links_empty"},
+                      SectionCase{"busy_empty", std::vector<app::share_link::ShareLinkView>{}, true,
+                                  false, std::nullopt, "share_links_loading"},
+                      SectionCase{"account_required", std::vector<app::share_link::ShareLinkView>{},
+                                  false, true, std::nullopt, "share_links_account_required"},
+                      SectionCase{"empty", std::vector<app::share_link::ShareLinkView>{}, false,
+                                  false, std::nullopt, "share_links_empty"},
                       SectionCase{"list",
-                                  std::vector<ShareLink>{
+                                  std::vector<app::share_link::ShareLinkView>{
                                       invitation(QStringLiteral("a"), SessionMode::Listen, {})},
                                   false, false, std::nullopt, "share_links_embedded_list"}),
     [](const ::testing::TestParamInfo<SectionCase> &info) { return info.param.name; });
@@ -723,10 +724,14 @@ TEST_F(ShareTabsViewTest, AnUnavailableSoftButtonIsStillAButtonForScreenReaders)
 }
 
 TEST_F(ShareTabsViewTest, TheInfoTilesNameTheRoleAndMode) {
-    EXPECT_EQ(sessionRoleInfo(SessionRole::Controller).value, QStringLiteral("Remote control"));
+    EXPECT_EQ(sessionRoleInfo(app::share_link::shareRole(SessionRole::Controller)).value,
+              QStringLiteral("Remote control"));
+    EXPECT_EQ(sessionRoleInfo(app::share_link::shareRole(SessionRole::Owner)).value,
+              QStringLiteral("Owner"));
     EXPECT_EQ(sessionRoleInfo(std::nullopt).value, QStringLiteral("Unknown"));
     EXPECT_EQ(sessionRoleInfo(std::nullopt).glyph, components::Glyph::person);
-    EXPECT_EQ(sessionModeInfo(SessionMode::Control).value, QStringLiteral("Control"));
+    EXPECT_EQ(sessionModeInfo(app::share_link::shareLinkMode(SessionMode::Control)).value,
+              QStringLiteral("Control"));
     EXPECT_EQ(sessionModeInfo(std::nullopt).value, QStringLiteral("Listen"));
 }
 

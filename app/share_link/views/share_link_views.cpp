@@ -1,0 +1,59 @@
+#include "app/share_link/views/share_link_views.h"
+
+#include "api/models/session_mode.h"
+#include "api/models/session_role.h"
+#include "api/models/share_link.h"
+
+namespace lirva::app::share_link {
+
+ShareLinkMode shareLinkMode(api::models::SessionMode mode) {
+    return mode == api::models::SessionMode::Control ? ShareLinkMode::control
+                                                     : ShareLinkMode::listen;
+}
+
+api::models::SessionMode wireSessionMode(ShareLinkMode mode) {
+    return mode == ShareLinkMode::control ? api::models::SessionMode::Control
+                                          : api::models::SessionMode::Listen;
+}
+
+ShareRole shareRole(api::models::SessionRole role) {
+    switch (role) {
+    case api::models::SessionRole::Owner:
+        return ShareRole::owner;
+    case api::models::SessionRole::Controller:
+        return ShareRole::controller;
+    case api::models::SessionRole::Listener:
+        return ShareRole::listener;
+    }
+    return ShareRole::listener;
+}
+
+ShareLinkView shareLinkView(const api::models::ShareLink &link) {
+    ShareLinkView view;
+    view.shortId = link.shortId;
+    view.name = link.name;
+    if (link.mode) {
+        view.mode = shareLinkMode(*link.mode);
+    }
+    view.revoked = link.isRevoked.value_or(false);
+    if (link.createdAt) {
+        view.createdAt = link.createdAt->toDateTime();
+    }
+    return view;
+}
+
+QString shareUrl(const ShareLinkView &link, const QString &webHost) {
+    return QStringLiteral("https://") + webHost + QStringLiteral("/share/") +
+           link.shortId.value_or(QString());
+}
+
+std::vector<ShareLinkView> shareLinkViews(const std::vector<api::models::ShareLink> &links) {
+    std::vector<ShareLinkView> views;
+    views.reserve(links.size());
+    for (const api::models::ShareLink &link : links) {
+        views.push_back(shareLinkView(link));
+    }
+    return views;
+}
+
+} // namespace lirva::app::share_link
