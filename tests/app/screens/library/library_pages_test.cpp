@@ -742,6 +742,40 @@ TEST_F(SpotifyPagesTest, ASecondImportKeepsTheFirstOnesRow) {
     EXPECT_EQ(earlier, 1);
 }
 
+// Each featured row shows its playlist's picture, from the image the
+// service's record names (the fakes serve it), where it showed a list
+// glyph; while its details load, the kit's placeholder stands there.
+TEST_F(SpotifyPagesTest, FeaturedRowsShowTheirPlaylistsPicture) {
+    auto page = open(std::nullopt);
+    page->resize(1280, 900);
+    page->show();
+    const auto artworks = [&page]() {
+        QList<components::images::MusicImage *> found;
+        for (auto *image : page->findChildren<components::images::MusicImage *>()) {
+            if (image->objectName().startsWith(QStringLiteral("spotify_featured_artwork_"))) {
+                found.push_back(image);
+            }
+        }
+        return found;
+    };
+    // Fifty rows loading, each with its placeholder and no picture yet.
+    ASSERT_EQ(artworks().size(), 50);
+    for (const auto *image : artworks()) {
+        EXPECT_TRUE(image->image().isNull());
+        EXPECT_EQ(image->width(), 52);
+    }
+    components::images::MusicImage *commute = nullptr;
+    settle([&page, &commute]() {
+        commute = page->findChild<components::images::MusicImage *>(
+            QStringLiteral("spotify_featured_artwork_37i9dQZF1DXAHIS3hlyosb"));
+        return commute != nullptr &&
+               commute->phase() == components::images::MusicImage::Phase::loaded;
+    });
+    ASSERT_NE(commute, nullptr);
+    EXPECT_FALSE(commute->image().isNull());
+    EXPECT_EQ(commute->height(), 52);
+}
+
 // Every featured row of a refused metadata request carries the refusal's
 // own text, and so does the list as a whole while no row has loaded.
 TEST_F(SpotifyPagesTest, EachRowErrorOfTheFeaturedListIsPictured) {
