@@ -1,5 +1,6 @@
 #include "app/ui/reading_order.h"
 
+#include <QtCore/QObject>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLayout>
@@ -11,6 +12,30 @@
 namespace lirva::app::ui {
 
 namespace {
+
+// The mark of a root kept in reading order, a child of the root.
+class ReadingOrderRoot final : public QObject {
+public:
+    ReadingOrderRoot(QWidget *root, std::function<std::vector<QWidget *>()> regions)
+        : QObject(root), regions_(std::move(regions)) {
+        setObjectName(QStringLiteral("lirva_reading_order"));
+    }
+    [[nodiscard]] std::vector<QWidget *> regions() const {
+        return regions_ ? regions_() : std::vector<QWidget *>{};
+    }
+
+private:
+    std::function<std::vector<QWidget *>()> regions_;
+};
+
+const ReadingOrderRoot *readingOrderRootOf(const QWidget *widget) {
+    for (const QObject *child : widget->children()) {
+        if (child->objectName() == QLatin1String("lirva_reading_order") && !child->isWidgetType()) {
+            return static_cast<const ReadingOrderRoot *>(child);
+        }
+    }
+    return nullptr;
+}
 
 bool readingOrderTakesTab(const QWidget *widget) {
     return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isVisible() &&
@@ -137,6 +162,52 @@ QWidget *ReadingOrder::step(const std::vector<QWidget *> &order, const QWidget *
     const auto index = static_cast<std::size_t>(at - order.begin());
     const std::size_t count = order.size();
     return order[next ? (index + 1) % count : (index + count - 1) % count];
+}
+
+QWidget *ReadingOrder::stepPast(const std::vector<QWidget *> &order, const QWidget *part,
+                                bool next) {
+    if (order.empty() || part == nullptr) {
+        return nullptr;
+    }
+    const auto inside = [part](const QWidget *control) {
+        return control == part || part->isAncestorOf(control) || control->isAncestorOf(part);
+    };
+    const auto first = std::find_if(order.begin(), order.end(), inside);
+    if (first == order.end()) {
+        return nullptr;
+    }
+    const auto last = std::find_if(order.rbegin(), order.rend(), inside).base() - 1;
+    const std::size_t count = order.size();
+    const auto from = static_cast<std::size_t>((next ? last : first) - order.begin());
+    QWidget *to = order[next ? (from + 1) % count : (from + count - 1) % count];
+    // A part that holds every control has nowhere to hand the keyboard on.
+    return inside(to) ? nullptr : to;
+}
+
+void ReadingOrder::keep(QWidget *root, std::function<std::vector<QWidget *>()> regions) {
+    if (root != nullptr && readingOrderRootOf(root) == nullptr) {
+        new ReadingOrderRoot(root, std::move(regions));
+    }
+}
+
+bool ReadingOrder::moveOn(const QWidget *from, bool next, bool past) {
+    if (from == nullptr) {
+        return false;
+    }
+    for (const QWidget *root = from->parentWidget(); root != nullptr; root = root->parentWidget()) {
+        const ReadingOrderRoot *kept = readingOrderRootOf(root);
+        if (kept == nullptr) {
+            continue;
+        }
+        const std::vector<QWidget *> order = controls(root, kept->regions());
+        QWidget *to = past ? stepPast(order, from, next) : step(order, from, next);
+        if (to == nullptr) {
+            return false;
+        }
+        to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
 }
 
 } // namespace lirva::app::ui

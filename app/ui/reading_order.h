@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -27,6 +28,21 @@ struct ReadingOrder {
     // controls).
     [[nodiscard]] static QWidget *step(const std::vector<QWidget *> &order, const QWidget *from,
                                        bool next);
+    // The control Tab or Shift+Tab moves to past `part` as a whole (a page
+    // that orders its own controls, at its ends); none when nothing of it
+    // is in `order`.
+    [[nodiscard]] static QWidget *stepPast(const std::vector<QWidget *> &order, const QWidget *part,
+                                           bool next);
+
+    // Keeps Tab under `root` in reading order (for the root's
+    // focusNextPrevChild and for parts inside it that order their own
+    // controls); `regions` orders the children of `root` placed by hand.
+    // It lasts as long as `root`.
+    static void keep(QWidget *root, std::function<std::vector<QWidget *>()> regions = {});
+    // Moves the keyboard from `from` (past all of it when `past`) to the
+    // next or previous control of the nearest root kept around it; false
+    // when there is none, or nothing to move to.
+    static bool moveOn(const QWidget *from, bool next, bool past = false);
 };
 
 } // namespace lirva::app::ui

@@ -122,6 +122,9 @@ AdaptiveScaffold::AdaptiveScaffold(ui::UiContext ui, NavigationPreferences &pref
     playBar_ = new PlayControlWrapper(this);
     connect(playBar_, &PlayControlWrapper::playControlChanged, this, [this] { relayout(); });
     setupHandle();
+    ui::ReadingOrder::keep(this, [this]() {
+        return std::vector<QWidget *>{side_, handle_, contentSlot_, playBar_};
+    });
     connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
     setPageFrame(ui::PageFrame(frame_));
 }
@@ -471,14 +474,7 @@ bool AdaptiveScaffold::focusNextPrevChild(bool next) {
     // The window's focus chain is the order in which controls were made
     // and moved: a page made after the side bar, its tiles made when their
     // shelf loaded.
-    const std::vector<QWidget *> order = ui::ReadingOrder::controls(
-        this, {side_, handle_, contentSlot_, static_cast<QWidget *>(playBar_)});
-    QWidget *to = ui::ReadingOrder::step(order, focus, next);
-    if (to == nullptr) {
-        return QWidget::focusNextPrevChild(next);
-    }
-    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
+    return ui::ReadingOrder::moveOn(focus, next) || QWidget::focusNextPrevChild(next);
 }
 
 bool AdaptiveScaffold::eventFilter(QObject *watched, QEvent *event) {

@@ -136,5 +136,40 @@ TEST_F(ReadingOrderTest, TabAndShiftTabStepAroundTheEnds) {
     delete elsewhere;
 }
 
+// A page that orders its own controls hands the keyboard on at its ends to
+// what follows it in the window's reading order, not to what the focus
+// chain holds next (the album page's last control went back to the side
+// bar, and the mini player was never reached).
+TEST_F(ReadingOrderTest, APartThatOrdersItselfHandsTheKeyboardOnPastItsEnds) {
+    auto *column = new QVBoxLayout(&window);
+    QPushButton *before = control(QStringLiteral("before"), &window);
+    auto *part = new QWidget(&window);
+    auto *inner = new QHBoxLayout(part);
+    QPushButton *second = control(QStringLiteral("second"), part);
+    QPushButton *first = control(QStringLiteral("first"), part);
+    inner->addWidget(first);
+    inner->addWidget(second);
+    QPushButton *after = control(QStringLiteral("after"), &window);
+    column->addWidget(before);
+    column->addWidget(part);
+    column->addWidget(after);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const std::vector<QWidget *> order = ReadingOrder::controls(&window);
+    EXPECT_EQ(ReadingOrder::stepPast(order, part, true), after);
+    EXPECT_EQ(ReadingOrder::stepPast(order, part, false), before);
+    EXPECT_EQ(ReadingOrder::stepPast(order, &window, true), nullptr);
+    // Only a root that is kept in reading order moves the keyboard.
+    EXPECT_FALSE(ReadingOrder::moveOn(part, true, true));
+    ReadingOrder::keep(&window);
+    ASSERT_TRUE(ReadingOrder::moveOn(part, true, true));
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    ASSERT_TRUE(ReadingOrder::moveOn(part, false, true));
+    EXPECT_EQ(QApplication::focusWidget(), before);
+    ASSERT_TRUE(ReadingOrder::moveOn(first, true));
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    EXPECT_FALSE(ReadingOrder::moveOn(nullptr, true));
+}
+
 } // namespace
 } // namespace lirva::app::ui
