@@ -285,7 +285,7 @@ def import_and_copy_to_library(desktop, ui):
     wait_until("the imported playlist's cover drawn",
                lambda: fakes_logged(desktop, r"GET /artwork/sp-5qUeUeDImpOrtFakeQueue/\S+ -> 200"))
     ui.shot("imported-playlist")
-    ui.press("push button", "Add to library")
+    ui.press("push button", "Copy to library")
     ui.find("dialog", "Pick the playlist you want to copy")
     ui.shot("copy-picker")
     ui.press("push button", IMPORTED)
@@ -354,7 +354,7 @@ def import_other_links(desktop, ui):
     # closes, the library playlist opens and a snack bar counts the songs.
     ui.press("push button", "Sunday Drive")
     ui.find("list item", contains="Morning Low")
-    ui.press("push button", "Add to library")
+    ui.press("push button", "Copy to library")
     ui.find("dialog", "Pick the playlist you want to copy")
     ui.press("push button", "Road Trip")
     ui.gone("dialog", "Pick the playlist you want to copy")
