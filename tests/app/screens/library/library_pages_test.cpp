@@ -46,14 +46,13 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
 #include "app/library/library_errors.h"
-
-#include <QtGui/QAccessible>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +233,31 @@ TEST_F(LibraryPagesTest, TheLibraryListsNewestFirstFiltersAndIsPictured) {
     page.setQuery(QStringLiteral("nothing like this"));
     EXPECT_EQ(page.shownCount(), 0);
     picture(page, QStringLiteral("library/library_not_found_dark_1280"), QSize(1280, 900));
+}
+
+// The library and the charts take the keyboard when they open (Ctrl+F
+// works at once): a screen reader hears the page named, where it heard a
+// nameless frame.
+TEST_F(LibraryPagesTest, PagesThatTakeTheKeyboardOnOpeningAreNamed) {
+    LibraryPage library(
+        LibraryPageDeps{.ui = {theme, scheduler},
+                        .bloc = libraryBloc,
+                        .cards = &cards,
+                        .toPlaylist = [](const app::library::LibraryPlaylist &playlist) {
+                            return app::library::playlistFromLibrary(
+                                playlist, QDateTime(QDate(2026, 12, 17), QTime(1, 0), Qt::UTC));
+                        }});
+    auto bloc = std::make_shared<app::charts::TopPlaylistBloc>(
+        *charts, []() { return QStringLiteral("us"); });
+    TopPlaylistPage charts(
+        TopPlaylistPageDeps{.ui = {theme, scheduler}, .bloc = bloc, .cards = &cards});
+    const auto name = [](QWidget &page) {
+        return QAccessible::queryAccessibleInterface(&page)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(library.focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(name(library), QStringLiteral("Music Library"));
+    EXPECT_EQ(charts.focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(name(charts), QStringLiteral("Top Playlists"));
 }
 
 TEST_F(LibraryPagesTest, TheChartsShowTheAllTileFirstAndArePictured) {
