@@ -39,10 +39,10 @@ CopyResourceButton::CopyResourceButton(ui::UiContext ui, Handler copy, bool onDa
                                        .key = QStringLiteral("copy_resource_button"),
                                        .onDark = onDark},
                      parent) {
-    // Its tooltip says "Copy" as the sharing sheet's copy of the link does;
-    // a screen reader names what it copies to, as the playlist page's copy
-    // into the library is named.
-    setAccessibleName(l10n::CustomLocalization().addToLibrary());
+    // Its tooltip says "Copy"; a screen reader names where it copies to,
+    // apart from the sharing sheet's copy of the link and from adding a
+    // playlist itself to the library.
+    setAccessibleName(l10n::CustomLocalization().copyToLibrary());
 }
 
 } // namespace lirva::app::components

@@ -251,7 +251,11 @@ SettingsListRow::SettingsListRow(ui::UiContext ui, SettingsRowOptions options, Q
     row->setContentsMargins(kit::settings.side, kit::settings.vertical, kit::settings.side,
                             kit::settings.vertical);
     row->setSpacing(0);
-    if (options.glyph) {
+    if (options.leading != nullptr) {
+        options.leading->setParent(content);
+        row->addWidget(options.leading, 0, Qt::AlignVCenter);
+        row->addSpacing(kit::settings.gap);
+    } else if (options.glyph) {
         row->addWidget(new ModernIconBadge(ui, *options.glyph, kit::settings.badge, options.tint,
                                            kit::settings.badgeGlyph, false, content));
         row->addSpacing(kit::settings.gap);

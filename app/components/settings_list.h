@@ -77,6 +77,9 @@ struct SettingsRowOptions {
     QWidget *extra = nullptr;
     std::optional<Glyph> glyph{};
     std::optional<QColor> tint{};
+    // A view at the start in place of the glyph's badge (a playlist's
+    // artwork); the row takes it over.
+    QWidget *leading = nullptr;
     QWidget *trailing = nullptr;
     bool chevron = false;
     AppleInteractiveSurface::Handler onTap{};

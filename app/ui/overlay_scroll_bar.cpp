@@ -6,6 +6,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QScrollBar>
 
@@ -26,6 +27,13 @@ OverlayScrollBar::OverlayScrollBar(const theme::CustomTheme &theme, QAbstractScr
     setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_NoSystemBackground);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A page's scroll area is no stop of Tab's own: Tab goes to what it
+    // holds and scrolls it into view, and the keys a control leaves still
+    // scroll the area (a screen reader heard a nameless frame on every
+    // page). A list keeps the keyboard: its rows are no widgets of their own.
+    if (qobject_cast<QAbstractItemView *>(area) == nullptr) {
+        area->setFocusPolicy(Qt::NoFocus);
+    }
     area->installEventFilter(this);
     connect(bar_, &QScrollBar::valueChanged, this, [this] { update(); });
     connect(bar_, &QScrollBar::rangeChanged, this, [this] { refresh(); });

@@ -98,6 +98,11 @@ def new_user(desktop, ui):
     # Every intro page can be read before the user skips ahead.
     ui.press("push button", "Next")
     ui.find("heading", "Dislike")
+    # The dots under the pages read as page tabs named after them, the page
+    # shown selected (a screen reader found an object of unknown role).
+    wait_until("the second page's tab selected", lambda: ui.is_selected("page tab", "Dislike"))
+    if ui.is_selected("page tab", "Love"):
+        raise JourneyFailed("the first page's tab still reads as selected on the second page")
     ui.shot("intro-second-page")
     ui.press("push button", "Skip")
     ui.find("push button", "Connect Apple Music")
@@ -119,8 +124,14 @@ NEXT_TRACK = "Morning Low"
 
 def now_playing_title(ui, title):
     """The song's title where the mini player or the now-playing page shows
-    it: outside any song list."""
-    return ui.find("filler", contains=title)
+    it: outside any song list (the mini player's is a button that opens now
+    playing, the page's a part of its header)."""
+    def look():
+        found = ui.find_all(contains=title)
+        ui.read_roles(found)
+        return next((node for node in found if node.role in ("filler", "push button")), None)
+
+    return wait_until(f"{title!r} on the mini player or now playing", look)
 
 
 def on_mini_player(ui, title):
@@ -273,6 +284,10 @@ def import_and_copy_to_library(desktop, ui):
     desktop.start_app()
     reach_home(ui)
     ui.press("push button", "Spotify")
+    # The playlists to try show their own pictures, from where the
+    # service's records say they are.
+    wait_until("a featured playlist's picture drawn",
+               lambda: fakes_logged(desktop, r"GET /artwork/sp-37i9dQZF1DXAHIS3hlyosb/\S+ -> 200"))
     ui.type_text("text", "https://open.spotify.com/…", IMPORT_LINK)
     ui.press("push button", "Open")
     # The fakes queue the import and publish its end on the realtime server.
@@ -285,7 +300,7 @@ def import_and_copy_to_library(desktop, ui):
     wait_until("the imported playlist's cover drawn",
                lambda: fakes_logged(desktop, r"GET /artwork/sp-5qUeUeDImpOrtFakeQueue/\S+ -> 200"))
     ui.shot("imported-playlist")
-    ui.press("push button", "Add to library")
+    ui.press("push button", "Copy to library")
     ui.find("dialog", "Pick the playlist you want to copy")
     ui.shot("copy-picker")
     ui.press("push button", IMPORTED)
@@ -346,7 +361,7 @@ def import_other_links(desktop, ui):
     # closes, the library playlist opens and a snack bar counts the songs.
     ui.press("push button", "Sunday Drive")
     ui.find("list item", contains="Morning Low")
-    ui.press("push button", "Add to library")
+    ui.press("push button", "Copy to library")
     ui.find("dialog", "Pick the playlist you want to copy")
     ui.press("push button", "Road Trip")
     ui.gone("dialog", "Pick the playlist you want to copy")
@@ -585,7 +600,8 @@ from share_journey import FIRST_USER, join_shared_session, two_apps_two_users  #
 from listen_together_journey import HOST_USER, listen_together  # noqa: E402
 from share_links_page_journey import OWN_USER, share_links_page  # noqa: E402
 from family_journey import OWNER, family_control  # noqa: E402
-from accessibility_journey import keyboard_reaches_everything, screen_reader_asks_everything  # noqa: E402,E501
+from accessibility_journey import (  # noqa: E402
+    home_in_reading_order, keyboard_reaches_everything, screen_reader_asks_everything)
 
 JOURNEYS = {
     "explore": Journey(explore, sound=True),
@@ -612,4 +628,5 @@ JOURNEYS = {
     "family_control": Journey(family_control, account=OWNER),
     "screen_reader_asks_everything": Journey(screen_reader_asks_everything),
     "keyboard_reaches_everything": Journey(keyboard_reaches_everything),
+    "home_in_reading_order": Journey(home_in_reading_order),
 }

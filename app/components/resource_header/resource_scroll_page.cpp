@@ -4,6 +4,7 @@
 #include "app/components/resource_header/resource_header_rules.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/reading_order.h"
 #include "app/ui/theme/custom_theme.h"
 
 #include <QtGui/QFocusEvent>
@@ -239,7 +240,11 @@ bool ResourceScrollPage::focusNextPrevChild(bool next) {
             return true;
         }
     }
-    // Out of the page: the next control of the window outside it.
+    // Out of the page: what follows it where the window reads in order,
+    // else the next control of the window outside it.
+    if (ui::ReadingOrder::moveOn(this, next, true)) {
+        return true;
+    }
     QWidget *widget = next ? focus->nextInFocusChain() : focus->previousInFocusChain();
     for (; widget != nullptr && widget != focus;
          widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain()) {

@@ -12,6 +12,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/ui/backdrop_blur.h"
 #include "app/ui/context_extension.h"
+#include "app/ui/reading_order.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/navigation_styles.h"
 #include "utils/logger_di.h"
@@ -121,6 +122,9 @@ AdaptiveScaffold::AdaptiveScaffold(ui::UiContext ui, NavigationPreferences &pref
     playBar_ = new PlayControlWrapper(this);
     connect(playBar_, &PlayControlWrapper::playControlChanged, this, [this] { relayout(); });
     setupHandle();
+    ui::ReadingOrder::keep(this, [this]() {
+        return std::vector<QWidget *>{side_, handle_, contentSlot_, playBar_};
+    });
     connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
     setPageFrame(ui::PageFrame(frame_));
 }
@@ -457,6 +461,20 @@ void AdaptiveScaffold::showEvent(QShowEvent *event) {
     }
     keyWindow_ = keys;
     keyWindow_->installEventFilter(this);
+}
+
+bool AdaptiveScaffold::focusNextPrevChild(bool next) {
+    QWidget *focus = QApplication::focusWidget();
+    // The open drawer and the tour keep the keyboard their own way.
+    const bool overlay =
+        (drawer_ != nullptr && drawer_->isVisible()) || (tour_ != nullptr && tour_->isVisible());
+    if (focus == nullptr || overlay || !isAncestorOf(focus)) {
+        return QWidget::focusNextPrevChild(next);
+    }
+    // The window's focus chain is the order in which controls were made
+    // and moved: a page made after the side bar, its tiles made when their
+    // shelf loaded.
+    return ui::ReadingOrder::moveOn(focus, next) || QWidget::focusNextPrevChild(next);
 }
 
 bool AdaptiveScaffold::eventFilter(QObject *watched, QEvent *event) {

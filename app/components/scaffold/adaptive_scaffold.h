@@ -127,6 +127,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Tab and Shift+Tab go in reading order: the side bar, its resize
+    // handle, the page (its bar, then its content), the player bar.
+    bool focusNextPrevChild(bool next) override;
     // The window's own key presses: those that no control had the keyboard for.
     bool eventFilter(QObject *watched, QEvent *event) override;
 

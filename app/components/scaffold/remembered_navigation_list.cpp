@@ -38,6 +38,10 @@ RememberedNavigationList::RememberedNavigationList(ui::UiContext ui, const QStri
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab and the arrow keys stop on the entries, which scroll into view;
+    // the list itself is no stop of its own (a screen reader heard a
+    // nameless frame there). The arrow keys still reach it from an entry.
+    setFocusPolicy(Qt::NoFocus);
     // The kit's thin bar: the list keeps its whole width for the entries
     // and nothing opaque is drawn over the navigation's backdrop.
     ui::OverlayScrollBar::install(ui.theme, this);

@@ -144,6 +144,8 @@ FeedPage::FeedPage(FeedPageDeps deps, QWidget *parent)
           parent)
     , m_deps(std::move(deps)) {
     setObjectName(QStringLiteral("FeedPage"));
+    // The frame takes the keyboard: a screen reader names the page.
+    setAccessibleName(l10n::CustomLocalization().feed());
     m_deps.bloc->listen(this, [this](const FeedState &) { render(); });
     render();
     load();

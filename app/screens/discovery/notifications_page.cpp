@@ -45,6 +45,8 @@ NotificationsPage::NotificationsPage(NotificationsPageDeps deps, QWidget *parent
                          parent)
     , m_deps(std::move(deps)) {
     setObjectName(QStringLiteral("NotificationsPage"));
+    // The frame takes the keyboard: a screen reader names the page.
+    setAccessibleName(l10n::CustomLocalization().notification_page_title());
     m_deps.bloc->listen(this, [this](const NotificationsState &) { render(); });
     render();
     load();

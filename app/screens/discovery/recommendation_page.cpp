@@ -216,6 +216,9 @@ void RecommendationPage::setupFrame() {
     m_refresher = new ui::CustomRefresher(m_deps.ui, m_scroll, [this]() { reload(); });
     m_body->addWidget(m_refresher);
     setFocusPolicy(Qt::StrongFocus);
+    // A page that takes the keyboard (for its refresh keys) is named for
+    // screen readers, where they heard a nameless frame.
+    setAccessibleName(l10n::CustomLocalization().navRecommendations());
     // While a state panel stands in for the list the refresh keys still work.
     for (const QKeySequence &key :
          {QKeySequence(QKeySequence::Refresh), QKeySequence(Qt::CTRL | Qt::Key_R)}) {

@@ -61,6 +61,10 @@ void HomePage::setupContent() {
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
+    // Every part of the page is reached by Tab and scrolled into view: the
+    // area itself is no stop of its own (a screen reader heard a nameless
+    // frame there).
+    scroll_->setFocusPolicy(Qt::NoFocus);
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("home_content"));
     content_->setAutoFillBackground(false);

@@ -144,6 +144,10 @@ void IntroScreen::setupControls() {
         }
     });
     dots_ = new components::onboarding::PageDots(ui_, auth::sign_in::IntroFlow::kFeaturePages, bar);
+    dots_->setObjectName(QStringLiteral("intro_page_dots"));
+    // A screen reader finds each page's tab by its title and shows it by
+    // pressing it, as the arrow keys move the pager.
+    dots_->setOnSelect([this](int index) { goTo(index); });
     next_ = new ActionButton(ui_, texts.next(), ActionButton::Variant::tonal,
                              ActionButton::Size::medium, bar);
     next_->setObjectName(QStringLiteral("intro_next_button"));
@@ -192,6 +196,12 @@ void IntroScreen::goTo(int index) {
 void IntroScreen::render(const auth::sign_in::IntroFlowState &state) {
     state_ = state;
     dots_->setCount(pageCount());
+    QStringList names;
+    for (int index = 0; index < pageCount(); ++index) {
+        const IntroFeaturePage *shown = page(index);
+        names << (shown != nullptr ? shown->def().title : QString());
+    }
+    dots_->setPageNames(names);
     if (pages_->currentIndex() != state.pageIndex && state.pageIndex < pageCount()) {
         pages_->setCurrentIndex(state.pageIndex);
     }

@@ -72,6 +72,9 @@ LibraryPage::LibraryPage(LibraryPageDeps deps, QWidget *parent)
     reload(false);
     relayout();
     setFocusPolicy(Qt::StrongFocus);
+    // It takes the keyboard when it opens (for Ctrl+F): a screen reader
+    // names it, where it heard a nameless frame.
+    setAccessibleName(l10n::CustomLocalization().library_title());
     setFocus(Qt::OtherFocusReason);
 }
 

@@ -118,8 +118,10 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
     render(m_deps.bloc->state());
     m_deps.bloc->add(std::make_shared<app::charts::LoadTopPlaylistEvent>(false));
     relayout();
-    // The shortcuts work at once.
+    // The shortcuts work at once; a screen reader names the page that has
+    // the keyboard, where it heard a nameless frame.
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(l10n::CustomLocalization().navTopPlaylists());
     setFocus(Qt::OtherFocusReason);
 }
 

@@ -108,6 +108,9 @@ LinkOpenerScreen::LinkOpenerScreen(ui::UiContext ui, catalogue::AppleMusicLinkPr
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the field, the buttons and the history rows, each
+    // scrolled into view: the area is no nameless stop of its own.
+    scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll);
     auto *body = new QWidget(scroll);
     auto *row = new QHBoxLayout(body);

@@ -205,17 +205,31 @@ void PlayControl::setupNarrow() {
     narrowArt_->setCornerRadius(PlayControlStyle::kArtworkRadius);
     narrowArt_->setLoader(deps_.imageLoader);
     row->addWidget(narrowArt_);
-    auto *text = new QVBoxLayout;
+    // The title and artist are where a click opens now playing: the
+    // keyboard stops there too, and Return or Space opens it as the click
+    // does. The row keeps the mouse (a double click scrolls to the song).
+    auto *song = new components::AppleInteractiveSurface(ui_, narrowRow_);
+    narrowSong_ = song;
+    song->setObjectName(QStringLiteral("play_control_song"));
+    song->setAttribute(Qt::WA_TransparentForMouseEvents);
+    song->setTooltipText(texts.openNowPlaying());
+    song->setCornerRadius(PlayControlStyle::kArtworkRadius);
+    song->setOnTap([this]() { openCurrent(false); });
+    auto *lines = new QWidget;
+    auto *text = new QVBoxLayout(lines);
+    text->setContentsMargins(0, 0, 0, 0);
     text->setSpacing(0);
     text->addStretch(1);
-    narrowTitle_ = playControlLine(narrowRow_, QStringLiteral("play_control_title"),
+    narrowTitle_ = playControlLine(lines, QStringLiteral("play_control_title"),
                                    PlayControlStyle::titleFont(theme));
-    narrowArtist_ = playControlLine(narrowRow_, QStringLiteral("play_control_artist"),
+    narrowArtist_ = playControlLine(lines, QStringLiteral("play_control_artist"),
                                     PlayControlStyle::lineFont(theme));
     text->addWidget(narrowTitle_);
     text->addWidget(narrowArtist_);
     text->addStretch(1);
-    row->addLayout(text, 1);
+    song->setChild(lines);
+    song->layout()->itemAt(0)->setAlignment({});
+    row->addWidget(song, 1);
     narrowPlay_ = new components::play_buttons::PlayButton(
         ui_, nullptr,
         {.iconSize = PlayControlStyle::kNarrowPlayIcon,
@@ -279,15 +293,20 @@ void PlayControl::setupWide() {
     auto *songRow = new QHBoxLayout(songRegion);
     songRow->setContentsMargins(0, 0, 0, 0);
     songRow->setSpacing(PlayControlStyle::kGap);
-    songBlock_ = new QWidget(songRegion);
+    // One button: the keyboard stops on it and Return or Space opens now
+    // playing as a click does.
+    auto *songSurface = new components::AppleInteractiveSurface(ui_, songRegion);
+    songBlock_ = songSurface;
     songBlock_->setObjectName(QStringLiteral("play_control_song_block"));
-    songBlock_->setCursor(Qt::PointingHandCursor);
-    songBlock_->setToolTip(texts.openNowPlaying());
-    songBlock_->installEventFilter(this);
-    auto *block = new QHBoxLayout(songBlock_);
+    songSurface->setTooltipText(texts.openNowPlaying());
+    songSurface->setCornerRadius(PlayControlStyle::kArtworkRadius);
+    songSurface->setOnTap([this]() { openCurrent(true); });
+    auto *songContent = new QWidget;
+    songContent->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *block = new QHBoxLayout(songContent);
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(PlayControlStyle::kRowPadding);
-    wideArt_ = new components::images::MusicImage(ui_.theme, songBlock_);
+    wideArt_ = new components::images::MusicImage(ui_.theme, songContent);
     wideArt_->setObjectName(QStringLiteral("play_control_wide_artwork"));
     wideArt_->setCornerRadius(PlayControlStyle::kArtworkRadius);
     wideArt_->setLoader(deps_.imageLoader);
@@ -295,17 +314,19 @@ void PlayControl::setupWide() {
     auto *lines = new QVBoxLayout;
     lines->setSpacing(0);
     lines->addStretch(1);
-    wideTitle_ = playControlLine(songBlock_, QStringLiteral("play_control_wide_title"),
+    wideTitle_ = playControlLine(songContent, QStringLiteral("play_control_wide_title"),
                                  PlayControlStyle::titleFont(theme));
-    wideArtist_ = playControlLine(songBlock_, QStringLiteral("play_control_wide_artist"),
+    wideArtist_ = playControlLine(songContent, QStringLiteral("play_control_wide_artist"),
                                   PlayControlStyle::lineFont(theme));
-    wideAlbum_ = playControlLine(songBlock_, QStringLiteral("play_control_wide_album"),
+    wideAlbum_ = playControlLine(songContent, QStringLiteral("play_control_wide_album"),
                                  PlayControlStyle::lineFont(theme));
     lines->addWidget(wideTitle_);
     lines->addWidget(wideArtist_);
     lines->addWidget(wideAlbum_);
     lines->addStretch(1);
     block->addLayout(lines, 1);
+    songSurface->setChild(songContent);
+    songSurface->layout()->itemAt(0)->setAlignment({});
     songRow->addWidget(songBlock_, 1);
     ratingBox_ = new QWidget(songRegion);
     auto *ratings = new QHBoxLayout(ratingBox_);
@@ -525,6 +546,8 @@ void PlayControl::render() {
         playControlElide(narrowTitle_, title);
         playControlElide(narrowArtist_, artist);
         narrowArtist_->setVisible(look == Look::narrow && !artist.isEmpty());
+        narrowSong_->setAccessibleName(look == Look::narrow ? title + QLatin1Char(' ') + artist
+                                                            : title);
         narrowArt_->setArtwork(artwork);
         narrowArt_->setUrlTemplate(artwork ? artwork->url : std::nullopt);
         narrowArt_->setLoadingFlag(look == Look::narrowLoading ||
@@ -665,11 +688,6 @@ bool PlayControl::eventFilter(QObject *watched, QEvent *event) {
                                  [this]() { openCurrent(false); });
             return true;
         }
-    }
-    if (watched == songBlock_ && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        openCurrent(true);
-        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

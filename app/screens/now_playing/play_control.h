@@ -145,6 +145,8 @@ private:
     components::SlidableWrapper *slidable_ = nullptr;
     QWidget *narrowRow_ = nullptr;
     components::images::MusicImage *narrowArt_ = nullptr;
+    // The title and artist lines: the keyboard's way to now playing.
+    QWidget *narrowSong_ = nullptr;
     QLabel *narrowTitle_ = nullptr;
     QLabel *narrowArtist_ = nullptr;
     components::play_buttons::PlayButton *narrowPlay_ = nullptr;

@@ -139,6 +139,9 @@ AllPlaylistPage::AllPlaylistPage(AllPlaylistPageDeps deps, QWidget *parent)
     reload();
     relayout();
     setFocusPolicy(Qt::StrongFocus);
+    // It takes the keyboard when it opens: a screen reader names it, where
+    // it heard a nameless frame.
+    setAccessibleName(l10n::CustomLocalization().navAllPlaylists());
     setFocus(Qt::OtherFocusReason);
 }
 

@@ -380,9 +380,13 @@ void PlaylistDetailPage::renderActions() {
             m_deps.copyToLibrary(this, name(), m_last->songs, sourceId(),
                                  !m_args.resources.empty());
         };
-        row->addWidget(new components::BaseIconButton(m_deps.ui, components::Glyph::libraryMusic,
-                                                      l10n::CustomLocalization().addToLibrary(),
-                                                      copy, m_actions));
+        // Not "Add to library": that is the header's button, which adds the
+        // playlist itself; this one copies its songs into a playlist of the
+        // library.
+        auto *copyButton = new components::BaseIconButton(
+            m_deps.ui, components::Glyph::libraryMusic, l10n::CustomLocalization().copyToLibrary(),
+            copy, m_actions);
+        row->addWidget(copyButton);
     }
     if (!hasPublicLink() && m_last->songs.empty()) {
         return;

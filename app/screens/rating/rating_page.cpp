@@ -37,6 +37,9 @@ RatingPage::RatingPage(RatingPageDeps deps, QWidget *parent)
     : QWidget(parent), m_deps(std::move(deps)) {
     setObjectName(QStringLiteral("rating_page_") + QString::number(m_deps.rating));
     setFocusPolicy(Qt::StrongFocus);
+    // A page that takes the keyboard is named for screen readers, where
+    // they heard a nameless frame.
+    setAccessibleName(l10n::CustomLocalization().navLove());
     ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("rating_scaffold_") + QString::number(m_deps.rating);
     // The navigation lists "love" only: both modes mark it.

@@ -129,6 +129,8 @@ void RatingSongList::setupViews() {
         };
         m_list = new components::song::SongListView(m_deps.ui, listDeps, std::move(options));
         m_list->setObjectName(QStringLiteral("rating_songs_list"));
+        // The keyboard's way to the rows is named for screen readers.
+        m_list->setAccessibleName(l10n::CustomLocalization().songs());
     }
     if (m_placeholders != nullptr) {
         m_stack->addWidget(m_placeholders);

@@ -66,6 +66,9 @@ void ResourceSongsPage::setupList() {
         new components::song::SongListView(m_deps.ui, {m_deps.songs, m_deps.songStore, m_deps.host},
                                            std::move(rows), nullptr, m_deps.rowArtwork);
     m_list->setObjectName(m_options.listKey);
+    // The keyboard's way to the rows: a screen reader names the list it
+    // lands on (it heard a nameless list).
+    m_list->setAccessibleName(l10n::CustomLocalization().songs());
     m_list->setMaximumRowWidth(m_options.maxRowWidth);
     m_list->setFetchMargin(m_options.fetchMarginRows);
     // The list lies on the page's ground: painting it itself, a scroll moves

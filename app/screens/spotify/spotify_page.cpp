@@ -4,6 +4,7 @@
 #include "app/components/cards/empty_views.h"
 #include "app/components/custom_snack_bar.h"
 #include "app/components/glyph.h"
+#include "app/components/images/music_image.h"
 #include "app/components/linear_progress.h"
 #include "app/components/link_action_field.h"
 #include "app/components/lirva_icon.h"
@@ -460,6 +461,24 @@ QWidget *SpotifyPage::featuredRow(const SpotifyHardcodedPlaylistItem &row, QWidg
     options.glyph = row.error ? components::Glyph::error : components::Glyph::queueMusic;
     options.tint = row.error ? m_deps.ui.theme.theme().colors.error
                              : (selected ? spotifyAccent() : m_deps.ui.theme.theme().hint);
+    if (!row.error || row.isLoading) {
+        // The playlist's own picture, as the service's record names it; the
+        // kit's placeholder while its details or the picture load, or when
+        // it has none.
+        auto *artwork = new components::images::MusicImage(m_deps.ui.theme);
+        artwork->setObjectName(QStringLiteral("spotify_featured_artwork_") +
+                               row.id.value_or(row.url));
+        artwork->setFixedSize(kSpotify.featuredArtwork, kSpotify.featuredArtwork);
+        artwork->setImageWidth(kSpotify.featuredArtwork);
+        artwork->setCornerRadius(kSpotify.featuredArtworkRadius);
+        artwork->setLoadingFlag(row.isLoading);
+        std::optional<QString> url;
+        if (details && !details->images.empty() && !details->images.front().url.isEmpty()) {
+            url = details->images.front().url;
+        }
+        artwork->setUrlTemplate(url);
+        options.leading = artwork;
+    }
     if (row.error && !row.isLoading) {
         components::IconButtonOptions retry;
         const QString url = row.url;

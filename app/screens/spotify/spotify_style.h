@@ -18,6 +18,9 @@ struct SpotifyStyle {
     // An import that took this long is confirmed when it ends; a quicker one
     // shows its result at once, under the user's eyes.
     int confirmAfterMs = 1'000;
+    // A featured row's artwork.
+    int featuredArtwork = 52;
+    int featuredArtworkRadius = 9;
     // The chosen featured row's ground: the service's green at this opacity.
     double chosenFillDark = 0.18;
     double chosenFillLight = 0.12;

@@ -141,7 +141,7 @@ TEST_F(ComponentsBehaviourTest, ScreenReadersHearWhatTheClearAndCopyButtonsDo) {
               QStringLiteral("Clear"));
     CopyResourceButton copy(ui, [] {});
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&copy)->text(QAccessible::Name),
-              QStringLiteral("Add to library"));
+              QStringLiteral("Copy to library"));
     // The tooltip keeps the short word.
     EXPECT_EQ(copy.toolTip(), QStringLiteral("Copy"));
 }

@@ -96,15 +96,15 @@ TEST_P(AsianTablesCountsTest, HoldTheirTextsOnceEach) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, AsianTablesCountsTest,
-                         ::testing::Values(AsianCountsCase{"zh_Hant", 388, 344, 30, 22, 4, 10},
-                                           AsianCountsCase{"zh_Hans", 388, 345, 32, 22, 4, 10},
-                                           AsianCountsCase{"vi", 388, 342, 32, 22, 4, 10},
-                                           AsianCountsCase{"th", 388, 344, 30, 22, 4, 10},
-                                           AsianCountsCase{"ms", 388, 344, 30, 22, 4, 10},
-                                           AsianCountsCase{"ko", 388, 343, 33, 22, 4, 10},
-                                           AsianCountsCase{"ja", 388, 340, 33, 22, 4, 10},
-                                           AsianCountsCase{"id", 388, 345, 30, 22, 4, 10},
-                                           AsianCountsCase{"hi", 388, 345, 29, 22, 4, 10}),
+                         ::testing::Values(AsianCountsCase{"zh_Hant", 389, 345, 30, 22, 4, 10},
+                                           AsianCountsCase{"zh_Hans", 389, 346, 32, 22, 4, 10},
+                                           AsianCountsCase{"vi", 389, 343, 32, 22, 4, 10},
+                                           AsianCountsCase{"th", 389, 345, 30, 22, 4, 10},
+                                           AsianCountsCase{"ms", 389, 345, 30, 22, 4, 10},
+                                           AsianCountsCase{"ko", 389, 344, 33, 22, 4, 10},
+                                           AsianCountsCase{"ja", 389, 341, 33, 22, 4, 10},
+                                           AsianCountsCase{"id", 389, 346, 30, 22, 4, 10},
+                                           AsianCountsCase{"hi", 389, 346, 29, 22, 4, 10}),
                          [](const ::testing::TestParamInfo<AsianCountsCase> &info) {
                              return std::string(info.param.table);
                          });

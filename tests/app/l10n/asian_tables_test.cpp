@@ -52,7 +52,7 @@ TEST_P(AsianTableShapeTest, HoldsTheSharedKeysWithTheirArguments) {
     const auto table = asianTable(name);
     ASSERT_TRUE(table) << "no compiled table";
     EXPECT_EQ(table->localeName(), name);
-    EXPECT_EQ(table->size(), 423);
+    EXPECT_EQ(table->size(), 424);
     int functions = 0;
     for (const MessageKeyDef &def : messageKeys()) {
         const Message *message = table->find(asianKeyText(def));

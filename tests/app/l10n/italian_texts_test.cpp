@@ -248,7 +248,7 @@ TEST(ItalianTableTest, FixedTextsHaveCleanBlanks) {
         EXPECT_FALSE(text->contains(u"  ")) << spec.key;
         EXPECT_FALSE(text->contains(QChar(0x00A0))) << spec.key;
     }
-    EXPECT_EQ(fixedTexts, 400);
+    EXPECT_EQ(fixedTexts, 401);
 }
 
 } // namespace

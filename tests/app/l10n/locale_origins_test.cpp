@@ -86,7 +86,7 @@ TEST(LocaleOriginsTest, RussianCountsGivenAndWrittenEntries) {
         written += origin == "written" ? 1 : 0;
     }
     EXPECT_EQ(given, 100);
-    EXPECT_EQ(written, 376);
+    EXPECT_EQ(written, 377);
     // Every message with arguments was given.
     for (const MessageKeyDef &spec : messageKeys()) {
         if (spec.argumentCount > 0) {

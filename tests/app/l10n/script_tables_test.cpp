@@ -41,7 +41,7 @@ TEST_P(ScriptTableShapeTest, HoldsTheSharedKeysWithTheirArguments) {
     const auto table = scriptTable(name);
     ASSERT_TRUE(table) << "no compiled table";
     EXPECT_EQ(table->localeName(), name);
-    EXPECT_EQ(table->size(), 423);
+    EXPECT_EQ(table->size(), 424);
     int functions = 0;
     for (const MessageKeyDef &def : messageKeys()) {
         const Message *message = table->find(scriptKeyText(def));

@@ -242,7 +242,7 @@ TEST(SpanishTableTest, FixedTextsHaveCleanEnds) {
         EXPECT_FALSE(text->isEmpty()) << spec.key;
         EXPECT_EQ(*text, text->trimmed()) << spec.key;
     }
-    EXPECT_EQ(fixedTexts, 400);
+    EXPECT_EQ(fixedTexts, 401);
 }
 
 } // namespace

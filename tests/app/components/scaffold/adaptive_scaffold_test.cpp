@@ -13,6 +13,8 @@
 #include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
@@ -23,7 +25,7 @@ namespace {
 // A scaffold in a window of its own, on the virtual clock.
 struct ScaffoldTestBed {
     explicit ScaffoldTestBed(int width, Qt::LayoutDirection direction = Qt::LeftToRight,
-                             NavigationPreferences *prefs = nullptr)
+                             NavigationPreferences *prefs = nullptr, QWidget *content = nullptr)
         : preferences(prefs != nullptr ? *prefs : memory) {
         window.setLayoutDirection(direction);
         MenuEnvironment menu;
@@ -32,7 +34,8 @@ struct ScaffoldTestBed {
         bar.openSettings = [this] { pushed << QStringLiteral("settings"); };
         bar.openNotifications = [this] { pushed << QStringLiteral("notifications"); };
         scaffold = new AdaptiveScaffold(ui::UiContext{theme, scheduler}, preferences, menu, bar,
-                                        new QWidget, AdaptiveScaffold::Options{}, &window);
+                                        content != nullptr ? content : new QWidget,
+                                        AdaptiveScaffold::Options{}, &window);
         resize(width);
         window.show();
     }
@@ -495,6 +498,79 @@ TEST(AdaptiveScaffoldTest, TheContentKeepsSixteenPixelsFromTheSideBar) {
                   ->mapTo(rail.scaffold, QPoint(0, 0))
                   .x(),
               80);
+}
+
+// A page whose controls were made in another order than they show: the
+// last row first, and a tile made only once its shelf loaded.
+struct ReadingOrderPage {
+    ReadingOrderPage() : page(new QWidget) {
+        auto *grid = new QGridLayout(page);
+        bottom = button(QStringLiteral("bottom"));
+        right = button(QStringLiteral("right"));
+        left = button(QStringLiteral("left"));
+        grid->addWidget(left, 0, 0);
+        grid->addWidget(right, 0, 1);
+        grid->addWidget(bottom, 2, 0, 1, 2);
+    }
+    QPushButton *button(const QString &name) const {
+        auto *made = new QPushButton(name, page);
+        made->setObjectName(name);
+        made->setFocusPolicy(Qt::StrongFocus);
+        return made;
+    }
+    QWidget *page;
+    QPushButton *left = nullptr;
+    QPushButton *right = nullptr;
+    QPushButton *bottom = nullptr;
+};
+
+QString scaffoldFocusName() {
+    QWidget *focus = QApplication::focusWidget();
+    return focus != nullptr ? focus->objectName() : QStringLiteral("nothing");
+}
+
+TEST(AdaptiveScaffoldTest, TabGoesInReadingOrderFromTheSideBarThroughThePage) {
+    ReadingOrderPage content;
+    ScaffoldTestBed bed(1200, Qt::LeftToRight, nullptr, content.page);
+    QApplication::setActiveWindow(&bed.window);
+    // The shelf loaded after the page showed: its tile is made last of all.
+    auto *tile = content.button(QStringLiteral("tile"));
+    static_cast<QGridLayout *>(content.page->layout())->addWidget(tile, 1, 0);
+    tile->show();
+    const std::vector<NavigationEntry *> &entries = bed.scaffold->sideNavigation()->entries();
+    ASSERT_FALSE(entries.empty());
+    entries.back()->setFocus(Qt::TabFocusReason);
+    QStringList heard;
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        heard << scaffoldFocusName();
+    }
+    // The side bar's edge, the page's bar, then the page as it reads; then
+    // round to the side bar's top.
+    EXPECT_EQ(heard.join(u' ').toStdString(),
+              "adaptive_navigation_resize_handle Notifications_button settings_button left right "
+              "tile bottom");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    const QWidget *top = QApplication::focusWidget();
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(bed.scaffold->sideNavigation()->isAncestorOf(top));
+    // Shift+Tab walks back the same way.
+    content.bottom->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(content.bottom, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(scaffoldFocusName(), QStringLiteral("tile"));
+    QTest::keyClick(tile, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(scaffoldFocusName(), QStringLiteral("right"));
+}
+
+TEST(AdaptiveScaffoldTest, TheSideBarsListIsNoStopOfItsOwn) {
+    ScaffoldTestBed bed(1200);
+    auto *list = bed.scaffold->sideNavigation()->findChild<RememberedNavigationList *>();
+    ASSERT_NE(list, nullptr);
+    // A screen reader heard a nameless frame where the list took the focus.
+    EXPECT_EQ(list->focusPolicy(), Qt::NoFocus);
+    for (NavigationEntry *entry : bed.scaffold->sideNavigation()->entries()) {
+        EXPECT_EQ(entry->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/gallery_pages/gallery_artwork.h"
 #include "app/components/scaffold/adaptive_scaffold.h"
+#include "app/components/scaffold/adaptive_side_navigation.h"
+#include "app/components/scaffold/navigation_entry.h"
 #include "app/components/scaffold/router_scaffold_binding.h"
 #include "app/ui/theme/custom_theme.h"
 #include "router/router_view.h"
@@ -15,8 +17,12 @@
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QFile>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -54,15 +60,16 @@ std::vector<apple::SongPtr> homePageCatalogueSongs() {
 // scaffold, the first-run tour with "homeSc" unset.
 struct HomeBed {
     HomeBed(ui::theme::Brightness brightness, int width, Qt::LayoutDirection direction,
-            std::vector<apple::SongPtr> songs)
+            std::vector<apple::SongPtr> songs, std::function<QWidget *(QWidget *parent)> body = {})
         : theme(brightness)
         , registry(std::make_shared<base::navigation::PageRegistry>())
         , router(base::navigation::NavlvRouterDelegate::home(registry)) {
         preferences.clearHomeSc();
         registry->set(
             base::navigation::RouteId::home,
-            [this, songs](const router::RouteState &) -> std::unique_ptr<QWidget> {
+            [this, songs, body](const router::RouteState &) -> std::unique_ptr<QWidget> {
                 HomePageDeps deps;
+                deps.body = body;
                 nav::MenuEnvironment env;
                 env.push = [this](const QUrl &uri) { router->push(uri); };
                 const nav::MenuTable table = nav::NavigationMenu::menus(env);
@@ -178,6 +185,58 @@ TEST(HomePageTest, ShortcutColumnsAndTheShelfFollowTheWidth) {
     EXPECT_EQ(empty.page()->shelfCount(), 0);
     EXPECT_TRUE(
         empty.window.findChild<QWidget *>(QStringLiteral("home_recent_empty"))->isVisible());
+}
+
+TEST(HomePageTest, TabReadsTheShortcutsThenTheShelvesLeftToRight) {
+    // The recommendations below the shortcuts: their tiles made in another
+    // order than they show, and one more once its shelf loaded.
+    QWidget *shelf = nullptr;
+    const auto body = [&shelf](QWidget *parent) {
+        shelf = new QWidget(parent);
+        auto *row = new QHBoxLayout(shelf);
+        for (const char *name : {"shelf_c", "shelf_b", "shelf_a"}) {
+            auto *tile = new QPushButton(QString::fromLatin1(name), shelf);
+            tile->setObjectName(QString::fromLatin1(name));
+            row->insertWidget(0, tile);
+        }
+        return shelf;
+    };
+    HomeBed bed(ui::theme::Brightness::light, 1200, Qt::LeftToRight, {}, body);
+    QApplication::setActiveWindow(&bed.window);
+    ASSERT_NE(shelf, nullptr);
+    auto *later = new QPushButton(QStringLiteral("shelf_d"), shelf);
+    later->setObjectName(QStringLiteral("shelf_d"));
+    shelf->layout()->addWidget(later);
+    later->show();
+    // The page's own scroll area is no stop: a screen reader heard a
+    // nameless frame there.
+    EXPECT_EQ(bed.page()->findChild<QScrollArea *>()->focusPolicy(), Qt::NoFocus);
+
+    QWidget *side = bed.scaffold->sideNavigation();
+    ASSERT_NE(side, nullptr);
+    bed.scaffold->sideNavigation()->entries().back()->setFocus(Qt::TabFocusReason);
+    QStringList heard;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (side->isAncestorOf(focus)) {
+            break;
+        }
+        heard << focus->objectName();
+    }
+    ASSERT_FALSE(heard.isEmpty());
+    EXPECT_EQ(heard.front().toStdString(), "adaptive_navigation_resize_handle");
+    QStringList page;
+    for (const QString &name : heard) {
+        if (name.startsWith(QStringLiteral("home_")) || name.startsWith(QStringLiteral("shelf_"))) {
+            page << name;
+        }
+    }
+    EXPECT_EQ(page.join(u' ').toStdString(),
+              "home_shortcut_love home_shortcut_/recent home_shortcut_/library "
+              "home_shortcut_/top_playlist home_shortcut_/shareLinks home_shortcut_/search "
+              "shelf_a shelf_b shelf_c shelf_d");
 }
 
 TEST(HomePageScreenshotTest, HomeWithTheTourBothThemesNarrowWideAndRightToLeft) {

@@ -8,6 +8,7 @@
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -231,6 +232,37 @@ TEST_F(IntroScreenTest, ThePagerSaysThePageItShowsAndWhereItIs) {
     QTest::keyClick(&screen, Qt::Key_Right);
     EXPECT_EQ(screen.accessibleName(), QStringLiteral("Dislike"));
     EXPECT_EQ(screen.accessibleDescription(), QStringLiteral("2 / 5"));
+}
+
+// The dots under the pager read as page tabs, where a screen reader found an
+// object of an unknown role: one a page, named after it, the shown one
+// selected; pressing one shows its page.
+TEST_F(IntroScreenTest, TheDotsArePageTabsNamedAfterThePages) {
+    IntroScreen screen(ui, actions());
+    screen.resize(1024, 760);
+    screen.show();
+    introScreenSettle();
+    auto *dots = screen.findChild<QWidget *>(QStringLiteral("intro_page_dots"));
+    ASSERT_NE(dots, nullptr);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(dots);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::PageTabList);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("1 / 5"));
+    ASSERT_EQ(list->childCount(), 5);
+    const QStringList titles{QStringLiteral("Love"), QStringLiteral("Dislike")};
+    for (int index = 0; index < 2; ++index) {
+        QAccessibleInterface *tab = list->child(index);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->role(), QAccessible::PageTab);
+        EXPECT_EQ(tab->text(QAccessible::Name), titles[index]);
+        EXPECT_EQ(tab->state().selected, index == 0) << index;
+    }
+    list->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(screen.pageIndex(), 1);
+    EXPECT_TRUE(list->child(1)->state().selected);
+    EXPECT_FALSE(list->child(0)->state().selected);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("2 / 5"));
+    EXPECT_EQ(screen.accessibleName(), QStringLiteral("Dislike"));
 }
 
 } // namespace

@@ -46,14 +46,13 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
 #include "app/library/library_errors.h"
-
-#include <QtGui/QAccessible>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +233,31 @@ TEST_F(LibraryPagesTest, TheLibraryListsNewestFirstFiltersAndIsPictured) {
     page.setQuery(QStringLiteral("nothing like this"));
     EXPECT_EQ(page.shownCount(), 0);
     picture(page, QStringLiteral("library/library_not_found_dark_1280"), QSize(1280, 900));
+}
+
+// The library and the charts take the keyboard when they open (Ctrl+F
+// works at once): a screen reader hears the page named, where it heard a
+// nameless frame.
+TEST_F(LibraryPagesTest, PagesThatTakeTheKeyboardOnOpeningAreNamed) {
+    LibraryPage library(
+        LibraryPageDeps{.ui = {theme, scheduler},
+                        .bloc = libraryBloc,
+                        .cards = &cards,
+                        .toPlaylist = [](const app::library::LibraryPlaylist &playlist) {
+                            return app::library::playlistFromLibrary(
+                                playlist, QDateTime(QDate(2026, 12, 17), QTime(1, 0), Qt::UTC));
+                        }});
+    auto bloc = std::make_shared<app::charts::TopPlaylistBloc>(
+        *charts, []() { return QStringLiteral("us"); });
+    TopPlaylistPage charts(
+        TopPlaylistPageDeps{.ui = {theme, scheduler}, .bloc = bloc, .cards = &cards});
+    const auto name = [](QWidget &page) {
+        return QAccessible::queryAccessibleInterface(&page)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(library.focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(name(library), QStringLiteral("Music Library"));
+    EXPECT_EQ(charts.focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(name(charts), QStringLiteral("Top Playlists"));
 }
 
 TEST_F(LibraryPagesTest, TheChartsShowTheAllTileFirstAndArePictured) {
@@ -740,6 +764,40 @@ TEST_F(SpotifyPagesTest, ASecondImportKeepsTheFirstOnesRow) {
         return row->objectName().contains(QStringLiteral("4rOoJ6Egrf8K2IrywzwOMk"));
     });
     EXPECT_EQ(earlier, 1);
+}
+
+// Each featured row shows its playlist's picture, from the image the
+// service's record names (the fakes serve it), where it showed a list
+// glyph; while its details load, the kit's placeholder stands there.
+TEST_F(SpotifyPagesTest, FeaturedRowsShowTheirPlaylistsPicture) {
+    auto page = open(std::nullopt);
+    page->resize(1280, 900);
+    page->show();
+    const auto artworks = [&page]() {
+        QList<components::images::MusicImage *> found;
+        for (auto *image : page->findChildren<components::images::MusicImage *>()) {
+            if (image->objectName().startsWith(QStringLiteral("spotify_featured_artwork_"))) {
+                found.push_back(image);
+            }
+        }
+        return found;
+    };
+    // Fifty rows loading, each with its placeholder and no picture yet.
+    ASSERT_EQ(artworks().size(), 50);
+    for (const auto *image : artworks()) {
+        EXPECT_TRUE(image->image().isNull());
+        EXPECT_EQ(image->width(), 52);
+    }
+    components::images::MusicImage *commute = nullptr;
+    settle([&page, &commute]() {
+        commute = page->findChild<components::images::MusicImage *>(
+            QStringLiteral("spotify_featured_artwork_37i9dQZF1DXAHIS3hlyosb"));
+        return commute != nullptr &&
+               commute->phase() == components::images::MusicImage::Phase::loaded;
+    });
+    ASSERT_NE(commute, nullptr);
+    EXPECT_FALSE(commute->image().isNull());
+    EXPECT_EQ(commute->height(), 52);
 }
 
 // Every featured row of a refused metadata request carries the refusal's

@@ -415,6 +415,61 @@ TEST(PlayControlTest, TheFullRowsUpNextIsAButtonTheKeyboardReaches) {
     EXPECT_EQ(f.wideOpens, 3);
 }
 
+struct SongLinkCase {
+    const char *name;
+    int width;
+    const char *key;
+    bool wide;
+};
+
+class PlayControlSongLinks : public testing::TestWithParam<SongLinkCase> {};
+
+// The title and artist open now playing on a click: the keyboard stops on
+// them as a named button, and Return, Space or a screen reader's press open
+// it as the click does.
+TEST_P(PlayControlSongLinks, TheTitleAndArtistAreAButtonTheKeyboardReaches) {
+    const SongLinkCase &c = GetParam();
+    BarFixture f;
+    auto bloc = f.makeBloc();
+    BarWindow w(f, bloc, c.width);
+    f.play(*bloc, 3);
+    auto *song = w.bar->findChild<QWidget *>(QString::fromLatin1(c.key));
+    ASSERT_NE(song, nullptr);
+    ASSERT_TRUE(song->isVisibleTo(&w.window));
+    EXPECT_EQ(song->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(song);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::Button);
+    EXPECT_EQ(node->text(QAccessible::Name),
+              QStringLiteral("Morning Tide over the Quiet Harbour Ayla Sorensen"));
+    int &opens = c.wide ? f.wideOpens : f.narrowOpens;
+    QTest::keyClick(song, Qt::Key_Return);
+    EXPECT_EQ(opens, 1);
+    QTest::keyClick(song, Qt::Key_Space);
+    EXPECT_EQ(opens, 2);
+    node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(opens, 3);
+    EXPECT_EQ(c.wide ? f.narrowOpens : f.wideOpens, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, PlayControlSongLinks,
+    testing::Values(SongLinkCase{"narrow", 400, "play_control_song", false},
+                    SongLinkCase{"compact", 800, "play_control_song_block", true},
+                    SongLinkCase{"full", 1280, "play_control_song_block", true}),
+    [](const testing::TestParamInfo<SongLinkCase> &info) { return std::string(info.param.name); });
+
+TEST(PlayControlTest, AClickOnTheWideSongOpensNowPlayingOnce) {
+    BarFixture f;
+    auto bloc = f.makeBloc();
+    BarWindow w(f, bloc, 1280);
+    f.play(*bloc, 3);
+    auto *song = w.bar->findChild<QWidget *>(QStringLiteral("play_control_song_block"));
+    ASSERT_NE(song, nullptr);
+    QTest::mouseClick(song, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(f.wideOpens, 1);
+}
+
 TEST(PlayControlTest, ATapOpensNowPlayingAndADoubleTapPublishesTheSongsKey) {
     BarFixture f;
     auto bloc = f.makeBloc();

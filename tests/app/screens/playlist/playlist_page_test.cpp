@@ -26,6 +26,7 @@
 #include "app/components/apple_interactive_surface.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
@@ -426,6 +427,38 @@ TEST_F(PlaylistPageTest, AnImportedPlaylistHasNoEmptyDateLabel) {
             }
         }
         EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("playlist_last_modified")), nullptr);
+    }
+}
+
+// A catalogue playlist offers two ways into the library: adding the
+// playlist itself, and copying its songs into a playlist of the library. A
+// screen reader heard both as "Add to library"; each is named for what it
+// does, and does only that.
+TEST_F(PlaylistPageTest, AddingThePlaylistAndCopyingItsSongsAreNamedApart) {
+    int copies = 0;
+    copyToLibrary = [&copies](QWidget *, std::optional<QString>, std::vector<apple::SongPtr>,
+                              QString, bool) { ++copies; };
+    const QString id = QStringLiteral("pl.fake000000000000000000001234");
+    for (const QSize size : {QSize(599, 800), QSize(1280, 900)}) {
+        SCOPED_TRACE(size.width());
+        copies = 0;
+        library->added.clear();
+        auto page = open(byId(id), size);
+        ASSERT_NE(page->addButton(), nullptr);
+        auto *copy = page->findChild<components::BaseIconButton *>(
+            QStringLiteral("copy_to_library_button_") + id);
+        ASSERT_NE(copy, nullptr);
+        const auto name = [](QWidget *widget) {
+            return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+        };
+        EXPECT_EQ(name(page->addButton()->button()), QStringLiteral("Add to library"));
+        EXPECT_EQ(name(copy), QStringLiteral("Copy to library"));
+        QTest::mouseClick(copy, Qt::LeftButton);
+        EXPECT_EQ(copies, 1);
+        EXPECT_TRUE(library->added.isEmpty());
+        QTest::mouseClick(page->addButton()->button(), Qt::LeftButton);
+        EXPECT_EQ(library->added, QStringList{id});
+        EXPECT_EQ(copies, 1);
     }
 }
 

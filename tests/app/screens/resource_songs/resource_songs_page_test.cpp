@@ -10,6 +10,7 @@
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QAccessible>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
 
@@ -98,6 +99,18 @@ TEST_F(ResourceSongsPageTest, ScrollingTheListCollapsesTheHeaderOverIt) {
     // Only the header moved: the list kept its place in the page.
     EXPECT_EQ(page->list()->geometry(), listBefore);
     EXPECT_EQ(page->rowCount(), 300);
+}
+
+// The list takes the keyboard on its way to the rows: a screen reader
+// hears it named, where it heard a nameless list.
+TEST_F(ResourceSongsPageTest, TheSongListIsNamedForScreenReaders) {
+    open(QSize(1280, 900));
+    page->showSongs(resourceSongsTestSongs(0, 3));
+    settle();
+    EXPECT_EQ(page->list()->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(page->list());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Songs"));
 }
 
 TEST_F(ResourceSongsPageTest, AListThatGrewKeepsItsRowsAndItsScroll) {

@@ -6,6 +6,8 @@
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,19 @@ TEST_F(LinkOpenerScreenTest, InitialLinkLoadsAfterTheFirstFrameAndOnlyOnce) {
                            QStringLiteral("https://music.example/us/song/x/7"));
     settle();
     EXPECT_EQ(opened, 1);
+}
+
+// Tab stops on the field and the buttons, not on the page's scroll area:
+// a screen reader heard a nameless frame there.
+TEST_F(LinkOpenerScreenTest, TheScrollAreaIsNoStopOfItsOwn) {
+    auto provider = makeProvider();
+    LinkOpenerScreen screen({theme, scheduler}, *provider, {}, std::nullopt);
+    const QScrollArea *area = screen.findChild<QScrollArea *>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->focusPolicy(), Qt::NoFocus);
+    const auto fields = screen.findChildren<QLineEdit *>();
+    ASSERT_FALSE(fields.isEmpty());
+    EXPECT_EQ(fields.front()->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
 }
 
 TEST_F(LinkOpenerScreenTest, ScreensPictured) {
