@@ -33,7 +33,6 @@
 #include <QtCore/QTimer>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <map>
 
@@ -199,6 +198,14 @@ struct StartupRun {
 
 // Starts `program` and waits for its report; the time runs from the start
 // request to the report's arrival.
+// LIRVA_STARTUP_WRAPPER runs the program under a tool (a profiler, a
+// debugger); what is measured is then the tool's process.
+void startupStart(QProcess &process, const QString &program, const QStringList &arguments) {
+    QStringList command = QProcess::splitCommand(qEnvironmentVariable("LIRVA_STARTUP_WRAPPER"));
+    command << program << arguments;
+    process.start(command.takeFirst(), command);
+}
+
 StartupRun startupMeasure(const QString &program, const QProcessEnvironment &environment) {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -220,7 +227,7 @@ StartupRun startupMeasure(const QString &program, const QProcessEnvironment &env
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(kStartupLimitMs, &loop, &QEventLoop::quit);
     clock.start();
-    process.start(program, {});
+    startupStart(process, program, {});
     loop.exec();
     if (!process.waitForFinished(10'000)) {
         process.kill();
@@ -327,11 +334,7 @@ qint64 residentMeasure(const QString &program, const QStringList &arguments,
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setStandardOutputFile(QProcess::nullDevice());
-    // LIRVA_STARTUP_WRAPPER runs the program under a tool (a debugger, a heap
-    // profiler); the memory read is then the tool's process's.
-    QStringList command = QProcess::splitCommand(qEnvironmentVariable("LIRVA_STARTUP_WRAPPER"));
-    command << program << arguments;
-    process.start(command.takeFirst(), command);
+    startupStart(process, program, arguments);
     if (!process.waitForStarted(10'000)) {
         return 0;
     }
