@@ -147,7 +147,7 @@ private:
         std::unique_ptr<char[]> bytes;
         std::size_t capacity = 0;
     };
-    static constexpr std::size_t kKeptScratch = std::size_t{8} << 20;
+    static constexpr std::size_t kKeptScratch = std::size_t{256} << 10;
 
     static Scratch &scratch() {
         thread_local Scratch kept;
