@@ -2,8 +2,10 @@
 
 #include <QtCore/QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -32,124 +34,108 @@ enum Type : quint8 {
     kFloat32List = 14,
 };
 
-// Writes in two passes: the first measures the message (and refuses what
-// cannot be written) so the buffer grows once, the second fills it through a
-// plain pointer. Alignment depends on the position in the whole buffer, so
-// both passes track it from where the value starts.
+// Writes in one pass through a plain pointer into a scratch buffer of the
+// thread's, which grows (by doubling) only when the next item would not fit
+// and is kept for the next message; the message is then copied once into
+// its own buffer. Measuring the message first, so that its buffer grew
+// once, walked the whole value twice, and that walk, not the writing, was
+// most of the encoding; growing the message's own buffer instead copied it
+// at every doubling and faulted in fresh pages each time. Alignment depends
+// on the position in the whole buffer, which the writer knows. A value that
+// cannot be written leaves the buffer as it found it.
 class MessageEncoder {
 public:
-    // The position just past `value` written from `position`.
-    static std::size_t measure(const Value &value, std::size_t position, int depth) {
+    // Writes after the end of `buffer`, whose length sets the alignment.
+    explicit MessageEncoder(const QByteArray &buffer)
+        : m_scratch(scratch()), m_origin(static_cast<std::size_t>(buffer.size())) {}
+    MessageEncoder(const MessageEncoder &) = delete;
+    MessageEncoder &operator=(const MessageEncoder &) = delete;
+
+    ~MessageEncoder() {
+        // A very long message's room is not kept for the thread's next one.
+        if (m_scratch.capacity > kKeptScratch) {
+            m_scratch = Scratch{};
+        }
+    }
+
+    void write(const Value &value, int depth) {
         if (depth > StandardMessageCodec::kMaxDepth) {
             throw CodecError("value nested too deeply");
         }
         switch (value.type()) {
         case Value::value_t::null:
         case Value::value_t::discarded:
-        case Value::value_t::boolean:
-            return position + 1;
-        case Value::value_t::number_integer:
-            return position + 1 + integerBytes(value.get<qint64>());
-        case Value::value_t::number_unsigned:
-            return position + 1 + integerBytes(checkedUnsigned(value));
-        case Value::value_t::number_float:
-            return aligned(position + 1, 8) + 8;
-        case Value::value_t::string:
-            return position + textBytes(value.get_ref<const std::string &>());
-        case Value::value_t::binary: {
-            const std::size_t size = value.get_binary().size();
-            return position + 1 + sizeBytes(size) + size;
-        }
-        case Value::value_t::array: {
-            std::size_t end = position + 1 + sizeBytes(value.size());
-            for (const Value &item : value.get_ref<const Value::array_t &>()) {
-                end = measure(item, end, depth + 1);
-            }
-            return end;
-        }
-        case Value::value_t::object: {
-            std::size_t end = position + 1 + sizeBytes(value.size());
-            for (const auto &[key, item] : value.get_ref<const Value::object_t &>()) {
-                end = measure(item, end + textBytes(key), depth + 1);
-            }
-            return end;
-        }
-        }
-        throw CodecError("value of an unknown kind");
-    }
-
-    // Writes a value already measured into the buffer from `base + position`.
-    MessageEncoder(char *base, std::size_t position) : m_base(base), m_position(position) {}
-
-    void write(const Value &value) {
-        switch (value.type()) {
-        case Value::value_t::null:
-        case Value::value_t::discarded:
+            room(1);
             byte(kNull);
             return;
         case Value::value_t::boolean:
-            byte(value.get<bool>() ? kTrue : kFalse);
+            room(1);
+            byte(*value.get_ptr<const Value::boolean_t *>() ? kTrue : kFalse);
             return;
         case Value::value_t::number_integer:
-            integer(value.get<qint64>());
+            integer(*value.get_ptr<const Value::number_integer_t *>());
             return;
-        case Value::value_t::number_unsigned:
-            integer(static_cast<qint64>(value.get<std::uint64_t>()));
+        case Value::value_t::number_unsigned: {
+            const auto unsignedValue = *value.get_ptr<const Value::number_unsigned_t *>();
+            if (unsignedValue > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) {
+                throw CodecError("integer too large for the standard codec");
+            }
+            integer(static_cast<qint64>(unsignedValue));
             return;
+        }
         case Value::value_t::number_float: {
+            room(1 + 7 + 8);
             byte(kFloat64);
-            const std::size_t start = aligned(m_position, 8);
-            std::memset(m_base + m_position, 0, start - m_position);
+            const std::size_t start = aligned(m_origin + m_position, 8) - m_origin;
+            std::memset(m_scratch.bytes.get() + m_position, 0, start - m_position);
             m_position = start;
-            scalar<double>(value.get<double>());
+            scalar<double>(*value.get_ptr<const Value::number_float_t *>());
             return;
         }
         case Value::value_t::string:
-            text(value.get_ref<const std::string &>());
+            text(*value.get_ptr<const Value::string_t *>());
             return;
         case Value::value_t::binary: {
-            const auto &bytes = value.get_binary();
+            const auto &bytes = *value.get_ptr<const Value::binary_t *>();
+            room(1 + 5 + bytes.size());
             byte(kUint8List);
             size(bytes.size());
             raw(bytes.data(), bytes.size());
             return;
         }
-        case Value::value_t::array:
+        case Value::value_t::array: {
+            const auto &items = *value.get_ptr<const Value::array_t *>();
+            room(1 + 5);
             byte(kList);
-            size(value.size());
-            for (const Value &item : value.get_ref<const Value::array_t &>()) {
-                write(item);
-            }
-            return;
-        case Value::value_t::object:
-            byte(kMap);
-            size(value.size());
-            for (const auto &[key, item] : value.get_ref<const Value::object_t &>()) {
-                text(key);
-                write(item);
+            size(items.size());
+            for (const Value &item : items) {
+                write(item, depth + 1);
             }
             return;
         }
+        case Value::value_t::object: {
+            const auto &members = *value.get_ptr<const Value::object_t *>();
+            room(1 + 5);
+            byte(kMap);
+            size(members.size());
+            for (const auto &[key, item] : members) {
+                text(key);
+                write(item, depth + 1);
+            }
+            return;
+        }
+        }
+        throw CodecError("value of an unknown kind");
     }
 
-    [[nodiscard]] std::size_t position() const { return m_position; }
+    // Appends what was written to `buffer`.
+    void appendTo(QByteArray &buffer) const {
+        buffer.append(m_scratch.bytes.get(), static_cast<qsizetype>(m_position));
+    }
 
 private:
     static std::size_t aligned(std::size_t position, std::size_t alignment) {
         return (position + alignment - 1) / alignment * alignment;
-    }
-
-    static std::size_t sizeBytes(std::size_t size) {
-        if (size < 254) {
-            return 1;
-        }
-        if (size <= 0xffff) {
-            return 3;
-        }
-        if (size <= 0xffffffffULL) {
-            return 5;
-        }
-        throw CodecError("value too large for the standard codec");
     }
 
     static bool fitsInt32(qint64 value) {
@@ -157,25 +143,47 @@ private:
                value <= std::numeric_limits<qint32>::max();
     }
 
-    static std::size_t integerBytes(qint64 value) { return fitsInt32(value) ? 4 : 8; }
+    struct Scratch {
+        std::unique_ptr<char[]> bytes;
+        std::size_t capacity = 0;
+    };
+    static constexpr std::size_t kKeptScratch = std::size_t{256} << 10;
 
-    static qint64 checkedUnsigned(const Value &value) {
-        const auto unsignedValue = value.get<std::uint64_t>();
-        if (unsignedValue > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) {
-            throw CodecError("integer too large for the standard codec");
+    static Scratch &scratch() {
+        thread_local Scratch kept;
+        return kept;
+    }
+
+    // Makes room for `count` more bytes.
+    void room(std::size_t count) {
+        if (count > m_scratch.capacity - m_position) {
+            grow(count);
         }
-        return static_cast<qint64>(unsignedValue);
     }
 
-    static std::size_t textBytes(const std::string &text) {
-        return 1 + sizeBytes(text.size()) + text.size();
+    void grow(std::size_t count) {
+        const std::size_t needed = m_position + count;
+        const auto limit = static_cast<std::size_t>(std::numeric_limits<qsizetype>::max());
+        if (needed < m_position || needed > limit - m_origin) {
+            throw CodecError("value too large for the standard codec");
+        }
+        std::size_t capacity = std::max<std::size_t>(4096, m_scratch.capacity);
+        while (capacity < needed) {
+            capacity = capacity > limit / 2 ? needed : capacity * 2;
+        }
+        auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+        if (m_position != 0) {
+            std::memcpy(bytes.get(), m_scratch.bytes.get(), m_position);
+        }
+        m_scratch.bytes = std::move(bytes);
+        m_scratch.capacity = capacity;
     }
 
-    void byte(quint8 value) { m_base[m_position++] = static_cast<char>(value); }
+    void byte(quint8 value) { m_scratch.bytes[m_position++] = static_cast<char>(value); }
 
     void raw(const void *data, std::size_t count) {
         if (count != 0) {
-            std::memcpy(m_base + m_position, data, count);
+            std::memcpy(m_scratch.bytes.get() + m_position, data, count);
             m_position += count;
         }
     }
@@ -186,19 +194,23 @@ private:
         raw(&little, sizeof(T));
     }
 
+    // A size's bytes; room for them is made by the caller (at most 5).
     void size(std::size_t value) {
         if (value < 254) {
             byte(static_cast<quint8>(value));
         } else if (value <= 0xffff) {
             byte(254);
             scalar<quint16>(static_cast<quint16>(value));
-        } else {
+        } else if (value <= 0xffffffffULL) {
             byte(255);
             scalar<quint32>(static_cast<quint32>(value));
+        } else {
+            throw CodecError("value too large for the standard codec");
         }
     }
 
     void integer(qint64 value) {
+        room(1 + 8);
         if (fitsInt32(value)) {
             byte(kInt32);
             scalar<qint32>(static_cast<qint32>(value));
@@ -209,13 +221,16 @@ private:
     }
 
     void text(const std::string &value) {
+        room(1 + 5 + value.size());
         byte(kString);
         size(value.size());
         raw(value.data(), value.size());
     }
 
-    char *m_base;
-    std::size_t m_position;
+    Scratch &m_scratch;
+    // Where the message starts in the whole buffer.
+    std::size_t m_origin;
+    std::size_t m_position = 0;
 };
 
 // The members of a map being read, in order, refusing a repeated key. A few
@@ -449,15 +464,9 @@ private:
 } // namespace
 
 void StandardMessageCodec::writeValue(QByteArray &buffer, const Value &value) {
-    const auto start = static_cast<std::size_t>(buffer.size());
-    const std::size_t end = MessageEncoder::measure(value, start, 0);
-    if (end > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max())) {
-        throw CodecError("value too large for the standard codec");
-    }
-    buffer.resize(static_cast<qsizetype>(end));
-    MessageEncoder encoder(buffer.data(), start);
-    encoder.write(value);
-    Q_ASSERT(encoder.position() == end);
+    MessageEncoder encoder(buffer);
+    encoder.write(value, 0);
+    encoder.appendTo(buffer);
 }
 
 Value StandardMessageCodec::readValue(const QByteArray &buffer, qsizetype &position) {

@@ -2,12 +2,11 @@
 
 #include "app/apple/album/album_relationships.h"
 #include "app/apple/common/resource_json.h"
+#include "app/catalogue/collected_genre_names.h"
 #include "app/catalogue/read_context.h"
 #include "cache/drift_manager.h"
 #include "utils/logger.h"
 #include "utils/spawn.h"
-
-#include <QtCore/QSet>
 
 #include <nlohmann/json.hpp>
 
@@ -15,28 +14,6 @@ namespace lirva::app::catalogue {
 namespace {
 
 const QString kAlbumRepositoryTag = QStringLiteral("AlbumProvider");
-
-// The genre names of the songs a read on the cache's thread meets, each once
-// in the order first met. The app's sink lives on the UI thread and goes
-// when the app tears its services down, which may be while the read is still
-// on the cache's thread: the read only collects the names, and the UI thread
-// hands them to whatever sink there is once the album is back.
-class CollectedGenreNames final : public apple::GenreNameSink {
-public:
-    void add(const QStringList &names) override {
-        for (const QString &name : names) {
-            if (!m_seen.contains(name)) {
-                m_seen.insert(name);
-                m_names.push_back(name);
-            }
-        }
-    }
-    [[nodiscard]] QStringList take() { return std::move(m_names); }
-
-private:
-    QSet<QString> m_seen;
-    QStringList m_names;
-};
 
 // What the cache's thread makes of a stored album row.
 struct StoredAlbum {

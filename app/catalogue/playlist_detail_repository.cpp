@@ -3,20 +3,16 @@
 #include "app/apple/common/resource_json.h"
 #include "app/apple/playlist/playlist_relationships.h"
 #include "app/apple/song/song.h"
+#include "app/catalogue/collected_genre_names.h"
 #include "app/catalogue/kept_resources.h"
 #include "app/catalogue/read_context.h"
-#include "cache/cache_value_codec.h"
 #include "cache/drift_manager.h"
 #include "utils/logger.h"
 #include "utils/spawn.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-
-#include <qcoro/qcorofuture.h>
 
 namespace lirva::app::catalogue {
 namespace {
@@ -36,6 +32,12 @@ apple::Json playlistRepositoryStored(const apple::Playlist &playlist) {
     }
     return map;
 }
+
+// What the cache's thread makes of a stored playlist row.
+struct StoredPlaylist {
+    std::optional<apple::Playlist> playlist;
+    QStringList genreNames;
+};
 
 } // namespace
 
@@ -89,29 +91,35 @@ PlaylistDetailRepository::getPlaylistCacheAsync(QString id, std::optional<QStrin
         co_return std::nullopt;
     }
     try {
-        // A long playlist is a thousand songs: its text is read and turned
-        // into the playlist off the UI thread, in one go, so the large
-        // document is never copied nor freed on the UI thread.
-        const std::optional<QString> text = co_await m_cache.getStringItemAsync(rowKey);
-        if (!text || text->isEmpty()) {
-            co_return std::nullopt;
+        // A long playlist is a thousand songs: it is built off the UI thread,
+        // in the cache's own job that reads and parses its row, so neither the
+        // row's text nor the parsed JSON goes to another thread (reading the
+        // text for a second job to parse and build, which then freed the
+        // parsed JSON before the playlist went back, was most of the open).
+        // The job touches nothing of the UI thread's: it collects the songs'
+        // genre names for the app's sink. The decoder and the task are named
+        // locals (see the album repository: g++ 12 destroys a lambda built
+        // inside a co_await expression twice).
+        const bool collectGenres = apple::GenreNameSink::app() != nullptr;
+        auto decode = [sf, collectGenres](const apple::Json &map) {
+            CollectedGenreNames genres;
+            apple::ReadContext context = storeFrontReadContext(sf);
+            context.genres = collectGenres ? &genres : nullptr;
+            StoredPlaylist result{apple::Playlist::fromMap(map, context), {}};
+            result.genreNames = genres.take();
+            return result;
+        };
+        auto reading = m_cache.getDecodedItemAsync(rowKey, std::move(decode));
+        StoredPlaylist read = co_await std::move(reading);
+        if (!read.genreNames.isEmpty()) {
+            if (apple::GenreNameSink *sink = apple::GenreNameSink::app()) {
+                sink->add(read.genreNames);
+            }
         }
-        QFuture<std::optional<apple::Playlist>> reading = QtConcurrent::run(
-            [text = *text,
-             context = storeFrontReadContext(sf)]() -> std::optional<apple::Playlist> {
-                cache::CacheValueCodec::Decoded decoded =
-                    cache::CacheValueCodec::decode(text, cache::CacheValueCodec::JsonShape::object);
-                if (decoded.status != cache::CacheValueCodec::DecodeStatus::ok ||
-                    !decoded.value.is_object()) {
-                    return std::nullopt;
-                }
-                return apple::Playlist::fromMap(decoded.value, context);
-            });
-        std::optional<apple::Playlist> playlist = co_await reading;
-        if (playlist) {
-            m_remembered.keep(rowKey, *playlist);
+        if (read.playlist) {
+            m_remembered.keep(rowKey, *read.playlist);
         }
-        co_return playlist;
+        co_return std::move(read.playlist);
     } catch (const std::exception &error) {
         m_logger.e(QString::fromUtf8(error.what()), std::current_exception(),
                    kPlaylistRepositoryTag);

@@ -192,6 +192,20 @@ TEST(StandardMessageCodec, ValueThatCannotBeWrittenLeavesTheBufferAlone) {
     EXPECT_EQ(buffer, QByteArray("ab"));
 }
 
+TEST(StandardMessageCodec, LongMessageThenShortOneAreEachWrittenWhole) {
+    // 200,000 texts of 12 bytes, 14 bytes each on the wire: the writer's room
+    // grows many times over, and the next message on the thread starts afresh.
+    Value items = Value::array();
+    for (int i = 0; i < 200'000; ++i) {
+        items.push_back("song-" + std::to_string(1'000'000 + i));
+    }
+    const QByteArray encoded = StandardMessageCodec::encode(items);
+    EXPECT_EQ(encoded.size(), 1 + 5 + 200'000 * 14);
+    EXPECT_EQ(StandardMessageCodec::decode(encoded), items);
+    EXPECT_EQ(StandardMessageCodec::encode(Value::array({true, 7})).toHex(),
+              QByteArray("0c02010307000000"));
+}
+
 TEST(StandardMessageCodec, EmptyMessageIsNull) {
     EXPECT_TRUE(StandardMessageCodec::decode(QByteArray()).is_null());
 }

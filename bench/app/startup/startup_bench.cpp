@@ -6,7 +6,9 @@
 // seeded folders; the medians are what counts. Goals: home's first frame
 // within 1.5x the bare window's time, peak memory within 3x. Home comes
 // after the splash's minimum time (1,400 ms), so the app's own first frame,
-// the splash's, is measured too.
+// the splash's, is measured too. Resident memory is read once the program
+// has settled at home (BM_ResidentAtHome), beside the bare window's, which
+// then shows one label (goal: within 2x).
 #include "app/apple/song/song.h"
 #include "app/base/config/preference_store.h"
 #include "app/catalogue/isrc_song.h"
@@ -24,9 +26,15 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +47,9 @@ using Json = nlohmann::ordered_json;
 constexpr int kStartupCachedSongs = 1'000;
 constexpr int kStartupQueueSongs = 500;
 constexpr int kStartupLimitMs = 60'000;
+// From launch to the reading of the resident memory: home is up after the
+// splash's 1,400 ms, and the start's freed heap goes back 2 s after that.
+constexpr int kResidentSettleMs = 7'000;
 
 // Runs `task` on the loop until it ends.
 void startupRun(QCoro::Task<void> task) {
@@ -187,6 +198,14 @@ struct StartupRun {
 
 // Starts `program` and waits for its report; the time runs from the start
 // request to the report's arrival.
+// LIRVA_STARTUP_WRAPPER runs the program under a tool (a profiler, a
+// debugger); what is measured is then the tool's process.
+void startupStart(QProcess &process, const QString &program, const QStringList &arguments) {
+    QStringList command = QProcess::splitCommand(qEnvironmentVariable("LIRVA_STARTUP_WRAPPER"));
+    command << program << arguments;
+    process.start(command.takeFirst(), command);
+}
+
 StartupRun startupMeasure(const QString &program, const QProcessEnvironment &environment) {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -208,7 +227,7 @@ StartupRun startupMeasure(const QString &program, const QProcessEnvironment &env
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(kStartupLimitMs, &loop, &QEventLoop::quit);
     clock.start();
-    process.start(program, {});
+    startupStart(process, program, {});
     loop.exec();
     if (!process.waitForFinished(10'000)) {
         process.kill();
@@ -259,6 +278,109 @@ void startupReport(benchmark::State &state, const QString &program, const QStrin
     state.counters["peak_rss_mb"] = peakKb / 1024.0;
 }
 
+// The process's resident memory in KiB (VmRSS); 0 when unknown.
+qint64 residentKb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return 0;
+}
+
+// With LIRVA_STARTUP_SMAPS set, where the resident memory is, by mapped
+// file (the heap and anonymous maps by their kind), largest first.
+void residentReport(qint64 pid, const QString &name) {
+    if (qEnvironmentVariableIsEmpty("LIRVA_STARTUP_SMAPS")) {
+        return;
+    }
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    std::map<QByteArray, qint64> byMapping;
+    QByteArray current;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields[0].contains('-') && !line.endsWith(':') &&
+            !fields[0].endsWith(':')) {
+            current = fields.size() >= 6 ? fields[5] : QByteArrayLiteral("[anonymous]");
+        } else if (line.startsWith("Rss:")) {
+            byMapping[current] += fields.value(1).toLongLong();
+        }
+    }
+    std::vector<std::pair<qint64, QByteArray>> sorted;
+    for (const auto &[mapping, kb] : byMapping) {
+        sorted.emplace_back(kb, mapping);
+    }
+    std::sort(sorted.rbegin(), sorted.rend());
+    std::fprintf(stderr, "resident by mapping, %s:\n", qPrintable(name));
+    for (const auto &[kb, mapping] : sorted) {
+        if (kb >= 100) {
+            std::fprintf(stderr, "  %8lld KiB  %s\n", static_cast<long long>(kb),
+                         mapping.constData());
+        }
+    }
+}
+
+// Starts the program, reads its resident memory once it has settled and
+// ends it.
+qint64 residentMeasure(const QString &program, const QStringList &arguments,
+                       const QProcessEnvironment &environment) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    startupStart(process, program, arguments);
+    if (!process.waitForStarted(10'000)) {
+        return 0;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(kResidentSettleMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    const qint64 pid = process.processId();
+    const qint64 kb = process.state() == QProcess::Running ? residentKb(pid) : 0;
+    if (kb > 0) {
+        residentReport(pid, QFileInfo(program).fileName());
+    }
+    process.terminate();
+    if (!process.waitForFinished(10'000)) {
+        process.kill();
+        process.waitForFinished(5'000);
+    }
+    return kb;
+}
+
+void residentReportRuns(benchmark::State &state, const QString &program,
+                        const QStringList &arguments, bool app) {
+    StartupBed &bed = startupBed();
+    if (!bed.ready) {
+        state.SkipWithError("the fake services did not start");
+        return;
+    }
+    double kb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString folder = bed.freshCopy();
+        QProcessEnvironment environment = startupEnvironment(folder);
+        if (app) {
+            environment.insert(QStringLiteral("LIRVA_CONFIG_FILE"),
+                               bed.root + QStringLiteral("/fake.json"));
+        }
+        kb = static_cast<double>(residentMeasure(program, arguments, environment));
+        state.ResumeTiming();
+        if (kb <= 0) {
+            state.SkipWithError("the program was not running when its memory was read");
+            return;
+        }
+        state.SetIterationTime(kResidentSettleMs / 1000.0);
+    }
+    state.counters["resident_mb"] = kb / 1024.0;
+}
+
 QString startupProgram(const char *name) {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(name));
 }
@@ -275,6 +397,17 @@ void BM_StartToSplashFirstFrame(benchmark::State &state) {
 
 void BM_BareQtWindowFirstFrame(benchmark::State &state) {
     startupReport(state, startupProgram("startup_bare_window"), QString());
+}
+
+// Resident memory once settled (the counter `resident_mb`; its median is
+// the figure; the time is the wait).
+void BM_ResidentAtHome(benchmark::State &state) {
+    residentReportRuns(state, startupProgram("lirva"), {}, true);
+}
+
+void BM_ResidentBareQtWindow(benchmark::State &state) {
+    residentReportRuns(state, startupProgram("startup_bare_window"), {QStringLiteral("--stay")},
+                       false);
 }
 
 BENCHMARK(BM_BareQtWindowFirstFrame)
@@ -294,6 +427,19 @@ BENCHMARK(BM_StartToHomeFirstFrame)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK(BM_ResidentBareQtWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ResidentAtHome)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -1,9 +1,13 @@
-// A bare Qt window: the least any Widgets program pays to put a first frame
-// on screen. It prints "first-frame window" and "peak-rss-kb <n>" after its
-// first paint and quits, as the app does under LIRVA_FIRST_FRAME_PROBE.
+// A bare Qt window with one label: the least any Widgets program pays to put
+// a first frame on screen. It prints "first-frame window" and "peak-rss-kb
+// <n>" after its first paint and quits, as the app does under
+// LIRVA_FIRST_FRAME_PROBE; with `--stay` it prints the same and stays open,
+// so that its resident memory can be read once it has settled.
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
 #include <cstdio>
@@ -24,6 +28,12 @@ long long bareWindowPeakRssKb() {
 }
 
 class BareWindow final : public QWidget {
+public:
+    explicit BareWindow(bool stay) : stay_(stay) {
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel(QStringLiteral("Lirva"), this));
+    }
+
 protected:
     void paintEvent(QPaintEvent *event) override {
         QWidget::paintEvent(event);
@@ -31,14 +41,17 @@ protected:
             return;
         }
         reported_ = true;
-        QTimer::singleShot(0, this, []() {
+        QTimer::singleShot(0, this, [stay = stay_]() {
             std::printf("first-frame window\npeak-rss-kb %lld\n", bareWindowPeakRssKb());
             std::fflush(stdout);
-            QApplication::exit(0);
+            if (!stay) {
+                QApplication::exit(0);
+            }
         });
     }
 
 private:
+    bool stay_ = false;
     bool reported_ = false;
 };
 
@@ -46,7 +59,7 @@ private:
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    BareWindow window;
+    BareWindow window(QCoreApplication::arguments().contains(QStringLiteral("--stay")));
     window.resize(1200, 800);
     window.show();
     return QApplication::exec();

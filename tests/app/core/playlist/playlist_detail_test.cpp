@@ -7,7 +7,12 @@
 #include "tests/app/core/playlist/playlist_test_support.h"
 #include "utils/shared_completion.h"
 
+#include <QtCore/QSet>
+#include <QtCore/QThread>
+
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 namespace lirva::app::core::playlist {
 namespace {
@@ -488,6 +493,52 @@ TEST_F(PlaylistDetailProviderTest, APlaylistReadAgainHasSongsOfItsOwnAndGoesWith
         db->deleteItemAsync(catalogue::PlaylistDetailRepository::key(QStringLiteral("us"), id)));
     EXPECT_TRUE(test::runTaskAdvancing(provider->fetchAsync(QStringLiteral("us"), id), scheduler));
     EXPECT_EQ(requests(id), 2);
+}
+
+// The app's genre filter as a read from the stored row sees it: the names
+// it was handed, and whether any came on another thread than its own.
+class PlaylistDetailTestGenres final : public apple::GenreNameSink {
+public:
+    PlaylistDetailTestGenres() { apple::GenreNameSink::setApp(this); }
+    ~PlaylistDetailTestGenres() override { apple::GenreNameSink::setApp(nullptr); }
+
+    void add(const QStringList &names) override {
+        const std::lock_guard lock(m_mutex);
+        m_received.append(names);
+        m_offThread = m_offThread || QThread::currentThread() != m_thread;
+    }
+    [[nodiscard]] QStringList received() {
+        const std::lock_guard lock(m_mutex);
+        return m_received;
+    }
+    [[nodiscard]] bool offThread() {
+        const std::lock_guard lock(m_mutex);
+        return m_offThread;
+    }
+
+private:
+    std::mutex m_mutex;
+    QThread *const m_thread = QThread::currentThread();
+    bool m_offThread = false;
+    QStringList m_received;
+};
+
+TEST_F(PlaylistDetailProviderTest, AStoredPlaylistsGenreNamesReachTheAppsSinkOnceOnItsOwnThread) {
+    const QString id = QString::fromLatin1(kLong);
+    ASSERT_EQ(test::runTaskAdvancing(provider->getPlaylistsByIdAsync({id}), scheduler).size(), 1U);
+    settle();
+    // The first visit of a session: a repository that has read nothing yet.
+    catalogue::PlaylistDetailRepository fresh(
+        *db, [] { return QStringLiteral("us"); }, logger);
+    PlaylistDetailTestGenres genres;
+    const std::optional<apple::Playlist> stored =
+        test::runTaskAdvancing(fresh.getPlaylistCacheAsync(id), scheduler);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(catalogue::playlistTracks(*stored).size(), 1234U);
+    const QStringList names = genres.received();
+    EXPECT_FALSE(names.isEmpty());
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    EXPECT_FALSE(genres.offThread());
 }
 
 TEST_F(PlaylistDetailProviderTest, FetchingWithoutTheCacheAlwaysAsksAndRewrites) {

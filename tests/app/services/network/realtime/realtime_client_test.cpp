@@ -1,5 +1,6 @@
 #include "tests/app/services/network/realtime/realtime_client_test_support.h"
 
+#include <QtNetwork/QAbstractSocket>
 #include <QtWebSockets/QWebSocketProtocol>
 
 #include <stdexcept>
@@ -23,6 +24,21 @@ TEST_F(RealtimeClientTest, ConnectsWithItsTokenAndReportsConnectingThenConnected
     client->disconnectFromServer();
     EXPECT_EQ(events.last(), QStringLiteral("disconnected 0 disconnect called"));
     EXPECT_TRUE(waitUntil([this]() { return server.clientCount() == 0; }));
+}
+
+// A realtime push or reply is one small frame that must leave at once: the
+// connection's socket sends without waiting to gather more (no Nagle's
+// algorithm). Qt's WebSocket sets this itself; the test keeps it so.
+TEST_F(RealtimeClientTest, TheConnectionSendsSmallFramesAtOnce) {
+    server.setAcceptedToken(QStringLiteral("conn-1"));
+    makeClient().connectToServer();
+    ASSERT_TRUE(waitFor(QStringLiteral("connected")));
+
+    const QList<QAbstractSocket *> sockets = client->findChildren<QAbstractSocket *>();
+    ASSERT_EQ(sockets.size(), 1);
+    EXPECT_EQ(sockets.first()->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(sockets.first()->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+    client->disconnectFromServer();
 }
 
 struct RealtimeServerCodeCase {
