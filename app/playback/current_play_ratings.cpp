@@ -266,10 +266,11 @@ QCoro::Task<void>
 SetCurrentSongRatingCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
                                                   bloc::Emitter<CurrentPlayState> emitter) {
     const auto state = emitter.state();
-    if (!state || !state->data() || !state->data()->currentPlayModel) {
+    const CurrentPlayViewModel *queued = currentPlayQueued(state);
+    if (!queued) {
         co_return;
     }
-    const auto &model = *state->data()->currentPlayModel;
+    const auto &model = *queued->currentPlayModel;
     const auto current = model.currentSong();
     if (!current) {
         co_return;
@@ -290,10 +291,11 @@ QCoro::Task<void>
 HydrateCurrentSongRatingCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
                                                       bloc::Emitter<CurrentPlayState> emitter) {
     const auto state = emitter.state();
-    if (!state || !state->data() || !state->data()->currentPlayModel) {
+    const CurrentPlayViewModel *queued = currentPlayQueued(state);
+    if (!queued) {
         co_return;
     }
-    const auto &data = *state->data();
+    const auto &data = *queued;
     const auto current = data.currentPlayModel->currentSong();
     if (!current || !sharedTrackInstanceId || data.sharedTrackInstanceId != sharedTrackInstanceId ||
         current->rating().has_value()) {

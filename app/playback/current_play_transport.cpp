@@ -259,10 +259,11 @@ QCoro::Task<void>
 CheckCurrentSongCanPlayCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
                                                      bloc::Emitter<CurrentPlayState> emitter) {
     const auto state = emitter.state();
-    if (!state || !state->data() || !state->data()->currentPlayModel) {
+    const CurrentPlayViewModel *queued = currentPlayQueued(state);
+    if (!queued) {
         co_return;
     }
-    const auto &model = *state->data()->currentPlayModel;
+    const auto &model = *queued->currentPlayModel;
     const auto song = model.currentSong();
     if (!song || !model.songs() || model.songs()->empty()) {
         co_return;
