@@ -543,11 +543,7 @@ void nativeSyncUnknownSong(CurrentPlayBloc &bloc, bloc::Emitter<CurrentPlayState
     changes.playbackPosition = reading.position;
     changes.timestamp = reading.timestamp;
     changes.playerStateType = reading.playerState;
-    if (vm.currentPlayModel) {
-        CurrentPlayModel::Changes modelChanges;
-        modelChanges.current = -1;
-        changes.currentPlayModel = vm.currentPlayModel->copyWith(modelChanges);
-    }
+    changes.currentPlayModel = native_sync::queueWithoutCurrent(vm);
     changes.showControlPanel = false;
     changes.resolvingNativeSongId = id;
     if (vm.isStationPlayback() && continuity.onlyNew()) {
