@@ -66,6 +66,16 @@ void ratingsEmitModel(bloc::Emitter<CurrentPlayState> &emitter, CurrentPlayBloc 
     emitter(state->copyWithoutError(state->data()->copyWith(changes, bloc.scheduler()), isLoading));
 }
 
+// Gives the current song (that very entry, not its other copies) `rating`.
+void ratingsRateCurrent(bloc::Emitter<CurrentPlayState> &emitter, CurrentPlayBloc &bloc,
+                        const CurrentPlayModel &model, const apple::SongPtr &current,
+                        RatingType rating) {
+    const auto change = ratingsReplace(
+        model, [&current](const apple::SongPtr &song) { return song == current; },
+        RatingTypes::toNumber(rating));
+    ratingsEmitModel(emitter, bloc, change.model, false);
+}
+
 } // namespace
 
 DislikeSongCurrentPlayEvent::DislikeSongCurrentPlayEvent(apple::SongPtr disliked, bool artist)
@@ -275,10 +285,7 @@ SetCurrentSongRatingCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
     if (!current) {
         co_return;
     }
-    const auto change = ratingsReplace(
-        model, [&current](const apple::SongPtr &song) { return song == current; },
-        RatingTypes::toNumber(rating));
-    ratingsEmitModel(emitter, bloc, change.model, false);
+    ratingsRateCurrent(emitter, bloc, model, current, rating);
 }
 
 QString HydrateCurrentSongRatingCurrentPlayEvent::toString() const {
@@ -301,10 +308,7 @@ HydrateCurrentSongRatingCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         current->rating().has_value()) {
         co_return;
     }
-    const auto change = ratingsReplace(
-        *data.currentPlayModel, [&current](const apple::SongPtr &song) { return song == current; },
-        RatingTypes::toNumber(rating));
-    ratingsEmitModel(emitter, bloc, change.model, false);
+    ratingsRateCurrent(emitter, bloc, *data.currentPlayModel, current, rating);
 }
 
 QCoro::Task<void>
