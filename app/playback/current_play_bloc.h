@@ -89,24 +89,14 @@ public:
         ++nativeTransportGeneration_;
         ++activeNativeTransportCommands_;
         CounterRestore restore(&activeNativeTransportCommands_, aliveToken());
-        if constexpr (std::is_void_v<T>) {
-            co_await action();
-        } else {
-            T value = co_await action();
-            co_return value;
-        }
+        co_return co_await action();
     }
     template <typename T>
     QCoro::Task<T> runPlaybackCommand(std::function<QCoro::Task<T>()> action) {
         ++playbackCommandGeneration_;
         isPlaybackCommandRunning_ = true;
         FlagRestore restore(&isPlaybackCommandRunning_, aliveToken());
-        if constexpr (std::is_void_v<T>) {
-            co_await action();
-        } else {
-            T value = co_await action();
-            co_return value;
-        }
+        co_return co_await action();
     }
     int beginNativeQueueProjection() { return ++nativeQueueProjectionGeneration_; }
     // The listening filters for the current song: all of them alone or as a

@@ -59,6 +59,17 @@ std::optional<Json> currentPlayReadJson(CacheTransaction &transaction, const QSt
     return std::move(decoded.value);
 }
 
+// Reads whose queue this is into `account` (left empty when the bloc knows
+// no accounts). False when signed out: the queue then belongs to nobody.
+bool currentPlayAccount(const std::function<std::optional<QString>()> &accountId,
+                        std::optional<QString> &account) {
+    if (!accountId) {
+        return true;
+    }
+    account = accountId();
+    return account.has_value();
+}
+
 void currentPlayForget(CacheTransaction &transaction) {
     transaction.remove(kStateKey);
     transaction.remove(kSongsKey);
@@ -122,11 +133,8 @@ QCoro::Task<void> CurrentPlayBloc::saveQueue(CurrentPlayModel model) {
     }
     // Signed out: the queue belongs to nobody and is not kept.
     std::optional<QString> account;
-    if (deps_.accountId) {
-        account = deps_.accountId();
-        if (!account) {
-            co_return;
-        }
+    if (!currentPlayAccount(deps_.accountId, account)) {
+        co_return;
     }
     logger().i(QStringLiteral("save ") + model.toString(), kCacheTag);
     auto snapshot = std::make_shared<Json>(model.toDtoMap());
@@ -166,11 +174,8 @@ QCoro::Task<void> CurrentPlayBloc::saveStation(SavedStationPlayback station) {
         co_return;
     }
     std::optional<QString> account;
-    if (deps_.accountId) {
-        account = deps_.accountId();
-        if (!account) {
-            co_return;
-        }
+    if (!currentPlayAccount(deps_.accountId, account)) {
+        co_return;
     }
     stationCached_ = true;
     auto stationState = std::make_shared<Json>(Json::object());
@@ -240,11 +245,8 @@ QCoro::Task<void> CurrentPlayBloc::loadFromCache() {
     const auto alive = aliveToken();
     const std::optional<QString> storefront = deps_.storefront ? deps_.storefront() : std::nullopt;
     std::optional<QString> account;
-    if (deps_.accountId) {
-        account = deps_.accountId();
-        if (!account) {
-            co_return;
-        }
+    if (!currentPlayAccount(deps_.accountId, account)) {
+        co_return;
     }
     try {
         auto document = co_await deps_.cache->transactAsync([](CacheTransaction &transaction) {

@@ -348,8 +348,12 @@ public:
     SetPlayerStateTypeCurrentPlayEvent(services::common::PlayerStateType state,
                                        std::optional<int> commandGeneration)
         : playerState(state), commandGeneration(commandGeneration) {}
+    // The origin of a state the shared session sent.
+    [[nodiscard]] static QString sessionOrigin() { return QStringLiteral("ws"); }
+
     services::common::PlayerStateType playerState;
-    // "ws" for a state the shared session sent; none for the host's own.
+    // sessionOrigin() for a state the shared session sent; none for the
+    // host's own.
     std::optional<QString> origin;
     std::optional<int> commandGeneration;
     std::function<bool()> guard;

@@ -37,6 +37,13 @@ std::vector<apple::SongPtr> currentPlayGoodSongs(CurrentPlaySongRules *rules,
     return good;
 }
 
+const CurrentPlayViewModel *currentPlayQueued(const std::optional<CurrentPlayState> &state) {
+    if (!state || !state->data() || !state->data()->currentPlayModel) {
+        return nullptr;
+    }
+    return &*state->data();
+}
+
 std::vector<apple::SongPtr> currentPlaySongs(const CurrentPlayViewModel &data) {
     return data.currentPlayModel ? data.currentPlayModel->copySongs()
                                  : std::vector<apple::SongPtr>{};

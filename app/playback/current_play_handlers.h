@@ -45,6 +45,11 @@ private:
 [[nodiscard]] std::vector<apple::SongPtr>
 currentPlayGoodSongs(CurrentPlaySongRules *rules, const std::vector<apple::SongPtr> &songs);
 
+// The view model of a state that holds a queue; null when there is no
+// state, no data or no queue.
+[[nodiscard]] const CurrentPlayViewModel *
+currentPlayQueued(const std::optional<CurrentPlayState> &state);
+
 // The model's songs, empty when it has none.
 [[nodiscard]] std::vector<apple::SongPtr> currentPlaySongs(const CurrentPlayViewModel &data);
 

@@ -3,6 +3,7 @@
 #include "app/apple/song/song_relationships.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_continuity.h"
+#include "app/playback/current_play_handlers.h"
 #include "app/playback/current_play_native_sync.h"
 #include "app/services/common/audio_service.h"
 #include "utils/logger.h"
@@ -99,10 +100,11 @@ QCoro::Task<void>
 ReplenishQueueCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
                                             bloc::Emitter<CurrentPlayState> emitter) {
     const auto state = emitter.state();
-    if (!state || !state->data() || !state->data()->currentPlayModel) {
+    const CurrentPlayViewModel *queued = currentPlayQueued(state);
+    if (!queued) {
         co_return;
     }
-    const auto &vm = *state->data();
+    const auto &vm = *queued;
     auto &log = bloc.logger();
     services::common::AudioService *audio = bloc.deps().audio;
     if (native_sync::hasNativeQueueFailure(*state)) {
@@ -236,10 +238,11 @@ QCoro::Task<void>
 StartInfinitePlaybackCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
                                                    bloc::Emitter<CurrentPlayState> emitter) {
     const auto state = emitter.state();
-    if (!state || !state->data() || !state->data()->currentPlayModel) {
+    const CurrentPlayViewModel *queued = currentPlayQueued(state);
+    if (!queued) {
         co_return;
     }
-    const auto &vm = *state->data();
+    const auto &vm = *queued;
     const apple::SongPtr song = vm.currentPlayModel->currentSong();
     services::common::AudioService *audio = bloc.deps().audio;
     if (!song || !vm.infinitePlayback || vm.isStationPlayback() ||

@@ -62,6 +62,16 @@ CurrentPlayViewModel nextViewModel(CurrentPlayBloc &bloc, const CurrentPlayState
     return state.data().value_or(CurrentPlayViewModel{}).copyWith(changes, bloc.scheduler());
 }
 
+// The queue with no song current; none without a queue.
+std::optional<CurrentPlayModel> queueWithoutCurrent(const CurrentPlayViewModel &vm) {
+    if (!vm.currentPlayModel) {
+        return std::nullopt;
+    }
+    CurrentPlayModel::Changes modelChanges;
+    modelChanges.current = -1;
+    return vm.currentPlayModel->copyWith(modelChanges);
+}
+
 // Runs one host command inside the bloc's transport accounting. The action
 // is a named local: a temporary built inside the co_await expression would be
 // destroyed twice by our compiler.
@@ -200,11 +210,7 @@ std::optional<CurrentPlayState> searchingStationSong(CurrentPlayBloc &bloc,
         return std::nullopt;
     }
     CurrentPlayViewModel::Changes changes;
-    if (vm.currentPlayModel) {
-        CurrentPlayModel::Changes modelChanges;
-        modelChanges.current = -1;
-        changes.currentPlayModel = vm.currentPlayModel->copyWith(modelChanges);
-    }
+    changes.currentPlayModel = native_sync::queueWithoutCurrent(vm);
     changes.nowPlayingItem = item;
     changes.stationSearchSkippedCount = skipped;
     changes.showControlPanel = false;

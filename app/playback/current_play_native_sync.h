@@ -104,6 +104,9 @@ searchingStationSong(CurrentPlayBloc &bloc, const CurrentPlayState &state,
 [[nodiscard]] CurrentPlayViewModel nextViewModel(CurrentPlayBloc &bloc,
                                                  const CurrentPlayState &state,
                                                  const CurrentPlayViewModel::Changes &changes);
+// The queue with no song current (the host plays one it lacks); none
+// without a queue.
+[[nodiscard]] std::optional<CurrentPlayModel> queueWithoutCurrent(const CurrentPlayViewModel &vm);
 // One host command inside the bloc's transport accounting.
 QCoro::Task<void> runHostCommand(CurrentPlayBloc &bloc, services::common::AudioService *audio,
                                  QCoro::Task<void> (services::common::AudioService::*command)());

@@ -22,8 +22,6 @@ using services::common::NowPlayingItem;
 
 const QString kSyncTag = QStringLiteral("SyncNativeCurrentPlayEvent");
 const QString kSyncEventOnlyNewTag = QStringLiteral("StationOnlyNew");
-// The tag of a player state that the shared session sent.
-const QString kSyncEventWsOrigin = QStringLiteral("ws");
 
 enum class NativeSyncRepeatedIsrc {
     none,
@@ -518,7 +516,7 @@ QCoro::Task<void> nativeSyncQueueSongAsync(CurrentPlayBloc *bloc,
     if (wanted && wanted != reading.playerState &&
         (*wanted == PlayerStateType::play || *wanted == PlayerStateType::pause)) {
         auto event = std::make_shared<SetPlayerStateTypeCurrentPlayEvent>(*wanted, std::nullopt);
-        event->origin = kSyncEventWsOrigin;
+        event->origin = SetPlayerStateTypeCurrentPlayEvent::sessionOrigin();
         bloc->add(std::move(event));
     }
     nativeSyncRequestReplenish(*bloc, at);
@@ -543,11 +541,7 @@ void nativeSyncUnknownSong(CurrentPlayBloc &bloc, bloc::Emitter<CurrentPlayState
     changes.playbackPosition = reading.position;
     changes.timestamp = reading.timestamp;
     changes.playerStateType = reading.playerState;
-    if (vm.currentPlayModel) {
-        CurrentPlayModel::Changes modelChanges;
-        modelChanges.current = -1;
-        changes.currentPlayModel = vm.currentPlayModel->copyWith(modelChanges);
-    }
+    changes.currentPlayModel = native_sync::queueWithoutCurrent(vm);
     changes.showControlPanel = false;
     changes.resolvingNativeSongId = id;
     if (vm.isStationPlayback() && continuity.onlyNew()) {

@@ -266,11 +266,6 @@ QCoro::Task<void> playSongsApplySessionAsync(PlaySongsRun *run, std::vector<appl
         loaded = co_await playSongsNativeAsync(run, songs, wantPlay);
     }
     run->check();
-    const auto state = run->current();
-    if (!state.data()) {
-        run->publish(state.copyWithoutError(std::nullopt, false));
-        co_return;
-    }
     CurrentPlayViewModel::Changes changes;
     changes.playerStateType = wantPlay ? PlayerStateType::play : PlayerStateType::pause;
     changes.shuffleState = run->shuffle;
@@ -296,8 +291,7 @@ QCoro::Task<void> playSongsApplySessionAsync(PlaySongsRun *run, std::vector<appl
     changes.playbackPosition = event.initialPlaybackPosition;
     changes.timestamp = event.initialTimestamp;
     changes.wsEpoch = event.initialWsEpoch;
-    run->publish(
-        state.copyWithoutError(state.data()->copyWith(changes, run->bloc.scheduler()), false));
+    run->publishChanges(changes);
 }
 
 // F for the queue already loaded: true when it was played as that queue.

@@ -142,11 +142,6 @@ QCoro::Task<void> playSongsRestoreAsync(PlaySongsRun *run) {
         co_await audio->seekToAsync(*event.initialPlaybackPosition);
         run->check();
     }
-    const auto state = run->current();
-    if (!state.data()) {
-        run->publish(state.copyWithoutError(std::nullopt, false));
-        co_return;
-    }
     CurrentPlayViewModel::Changes changes;
     changes.playerStateType = wantPlay ? PlayerStateType::play : playerState;
     changes.shuffleState = run->shuffle;
@@ -156,8 +151,7 @@ QCoro::Task<void> playSongsRestoreAsync(PlaySongsRun *run) {
     changes.loadedSongsCount = loaded;
     changes.infinitePlayback = run->infinite;
     changes.clearStationPlayback = true;
-    run->publish(
-        state.copyWithoutError(state.data()->copyWith(changes, run->bloc.scheduler()), false));
+    run->publishChanges(changes);
 }
 
 } // namespace lirva::app::playback

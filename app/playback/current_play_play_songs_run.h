@@ -59,6 +59,16 @@ struct PlaySongsRun {
         }
         return *state;
     }
+    // Emits the current view model with `changes`; without one, only clears
+    // the error and the loading mark.
+    void publishChanges(const CurrentPlayViewModel::Changes &changes) const {
+        const auto state = current();
+        if (!state.data()) {
+            publish(state.copyWithoutError(std::nullopt, false));
+            return;
+        }
+        publish(state.copyWithoutError(state.data()->copyWith(changes, bloc.scheduler()), false));
+    }
     [[nodiscard]] CurrentPlayModel ordered(const std::vector<apple::SongPtr> &songs) const {
         return event.currentPlayModel.copyWith(CurrentPlayModel::Changes{0, songs, std::nullopt});
     }

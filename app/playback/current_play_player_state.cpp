@@ -18,8 +18,6 @@ using services::common::NowPlayingItem;
 
 const QString kLoadedTag = QStringLiteral("NativeSongLoaded");
 const QString kStateTag = QStringLiteral("SetPlayerStateTypeCurrentEvent");
-// The tag of a player state that the shared session sent.
-const QString kPlayerStateWsOrigin = QStringLiteral("ws");
 
 } // namespace
 
@@ -196,7 +194,7 @@ SetPlayerStateTypeCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
     if (!state || !state->data()) {
         co_return;
     }
-    const bool fromSession = origin == kPlayerStateWsOrigin;
+    const bool fromSession = origin == sessionOrigin();
     const bool untagged = !origin.has_value();
     const bool remote = bloc.isRemoteControlMode();
     if (remote && untagged) {

@@ -66,6 +66,16 @@ void ratingsEmitModel(bloc::Emitter<CurrentPlayState> &emitter, CurrentPlayBloc 
     emitter(state->copyWithoutError(state->data()->copyWith(changes, bloc.scheduler()), isLoading));
 }
 
+// Gives the current song (that very entry, not its other copies) `rating`.
+void ratingsRateCurrent(bloc::Emitter<CurrentPlayState> &emitter, CurrentPlayBloc &bloc,
+                        const CurrentPlayModel &model, const apple::SongPtr &current,
+                        RatingType rating) {
+    const auto change = ratingsReplace(
+        model, [&current](const apple::SongPtr &song) { return song == current; },
+        RatingTypes::toNumber(rating));
+    ratingsEmitModel(emitter, bloc, change.model, false);
+}
+
 } // namespace
 
 DislikeSongCurrentPlayEvent::DislikeSongCurrentPlayEvent(apple::SongPtr disliked, bool artist)
@@ -266,18 +276,16 @@ QCoro::Task<void>
 SetCurrentSongRatingCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
                                                   bloc::Emitter<CurrentPlayState> emitter) {
     const auto state = emitter.state();
-    if (!state || !state->data() || !state->data()->currentPlayModel) {
+    const CurrentPlayViewModel *queued = currentPlayQueued(state);
+    if (!queued) {
         co_return;
     }
-    const auto &model = *state->data()->currentPlayModel;
+    const auto &model = *queued->currentPlayModel;
     const auto current = model.currentSong();
     if (!current) {
         co_return;
     }
-    const auto change = ratingsReplace(
-        model, [&current](const apple::SongPtr &song) { return song == current; },
-        RatingTypes::toNumber(rating));
-    ratingsEmitModel(emitter, bloc, change.model, false);
+    ratingsRateCurrent(emitter, bloc, model, current, rating);
 }
 
 QString HydrateCurrentSongRatingCurrentPlayEvent::toString() const {
@@ -290,19 +298,17 @@ QCoro::Task<void>
 HydrateCurrentSongRatingCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
                                                       bloc::Emitter<CurrentPlayState> emitter) {
     const auto state = emitter.state();
-    if (!state || !state->data() || !state->data()->currentPlayModel) {
+    const CurrentPlayViewModel *queued = currentPlayQueued(state);
+    if (!queued) {
         co_return;
     }
-    const auto &data = *state->data();
+    const auto &data = *queued;
     const auto current = data.currentPlayModel->currentSong();
     if (!current || !sharedTrackInstanceId || data.sharedTrackInstanceId != sharedTrackInstanceId ||
         current->rating().has_value()) {
         co_return;
     }
-    const auto change = ratingsReplace(
-        *data.currentPlayModel, [&current](const apple::SongPtr &song) { return song == current; },
-        RatingTypes::toNumber(rating));
-    ratingsEmitModel(emitter, bloc, change.model, false);
+    ratingsRateCurrent(emitter, bloc, *data.currentPlayModel, current, rating);
 }
 
 QCoro::Task<void>

@@ -653,7 +653,7 @@ QCoro::Task<void> SyncWsPlayEvent::applyPlayerChangesAsync(CurrentPlayBloc &bloc
                                      services::common::toString(*target.playerStateType));
         auto stateEvent = std::make_shared<SetPlayerStateTypeCurrentPlayEvent>(
             *target.playerStateType, std::nullopt);
-        stateEvent->origin = QStringLiteral("ws");
+        stateEvent->origin = SetPlayerStateTypeCurrentPlayEvent::sessionOrigin();
         stateEvent->guard = isCurrent;
         // Between pause and play the session's position goes with the
         // change of state: the player stops or starts right there.

@@ -59,6 +59,27 @@ std::optional<CurrentPlayViewModel> transportEndLoadingWait(const CurrentPlayBlo
     return data->copyWith(changes, bloc.scheduler());
 }
 
+// Moves the system player one song on or back (when `move`) and tells the
+// slider, then clears the error and, after a move, the loading wait.
+QCoro::Task<void> transportStepNative(CurrentPlayBloc &bloc,
+                                      bloc::Emitter<CurrentPlayState> emitter, bool forward,
+                                      bool move) {
+    bool movedNative = false;
+    if (move) {
+        if (auto *audio = bloc.deps().audio) {
+            co_await bloc.runNativeTransportCommand<void>(transportAction(audio, forward));
+            movedNative = true;
+        }
+        if (bloc.deps().playback.sliderChanged) {
+            bloc.deps().playback.sliderChanged();
+        }
+    }
+    if (const auto after = emitter.state()) {
+        emitter(after->copyWithoutError(
+            movedNative ? transportEndLoadingWait(bloc, *after) : std::nullopt, false));
+    }
+}
+
 } // namespace
 
 bool CurrentPlayBloc::canPlayCurrentSong(const apple::SongPtr &song,
@@ -126,7 +147,6 @@ QCoro::Task<void> ForwardCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         co_return;
     }
     const auto &data = state->data();
-    bool movedNative = false;
     if (song) {
         // An automatic skip acts only when nothing changed since it was planned.
         if (transportGeneration != bloc.nativeTransportGeneration() ||
@@ -165,18 +185,8 @@ QCoro::Task<void> ForwardCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
             }
             co_return;
         }
-        if (auto *audio = bloc.deps().audio) {
-            co_await bloc.runNativeTransportCommand<void>(transportAction(audio, true));
-            movedNative = true;
-        }
-        if (bloc.deps().playback.sliderChanged) {
-            bloc.deps().playback.sliderChanged();
-        }
     }
-    if (const auto after = emitter.state()) {
-        emitter(after->copyWithoutError(
-            movedNative ? transportEndLoadingWait(bloc, *after) : std::nullopt, false));
-    }
+    co_await transportStepNative(bloc, emitter, true, data.has_value());
 }
 
 QCoro::Task<void> PreviousCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
@@ -187,7 +197,6 @@ QCoro::Task<void> PreviousCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
     }
     const auto &data = state->data();
     const auto &model = data ? data->currentPlayModel : std::nullopt;
-    bool movedNative = false;
     if (currentPlayListeningController(bloc)) {
         const int current = model ? model->current().value_or(0) : 0;
         if (data && model && current > 0) {
@@ -213,20 +222,10 @@ QCoro::Task<void> PreviousCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
             }
             co_return;
         }
-        // Awaited and counted like next: a refused previous reaches the
-        // state, and an automatic skip planned before it gives up.
-        if (auto *audio = bloc.deps().audio) {
-            co_await bloc.runNativeTransportCommand<void>(transportAction(audio, false));
-            movedNative = true;
-        }
-        if (bloc.deps().playback.sliderChanged) {
-            bloc.deps().playback.sliderChanged();
-        }
     }
-    if (const auto after = emitter.state()) {
-        emitter(after->copyWithoutError(
-            movedNative ? transportEndLoadingWait(bloc, *after) : std::nullopt, false));
-    }
+    // Awaited and counted like next: a refused previous reaches the
+    // state, and an automatic skip planned before it gives up.
+    co_await transportStepNative(bloc, emitter, false, data.has_value());
 }
 
 QCoro::Task<void>
@@ -260,10 +259,11 @@ QCoro::Task<void>
 CheckCurrentSongCanPlayCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
                                                      bloc::Emitter<CurrentPlayState> emitter) {
     const auto state = emitter.state();
-    if (!state || !state->data() || !state->data()->currentPlayModel) {
+    const CurrentPlayViewModel *queued = currentPlayQueued(state);
+    if (!queued) {
         co_return;
     }
-    const auto &model = *state->data()->currentPlayModel;
+    const auto &model = *queued->currentPlayModel;
     const auto song = model.currentSong();
     if (!song || !model.songs() || model.songs()->empty()) {
         co_return;

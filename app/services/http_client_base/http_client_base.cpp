@@ -14,6 +14,18 @@ using network::HttpClient;
 constexpr qint64 kStandardTimeoutMs = 60'000;
 constexpr qint64 kQuickTimeoutMs = 15'000;
 
+// A client that gives up connecting, and waiting for an answer, after
+// `timeoutMs`.
+std::unique_ptr<HttpClient> httpClientWithTimeout(utils::Scheduler &scheduler,
+                                                  const HttpClientBase::Settings &base,
+                                                  qint64 timeoutMs) {
+    ClientSettings settings;
+    settings.connectTimeoutMs = timeoutMs;
+    settings.receiveTimeoutMs = timeoutMs;
+    settings.sslConfiguration = base.sslConfiguration;
+    return std::make_unique<HttpClient>(scheduler, settings, base.network);
+}
+
 } // namespace
 
 HttpClientBase::HttpClientBase(utils::Scheduler &scheduler, utils::Logger &logger,
@@ -24,11 +36,7 @@ HttpClientBase::~HttpClientBase() = default;
 
 HttpClient &HttpClientBase::standard() {
     if (!m_standard) {
-        ClientSettings settings;
-        settings.connectTimeoutMs = kStandardTimeoutMs;
-        settings.receiveTimeoutMs = kStandardTimeoutMs;
-        settings.sslConfiguration = m_settings.sslConfiguration;
-        m_standard = std::make_unique<HttpClient>(*m_scheduler, settings, m_settings.network);
+        m_standard = httpClientWithTimeout(*m_scheduler, m_settings, kStandardTimeoutMs);
         if (m_settings.requestLog) {
             m_standard->addInterceptor(std::make_unique<LegacyRequestLog>(*m_logger));
         }
@@ -38,11 +46,7 @@ HttpClient &HttpClientBase::standard() {
 
 HttpClient &HttpClientBase::quick() {
     if (!m_quick) {
-        ClientSettings settings;
-        settings.connectTimeoutMs = kQuickTimeoutMs;
-        settings.receiveTimeoutMs = kQuickTimeoutMs;
-        settings.sslConfiguration = m_settings.sslConfiguration;
-        m_quick = std::make_unique<HttpClient>(*m_scheduler, settings, m_settings.network);
+        m_quick = httpClientWithTimeout(*m_scheduler, m_settings, kQuickTimeoutMs);
     }
     return *m_quick;
 }

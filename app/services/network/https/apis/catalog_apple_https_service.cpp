@@ -16,6 +16,12 @@ std::optional<Item> catalogFirstOf(const std::optional<Response> &response) {
 
 } // namespace
 
+template <typename Request, typename... Args>
+QCoro::Task<typename Request::Result> CatalogAppleHttpsService::sendCatalog(Args... args) {
+    auto request = std::make_shared<const Request>(api(), std::move(args)...);
+    co_return co_await invokeSingleResponse<typename Request::Result>(request);
+}
+
 Api CatalogAppleHttpsService::api() const {
     // Registered with its resolver, so a missing one is a programming error.
     return getApi(ApiPath::catalog).value();
@@ -23,69 +29,54 @@ Api CatalogAppleHttpsService::api() const {
 
 QCoro::Task<std::optional<apple::SongResponse>>
 CatalogAppleHttpsService::getMultipleSongsByIsrc(QString isrcs, QString storefront) {
-    auto request =
-        std::make_shared<const GetMultipleSongsByIsrcCatalogAppleRequest>(api(), isrcs, storefront);
-    co_return co_await invokeSingleResponse<std::optional<apple::SongResponse>>(request);
+    co_return co_await sendCatalog<GetMultipleSongsByIsrcCatalogAppleRequest>(isrcs, storefront);
 }
 
 QCoro::Task<std::optional<apple::SongResponse>>
 CatalogAppleHttpsService::getMultipleSongsById(QString ids, QString storefront) {
-    auto request =
-        std::make_shared<const GetMultipleSongsByIdCatalogAppleRequest>(api(), ids, storefront);
-    co_return co_await invokeSingleResponse<std::optional<apple::SongResponse>>(request);
+    co_return co_await sendCatalog<GetMultipleSongsByIdCatalogAppleRequest>(ids, storefront);
 }
 
 QCoro::Task<std::optional<apple::Album>>
 CatalogAppleHttpsService::getAlbumByIdCatalog(bool refresh, QString id, QString storefront) {
-    auto request =
-        std::make_shared<const GetAlbumByIdCatalogAppleRequest>(api(), refresh, id, storefront);
     const std::optional<apple::AlbumResponse> response =
-        co_await invokeSingleResponse<std::optional<apple::AlbumResponse>>(request);
+        co_await sendCatalog<GetAlbumByIdCatalogAppleRequest>(refresh, id, storefront);
     co_return catalogFirstOf<apple::Album>(response);
 }
 
 QCoro::Task<std::optional<apple::AlbumResponse>>
 CatalogAppleHttpsService::getMultipleAlbumsById(QString ids, QString storefront) {
-    auto request =
-        std::make_shared<const GetMultipleAlbumsByIdCatalogAppleRequest>(api(), ids, storefront);
-    co_return co_await invokeSingleResponse<std::optional<apple::AlbumResponse>>(request);
+    co_return co_await sendCatalog<GetMultipleAlbumsByIdCatalogAppleRequest>(ids, storefront);
 }
 
 QCoro::Task<std::optional<apple::Artist>>
 CatalogAppleHttpsService::getArtistByIdCatalog(bool refresh, QString id, QString storefront) {
-    auto request =
-        std::make_shared<const GetArtistByIdCatalogAppleRequest>(api(), refresh, id, storefront);
     const std::optional<apple::ArtistResponse> response =
-        co_await invokeSingleResponse<std::optional<apple::ArtistResponse>>(request);
+        co_await sendCatalog<GetArtistByIdCatalogAppleRequest>(refresh, id, storefront);
     co_return catalogFirstOf<apple::Artist>(response);
 }
 
 QCoro::Task<std::optional<apple::ArtistResponse>>
 CatalogAppleHttpsService::getMultipleArtistsById(QString ids, std::optional<QString> include,
                                                  QString storefront) {
-    auto request = std::make_shared<const GetMultipleArtistsByIdCatalogAppleRequest>(
-        api(), ids, include, storefront);
-    co_return co_await invokeSingleResponse<std::optional<apple::ArtistResponse>>(request);
+    co_return co_await sendCatalog<GetMultipleArtistsByIdCatalogAppleRequest>(ids, include,
+                                                                              storefront);
 }
 
 QCoro::Task<std::optional<apple::RelationshipResponse>>
 CatalogAppleHttpsService::getSongRelationship(QString songId, QString storefront) {
-    auto request =
-        std::make_shared<const GetSongRelationshipCatalogAppleRequest>(api(), songId, storefront);
-    co_return co_await invokeSingleResponse<std::optional<apple::RelationshipResponse>>(request);
+    co_return co_await sendCatalog<GetSongRelationshipCatalogAppleRequest>(songId, storefront);
 }
 
 QCoro::Task<std::optional<apple::GenresResponse>>
 CatalogAppleHttpsService::getAllTopGenres(QString storefront) {
-    auto request = std::make_shared<const GetAllGenresCatalogAppleRequest>(api(), storefront);
-    co_return co_await invokeSingleResponse<std::optional<apple::GenresResponse>>(request);
+    co_return co_await sendCatalog<GetAllGenresCatalogAppleRequest>(storefront);
 }
 
 QCoro::Task<std::optional<apple::Station>>
 CatalogAppleHttpsService::getStationByIdCatalog(QString id, QString storefront) {
-    auto request = std::make_shared<const GetStationByIdCatalogAppleRequest>(api(), id, storefront);
     const std::optional<apple::StationResponse> response =
-        co_await invokeSingleResponse<std::optional<apple::StationResponse>>(request);
+        co_await sendCatalog<GetStationByIdCatalogAppleRequest>(id, storefront);
     co_return catalogFirstOf<apple::Station>(response);
 }
 

@@ -50,6 +50,11 @@ public:
     // The API under "catalog", for requests built elsewhere (an artist's
     // album pages).
     [[nodiscard]] Api api() const;
+
+private:
+    // Sends the `Request` made on the catalogue's API from `args`.
+    template <typename Request, typename... Args>
+    QCoro::Task<typename Request::Result> sendCatalog(Args... args);
 };
 
 } // namespace lirva::app::services::network
