@@ -32,6 +32,15 @@ void take(T &field, const std::optional<T> &given) {
     }
 }
 
+// A change that can also clear its field: clearing wins over a value.
+template <typename T>
+void takeOrClear(std::optional<T> &field, std::optional<T> given, bool clear) {
+    take(field, std::move(given));
+    if (clear) {
+        field.reset();
+    }
+}
+
 std::optional<QString> trimmedDeviceId(const std::optional<QString> &id) {
     if (!id) {
         return std::nullopt;
@@ -181,32 +190,17 @@ ShareLinkState ShareLinkState::copyWith(ShareLinkStateChanges changes) const {
     take(state.publishStatus, changes.publishStatus);
     take(state.sharedPlaybackStatus, changes.sharedPlaybackStatus);
 
-    take(state.presence, std::move(changes.presence));
-    if (changes.clearPresence) {
-        state.presence.reset();
-    }
-    take(state.connectionError, std::move(changes.connectionError));
-    if (changes.clearConnectionError) {
-        state.connectionError.reset();
-    }
-    take(state.publishError, std::move(changes.publishError));
-    take(state.publishErrorCode, changes.publishErrorCode);
-    if (changes.clearPublishError) {
-        state.publishError.reset();
-        state.publishErrorCode.reset();
-    }
-    take(state.sharedPlaybackError, std::move(changes.sharedPlaybackError));
-    if (changes.clearSharedPlaybackError) {
-        state.sharedPlaybackError.reset();
-    }
-    take(state.selectedOwnerDeviceId, std::move(changes.selectedOwnerDeviceId));
-    if (changes.clearSelectedOwnerDeviceId) {
-        state.selectedOwnerDeviceId.reset();
-    }
-    take(state.ownerDevicesError, std::move(changes.ownerDevicesError));
-    if (changes.clearOwnerDevicesError) {
-        state.ownerDevicesError.reset();
-    }
+    takeOrClear(state.presence, std::move(changes.presence), changes.clearPresence);
+    takeOrClear(state.connectionError, std::move(changes.connectionError),
+                changes.clearConnectionError);
+    takeOrClear(state.publishError, std::move(changes.publishError), changes.clearPublishError);
+    takeOrClear(state.publishErrorCode, changes.publishErrorCode, changes.clearPublishError);
+    takeOrClear(state.sharedPlaybackError, std::move(changes.sharedPlaybackError),
+                changes.clearSharedPlaybackError);
+    takeOrClear(state.selectedOwnerDeviceId, std::move(changes.selectedOwnerDeviceId),
+                changes.clearSelectedOwnerDeviceId);
+    takeOrClear(state.ownerDevicesError, std::move(changes.ownerDevicesError),
+                changes.clearOwnerDevicesError);
     // A new error without a conflict of its own no longer describes the old
     // conflict.
     if (changes.sessionConflict) {
