@@ -52,6 +52,24 @@ std::optional<QString> trimmedDeviceId(const std::optional<QString> &id) {
     return trimmed;
 }
 
+// The members both change sets carry, taken the same way.
+template <typename Changes>
+void takeCommonChanges(ShareLinkState &state, Changes &changes) {
+    take(state.activeSession, std::move(changes.activeSession));
+    take(state.connectionStatus, changes.connectionStatus);
+    take(state.controllerMode, changes.controllerMode);
+    take(state.isLoading, changes.isLoading);
+    take(state.localPlaybackLoading, changes.localPlaybackLoading);
+    take(state.myRole, changes.myRole);
+    if (changes.ownerDeviceConnectionAttempt) {
+        state.ownerDeviceConnectionAttempt = std::move(changes.ownerDeviceConnectionAttempt);
+    }
+    take(state.ownerDevices, std::move(changes.ownerDevices));
+    take(state.ownerDevicesAccountRequired, changes.ownerDevicesAccountRequired);
+    take(state.ownerDevicesLoading, changes.ownerDevicesLoading);
+    take(state.sharedPlaybackStatus, changes.sharedPlaybackStatus);
+}
+
 } // namespace
 
 QString enumText(ShareConnectionStatus value) {
@@ -174,21 +192,9 @@ ShareLinkState ShareLinkState::next() const {
 
 ShareLinkState ShareLinkState::copyWith(ShareLinkStateChanges changes) const {
     ShareLinkState state = next();
-    take(state.activeSession, std::move(changes.activeSession));
+    takeCommonChanges(state, changes);
     take(state.connectionHistory, std::move(changes.connectionHistory));
-    take(state.connectionStatus, changes.connectionStatus);
-    take(state.controllerMode, changes.controllerMode);
-    take(state.isLoading, changes.isLoading);
-    take(state.localPlaybackLoading, changes.localPlaybackLoading);
-    take(state.myRole, changes.myRole);
-    if (changes.ownerDeviceConnectionAttempt) {
-        state.ownerDeviceConnectionAttempt = std::move(changes.ownerDeviceConnectionAttempt);
-    }
-    take(state.ownerDevices, std::move(changes.ownerDevices));
-    take(state.ownerDevicesAccountRequired, changes.ownerDevicesAccountRequired);
-    take(state.ownerDevicesLoading, changes.ownerDevicesLoading);
     take(state.publishStatus, changes.publishStatus);
-    take(state.sharedPlaybackStatus, changes.sharedPlaybackStatus);
 
     takeOrClear(state.presence, std::move(changes.presence), changes.clearPresence);
     takeOrClear(state.connectionError, std::move(changes.connectionError),
@@ -216,22 +222,10 @@ ShareLinkState ShareLinkState::copyWithoutError(ShareLinkStateChangesWithoutErro
     ShareLinkState state = next();
     state.error.reset();
     state.sessionConflict.reset();
-    take(state.activeSession, std::move(changes.activeSession));
-    take(state.connectionStatus, changes.connectionStatus);
-    take(state.controllerMode, changes.controllerMode);
-    take(state.isLoading, changes.isLoading);
-    take(state.localPlaybackLoading, changes.localPlaybackLoading);
+    takeCommonChanges(state, changes);
     take(state.myLinks, std::move(changes.myLinks));
     take(state.myLinksAccountRequired, changes.myLinksAccountRequired);
-    take(state.myRole, changes.myRole);
-    if (changes.ownerDeviceConnectionAttempt) {
-        state.ownerDeviceConnectionAttempt = std::move(changes.ownerDeviceConnectionAttempt);
-    }
-    take(state.ownerDevices, std::move(changes.ownerDevices));
-    take(state.ownerDevicesAccountRequired, changes.ownerDevicesAccountRequired);
-    take(state.ownerDevicesLoading, changes.ownerDevicesLoading);
     take(state.selectedOwnerDeviceId, std::move(changes.selectedOwnerDeviceId));
-    take(state.sharedPlaybackStatus, changes.sharedPlaybackStatus);
     if (changes.clearPresence) {
         state.presence.reset();
     }
