@@ -22,8 +22,8 @@ std::optional<QString> intentSongCatalogId(const apple::Song &song) {
 }
 
 std::optional<QString> intentSongIsrcKey(const apple::Song &song) {
-    return controller_identity::normalized(
-        song.attributes ? playback::currentPlayIsrcKey(song.attributes->isrc) : std::nullopt);
+    return normalizedSongText(song.attributes ? playback::currentPlayIsrcKey(song.attributes->isrc)
+                                              : std::nullopt);
 }
 
 std::optional<QString> intentSongName(const apple::Song &song) {
@@ -208,17 +208,6 @@ const SharedPlaybackControllerIntent &SharedPlaybackControllerIntent::pause() {
 
 namespace controller_identity {
 
-std::optional<QString> normalized(const std::optional<QString> &text) {
-    if (!text) {
-        return std::nullopt;
-    }
-    QString value = text->trimmed().toLower();
-    if (value.isEmpty()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 QString songIdentity(const apple::SongPtr &song) {
     if (!song) {
         return QStringLiteral("metadata:|");
@@ -226,30 +215,31 @@ QString songIdentity(const apple::SongPtr &song) {
     if (const std::optional<QString> isrc = intentSongIsrcKey(*song)) {
         return QStringLiteral("isrc:") + *isrc;
     }
-    if (const std::optional<QString> catalog = normalized(intentSongCatalogId(*song))) {
+    if (const std::optional<QString> catalog = normalizedSongText(intentSongCatalogId(*song))) {
         return QStringLiteral("catalog:") + *catalog;
     }
-    return QStringLiteral("metadata:") + normalized(intentSongName(*song)).value_or(QString()) +
-           QLatin1Char('|') + normalized(intentSongArtist(*song)).value_or(QString());
+    return QStringLiteral("metadata:") +
+           normalizedSongText(intentSongName(*song)).value_or(QString()) + QLatin1Char('|') +
+           normalizedSongText(intentSongArtist(*song)).value_or(QString());
 }
 
 bool sameSong(const apple::SongPtr &a, const apple::SongPtr &b) {
     if (!a || !b) {
         return false;
     }
-    const std::optional<QString> catalogA = normalized(intentSongCatalogId(*a));
-    if (catalogA && catalogA == normalized(intentSongCatalogId(*b))) {
+    const std::optional<QString> catalogA = normalizedSongText(intentSongCatalogId(*a));
+    if (catalogA && catalogA == normalizedSongText(intentSongCatalogId(*b))) {
         return true;
     }
     const std::optional<QString> isrcA = intentSongIsrcKey(*a);
     if (isrcA && isrcA == intentSongIsrcKey(*b)) {
         return true;
     }
-    const std::optional<QString> nameA = normalized(intentSongName(*a));
-    if (!nameA || nameA != normalized(intentSongName(*b))) {
+    const std::optional<QString> nameA = normalizedSongText(intentSongName(*a));
+    if (!nameA || nameA != normalizedSongText(intentSongName(*b))) {
         return false;
     }
-    return normalized(intentSongArtist(*a)) == normalized(intentSongArtist(*b));
+    return normalizedSongText(intentSongArtist(*a)) == normalizedSongText(intentSongArtist(*b));
 }
 
 std::optional<int> cyclicSongProjectionOffset(const std::vector<apple::SongPtr> &base,
