@@ -1,6 +1,7 @@
 #include "app/share_link/share_link_state.h"
 
 #include "app/share_link/share_link_log.h"
+#include "app/share_link/share_link_text.h"
 
 #include <atomic>
 
@@ -39,17 +40,6 @@ void takeOrClear(std::optional<T> &field, std::optional<T> given, bool clear) {
     if (clear) {
         field.reset();
     }
-}
-
-std::optional<QString> trimmedDeviceId(const std::optional<QString> &id) {
-    if (!id) {
-        return std::nullopt;
-    }
-    QString trimmed = id->trimmed();
-    if (trimmed.isEmpty()) {
-        return std::nullopt;
-    }
-    return trimmed;
 }
 
 // The members both change sets carry, taken the same way.
@@ -170,17 +160,17 @@ std::optional<QString> ShareLinkState::chosenOwnerDeviceId() const {
         // A family member's device is steered: none of the account's.
         return std::nullopt;
     }
-    if (std::optional<QString> chosen = trimmedDeviceId(selectedOwnerDeviceId)) {
+    if (std::optional<QString> chosen = trimmedText(selectedOwnerDeviceId)) {
         return chosen;
     }
     if (activeSession && activeSession->isPersonal.value_or(false)) {
-        return trimmedDeviceId(activeSession->ownerId);
+        return trimmedText(activeSession->ownerId);
     }
     return std::nullopt;
 }
 
 bool ShareLinkState::isChosenOwnerDevice(const std::optional<QString> &deviceId) const {
-    const std::optional<QString> id = trimmedDeviceId(deviceId);
+    const std::optional<QString> id = trimmedText(deviceId);
     return id && id == chosenOwnerDeviceId();
 }
 

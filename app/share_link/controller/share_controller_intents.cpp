@@ -1,6 +1,7 @@
 #include "app/share_link/controller/share_controller_intents.h"
 
 #include "app/playback/current_play_model.h"
+#include "app/share_link/share_link_text.h"
 
 #include <cmath>
 
@@ -61,17 +62,6 @@ std::optional<QString> intentQueueNameOf(const CurrentPlayViewModel &model) {
     return model.currentPlayModel ? model.currentPlayModel->name() : std::nullopt;
 }
 
-std::optional<QString> intentTrimmedName(const std::optional<QString> &name) {
-    if (!name) {
-        return std::nullopt;
-    }
-    QString trimmed = name->trimmed();
-    if (trimmed.isEmpty()) {
-        return std::nullopt;
-    }
-    return trimmed;
-}
-
 bool intentPositionsDiffer(const std::optional<double> &a, const std::optional<double> &b) {
     return a && b && std::fabs(*a - *b) >= 0.5;
 }
@@ -102,8 +92,8 @@ intentQueueIntent(const CurrentPlayViewModel &desired, const CurrentPlayViewMode
         PlayableQueueBuilder::rotationOffset(snapshot.queue, canonical);
     const bool shuffleChanged =
         desired.shuffleState.has_value() && desired.shuffleState != current.shuffleState;
-    const std::optional<QString> desiredName = intentTrimmedName(intentQueueNameOf(desired));
-    const bool nameChanged = desiredName != intentTrimmedName(intentQueueNameOf(current));
+    const std::optional<QString> desiredName = trimmedText(intentQueueNameOf(desired));
+    const bool nameChanged = desiredName != trimmedText(intentQueueNameOf(current));
     if (intentStationLock(desired, snapshot) || canonical.empty() ||
         (rotation && !shuffleChanged && !nameChanged)) {
         return std::nullopt;
