@@ -14,24 +14,13 @@ namespace lirva::app::share_link {
 
 namespace {
 
-std::optional<QString> normalized(const std::optional<QString> &text) {
-    if (!text) {
-        return std::nullopt;
-    }
-    QString value = text->trimmed().toLower();
-    if (value.isEmpty()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 std::optional<QString> metadataKey(const std::optional<QString> &name,
                                    const std::optional<QString> &artist) {
-    const std::optional<QString> normalName = normalized(name);
+    const std::optional<QString> normalName = normalizedSongText(name);
     if (!normalName) {
         return std::nullopt;
     }
-    return *normalName + QLatin1Char('|') + normalized(artist).value_or(QString());
+    return *normalName + QLatin1Char('|') + normalizedSongText(artist).value_or(QString());
 }
 
 std::optional<QString> songName(const apple::Song &song) {
@@ -47,12 +36,13 @@ std::optional<QString> songIsrcKey(const apple::Song &song) {
 }
 
 bool sameSongIdentity(const SharedQueueItem &item, const apple::Song &song) {
-    const std::optional<QString> itemCatalogId = normalized(item.catalogId);
-    if (itemCatalogId && itemCatalogId == normalized(PlayableQueueBuilder::catalogIdOf(song))) {
+    const std::optional<QString> itemCatalogId = normalizedSongText(item.catalogId);
+    if (itemCatalogId &&
+        itemCatalogId == normalizedSongText(PlayableQueueBuilder::catalogIdOf(song))) {
         return true;
     }
-    const std::optional<QString> itemIsrc = normalized(item.isrc);
-    if (itemIsrc && itemIsrc == normalized(songIsrcKey(song))) {
+    const std::optional<QString> itemIsrc = normalizedSongText(item.isrc);
+    if (itemIsrc && itemIsrc == normalizedSongText(songIsrcKey(song))) {
         return true;
     }
     const std::optional<QString> itemKey = metadataKey(item.name, item.artistName);
@@ -161,6 +151,17 @@ QString randomUuid() {
 
 } // namespace
 
+std::optional<QString> normalizedSongText(const std::optional<QString> &text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    QString value = text->trimmed().toLower();
+    if (value.isEmpty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 PlayableQueueBuilder::PlayableQueueBuilder(UuidSource newUuid)
     : newUuid_(newUuid ? std::move(newUuid) : UuidSource(&randomUuid)) {}
 
@@ -239,7 +240,7 @@ PlayableQueueBuilder::buildCanonical(const std::vector<apple::SongPtr> &songs,
         const SharedQueueItem &item = authoritative[i];
         const int index = static_cast<int>(i);
         exact.add(item.catalogId + QLatin1Char('|') + item.isrc.value_or(QString()), index);
-        byIsrc.add(normalized(item.isrc), index);
+        byIsrc.add(normalizedSongText(item.isrc), index);
         byMetadata.add(metadataKey(item.name, item.artistName), index);
     }
     QSet<QString> used;
@@ -249,7 +250,7 @@ PlayableQueueBuilder::buildCanonical(const std::vector<apple::SongPtr> &songs,
             exact.take(*catalogIdOf(*song) + QLatin1Char('|') + isrcKey.value_or(QString()),
                        authoritative, used);
         if (!reused) {
-            reused = byIsrc.take(normalized(isrcKey), authoritative, used);
+            reused = byIsrc.take(normalizedSongText(isrcKey), authoritative, used);
         }
         if (!reused) {
             reused = byMetadata.take(metadataKey(songName(*song), songArtist(*song)), authoritative,
@@ -293,31 +294,32 @@ std::optional<int> PlayableQueueBuilder::resolveObservedIndex(
     if (queue.empty() || currentIndex < 0 || currentIndex >= static_cast<int>(queue.size())) {
         return std::nullopt;
     }
-    if (const std::optional<QString> id = normalized(catalogId)) {
+    if (const std::optional<QString> id = normalizedSongText(catalogId)) {
         const std::optional<int> found =
             uniqueOrCurrent(queue, currentIndex, [&id](const SharedQueueItem &item) {
-                return normalized(item.catalogId) == id;
+                return normalizedSongText(item.catalogId) == id;
             });
         if (found) {
             return found;
         }
     }
-    if (const std::optional<QString> key = normalized(isrc)) {
+    if (const std::optional<QString> key = normalizedSongText(isrc)) {
         const std::optional<int> found =
             uniqueOrCurrent(queue, currentIndex, [&key](const SharedQueueItem &item) {
-                return normalized(item.isrc) == key;
+                return normalizedSongText(item.isrc) == key;
             });
         if (found) {
             return found;
         }
     }
-    const std::optional<QString> name = normalized(title);
+    const std::optional<QString> name = normalizedSongText(title);
     if (!name) {
         return std::nullopt;
     }
-    const std::optional<QString> by = normalized(artist);
+    const std::optional<QString> by = normalizedSongText(artist);
     return uniqueOrCurrent(queue, currentIndex, [&name, &by](const SharedQueueItem &item) {
-        return normalized(item.name) == name && (!by || normalized(item.artistName) == by);
+        return normalizedSongText(item.name) == name &&
+               (!by || normalizedSongText(item.artistName) == by);
     });
 }
 

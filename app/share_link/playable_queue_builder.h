@@ -80,6 +80,9 @@ private:
     UuidSource newUuid_;
 };
 
+// Trimmed and lower-cased, none when empty: how song names, artists, ids
+// and ISRCs are compared.
+[[nodiscard]] std::optional<QString> normalizedSongText(const std::optional<QString> &text);
 // The catalogue map each shared queue item carries: the song's save form
 // without links, type, the user's own rating, and with artwork and previews
 // cut to what a follower shows.

@@ -125,6 +125,22 @@ loadOwnerPlaybackDevicesSilently(ShareLinkBloc *bloc, std::shared_ptr<const bool
     }
 }
 
+// The attempt's last step: the server's device list, synced into the
+// registry; nothing when the event ended meanwhile.
+QCoro::Task<std::optional<std::vector<OwnerPlaybackDeviceDto>>>
+refreshOwnerDevicesStep(ShareLinkBloc *bloc, bloc::Emitter<ShareLinkState> emitter,
+                        Attempt *attempt) {
+    *attempt = attempt->advance(Phase::refreshingDevices, ownerNow(*bloc));
+    emitter(bloc->state().copyWith({.ownerDeviceConnectionAttempt = ownerAttemptPtr(*attempt)}));
+    std::optional<std::vector<OwnerPlaybackDeviceDto>> devices =
+        co_await ownerApi(*bloc)->getOwnerDevices();
+    if (emitter.isDone()) {
+        co_return std::nullopt;
+    }
+    bloc->syncCurrentPlayDevices(*devices);
+    co_return devices;
+}
+
 // The personal session is there but its connection may have gone: bring
 // it back instead of registering again.
 QCoro::Task<void> recoverOwnerDevice(ShareLinkBloc &bloc, bloc::Emitter<ShareLinkState> emitter) {
@@ -138,13 +154,11 @@ QCoro::Task<void> recoverOwnerDevice(ShareLinkBloc &bloc, bloc::Emitter<ShareLin
         if (emitter.isDone()) {
             co_return;
         }
-        attempt = attempt.advance(Phase::refreshingDevices, ownerNow(bloc));
-        emitter(bloc.state().copyWith({.ownerDeviceConnectionAttempt = ownerAttemptPtr(attempt)}));
-        std::vector<OwnerPlaybackDeviceDto> devices = co_await ownerApi(bloc)->getOwnerDevices();
-        if (emitter.isDone()) {
+        std::optional<std::vector<OwnerPlaybackDeviceDto>> devices =
+            co_await refreshOwnerDevicesStep(&bloc, emitter, &attempt);
+        if (!devices) {
             co_return;
         }
-        bloc.syncCurrentPlayDevices(devices);
         emitter(bloc.state().copyWithoutError(
             {.clearOwnerDevicesError = true,
              .ownerDeviceConnectionAttempt = ownerAttemptPtr(attempt.complete(ownerNow(bloc))),
@@ -200,13 +214,11 @@ QCoro::Task<void> registerOwnerDevice(ShareLinkBloc &bloc, bloc::Emitter<ShareLi
         if (emitter.isDone()) {
             co_return;
         }
-        attempt = attempt.advance(Phase::refreshingDevices, ownerNow(bloc));
-        emitter(bloc.state().copyWith({.ownerDeviceConnectionAttempt = ownerAttemptPtr(attempt)}));
-        std::vector<OwnerPlaybackDeviceDto> devices = co_await ownerApi(bloc)->getOwnerDevices();
-        if (emitter.isDone()) {
+        std::optional<std::vector<OwnerPlaybackDeviceDto>> devices =
+            co_await refreshOwnerDevicesStep(&bloc, emitter, &attempt);
+        if (!devices) {
             co_return;
         }
-        bloc.syncCurrentPlayDevices(devices);
         std::optional<QString> selected = registrySelection(bloc);
         if (!selected) {
             selected = answer->device.deviceId;

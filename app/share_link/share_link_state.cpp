@@ -1,6 +1,7 @@
 #include "app/share_link/share_link_state.h"
 
 #include "app/share_link/share_link_log.h"
+#include "app/share_link/share_link_text.h"
 
 #include <atomic>
 
@@ -32,15 +33,31 @@ void take(T &field, const std::optional<T> &given) {
     }
 }
 
-std::optional<QString> trimmedDeviceId(const std::optional<QString> &id) {
-    if (!id) {
-        return std::nullopt;
+// A change that can also clear its field: clearing wins over a value.
+template <typename T>
+void takeOrClear(std::optional<T> &field, std::optional<T> given, bool clear) {
+    take(field, std::move(given));
+    if (clear) {
+        field.reset();
     }
-    QString trimmed = id->trimmed();
-    if (trimmed.isEmpty()) {
-        return std::nullopt;
+}
+
+// The members both change sets carry, taken the same way.
+template <typename Changes>
+void takeCommonChanges(ShareLinkState &state, Changes &changes) {
+    take(state.activeSession, std::move(changes.activeSession));
+    take(state.connectionStatus, changes.connectionStatus);
+    take(state.controllerMode, changes.controllerMode);
+    take(state.isLoading, changes.isLoading);
+    take(state.localPlaybackLoading, changes.localPlaybackLoading);
+    take(state.myRole, changes.myRole);
+    if (changes.ownerDeviceConnectionAttempt) {
+        state.ownerDeviceConnectionAttempt = std::move(changes.ownerDeviceConnectionAttempt);
     }
-    return trimmed;
+    take(state.ownerDevices, std::move(changes.ownerDevices));
+    take(state.ownerDevicesAccountRequired, changes.ownerDevicesAccountRequired);
+    take(state.ownerDevicesLoading, changes.ownerDevicesLoading);
+    take(state.sharedPlaybackStatus, changes.sharedPlaybackStatus);
 }
 
 } // namespace
@@ -143,17 +160,17 @@ std::optional<QString> ShareLinkState::chosenOwnerDeviceId() const {
         // A family member's device is steered: none of the account's.
         return std::nullopt;
     }
-    if (std::optional<QString> chosen = trimmedDeviceId(selectedOwnerDeviceId)) {
+    if (std::optional<QString> chosen = trimmedText(selectedOwnerDeviceId)) {
         return chosen;
     }
     if (activeSession && activeSession->isPersonal.value_or(false)) {
-        return trimmedDeviceId(activeSession->ownerId);
+        return trimmedText(activeSession->ownerId);
     }
     return std::nullopt;
 }
 
 bool ShareLinkState::isChosenOwnerDevice(const std::optional<QString> &deviceId) const {
-    const std::optional<QString> id = trimmedDeviceId(deviceId);
+    const std::optional<QString> id = trimmedText(deviceId);
     return id && id == chosenOwnerDeviceId();
 }
 
@@ -165,48 +182,21 @@ ShareLinkState ShareLinkState::next() const {
 
 ShareLinkState ShareLinkState::copyWith(ShareLinkStateChanges changes) const {
     ShareLinkState state = next();
-    take(state.activeSession, std::move(changes.activeSession));
+    takeCommonChanges(state, changes);
     take(state.connectionHistory, std::move(changes.connectionHistory));
-    take(state.connectionStatus, changes.connectionStatus);
-    take(state.controllerMode, changes.controllerMode);
-    take(state.isLoading, changes.isLoading);
-    take(state.localPlaybackLoading, changes.localPlaybackLoading);
-    take(state.myRole, changes.myRole);
-    if (changes.ownerDeviceConnectionAttempt) {
-        state.ownerDeviceConnectionAttempt = std::move(changes.ownerDeviceConnectionAttempt);
-    }
-    take(state.ownerDevices, std::move(changes.ownerDevices));
-    take(state.ownerDevicesAccountRequired, changes.ownerDevicesAccountRequired);
-    take(state.ownerDevicesLoading, changes.ownerDevicesLoading);
     take(state.publishStatus, changes.publishStatus);
-    take(state.sharedPlaybackStatus, changes.sharedPlaybackStatus);
 
-    take(state.presence, std::move(changes.presence));
-    if (changes.clearPresence) {
-        state.presence.reset();
-    }
-    take(state.connectionError, std::move(changes.connectionError));
-    if (changes.clearConnectionError) {
-        state.connectionError.reset();
-    }
-    take(state.publishError, std::move(changes.publishError));
-    take(state.publishErrorCode, changes.publishErrorCode);
-    if (changes.clearPublishError) {
-        state.publishError.reset();
-        state.publishErrorCode.reset();
-    }
-    take(state.sharedPlaybackError, std::move(changes.sharedPlaybackError));
-    if (changes.clearSharedPlaybackError) {
-        state.sharedPlaybackError.reset();
-    }
-    take(state.selectedOwnerDeviceId, std::move(changes.selectedOwnerDeviceId));
-    if (changes.clearSelectedOwnerDeviceId) {
-        state.selectedOwnerDeviceId.reset();
-    }
-    take(state.ownerDevicesError, std::move(changes.ownerDevicesError));
-    if (changes.clearOwnerDevicesError) {
-        state.ownerDevicesError.reset();
-    }
+    takeOrClear(state.presence, std::move(changes.presence), changes.clearPresence);
+    takeOrClear(state.connectionError, std::move(changes.connectionError),
+                changes.clearConnectionError);
+    takeOrClear(state.publishError, std::move(changes.publishError), changes.clearPublishError);
+    takeOrClear(state.publishErrorCode, changes.publishErrorCode, changes.clearPublishError);
+    takeOrClear(state.sharedPlaybackError, std::move(changes.sharedPlaybackError),
+                changes.clearSharedPlaybackError);
+    takeOrClear(state.selectedOwnerDeviceId, std::move(changes.selectedOwnerDeviceId),
+                changes.clearSelectedOwnerDeviceId);
+    takeOrClear(state.ownerDevicesError, std::move(changes.ownerDevicesError),
+                changes.clearOwnerDevicesError);
     // A new error without a conflict of its own no longer describes the old
     // conflict.
     if (changes.sessionConflict) {
@@ -222,22 +212,10 @@ ShareLinkState ShareLinkState::copyWithoutError(ShareLinkStateChangesWithoutErro
     ShareLinkState state = next();
     state.error.reset();
     state.sessionConflict.reset();
-    take(state.activeSession, std::move(changes.activeSession));
-    take(state.connectionStatus, changes.connectionStatus);
-    take(state.controllerMode, changes.controllerMode);
-    take(state.isLoading, changes.isLoading);
-    take(state.localPlaybackLoading, changes.localPlaybackLoading);
+    takeCommonChanges(state, changes);
     take(state.myLinks, std::move(changes.myLinks));
     take(state.myLinksAccountRequired, changes.myLinksAccountRequired);
-    take(state.myRole, changes.myRole);
-    if (changes.ownerDeviceConnectionAttempt) {
-        state.ownerDeviceConnectionAttempt = std::move(changes.ownerDeviceConnectionAttempt);
-    }
-    take(state.ownerDevices, std::move(changes.ownerDevices));
-    take(state.ownerDevicesAccountRequired, changes.ownerDevicesAccountRequired);
-    take(state.ownerDevicesLoading, changes.ownerDevicesLoading);
     take(state.selectedOwnerDeviceId, std::move(changes.selectedOwnerDeviceId));
-    take(state.sharedPlaybackStatus, changes.sharedPlaybackStatus);
     if (changes.clearPresence) {
         state.presence.reset();
     }

@@ -1,6 +1,7 @@
 #include "app/share_link/controller/share_controller_intents.h"
 
 #include "app/playback/current_play_model.h"
+#include "app/share_link/share_link_text.h"
 
 #include <cmath>
 
@@ -22,8 +23,8 @@ std::optional<QString> intentSongCatalogId(const apple::Song &song) {
 }
 
 std::optional<QString> intentSongIsrcKey(const apple::Song &song) {
-    return controller_identity::normalized(
-        song.attributes ? playback::currentPlayIsrcKey(song.attributes->isrc) : std::nullopt);
+    return normalizedSongText(song.attributes ? playback::currentPlayIsrcKey(song.attributes->isrc)
+                                              : std::nullopt);
 }
 
 std::optional<QString> intentSongName(const apple::Song &song) {
@@ -61,17 +62,6 @@ std::optional<QString> intentQueueNameOf(const CurrentPlayViewModel &model) {
     return model.currentPlayModel ? model.currentPlayModel->name() : std::nullopt;
 }
 
-std::optional<QString> intentTrimmedName(const std::optional<QString> &name) {
-    if (!name) {
-        return std::nullopt;
-    }
-    QString trimmed = name->trimmed();
-    if (trimmed.isEmpty()) {
-        return std::nullopt;
-    }
-    return trimmed;
-}
-
 bool intentPositionsDiffer(const std::optional<double> &a, const std::optional<double> &b) {
     return a && b && std::fabs(*a - *b) >= 0.5;
 }
@@ -102,8 +92,8 @@ intentQueueIntent(const CurrentPlayViewModel &desired, const CurrentPlayViewMode
         PlayableQueueBuilder::rotationOffset(snapshot.queue, canonical);
     const bool shuffleChanged =
         desired.shuffleState.has_value() && desired.shuffleState != current.shuffleState;
-    const std::optional<QString> desiredName = intentTrimmedName(intentQueueNameOf(desired));
-    const bool nameChanged = desiredName != intentTrimmedName(intentQueueNameOf(current));
+    const std::optional<QString> desiredName = trimmedText(intentQueueNameOf(desired));
+    const bool nameChanged = desiredName != trimmedText(intentQueueNameOf(current));
     if (intentStationLock(desired, snapshot) || canonical.empty() ||
         (rotation && !shuffleChanged && !nameChanged)) {
         return std::nullopt;
@@ -208,17 +198,6 @@ const SharedPlaybackControllerIntent &SharedPlaybackControllerIntent::pause() {
 
 namespace controller_identity {
 
-std::optional<QString> normalized(const std::optional<QString> &text) {
-    if (!text) {
-        return std::nullopt;
-    }
-    QString value = text->trimmed().toLower();
-    if (value.isEmpty()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 QString songIdentity(const apple::SongPtr &song) {
     if (!song) {
         return QStringLiteral("metadata:|");
@@ -226,30 +205,31 @@ QString songIdentity(const apple::SongPtr &song) {
     if (const std::optional<QString> isrc = intentSongIsrcKey(*song)) {
         return QStringLiteral("isrc:") + *isrc;
     }
-    if (const std::optional<QString> catalog = normalized(intentSongCatalogId(*song))) {
+    if (const std::optional<QString> catalog = normalizedSongText(intentSongCatalogId(*song))) {
         return QStringLiteral("catalog:") + *catalog;
     }
-    return QStringLiteral("metadata:") + normalized(intentSongName(*song)).value_or(QString()) +
-           QLatin1Char('|') + normalized(intentSongArtist(*song)).value_or(QString());
+    return QStringLiteral("metadata:") +
+           normalizedSongText(intentSongName(*song)).value_or(QString()) + QLatin1Char('|') +
+           normalizedSongText(intentSongArtist(*song)).value_or(QString());
 }
 
 bool sameSong(const apple::SongPtr &a, const apple::SongPtr &b) {
     if (!a || !b) {
         return false;
     }
-    const std::optional<QString> catalogA = normalized(intentSongCatalogId(*a));
-    if (catalogA && catalogA == normalized(intentSongCatalogId(*b))) {
+    const std::optional<QString> catalogA = normalizedSongText(intentSongCatalogId(*a));
+    if (catalogA && catalogA == normalizedSongText(intentSongCatalogId(*b))) {
         return true;
     }
     const std::optional<QString> isrcA = intentSongIsrcKey(*a);
     if (isrcA && isrcA == intentSongIsrcKey(*b)) {
         return true;
     }
-    const std::optional<QString> nameA = normalized(intentSongName(*a));
-    if (!nameA || nameA != normalized(intentSongName(*b))) {
+    const std::optional<QString> nameA = normalizedSongText(intentSongName(*a));
+    if (!nameA || nameA != normalizedSongText(intentSongName(*b))) {
         return false;
     }
-    return normalized(intentSongArtist(*a)) == normalized(intentSongArtist(*b));
+    return normalizedSongText(intentSongArtist(*a)) == normalizedSongText(intentSongArtist(*b));
 }
 
 std::optional<int> cyclicSongProjectionOffset(const std::vector<apple::SongPtr> &base,

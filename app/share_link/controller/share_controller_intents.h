@@ -71,8 +71,6 @@ deriveSharedPlaybackControllerIntent(const SharedPlaybackControllerDomains &doma
 controllerDomainForIntent(shared_playback::SharedPlaybackCommandType type);
 
 namespace controller_identity {
-// Trimmed and lower-cased; none when empty.
-[[nodiscard]] std::optional<QString> normalized(const std::optional<QString> &text);
 // "isrc:<key>", else "catalog:<id>", else "metadata:<name>|<artist>".
 [[nodiscard]] QString songIdentity(const apple::SongPtr &song);
 // Catalogue id first, then ISRC, then name with artist.

@@ -30,64 +30,52 @@ std::optional<QString> isrcKeyOf(const std::optional<NowPlayingItem> &item) {
     return item ? playback::currentPlayIsrcKey(item->isrc) : std::nullopt;
 }
 
+// A read of the system player: nothing in remote-control mode, without a
+// player, or when the read fails (logged under the call's name).
+template <typename T, typename Read>
+QCoro::Task<std::optional<T>> guardedNativeRead(ShareRoleContext *context, QString call,
+                                                Read read) {
+    if (context->isRemoteControlMode()) {
+        co_return std::nullopt;
+    }
+    services::common::AudioService *audio = context->currentPlayBloc()->deps().audio;
+    if (audio == nullptr) {
+        co_return std::nullopt;
+    }
+    try {
+        std::optional<T> value = co_await read(*audio);
+        co_return value;
+    } catch (...) {
+        context->log().w(call + QStringLiteral(" failed: ") + errorText(std::current_exception()),
+                         log_text::tag());
+    }
+    co_return std::nullopt;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<NowPlayingItem>> ShareHostRole::safeNowPlayingItem() {
-    if (context_.isRemoteControlMode()) {
-        co_return std::nullopt;
-    }
-    services::common::AudioService *audio = context_.currentPlayBloc()->deps().audio;
-    if (audio == nullptr) {
-        co_return std::nullopt;
-    }
-    try {
-        std::optional<NowPlayingItem> item = co_await audio->nowPlayingAsync();
-        co_return item;
-    } catch (...) {
-        context_.log().w(QStringLiteral("nowPlayingAsync failed: ") +
-                             errorText(std::current_exception()),
-                         log_text::tag());
-    }
-    co_return std::nullopt;
+    const auto read = [](services::common::AudioService &audio) { return audio.nowPlayingAsync(); };
+    std::optional<NowPlayingItem> item = co_await guardedNativeRead<NowPlayingItem>(
+        &context_, QStringLiteral("nowPlayingAsync"), read);
+    co_return item;
 }
 
 QCoro::Task<std::optional<PlayerStateType>> ShareHostRole::safeNativePlayerState() {
-    if (context_.isRemoteControlMode()) {
-        co_return std::nullopt;
-    }
-    services::common::AudioService *audio = context_.currentPlayBloc()->deps().audio;
-    if (audio == nullptr) {
-        co_return std::nullopt;
-    }
-    try {
-        // Always fresh: a cached state may be a second old.
-        const PlayerStateType native = co_await audio->currentPlayerStateAsync(true);
-        co_return native;
-    } catch (...) {
-        context_.log().w(QStringLiteral("currentPlayerStateAsync failed: ") +
-                             errorText(std::current_exception()),
-                         log_text::tag());
-    }
-    co_return std::nullopt;
+    // Always fresh: a cached state may be a second old.
+    const auto read = [](services::common::AudioService &audio) {
+        return audio.currentPlayerStateAsync(true);
+    };
+    std::optional<PlayerStateType> native = co_await guardedNativeRead<PlayerStateType>(
+        &context_, QStringLiteral("currentPlayerStateAsync"), read);
+    co_return native;
 }
 
 QCoro::Task<std::optional<RepeatState>> ShareHostRole::safeNativeRepeatState() {
-    if (context_.isRemoteControlMode()) {
-        co_return std::nullopt;
-    }
-    services::common::AudioService *audio = context_.currentPlayBloc()->deps().audio;
-    if (audio == nullptr) {
-        co_return std::nullopt;
-    }
-    try {
-        const RepeatState repeat = co_await audio->getRepeatMode();
-        co_return repeat;
-    } catch (...) {
-        context_.log().w(QStringLiteral("getRepeatMode failed: ") +
-                             errorText(std::current_exception()),
-                         log_text::tag());
-    }
-    co_return std::nullopt;
+    const auto read = [](services::common::AudioService &audio) { return audio.getRepeatMode(); };
+    std::optional<RepeatState> repeat =
+        co_await guardedNativeRead<RepeatState>(&context_, QStringLiteral("getRepeatMode"), read);
+    co_return repeat;
 }
 
 QCoro::Task<std::optional<double>>

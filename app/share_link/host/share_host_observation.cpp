@@ -5,6 +5,7 @@
 #include "app/share_link/host/host_observation_run.h"
 #include "app/share_link/host/share_host_role.h"
 #include "app/share_link/share_link_log.h"
+#include "app/share_link/share_link_text.h"
 #include "app/share_link/share_role_context.h"
 #include "app/share_link/shared_position_math.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
@@ -22,17 +23,6 @@ namespace lirva::app::share_link {
 namespace {
 
 using shared_playback::SharedPlaybackCommandType;
-
-std::optional<QString> nonEmptyQueueName(const std::optional<QString> &name) {
-    if (!name) {
-        return std::nullopt;
-    }
-    QString trimmed = name->trimmed();
-    if (trimmed.isEmpty()) {
-        return std::nullopt;
-    }
-    return trimmed;
-}
 
 bool isType(const std::optional<PendingPlaybackCommand> &pending, SharedPlaybackCommandType type) {
     return pending && pending->command.type == type;
@@ -548,7 +538,7 @@ void ShareHostRole::buildObservation(HostObservationRun &run) {
     if (rating && (*rating == 1 || *rating == -1)) {
         observation.authorRating = rating;
     }
-    observation.queueName = nonEmptyQueueName(data.currentPlayModel->name());
+    observation.queueName = trimmedText(data.currentPlayModel->name());
     observation.stationId = data.stationId;
     observation.stationTitle = data.stationTitle;
     observation.stationSearchPaused = false;

@@ -1,5 +1,7 @@
 #include "app/share_link/host/shared_native_next.h"
 
+#include "app/share_link/playable_queue_builder.h"
+
 #include "utils/scheduler.h"
 
 #include <algorithm>
@@ -14,20 +16,9 @@ using shared_playback::SharedQueueItem;
 constexpr int kNativeNextReads = 3;
 constexpr qint64 kNativeNextReadGapMs = 100;
 
-std::optional<QString> nextNormalizedText(const std::optional<QString> &text) {
-    if (!text) {
-        return std::nullopt;
-    }
-    QString value = text->trimmed().toLower();
-    if (value.isEmpty()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 bool nextSame(const std::optional<QString> &a, const std::optional<QString> &b) {
-    const std::optional<QString> first = nextNormalizedText(a);
-    return first.has_value() && first == nextNormalizedText(b);
+    const std::optional<QString> first = normalizedSongText(a);
+    return first.has_value() && first == normalizedSongText(b);
 }
 
 bool nextUniqueMatches(const std::vector<SharedQueueItem> &queue,
@@ -42,16 +33,16 @@ bool nextHasUniqueNativeIdentity(const std::vector<SharedQueueItem> &queue,
         })) {
         return true;
     }
-    if (const std::optional<QString> isrc = nextNormalizedText(target.isrc)) {
+    if (const std::optional<QString> isrc = normalizedSongText(target.isrc)) {
         return nextUniqueMatches(queue, [&isrc](const SharedQueueItem &item) {
-            return nextNormalizedText(item.isrc) == isrc;
+            return normalizedSongText(item.isrc) == isrc;
         });
     }
-    if (const std::optional<QString> name = nextNormalizedText(target.name)) {
-        const std::optional<QString> artist = nextNormalizedText(target.artistName);
+    if (const std::optional<QString> name = normalizedSongText(target.name)) {
+        const std::optional<QString> artist = normalizedSongText(target.artistName);
         return nextUniqueMatches(queue, [&name, &artist](const SharedQueueItem &item) {
-            return nextNormalizedText(item.name) == name &&
-                   nextNormalizedText(item.artistName) == artist;
+            return normalizedSongText(item.name) == name &&
+                   normalizedSongText(item.artistName) == artist;
         });
     }
     return false;
@@ -63,31 +54,31 @@ bool nextMatchesUniqueTarget(const std::vector<SharedQueueItem> &queue,
     if (!native) {
         return false;
     }
-    const std::optional<QString> id = nextNormalizedText(native->id);
-    if (id && id == nextNormalizedText(target.catalogId) &&
+    const std::optional<QString> id = normalizedSongText(native->id);
+    if (id && id == normalizedSongText(target.catalogId) &&
         nextUniqueMatches(queue, [&id](const SharedQueueItem &item) {
-            return nextNormalizedText(item.catalogId) == id;
+            return normalizedSongText(item.catalogId) == id;
         })) {
         return true;
     }
-    const std::optional<QString> isrc = nextNormalizedText(native->isrc);
-    if (isrc && isrc == nextNormalizedText(target.isrc) &&
+    const std::optional<QString> isrc = normalizedSongText(native->isrc);
+    if (isrc && isrc == normalizedSongText(target.isrc) &&
         nextUniqueMatches(queue, [&isrc](const SharedQueueItem &item) {
-            return nextNormalizedText(item.isrc) == isrc;
+            return normalizedSongText(item.isrc) == isrc;
         })) {
         return true;
     }
-    const std::optional<QString> title = nextNormalizedText(native->title);
-    if (!title || title != nextNormalizedText(target.name)) {
+    const std::optional<QString> title = normalizedSongText(native->title);
+    if (!title || title != normalizedSongText(target.name)) {
         return false;
     }
-    const std::optional<QString> artist = nextNormalizedText(native->artist);
-    if (artist && artist != nextNormalizedText(target.artistName)) {
+    const std::optional<QString> artist = normalizedSongText(native->artist);
+    if (artist && artist != normalizedSongText(target.artistName)) {
         return false;
     }
     return nextUniqueMatches(queue, [&title, &artist](const SharedQueueItem &item) {
-        return nextNormalizedText(item.name) == title &&
-               (!artist || nextNormalizedText(item.artistName) == artist);
+        return normalizedSongText(item.name) == title &&
+               (!artist || normalizedSongText(item.artistName) == artist);
     });
 }
 

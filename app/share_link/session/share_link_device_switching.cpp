@@ -162,6 +162,32 @@ QCoro::Task<void> finishOwnerDeviceActivationInBackground(
     bloc->add(std::move(event));
 }
 
+// The connection answered: the switch ends here, to be shown while the
+// coordinator's connection completes in the background. False when the
+// bloc closed or the event ended meanwhile (nothing is to be shown).
+QCoro::Task<bool> handOverAnsweredSwitch(ShareLinkBloc *bloc, bloc::Emitter<ShareLinkState> emitter,
+                                         std::shared_ptr<const bool> alive,
+                                         std::shared_ptr<playback::CurrentPlayManager> manager,
+                                         QString deviceId,
+                                         std::shared_ptr<playback::CurrentPlayBloc> previousBloc,
+                                         std::optional<QString> previousId,
+                                         SharedPlaybackDeviceSession answer) {
+    if (!*alive) {
+        co_return false;
+    }
+    OwnerDeviceActivation activation =
+        co_await beginOwnerDeviceSessionActivation(bloc, answer, previousBloc);
+    if (!*alive) {
+        co_return false;
+    }
+    manager->endDeviceSwitch();
+    bloc->session().setSessionTransitionInProgress(false);
+    utils::spawn(finishOwnerDeviceActivationInBackground(
+        bloc, alive, std::move(activation.ready), activation.restoreLocalPlayback,
+        std::move(deviceId), std::move(previousBloc), std::move(previousId), std::move(answer)));
+    co_return !emitter.isDone();
+}
+
 } // namespace
 
 QCoro::Task<void>
@@ -207,20 +233,9 @@ SelectOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
         }
         answer = co_await switchApi(bloc)->connectOwnerDevice(deviceId,
                                                               SharedPlaybackLocalMode::remoteOnly);
-        if (!*alive) {
-            co_return;
-        }
-        OwnerDeviceActivation activation =
-            co_await beginOwnerDeviceSessionActivation(&bloc, *answer, previousBloc);
-        if (!*alive) {
-            co_return;
-        }
-        manager->endDeviceSwitch();
-        bloc.session().setSessionTransitionInProgress(false);
-        utils::spawn(finishOwnerDeviceActivationInBackground(
-            &bloc, alive, std::move(activation.ready), activation.restoreLocalPlayback, deviceId,
-            previousBloc, previousId, *answer));
-        if (emitter.isDone()) {
+        const bool handedOver = co_await handOverAnsweredSwitch(
+            &bloc, emitter, alive, manager, deviceId, previousBloc, previousId, *answer);
+        if (!handedOver) {
             co_return;
         }
         const shared_playback::ShareSessionContext &context = *answer->context;
@@ -315,20 +330,9 @@ SelectFamilyPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
         }
         answer = co_await switchApi(bloc)->connectFamilyDevice(relationshipId, deviceId,
                                                                SharedPlaybackLocalMode::remoteOnly);
-        if (!*alive) {
-            co_return;
-        }
-        OwnerDeviceActivation activation =
-            co_await beginOwnerDeviceSessionActivation(&bloc, *answer, previousBloc);
-        if (!*alive) {
-            co_return;
-        }
-        manager->endDeviceSwitch();
-        bloc.session().setSessionTransitionInProgress(false);
-        utils::spawn(finishOwnerDeviceActivationInBackground(
-            &bloc, alive, std::move(activation.ready), activation.restoreLocalPlayback, deviceId,
-            previousBloc, previousId, *answer));
-        if (emitter.isDone()) {
+        const bool handedOver = co_await handOverAnsweredSwitch(
+            &bloc, emitter, alive, manager, deviceId, previousBloc, previousId, *answer);
+        if (!handedOver) {
             co_return;
         }
         const shared_playback::ShareSessionContext &context = *answer->context;

@@ -116,6 +116,22 @@ QCoro::Task<void> closeShareSession(ShareLinkBloc &bloc, CloseSink sink,
 
 // --- create ---
 
+// A create that failed, shown on `base`: an account-required answer leaves
+// no invitations, any other failure is the error to show. Whether it was
+// the account-required one.
+bool emitCreateFailure(const ShareLinkBloc &bloc, const bloc::Emitter<ShareLinkState> &emitter,
+                       const ShareLinkState &base, const std::exception_ptr &failure) {
+    if (isAccountRequired(failure)) {
+        emitter(base.copyWithoutError({.isLoading = false,
+                                       .myLinks = std::vector<ShareLink>(),
+                                       .myLinksAccountRequired = true}));
+        return true;
+    }
+    emitter(base.copyWith({.error = shareTexts(bloc).shareCreateError(shareLinkErrorText(failure)),
+                           .isLoading = false}));
+    return false;
+}
+
 // An invitation played by this computer's personal session.
 QCoro::Task<void> createOnPersonalSession(ShareLinkBloc &bloc,
                                           bloc::Emitter<ShareLinkState> emitter, ShareLink personal,
@@ -151,15 +167,7 @@ QCoro::Task<void> createOnPersonalSession(ShareLinkBloc &bloc,
              QStringLiteral("Playback-device invitation create failed: ") +
                  sessionEventErrorText(failure),
              failure);
-    if (isAccountRequired(failure)) {
-        emitter(bloc.state().copyWithoutError({.isLoading = false,
-                                               .myLinks = std::vector<ShareLink>(),
-                                               .myLinksAccountRequired = true}));
-    } else {
-        emitter(bloc.state().copyWith(
-            {.error = shareTexts(bloc).shareCreateError(shareLinkErrorText(failure)),
-             .isLoading = false}));
-    }
+    emitCreateFailure(bloc, emitter, bloc.state(), failure);
     co_return;
 }
 
@@ -229,14 +237,9 @@ QCoro::Task<void> createHostedSession(ShareLinkBloc &bloc, bloc::Emitter<ShareLi
         }
     }
     const ShareLinkState base = attached ? bloc.state().clearSession() : bloc.state();
-    if (isAccountRequired(failure)) {
-        emitter(base.copyWithoutError({.isLoading = false,
-                                       .myLinks = std::vector<ShareLink>(),
-                                       .myLinksAccountRequired = true}));
+    if (emitCreateFailure(bloc, emitter, base, failure)) {
         co_return;
     }
-    emitter(base.copyWith({.error = shareTexts(bloc).shareCreateError(shareLinkErrorText(failure)),
-                           .isLoading = false}));
     if (!emitter.isDone()) {
         // Back to the personal session.
         bloc.add(std::make_shared<RegisterOwnerPlaybackDeviceEvent>(true));

@@ -27,25 +27,30 @@ nowPlayingText(const std::optional<api::models::OwnerPlaybackNowPlayingDto> &now
     return artist.isEmpty() ? song : song + QStringLiteral(" — ") + artist;
 }
 
-OwnerDeviceView ownerDeviceView(const api::models::OwnerPlaybackDeviceDto &device) {
-    OwnerDeviceView view;
+namespace {
+
+// What an owner's and a family member's device rows both show.
+template <typename View, typename Device>
+View commonDeviceView(const Device &device) {
+    View view;
     view.deviceId = trimmed(device.deviceId);
     view.name = trimmed(device.name);
     view.platform = device.platform;
-    view.thisComputer = device.isCurrentDevice.value_or(false);
     view.available = device.isAvailable.value_or(false);
     view.nowPlaying = nowPlayingText(device.nowPlaying);
     return view;
 }
 
-FamilyDeviceView familyDeviceView(const api::models::FamilyPlaybackDeviceDto &device) {
-    FamilyDeviceView view;
-    view.deviceId = trimmed(device.deviceId);
-    view.name = trimmed(device.name);
-    view.platform = device.platform;
-    view.available = device.isAvailable.value_or(false);
-    view.nowPlaying = nowPlayingText(device.nowPlaying);
+} // namespace
+
+OwnerDeviceView ownerDeviceView(const api::models::OwnerPlaybackDeviceDto &device) {
+    OwnerDeviceView view = commonDeviceView<OwnerDeviceView>(device);
+    view.thisComputer = device.isCurrentDevice.value_or(false);
     return view;
+}
+
+FamilyDeviceView familyDeviceView(const api::models::FamilyPlaybackDeviceDto &device) {
+    return commonDeviceView<FamilyDeviceView>(device);
 }
 
 } // namespace lirva::app::share_link
