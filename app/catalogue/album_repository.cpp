@@ -15,12 +15,6 @@ namespace {
 
 const QString kAlbumRepositoryTag = QStringLiteral("AlbumProvider");
 
-// What the cache's thread makes of a stored album row.
-struct StoredAlbum {
-    std::optional<apple::Album> album;
-    QStringList genreNames;
-};
-
 } // namespace
 
 AlbumRepository::AlbumRepository(cache::DriftManager &cache, utils::Logger &logger)
@@ -58,31 +52,18 @@ QCoro::Task<std::optional<apple::Album>> AlbumRepository::getAlbumCacheAsync(QSt
     }
     // A long album is hundreds of songs: it is built off the UI thread, in
     // the cache's own job that reads and parses it, so the parsed JSON never
-    // waits for another thread to take it up. The job touches nothing of the
-    // UI thread's: it collects the songs' genre names for the app's sink.
-    // The decoder and the task are named locals: g++ 12 destroys a lambda
-    // built inside a co_await expression twice (its captured storefront text
-    // was released once too often, and the heap corrupted).
-    const bool collectGenres = apple::GenreNameSink::app() != nullptr;
-    auto decode = [storeFront, collectGenres](const apple::Json &map) {
-        CollectedGenreNames genres;
-        apple::ReadContext context = storeFrontReadContext(storeFront);
-        context.genres = collectGenres ? &genres : nullptr;
-        StoredAlbum result{apple::Album::fromMap(map, context), {}};
-        result.genreNames = genres.take();
-        return result;
-    };
+    // waits for another thread to take it up.
+    auto decode = genreCollectingDecoder<apple::Album>(
+        storeFront, [](const apple::Json &map, const apple::ReadContext &context) {
+            return apple::Album::fromMap(map, context);
+        });
     auto reading = m_cache.getDecodedItemAsync(key, std::move(decode));
-    StoredAlbum read = co_await std::move(reading);
-    if (!read.genreNames.isEmpty()) {
-        if (apple::GenreNameSink *sink = apple::GenreNameSink::app()) {
-            sink->add(read.genreNames);
-        }
+    StoredWithGenres<apple::Album> read = co_await std::move(reading);
+    std::optional<apple::Album> album = std::move(read).deliverGenres();
+    if (const std::shared_ptr<Kept> still = kept.lock(); still && album) {
+        still->keep(key, *album);
     }
-    if (const std::shared_ptr<Kept> still = kept.lock(); still && read.album) {
-        still->keep(key, *read.album);
-    }
-    co_return std::move(read.album);
+    co_return album;
 }
 
 QCoro::Task<std::vector<std::optional<apple::Album>>>

@@ -33,12 +33,6 @@ apple::Json playlistRepositoryStored(const apple::Playlist &playlist) {
     return map;
 }
 
-// What the cache's thread makes of a stored playlist row.
-struct StoredPlaylist {
-    std::optional<apple::Playlist> playlist;
-    QStringList genreNames;
-};
-
 } // namespace
 
 PlaylistDetailRepository::PlaylistDetailRepository(cache::DriftManager &cache,
@@ -96,30 +90,17 @@ PlaylistDetailRepository::getPlaylistCacheAsync(QString id, std::optional<QStrin
         // row's text nor the parsed JSON goes to another thread (reading the
         // text for a second job to parse and build, which then freed the
         // parsed JSON before the playlist went back, was most of the open).
-        // The job touches nothing of the UI thread's: it collects the songs'
-        // genre names for the app's sink. The decoder and the task are named
-        // locals (see the album repository: g++ 12 destroys a lambda built
-        // inside a co_await expression twice).
-        const bool collectGenres = apple::GenreNameSink::app() != nullptr;
-        auto decode = [sf, collectGenres](const apple::Json &map) {
-            CollectedGenreNames genres;
-            apple::ReadContext context = storeFrontReadContext(sf);
-            context.genres = collectGenres ? &genres : nullptr;
-            StoredPlaylist result{apple::Playlist::fromMap(map, context), {}};
-            result.genreNames = genres.take();
-            return result;
-        };
+        auto decode = genreCollectingDecoder<apple::Playlist>(
+            sf, [](const apple::Json &map, const apple::ReadContext &context) {
+                return apple::Playlist::fromMap(map, context);
+            });
         auto reading = m_cache.getDecodedItemAsync(rowKey, std::move(decode));
-        StoredPlaylist read = co_await std::move(reading);
-        if (!read.genreNames.isEmpty()) {
-            if (apple::GenreNameSink *sink = apple::GenreNameSink::app()) {
-                sink->add(read.genreNames);
-            }
+        StoredWithGenres<apple::Playlist> read = co_await std::move(reading);
+        std::optional<apple::Playlist> playlist = std::move(read).deliverGenres();
+        if (playlist) {
+            m_remembered.keep(rowKey, *playlist);
         }
-        if (read.playlist) {
-            m_remembered.keep(rowKey, *read.playlist);
-        }
-        co_return std::move(read.playlist);
+        co_return playlist;
     } catch (const std::exception &error) {
         m_logger.e(QString::fromUtf8(error.what()), std::current_exception(),
                    kPlaylistRepositoryTag);
