@@ -5,6 +5,7 @@
 #include "app/apple/song/song_relationships.h"
 #include "app/catalogue/album_repository.h"
 #include "cache/feature_databases.h"
+#include "tests/app/catalogue/recording_genre_sink.h"
 #include "tests/support/run_task.h"
 #include "utils/logger.h"
 #include "utils/virtual_scheduler.h"
@@ -243,48 +244,6 @@ TEST_F(AlbumRepositoryTest, ASavedAlbumIsWhatTheNextReadGives) {
     EXPECT_EQ(album->attributes->name, std::optional<QString>(QStringLiteral("Renamed")));
 }
 
-// The app's genre filter as the reads see it: it tells the names it was
-// handed while it was the app's sink from those it was handed after the app
-// took it out (when the real one may be gone), and on which thread.
-class AlbumRepositoryTestGenres final : public apple::GenreNameSink {
-public:
-    AlbumRepositoryTestGenres() { apple::GenreNameSink::setApp(this); }
-    ~AlbumRepositoryTestGenres() override { takeOut(); }
-
-    void takeOut() {
-        apple::GenreNameSink::setApp(nullptr);
-        const std::lock_guard lock(m_mutex);
-        m_installed = false;
-    }
-
-    void add(const QStringList &names) override {
-        const std::lock_guard lock(m_mutex);
-        (m_installed ? m_received : m_afterTakenOut).append(names);
-        m_offThread = m_offThread || QThread::currentThread() != m_thread;
-    }
-
-    [[nodiscard]] QStringList received() {
-        const std::lock_guard lock(m_mutex);
-        return m_received;
-    }
-    [[nodiscard]] QStringList afterTakenOut() {
-        const std::lock_guard lock(m_mutex);
-        return m_afterTakenOut;
-    }
-    [[nodiscard]] bool offThread() {
-        const std::lock_guard lock(m_mutex);
-        return m_offThread;
-    }
-
-private:
-    std::mutex m_mutex;
-    QThread *const m_thread = QThread::currentThread();
-    bool m_installed = true;
-    bool m_offThread = false;
-    QStringList m_received;
-    QStringList m_afterTakenOut;
-};
-
 // Holds the cache's thread on a job of its own until released (or the test
 // ends), so that a read started meanwhile is still on that thread.
 class AlbumRepositoryTestGate {
@@ -310,7 +269,7 @@ private:
 
 TEST_F(AlbumRepositoryTest, TheSongsGenreNamesReachTheAppsSinkOnceOnItsOwnThread) {
     storeText(QStringLiteral("gb.1440"), kFullAlbum);
-    AlbumRepositoryTestGenres genres;
+    test::RecordingGenreSink genres;
     ASSERT_TRUE(read(QStringLiteral("gb.1440")).has_value());
     // The album's own genres are not a song's.
     EXPECT_EQ(genres.received(), QStringList{QStringLiteral("Pop")});
@@ -319,7 +278,7 @@ TEST_F(AlbumRepositoryTest, TheSongsGenreNamesReachTheAppsSinkOnceOnItsOwnThread
 
 TEST_F(AlbumRepositoryTest, ASinkTakenOutWhileTheRowIsOnTheCachesThreadIsNotCalled) {
     storeText(QStringLiteral("gb.1440"), kFullAlbum);
-    AlbumRepositoryTestGenres genres;
+    test::RecordingGenreSink genres;
     AlbumRepositoryTestGate gate(*db);
     auto reading = repository->getAlbumCacheAsync(QStringLiteral("gb.1440"), QStringLiteral("gb"));
     // The app quits (or its filter goes) while the read waits: the sink goes.

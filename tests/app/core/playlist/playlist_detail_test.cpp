@@ -4,6 +4,7 @@
 #include "app/catalogue/playlist_author.h"
 #include "app/catalogue/playlist_detail_bloc.h"
 #include "app/catalogue/user_playlist.h"
+#include "tests/app/catalogue/recording_genre_sink.h"
 #include "tests/app/core/playlist/playlist_test_support.h"
 #include "utils/shared_completion.h"
 
@@ -495,34 +496,8 @@ TEST_F(PlaylistDetailProviderTest, APlaylistReadAgainHasSongsOfItsOwnAndGoesWith
     EXPECT_EQ(requests(id), 2);
 }
 
-// The app's genre filter as a read from the stored row sees it: the names
-// it was handed, and whether any came on another thread than its own.
-class PlaylistDetailTestGenres final : public apple::GenreNameSink {
-public:
-    PlaylistDetailTestGenres() { apple::GenreNameSink::setApp(this); }
-    ~PlaylistDetailTestGenres() override { apple::GenreNameSink::setApp(nullptr); }
-
-    void add(const QStringList &names) override {
-        const std::lock_guard lock(m_mutex);
-        m_received.append(names);
-        m_offThread = m_offThread || QThread::currentThread() != m_thread;
-    }
-    [[nodiscard]] QStringList received() {
-        const std::lock_guard lock(m_mutex);
-        return m_received;
-    }
-    [[nodiscard]] bool offThread() {
-        const std::lock_guard lock(m_mutex);
-        return m_offThread;
-    }
-
-private:
-    std::mutex m_mutex;
-    QThread *const m_thread = QThread::currentThread();
-    bool m_offThread = false;
-    QStringList m_received;
-};
-
+// A read from the stored row hands the app's genre filter each name once,
+// on the filter's own thread.
 TEST_F(PlaylistDetailProviderTest, AStoredPlaylistsGenreNamesReachTheAppsSinkOnceOnItsOwnThread) {
     const QString id = QString::fromLatin1(kLong);
     ASSERT_EQ(test::runTaskAdvancing(provider->getPlaylistsByIdAsync({id}), scheduler).size(), 1U);
@@ -530,7 +505,7 @@ TEST_F(PlaylistDetailProviderTest, AStoredPlaylistsGenreNamesReachTheAppsSinkOnc
     // The first visit of a session: a repository that has read nothing yet.
     catalogue::PlaylistDetailRepository fresh(
         *db, [] { return QStringLiteral("us"); }, logger);
-    PlaylistDetailTestGenres genres;
+    test::RecordingGenreSink genres;
     const std::optional<apple::Playlist> stored =
         test::runTaskAdvancing(fresh.getPlaylistCacheAsync(id), scheduler);
     ASSERT_TRUE(stored);
