@@ -74,6 +74,10 @@ public:
 
     [[nodiscard]] const State &state() const { return state_; }
     [[nodiscard]] bool isClosed() const { return *core_->closed; }
+    // True while a sequential handler runs or an event waits for its turn;
+    // events still held by a gate (a throttle window) and concurrent
+    // handlers do not count.
+    [[nodiscard]] bool isBusy() const { return core_->draining || !core_->queue.empty(); }
     // False once the bloc is being destroyed: work that may outlive it (a
     // spawned coroutine, a callback) holds this token and checks it after
     // every suspension before touching the bloc.

@@ -101,6 +101,10 @@ public:
             scheduler.advance(1);
             QCoreApplication::processEvents();
         }
+        // Writes run one after another on the database's worker: the next
+        // is queued only once the one before has landed, so wait for the
+        // bloc's whole queue, not for one round trip to the database.
+        lirva::test::pumpUntil([this]() { return !yearBloc->isBusy(); }, scheduler);
         lirva::test::runTask(settingsDb->containsKeyAsync(QStringLiteral("settle")));
         lirva::test::pumpUntil([this]() { return !yearBloc->state().isLoading(); }, scheduler);
         QCoreApplication::processEvents();
