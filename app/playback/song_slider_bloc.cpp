@@ -129,6 +129,7 @@ QCoro::Task<void> PositionSongSliderEvent::applyAsync(SongSliderBloc &bloc,
     }
     SongSliderPlayer &player = bloc.player();
     std::optional<double> position;
+    std::optional<double> length;
     if (player.isRemoteControlMode()) {
         position = player.remotePlaybackPosition();
     } else {
@@ -136,10 +137,22 @@ QCoro::Task<void> PositionSongSliderEvent::applyAsync(SongSliderBloc &bloc,
         if (emitter.isDone()) {
             co_return;
         }
+        // A song's length read while the player was still loading it is
+        // zero, and no later change may come to read it again: the tick
+        // asks until the player knows, or the bar would stay at 0:00.
+        if (bloc.state().data() && bloc.state().data()->duration <= 0) {
+            length = co_await player.currentTrackDurationAsync();
+            if (emitter.isDone()) {
+                co_return;
+            }
+        }
     }
-    const std::optional<SongSliderModel> model = bloc.state().data();
+    std::optional<SongSliderModel> model = bloc.state().data();
     if (!model) {
         co_return;
+    }
+    if (length && *length > 0 && model->duration <= 0) {
+        model->duration = *length;
     }
     const double seconds = position.value_or(model->position.value_or(0));
     emitter(bloc.state().copyWithoutError(model->addPosition(seconds)));

@@ -210,6 +210,25 @@ TEST(SongSliderBloc, ATickWithoutAnAnswerKeepsTheLastPosition) {
     EXPECT_EQ(rig.position(), 42.0);
 }
 
+// The first song after a stop: the change read the player while it was
+// still loading the song, so its length was 0; the ticks learn it.
+TEST(SongSliderBloc, ALengthReadAsZeroWhileTheSongLoadedIsReadAgainByTheNextTick) {
+    SliderRig rig;
+    rig.start(0, 0);
+    rig.player.nativePosition = 5;
+    rig.player.nativeDuration = 30;
+    rig.add(std::make_shared<PositionSongSliderEvent>());
+    rig.run(0);
+    ASSERT_TRUE(rig.bloc.state().data());
+    EXPECT_EQ(*rig.bloc.state().data(), (SongSliderModel{5, 30}));
+    // Once known, a tick reads the position alone.
+    rig.player.nativeDuration = 0;
+    rig.player.nativePosition = 6;
+    rig.add(std::make_shared<PositionSongSliderEvent>());
+    rig.run(0);
+    EXPECT_EQ(*rig.bloc.state().data(), (SongSliderModel{6, 30}));
+}
+
 TEST(SongSliderBloc, InRemoteControlModeTheSliderAdvancesFromTheEstimateAndStopsAtTheEnd) {
     SliderRig rig;
     rig.player.remote = true;
