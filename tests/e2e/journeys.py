@@ -546,6 +546,12 @@ def playlist_from_tiles(desktop, ui):
     # The recommended playlists (home's, on a page of their own, where the
     # grid has them all in view): the tile opens the page, Play starts it.
     ui.press("push button", "For you")
+    # A group's title row plays the whole group: the new releases' albums,
+    # from the first track of the first of them.
+    ui.press("push button", "Play: New releases for you")
+    now_playing_title(ui, "Paper Lanterns")
+    ui.shot("group-playing")
+    ui.press("push button", "For you")
     ui.press("push button", "Road Trip")
     ui.find("label", "5 \u266a")
     ui.shot("from-home")

@@ -2,7 +2,7 @@
 
 #include "app/apple/common/resource.h"
 #include "app/apple/song/song.h"
-#include "app/catalogue/playlist_detail_bloc.h"
+#include "app/core/playback_adapters/current_play_resource_group.h"
 
 namespace lirva::app::core::artist {
 
@@ -20,32 +20,7 @@ QCoro::Task<void> ArtistGroupPlayback::stopAsync() {
 
 QCoro::Task<std::vector<apple::Song>>
 ArtistGroupPlayback::loadCollectionSourcesAsync(components::ResourceList resources) {
-    std::vector<apple::Song> songs;
-    catalogue::PlaylistResources collections;
-    for (const std::shared_ptr<const apple::Resource> &resource : resources) {
-        if (const auto *song = dynamic_cast<const apple::Song *>(resource.get())) {
-            // A copy: the queue never shares song objects with the page.
-            songs.push_back(*song);
-        } else if (resource) {
-            collections.push_back(resource);
-        }
-    }
-    if (collections.empty() || !m_deps.loader) {
-        co_return songs;
-    }
-    const std::shared_ptr<catalogue::PlaylistDetailBloc> bloc = m_deps.loader();
-    if (!bloc) {
-        co_return songs;
-    }
-    const std::vector<apple::SongPtr> loaded =
-        co_await catalogue::LoadPlaylistDetailEvent::loadCollectionSources(*bloc, collections);
-    bloc->close();
-    for (const apple::SongPtr &song : loaded) {
-        if (song) {
-            songs.push_back(*song);
-        }
-    }
-    co_return songs;
+    return playback_adapters::loadGroupSongsAsync(std::move(resources), m_deps.loader);
 }
 
 void ArtistGroupPlayback::playSongs(const QString &name, std::vector<apple::Song> songs,

@@ -2,11 +2,42 @@
 
 #include "app/apple/common/resource.h"
 #include "app/apple/song/song.h"
+#include "app/catalogue/playlist_detail_bloc.h"
 #include "app/playback/song_play_port.h"
 #include "app/services/common/audio_service.h"
 #include "app/services/common/play_control_service.h"
 
 namespace lirva::app::core::playback_adapters {
+
+QCoro::Task<std::vector<apple::Song>>
+loadGroupSongsAsync(components::ResourceList resources,
+                    std::function<std::shared_ptr<catalogue::PlaylistDetailBloc>()> makeBloc) {
+    std::vector<apple::Song> songs;
+    catalogue::PlaylistResources collections;
+    for (const std::shared_ptr<const apple::Resource> &resource : resources) {
+        if (const auto *song = dynamic_cast<const apple::Song *>(resource.get())) {
+            songs.push_back(*song);
+        } else if (resource) {
+            collections.push_back(resource);
+        }
+    }
+    if (collections.empty() || !makeBloc) {
+        co_return songs;
+    }
+    const std::shared_ptr<catalogue::PlaylistDetailBloc> bloc = makeBloc();
+    if (!bloc) {
+        co_return songs;
+    }
+    const std::vector<apple::SongPtr> loaded =
+        co_await catalogue::LoadPlaylistDetailEvent::loadCollectionSources(*bloc, collections);
+    bloc->close();
+    for (const apple::SongPtr &song : loaded) {
+        if (song) {
+            songs.push_back(*song);
+        }
+    }
+    co_return songs;
+}
 
 CurrentPlayResourceGroupPlayback::CurrentPlayResourceGroupPlayback(
     services::common::AudioService *audio, services::common::PlayControlService *playControl,

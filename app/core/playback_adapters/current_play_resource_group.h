@@ -14,12 +14,30 @@ namespace lirva::app::playback {
 class SongPlayPort;
 } // namespace lirva::app::playback
 
+namespace lirva::app::catalogue {
+class PlaylistDetailBloc;
+} // namespace lirva::app::catalogue
+
 namespace lirva::app::core::playback_adapters {
 
 // The play buttons of album and playlist groups, over current play: the
 // queue goes through the playback port and the now-playing page opens
 // through the play-control service. Loading the songs of the group
 // and the analytics event come from their own features through the hooks.
+// Makes a new playlist-detail bloc, the one road to the album and playlist
+// providers; registered by the playlists' feature, which owns that bloc.
+struct GroupCollectionBlocs {
+    std::function<std::shared_ptr<catalogue::PlaylistDetailBloc>()> make;
+};
+
+// The songs of a group, in its order: the songs among `resources` as they are
+// (copies: the queue never shares song objects with a page), then every
+// album's tracks and every playlist's tracks, loaded with one new bloc of
+// `makeBloc` that is closed after. Without a bloc only the songs are kept.
+[[nodiscard]] QCoro::Task<std::vector<apple::Song>>
+loadGroupSongsAsync(components::ResourceList resources,
+                    std::function<std::shared_ptr<catalogue::PlaylistDetailBloc>()> makeBloc);
+
 class CurrentPlayResourceGroupPlayback final : public components::ResourceGroupPlayback {
 public:
     struct Hooks {

@@ -11,6 +11,7 @@
 #include "app/catalogue/playlist_detail_provider.h"
 #include "app/catalogue/playlist_detail_repository.h"
 #include "app/catalogue/song_provider.h"
+#include "app/core/playback_adapters/current_play_resource_group.h"
 #include "app/core/playlist/playlist_pages.h"
 #include "app/library/library_conversion.h"
 #include "app/library/library_provider.h"
@@ -114,9 +115,14 @@ void PlaylistDetailDi::registerScreenBaseScope(ServiceContainer &container) {
 
 void PlaylistDetailDi::registerScreenUserScope(ServiceContainer &container,
                                                base::di::Environment environment) {
-    Q_UNUSED(container);
     Q_UNUSED(environment);
-    // Blocs are made through `bloc`, one per page.
+    // Blocs are made through `bloc`, one per page; the play buttons of album
+    // and playlist groups take one per play to load the group's tracks.
+    ServiceContainer *c = &container;
+    container.registerLazySingleton<playback_adapters::GroupCollectionBlocs>([c]() {
+        return std::make_shared<playback_adapters::GroupCollectionBlocs>(
+            playback_adapters::GroupCollectionBlocs{[c]() { return PlaylistDetailDi::bloc(*c); }});
+    });
 }
 
 std::shared_ptr<catalogue::PlaylistDetailProvider>
