@@ -398,6 +398,10 @@ def theme_and_language(desktop, ui):
     reach_home(ui)
     ui.press("push button", "Settings")
     ui.find("label", "LANGUAGE & REGION")
+    # The artist privacy the backend keeps, shown as two switches (not the
+    # section's error with its retry).
+    ui.find("check box", "Hide liked artists")
+    ui.find("check box", "Hide disliked artists")
     if page_is_dark(ui, "settings-light"):
         raise JourneyFailed("the app starts dark although the user never chose it")
     ui.press("check box", "Dark mode")

@@ -410,6 +410,20 @@ FakeHttpReply FakeServices::backend(const FakeHttpRequest &request) {
         // The songs the user already listened to: none, as nothing is kept.
         return FakeHttpReply::json("[]");
     }
+    if (rest == QStringLiteral("artist/privacy")) {
+        if (request.method == "POST") {
+            const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+            if (!body.is_object() || !body.value("hideLikes", Json()).is_boolean() ||
+                !body.value("hideDislikes", Json()).is_boolean()) {
+                return FakeHttpReply::json(R"({"errors":[{"status":"400"}]})", 400);
+            }
+            m_hideArtistLikes = body["hideLikes"].get<bool>();
+            m_hideArtistDislikes = body["hideDislikes"].get<bool>();
+        }
+        const Json privacy{{"hideLikes", m_hideArtistLikes},
+                           {"hideDislikes", m_hideArtistDislikes}};
+        return FakeHttpReply::json(QByteArray::fromStdString(privacy.dump()));
+    }
     if (rest == QStringLiteral("artist/rating/sync/v2")) {
         const Json body = Json::parse(request.body.toStdString(), nullptr, false);
         return FakeHttpReply::json(QByteArray::fromStdString(fakeArtistRatingSync(body).dump()));

@@ -171,6 +171,10 @@ private:
     QHash<QString, QString> m_boundAccounts;
     // Shared with the fixtures until changed, as every QHash is.
     QHash<QString, int> m_songRatings;
+    // Whether the user's artist likes and dislikes are hidden from others:
+    // shown until the app changes them, as for a new account.
+    bool m_hideArtistLikes = false;
+    bool m_hideArtistDislikes = false;
     FakePreviews m_previews;
 };
 

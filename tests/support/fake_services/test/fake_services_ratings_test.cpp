@@ -72,6 +72,22 @@ TEST_F(FakeRatingsTest, RatedSongsAreSeededAndFollowTheAppsRatings) {
     EXPECT_EQ(send("POST", QStringLiteral("songs/rating/add"), "not json").status, 400);
 }
 
+TEST_F(FakeRatingsTest, ArtistPrivacyIsShownUntilTheAppHidesIt) {
+    EXPECT_EQ(send("GET", QStringLiteral("artist/privacy")).body,
+              (Json{{"hideLikes", false}, {"hideDislikes", false}}));
+    const Answer set = send("POST", QStringLiteral("artist/privacy"),
+                            R"({"hideLikes": false, "hideDislikes": true})");
+    EXPECT_EQ(set.status, 200);
+    EXPECT_EQ(set.body, (Json{{"hideLikes", false}, {"hideDislikes", true}}));
+    EXPECT_EQ(send("GET", QStringLiteral("artist/privacy")).body,
+              (Json{{"hideLikes", false}, {"hideDislikes", true}}));
+    // What is not two flags changes nothing.
+    EXPECT_EQ(send("POST", QStringLiteral("artist/privacy"), R"({"hideLikes": "yes"})").status,
+              400);
+    EXPECT_EQ(send("GET", QStringLiteral("artist/privacy")).body,
+              (Json{{"hideLikes", false}, {"hideDislikes", true}}));
+}
+
 TEST_F(FakeRatingsTest, PlaysAreListedNewestFirstEachOnce) {
     for (const char *isrc : {"QZFKE2400001", "QZFKE2400002", "QZFKE2400001"}) {
         EXPECT_EQ(send("POST", QStringLiteral("songs/recent/add"),
