@@ -146,6 +146,37 @@ TEST_F(ShareLinkFollowerTest, AHostsSeekReachesTheFollowerAtOnce) {
     EXPECT_EQ(hostB.player.state().status, PlaybackStatus::Playing);
 }
 
+// The host's Next on the album's last song, repeat off: its player starts
+// that song again from the beginning, and the follower goes back with it at
+// once, not after the 6 s the host would wait for a Next that moves on.
+TEST_F(ShareLinkFollowerTest, AHostsNextOnTheLastSongTakesTheFollowerBackWithItAtOnce) {
+    hostAndJoin(ShareJoinMode::listen);
+    ASSERT_TRUE(bFollowsA()) << logs().toStdString();
+    for (const char *next : {"t1", "t2"}) {
+        a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+        ASSERT_TRUE(runUntil(
+            [this, next]() {
+                return entryOf(hostA.player) == QLatin1String(next) &&
+                       entryOf(hostB.player) == QLatin1String(next);
+            },
+            5'000))
+            << logs().toStdString();
+    }
+    a->run(8'000);
+    ASSERT_LT(positionGap(), 0.75);
+    ASSERT_GT(hostB.player.playbackTime(), 6.0);
+
+    a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+    a->run(300);
+    ASSERT_EQ(entryOf(hostA.player), QStringLiteral("t2"));
+    ASSERT_LT(hostA.player.playbackTime(), 1.0);
+    EXPECT_TRUE(runUntil([this]() { return positionGap() < 0.75; }, 2'000))
+        << hostA.player.playbackTime() << " vs " << hostB.player.playbackTime() << "\n"
+        << logs().toStdString();
+    EXPECT_EQ(entryOf(hostB.player), QStringLiteral("t2"));
+    EXPECT_EQ(hostB.player.state().status, PlaybackStatus::Playing);
+}
+
 TEST_F(ShareLinkFollowerTest, ARemoteControlsNextMovesTheHostToTheNextSong) {
     hostAndJoin(ShareJoinMode::remoteControl);
     ASSERT_EQ(b->bloc->state().controllerMode, ControllerMode::controlOnly);
