@@ -177,6 +177,51 @@ TEST_F(ShareLinkFollowerTest, AHostsNextOnTheLastSongTakesTheFollowerBackWithItA
     EXPECT_EQ(hostB.player.state().status, PlaybackStatus::Playing);
 }
 
+// B joins on A's second song, so B's player holds the list from there on,
+// round to its start: t1, t2, t0. A's song changes, the repeat's wrap from
+// the last song to the first among them, are moves of B's own player along
+// that list (each one native Next), never a new queue.
+TEST_F(ShareLinkFollowerTest, AFollowerWhosePlayerStartedMidListFollowsTheWrapNatively) {
+    const QString shortId = createOnA(SessionMode::Control);
+    ASSERT_FALSE(shortId.isEmpty());
+    playOnA();
+    a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+    ASSERT_TRUE(runUntil(
+        [this, shortId]() {
+            const auto *session = fakes.sharedSessions().sessionOfLink(shortId);
+            return entryOf(hostA.player) == QStringLiteral("t1") && session &&
+                   session->revision >= 2;
+        },
+        10'000))
+        << logs().toStdString();
+    a->run(1'000);
+    joinOnB(shortId, ShareJoinMode::listen);
+    ASSERT_TRUE(bFollowsA()) << logs().toStdString();
+    ASSERT_EQ(entryOf(hostB.player), QStringLiteral("t1"));
+    const int queues = int(hostB.player.callLog().count(QStringLiteral("setQueue")));
+
+    a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+    ASSERT_TRUE(runUntil([this]() { return entryOf(hostB.player) == QStringLiteral("t2"); }, 5'000))
+        << logs().toStdString();
+    // The wrap: A's player repeats the list.
+    hostA.player.setRepeatMode(host::platform::RepeatMode::All);
+    a->run(1'000);
+    a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+    ASSERT_TRUE(
+        runUntil([this]() { return entryOf(hostA.player) == QStringLiteral("t0"); }, 5'000));
+    EXPECT_TRUE(runUntil(
+        [this]() {
+            return entryOf(hostB.player) == QStringLiteral("t0") &&
+                   hostB.player.state().status == PlaybackStatus::Playing;
+        },
+        5'000))
+        << logs().toStdString();
+    a->run(2'000);
+    EXPECT_EQ(entryOf(hostB.player), QStringLiteral("t0"));
+    EXPECT_EQ(hostB.player.callLog().count(QStringLiteral("setQueue")), queues)
+        << hostB.player.callLog().join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(ShareLinkFollowerTest, ARemoteControlsNextMovesTheHostToTheNextSong) {
     hostAndJoin(ShareJoinMode::remoteControl);
     ASSERT_EQ(b->bloc->state().controllerMode, ControllerMode::controlOnly);
