@@ -243,6 +243,12 @@ void ShareControllerRole::onCurrentPlayTransition(const playback::CurrentPlayEve
             !before.data()) {
             return;
         }
+        if (!ShareHostRole::hostNextCanMove(*before.data())) {
+            // The player stays on this song (the host's forward starts it
+            // again, or it stops): what it does next is published at once.
+            host_.forgetPendingHostNext();
+            return;
+        }
         std::optional<NowPlayingItem> item = before.data()->nowPlayingItem;
         if (!item && before.data()->currentPlayModel) {
             if (const apple::SongPtr song = before.data()->currentPlayModel->currentSong()) {

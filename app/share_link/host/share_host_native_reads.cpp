@@ -200,6 +200,18 @@ void ShareHostRole::notePendingHostNext(std::optional<NowPlayingItem> item) {
         context_.currentPlayBloc()->nativeQueueProjectionGeneration()};
 }
 
+bool ShareHostRole::hostNextCanMove(const CurrentPlayViewModel &data) {
+    // A station and endless playback go on past the list's end; repeat all
+    // wraps to its start. Without a known place in a list, a move is assumed.
+    if (data.isStationPlayback() || data.infinitePlayback || data.repeatState == RepeatState::all ||
+        !data.currentPlayModel || !data.currentPlayModel->songs() ||
+        !data.currentPlayModel->current()) {
+        return true;
+    }
+    const int count = int(data.currentPlayModel->songs()->size());
+    return *data.currentPlayModel->current() < count - 1;
+}
+
 bool ShareHostRole::hostNextStillPending(const std::optional<NowPlayingItem> &item) {
     if (!pendingHostNext_) {
         return false;

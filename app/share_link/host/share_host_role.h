@@ -103,6 +103,11 @@ public:
     // A local Next not yet visible natively (set when the user presses Next
     // on the host): observations wait while the player still shows `item`.
     void notePendingHostNext(std::optional<NowPlayingItem> item);
+    // A Next pressed where it cannot move to another song (the list's last
+    // song, repeat off, no station and no endless playback): the player
+    // stays on that song, so nothing is awaited and an earlier wait ends.
+    void forgetPendingHostNext() { pendingHostNext_.reset(); }
+    [[nodiscard]] static bool hostNextCanMove(const CurrentPlayViewModel &data);
     [[nodiscard]] bool hostNextStillPending(const std::optional<NowPlayingItem> &item);
     // Looks up, in the background, the catalogue songs of the window's
     // entries that have none yet.

@@ -146,6 +146,82 @@ TEST_F(ShareLinkFollowerTest, AHostsSeekReachesTheFollowerAtOnce) {
     EXPECT_EQ(hostB.player.state().status, PlaybackStatus::Playing);
 }
 
+// The host's Next on the album's last song, repeat off: its player starts
+// that song again from the beginning, and the follower goes back with it at
+// once, not after the 6 s the host would wait for a Next that moves on.
+TEST_F(ShareLinkFollowerTest, AHostsNextOnTheLastSongTakesTheFollowerBackWithItAtOnce) {
+    hostAndJoin(ShareJoinMode::listen);
+    ASSERT_TRUE(bFollowsA()) << logs().toStdString();
+    for (const char *next : {"t1", "t2"}) {
+        a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+        ASSERT_TRUE(runUntil(
+            [this, next]() {
+                return entryOf(hostA.player) == QLatin1String(next) &&
+                       entryOf(hostB.player) == QLatin1String(next);
+            },
+            5'000))
+            << logs().toStdString();
+    }
+    a->run(8'000);
+    ASSERT_LT(positionGap(), 0.75);
+    ASSERT_GT(hostB.player.playbackTime(), 6.0);
+
+    a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+    a->run(300);
+    ASSERT_EQ(entryOf(hostA.player), QStringLiteral("t2"));
+    ASSERT_LT(hostA.player.playbackTime(), 1.0);
+    EXPECT_TRUE(runUntil([this]() { return positionGap() < 0.75; }, 2'000))
+        << hostA.player.playbackTime() << " vs " << hostB.player.playbackTime() << "\n"
+        << logs().toStdString();
+    EXPECT_EQ(entryOf(hostB.player), QStringLiteral("t2"));
+    EXPECT_EQ(hostB.player.state().status, PlaybackStatus::Playing);
+}
+
+// B joins on A's second song, so B's player holds the list from there on,
+// round to its start: t1, t2, t0. A's song changes, the repeat's wrap from
+// the last song to the first among them, are moves of B's own player along
+// that list (each one native Next), never a new queue.
+TEST_F(ShareLinkFollowerTest, AFollowerWhosePlayerStartedMidListFollowsTheWrapNatively) {
+    const QString shortId = createOnA(SessionMode::Control);
+    ASSERT_FALSE(shortId.isEmpty());
+    playOnA();
+    a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+    ASSERT_TRUE(runUntil(
+        [this, shortId]() {
+            const auto *session = fakes.sharedSessions().sessionOfLink(shortId);
+            return entryOf(hostA.player) == QStringLiteral("t1") && session &&
+                   session->revision >= 2;
+        },
+        10'000))
+        << logs().toStdString();
+    a->run(1'000);
+    joinOnB(shortId, ShareJoinMode::listen);
+    ASSERT_TRUE(bFollowsA()) << logs().toStdString();
+    ASSERT_EQ(entryOf(hostB.player), QStringLiteral("t1"));
+    const int queues = int(hostB.player.callLog().count(QStringLiteral("setQueue")));
+
+    a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+    ASSERT_TRUE(runUntil([this]() { return entryOf(hostB.player) == QStringLiteral("t2"); }, 5'000))
+        << logs().toStdString();
+    // The wrap: A's player repeats the list.
+    hostA.player.setRepeatMode(host::platform::RepeatMode::All);
+    a->run(1'000);
+    a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+    ASSERT_TRUE(
+        runUntil([this]() { return entryOf(hostA.player) == QStringLiteral("t0"); }, 5'000));
+    EXPECT_TRUE(runUntil(
+        [this]() {
+            return entryOf(hostB.player) == QStringLiteral("t0") &&
+                   hostB.player.state().status == PlaybackStatus::Playing;
+        },
+        5'000))
+        << logs().toStdString();
+    a->run(2'000);
+    EXPECT_EQ(entryOf(hostB.player), QStringLiteral("t0"));
+    EXPECT_EQ(hostB.player.callLog().count(QStringLiteral("setQueue")), queues)
+        << hostB.player.callLog().join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(ShareLinkFollowerTest, ARemoteControlsNextMovesTheHostToTheNextSong) {
     hostAndJoin(ShareJoinMode::remoteControl);
     ASSERT_EQ(b->bloc->state().controllerMode, ControllerMode::controlOnly);

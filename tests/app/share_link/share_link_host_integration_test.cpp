@@ -167,6 +167,85 @@ TEST_F(ShareLinkHostIntegrationTest, AHostObservationAsksTheMusicChannelNothing)
     EXPECT_EQ(rig.blocLog.count(QStringLiteral("Host observation rejected")), 0);
 }
 
+// The app's Next on the album's last song, repeat off and no endless
+// playback: the player runs off the end of its list, and the host's forward
+// starts that last song again from its beginning (the preview player as this
+// simulated one). That Next cannot move to another song, so it is not
+// awaited: the session shows the song's new start at once, not after the 6 s
+// a Next that moves may take.
+TEST_F(ShareLinkHostIntegrationTest, ANextOnTheLastSongWithRepeatOffIsPublishedAtOnce) {
+    hostThreeSongs();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(rig.settings.infinite);
+    const std::optional<host::platform::RepeatMode> repeat = host.player.state().repeatMode;
+    ASSERT_TRUE(!repeat || *repeat == host::platform::RepeatMode::None);
+    for (const char *next : {"h1", "h2"}) {
+        rig.currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+        rig.run(1'000);
+        ASSERT_EQ(playingItem(), QLatin1String(next));
+        ASSERT_TRUE(rig.pumpUntil([this, next]() { return committedCurrentCatalogId() == next; }))
+            << rig.blocLog.all().toStdString();
+    }
+    // Five seconds into the last song.
+    rig.run(5'000);
+    ASSERT_GE(host.player.playbackTime(), 5.0);
+    const qint64 revision = session().revision;
+    const int waits = rig.blocLog.count(QStringLiteral("reason=native_next_pending"));
+
+    rig.currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+    rig.run(1'000);
+    EXPECT_EQ(playingItem(), QStringLiteral("h2"));
+    EXPECT_LT(host.player.playbackTime(), 1.5);
+    EXPECT_GT(session().revision, revision) << rig.blocLog.all().toStdString();
+    EXPECT_EQ(committedCurrentCatalogId(), QStringLiteral("h2"));
+    EXPECT_EQ(session().snapshot.value("playerState", std::string()), "play");
+    EXPECT_LT(session().snapshot.value("positionMs", qint64(-1)), 1'500);
+    EXPECT_EQ(rig.blocLog.count(QStringLiteral("reason=native_next_pending")), waits);
+}
+
+struct NextCanMoveCase {
+    const char *name;
+    int current;
+    services::common::RepeatState repeat;
+    bool endless;
+    bool station;
+    bool canMove;
+};
+
+class ShareHostNextCanMoveTest : public ::testing::TestWithParam<NextCanMoveCase> {};
+
+// Only a Next on the list's last song with nothing to go on to stays where
+// it is: repeat all wraps, a station and endless playback go on.
+TEST_P(ShareHostNextCanMoveTest, ANextMovesUnlessTheListEndsThere) {
+    const NextCanMoveCase &c = GetParam();
+    std::vector<apple::SongPtr> three;
+    for (const char *id : {"n0", "n1", "n2"}) {
+        three.push_back(playback::harness::harnessSong(QLatin1String(id),
+                                                       QStringLiteral("US") + QLatin1String(id)));
+    }
+    CurrentPlayViewModel data;
+    data.currentPlayModel =
+        playback::CurrentPlayModel(QStringLiteral("Album"), {c.current, std::move(three)});
+    data.repeatState = c.repeat;
+    data.infinitePlayback = c.endless;
+    if (c.station) {
+        data.stationId = QStringLiteral("ra.1");
+    }
+    EXPECT_EQ(ShareHostRole::hostNextCanMove(data), c.canMove);
+}
+
+using services::common::RepeatState;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShareHostNextCanMoveTest,
+    ::testing::Values(
+        NextCanMoveCase{"TheLastSong", 2, RepeatState::none, false, false, false},
+        NextCanMoveCase{"TheLastSongRepeatingIt", 2, RepeatState::one, false, false, false},
+        NextCanMoveCase{"TheLastSongRepeatingAll", 2, RepeatState::all, false, false, true},
+        NextCanMoveCase{"TheLastSongEndless", 2, RepeatState::none, true, false, true},
+        NextCanMoveCase{"TheLastSongOfAStation", 2, RepeatState::none, false, true, true},
+        NextCanMoveCase{"TheMiddleSong", 1, RepeatState::none, false, false, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // --- a local Next pressed on the host ---
 
 struct PendingNextCase {
