@@ -3,6 +3,8 @@
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_styles.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -22,7 +24,7 @@ OverlayScrollBar *OverlayScrollBar::install(const theme::CustomTheme &theme,
 }
 
 OverlayScrollBar::OverlayScrollBar(const theme::CustomTheme &theme, QAbstractScrollArea *area)
-    : QWidget(area), theme_(theme), area_(area), bar_(area->verticalScrollBar()) {
+    : QWidget(area->viewport()), theme_(theme), area_(area), bar_(area->verticalScrollBar()) {
     setObjectName(QStringLiteral("overlay_scroll_bar"));
     setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -35,7 +37,13 @@ OverlayScrollBar::OverlayScrollBar(const theme::CustomTheme &theme, QAbstractScr
         area->setFocusPolicy(Qt::NoFocus);
     }
     area->installEventFilter(this);
-    connect(bar_, &QScrollBar::valueChanged, this, [this] { update(); });
+    area->viewport()->installEventFilter(this);
+    // The area scrolls its viewport first (it connected to the bar when it
+    // was made), moving this bar with the rows; it goes back to the edge.
+    connect(bar_, &QScrollBar::valueChanged, this, [this] {
+        place();
+        update();
+    });
     connect(bar_, &QScrollBar::rangeChanged, this, [this] { refresh(); });
     connect(&theme_, &theme::CustomTheme::themeChanged, this, [this] { update(); });
     place();
@@ -43,20 +51,64 @@ OverlayScrollBar::OverlayScrollBar(const theme::CustomTheme &theme, QAbstractScr
 }
 
 bool OverlayScrollBar::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == area_ &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange)) {
+    if (area_ && watched == area_->viewport()) {
+        if (event->type() == QEvent::Resize) {
+            place();
+        } else if (event->type() == QEvent::ChildAdded &&
+                   static_cast<QChildEvent *>(event)->child() != this &&
+                   static_cast<QChildEvent *>(event)->child()->isWidgetType()) {
+            // A tile or footer made later would lie over the thumb.
+            raise();
+        }
+    } else if (watched == area_ && event->type() == QEvent::LayoutDirectionChange) {
         place();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool OverlayScrollBar::event(QEvent *event) {
+    // What the thumb does not take goes to the area, as it did when the bar
+    // lay beside the viewport: a right press or a menu over the thumb is no
+    // press on the row under it.
+    switch (event->type()) {
+    case QEvent::ContextMenu: {
+        if (!area_) {
+            break;
+        }
+        auto *menu = static_cast<QContextMenuEvent *>(event);
+        QContextMenuEvent moved(menu->reason(), mapTo(area_, menu->pos()), menu->globalPos(),
+                                menu->modifiers());
+        QCoreApplication::sendEvent(area_, &moved);
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!area_ || mouse->button() == Qt::LeftButton ||
+            (event->type() == QEvent::MouseButtonRelease && dragFrom_)) {
+            break;
+        }
+        QMouseEvent moved(event->type(), mapTo(area_, mouse->position().toPoint()),
+                          mouse->scenePosition(), mouse->globalPosition(), mouse->button(),
+                          mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+        QCoreApplication::sendEvent(area_, &moved);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(event);
 }
 
 void OverlayScrollBar::place() {
     if (!area_) {
         return;
     }
+    const QWidget *viewport = area_->viewport();
     const int w = kit::scrollBar.width;
     const bool rtl = area_->layoutDirection() == Qt::RightToLeft;
-    setGeometry(rtl ? 0 : area_->width() - w, 0, w, area_->height());
+    setGeometry(rtl ? 0 : viewport->width() - w, 0, w, viewport->height());
     raise();
 }
 

@@ -19,10 +19,16 @@ namespace lirva::app::ui {
 // width and nothing opaque covers what is behind it. It shows only while
 // there is something to scroll; its thumb can be dragged, and a press
 // beside it pages toward the press. Mirrored right to left.
+//
+// It lies inside the view's viewport, above the viewport's other children,
+// not beside the viewport: Qt moves a viewport's pixels on a scroll only when
+// no sibling lies over it, so a bar beside it made every scroll repaint the
+// whole view. A scroll of the viewport moves the bar too; it goes back to
+// the edge once the scroll is done.
 class OverlayScrollBar final : public QWidget {
 public:
-    // Hides `area`'s own vertical bar and lays a thumb over its trailing
-    // edge; the thumb belongs to `area`.
+    // Hides `area`'s own vertical bar and lays a thumb over its viewport's
+    // trailing edge; the thumb belongs to the viewport.
     static OverlayScrollBar *install(const theme::CustomTheme &theme, QAbstractScrollArea *area);
 
     // The thumb in this widget's coordinates (empty when nothing scrolls).
@@ -30,6 +36,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -43,7 +50,7 @@ private:
     void refresh();
 
     const theme::CustomTheme &theme_;
-    QPointer<QWidget> area_;
+    QPointer<QAbstractScrollArea> area_;
     QScrollBar *bar_;
     bool hovered_ = false;
     // While dragging: where the press was and the value then.

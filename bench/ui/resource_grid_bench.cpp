@@ -10,6 +10,7 @@
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QCoreApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtWidgets/QScrollBar>
@@ -74,9 +75,29 @@ void BM_ResourceGridFirstPaint(benchmark::State &state) {
 }
 BENCHMARK(BM_ResourceGridFirstPaint)->Unit(benchmark::kMillisecond);
 
-// One frame of a scroll: move by a wheel notch (wrapping at the end), make
-// the tiles that came into view, paint.
+// One frame of a scroll as the window paints it: move by a wheel notch
+// (wrapping at the end), make the tiles that came near the view, and the
+// window's update request, which paints what the scroll left dirty into the
+// backing store and flushes it. The grid lies on the page's plain ground,
+// as the library's and the playlists' grids do.
 void BM_ResourceGridScrollFrame(benchmark::State &state) {
+    UiBenchGrid bench;
+    bench.grid.setOpaque(true);
+    bench.grid.show();
+    QCoreApplication::processEvents();
+    QScrollBar *bar = bench.grid.verticalScrollBar();
+    for (auto _ : state) {
+        const int next = bar->value() + 120;
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        QCoreApplication::sendPostedEvents();
+    }
+    state.counters["live_tiles"] = bench.grid.liveCellCount();
+}
+BENCHMARK(BM_ResourceGridScrollFrame)->Unit(benchmark::kMillisecond);
+
+// The same scroll with the whole grid drawn again into a picture (what a
+// screenshot or a window with nothing painted before costs).
+void BM_ResourceGridScrollFullRender(benchmark::State &state) {
     UiBenchGrid bench;
     bench.grid.show();
     QImage target(1024, 768, QImage::Format_ARGB32_Premultiplied);
@@ -89,7 +110,7 @@ void BM_ResourceGridScrollFrame(benchmark::State &state) {
     }
     state.counters["live_tiles"] = bench.grid.liveCellCount();
 }
-BENCHMARK(BM_ResourceGridScrollFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResourceGridScrollFullRender)->Unit(benchmark::kMillisecond);
 
 // The artwork of the tiles in view decoded at their exact pixel edge (the
 // card width at pixel ratio 2) from a large source picture; reports the

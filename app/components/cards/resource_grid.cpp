@@ -157,13 +157,35 @@ ResourceGridView::ResourceGridView(ResourceCardServices services,
                                    std::optional<GridResources> resources, int fallbackCount,
                                    const QString &key, QWidget *parent)
     : QAbstractScrollArea(parent)
-    , m_cells(std::make_unique<ResourceGridCells>(services, std::move(resources), fallbackCount)) {
+    , m_cells(std::make_unique<ResourceGridCells>(services, std::move(resources), fallbackCount))
+    , m_theme(services.ui.theme) {
     setObjectName(key);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(40);
     ui::OverlayScrollBar::install(services.ui.theme, this);
+    connect(&m_theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyGround(); });
+}
+
+void ResourceGridView::setOpaque(bool opaque) {
+    if (opaque == m_opaque) {
+        return;
+    }
+    m_opaque = opaque;
+    applyGround();
+    viewport()->update();
+}
+
+void ResourceGridView::applyGround() {
+    // An opaque viewport is what lets Qt move its pixels on a scroll.
+    QWidget *ground = viewport();
+    if (m_opaque) {
+        QPalette palette = ground->palette();
+        palette.setColor(ground->backgroundRole(), m_theme.theme().scaffoldBackground);
+        ground->setPalette(palette);
+    }
+    ground->setAutoFillBackground(m_opaque);
 }
 
 ResourceGridView::~ResourceGridView() = default;
@@ -258,7 +280,11 @@ void ResourceGridView::showEvent(QShowEvent *event) {
     relayout();
 }
 
-void ResourceGridView::scrollContentsBy(int, int) {
+void ResourceGridView::scrollContentsBy(int, int dy) {
+    // The tiles move with the viewport's pixels; only the rows that came
+    // into view are painted (on an opaque grid), and the tiles of rows that
+    // came near the edges are made.
+    viewport()->scroll(0, dy);
     refreshCells();
 }
 

@@ -109,6 +109,11 @@ public:
     // shows more on wide windows).
     void setFallbackCount(int count);
     [[nodiscard]] const images::ResourceGridLayout &gridLayout() const;
+    // A grid that lies on the page's plain ground paints that ground itself
+    // (opaque), so a scroll moves the tiles already painted and paints only
+    // what came into view; see-through (the default) repaints what lies
+    // under the whole grid on every scroll.
+    void setOpaque(bool opaque);
     [[nodiscard]] int cellCount() const;
     // Tiles made now (those in view and one row either side).
     [[nodiscard]] int liveCellCount() const;
@@ -129,9 +134,12 @@ private:
     void relayout();
     void refreshCells();
     void watchContext();
+    void applyGround();
 
     std::unique_ptr<ResourceGridCells> m_cells;
     QPointer<QWidget> m_context;
+    const ui::theme::CustomTheme &m_theme;
+    bool m_opaque = false;
 };
 
 } // namespace lirva::app::components::cards

@@ -14,7 +14,9 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace lirva::app::components::images {
 
@@ -23,21 +25,28 @@ using ui::theme::UiKitRolesB;
 
 namespace {
 
-// Paints `image` over `box`, tinted by `tint` when given (the splash mark
-// coloured like the artwork).
-void musicImageDrawTinted(QPainter &painter, const QRectF &box, const QImage &image,
-                          const std::optional<QColor> &tint) {
-    if (!tint) {
-        painter.drawImage(box, image);
-        return;
-    }
-    QImage tinted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter p(&tinted);
+// `image` tinted by `tint` when given (the splash mark coloured like the
+// artwork) and cut to rounded corners of `radius` pixels when above 0.
+QImage musicImageTintedAndRounded(const QImage &image, const std::optional<QColor> &tint,
+                                  qreal radius) {
+    QImage picture = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&picture);
+    if (tint) {
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(tinted.rect(), *tint);
+        p.fillRect(picture.rect(), *tint);
     }
-    painter.drawImage(box, tinted);
+    if (radius > 0) {
+        // What lies outside the rounded square goes: the picture is drawn
+        // as it is, without a clip of its own at every paint.
+        QPainterPath outside;
+        outside.addRect(picture.rect());
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(picture.rect()), radius, radius);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        p.fillPath(outside.subtracted(rounded), Qt::black);
+    }
+    return picture;
 }
 
 } // namespace
@@ -78,6 +87,7 @@ void MusicImage::setUrlTemplate(std::optional<QString> urlTemplate) {
 void MusicImage::setArtwork(std::optional<apple::Artwork> artwork) {
     m_artwork = std::move(artwork);
     m_localMark = {};
+    m_noUrlPicture = {};
     update();
 }
 
@@ -91,6 +101,7 @@ void MusicImage::setImageWidth(qreal width) {
     updateGeometry();
     if (edgeChanged) {
         m_localMark = {};
+        m_noUrlPicture = {};
         reload();
     }
 }
@@ -101,6 +112,9 @@ void MusicImage::setLoadingFlag(bool loading) {
 }
 
 void MusicImage::setCornerRadius(qreal radius) {
+    if (radius != m_radius) {
+        m_noUrlPicture = {};
+    }
     m_radius = radius;
     update();
 }
@@ -126,6 +140,7 @@ void MusicImage::setAnimationClock(ui::AnimationClock *clock) {
 void MusicImage::setDevicePixelRatioOverride(qreal ratio) {
     m_dprOverride = ratio;
     m_localMark = {};
+    m_noUrlPicture = {};
     reload();
 }
 
@@ -224,14 +239,15 @@ void MusicImage::paintEvent(QPaintEvent *) {
         ui::paintSkeleton(painter, QRectF(0, 0, m_width, m_width), m_theme.theme(), now);
         return;
     }
-    if (m_radius > 0) {
-        QPainterPath clip;
-        clip.addRoundedRect(box, m_radius, m_radius);
-        painter.setClipPath(clip);
-    }
     if (!m_template) {
+        // Its picture is rounded already.
         paintNoUrl(painter, box);
-    } else if (m_phase == Phase::loaded && !m_image.isNull()) {
+        return;
+    }
+    if (m_radius > 0) {
+        clipToRoundedBox(painter, box);
+    }
+    if (m_phase == Phase::loaded && !m_image.isNull()) {
         painter.drawImage(box, m_image);
     } else {
         paintPlaceholder(painter, box);
@@ -258,22 +274,82 @@ void MusicImage::paintPlaceholder(QPainter &painter, const QRectF &box) {
     }
 }
 
+namespace {
+
+// The no-URL pictures made last, shared by the tiles of the same edge, tint
+// and corners (a grid's scroll makes a row of tiles at a time). Made and
+// read on the UI thread only.
+struct NoUrlPicture {
+    int pixels = 0;
+    std::optional<QRgb> tint;
+    qreal radius = 0;
+    QImage picture;
+};
+
+QImage sharedNoUrlPicture(int pixels, const std::optional<QColor> &tint, qreal radius) {
+    static std::vector<NoUrlPicture> made;
+    const std::optional<QRgb> key = tint ? std::optional<QRgb>(tint->rgba()) : std::nullopt;
+    for (auto it = made.begin(); it != made.end(); ++it) {
+        if (it->pixels == pixels && it->tint == key && it->radius == radius) {
+            std::rotate(made.begin(), it, it + 1);
+            return made.front().picture;
+        }
+    }
+    const QImage mark =
+        UiAssets::decodeAt(QString::fromLatin1(UiAssets::kSplashMark), QSize(pixels, pixels));
+    if (mark.isNull()) {
+        return {};
+    }
+    constexpr std::size_t kKept = 16;
+    if (made.size() == kKept) {
+        made.pop_back();
+    }
+    made.insert(made.begin(),
+                NoUrlPicture{pixels, key, radius, musicImageTintedAndRounded(mark, tint, radius)});
+    return made.front().picture;
+}
+
+} // namespace
+
+void MusicImage::clipToRoundedBox(QPainter &painter, const QRectF &box) const {
+    QPainterPath clip;
+    clip.addRoundedRect(box, m_radius, m_radius);
+    painter.setClipPath(clip);
+}
+
 void MusicImage::paintNoUrl(QPainter &painter, const QRectF &box) {
     const int markPixels =
         pixelEdge(m_width, std::max(effectivePixelRatio(), ui::devicePixelScale(painter)));
-    if (m_localMark.isNull() || m_localMark.width() != markPixels) {
-        m_localMark = UiAssets::decodeAt(QString::fromLatin1(UiAssets::kSplashMark),
-                                         QSize(markPixels, markPixels));
+    if (m_noUrlPicture.isNull() || m_noUrlPicture.width() != markPixels) {
+        std::optional<QColor> tint;
+        if (m_artwork && m_artwork->bgColor) {
+            tint = m_artwork->bgColor;
+        }
+        // Tinted and rounded once, not at every paint: each paint of a tile
+        // in view (a scroll paints many) tinted a copy of the mark and drew
+        // it through a rounded clip, three of the painter's slowest fills.
+        const qreal scale = box.width() > 0 ? markPixels / box.width() : 1.0;
+        m_noUrlPicture = sharedNoUrlPicture(markPixels, tint, m_radius * scale);
     }
-    if (m_localMark.isNull()) {
+    if (m_noUrlPicture.isNull()) {
+        if (m_radius > 0) {
+            clipToRoundedBox(painter, box);
+        }
         paintMusicArtworkFallback(painter, box, m_theme);
         return;
     }
-    std::optional<QColor> tint;
-    if (m_artwork && m_artwork->bgColor) {
-        tint = m_artwork->bgColor;
+    const qreal ratio = ui::devicePixelScale(painter);
+    if (painter.transform().type() <= QTransform::TxTranslate &&
+        QSizeF(m_noUrlPicture.size()) == box.size() * ratio) {
+        // Pixel for pixel: a plain copy, which the painter does at once
+        // instead of through its smooth scaling.
+        QImage exact = m_noUrlPicture;
+        exact.setDevicePixelRatio(ratio);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(box.topLeft(), exact);
+        return;
     }
-    musicImageDrawTinted(painter, box, m_localMark, tint);
+    painter.drawImage(box, m_noUrlPicture);
 }
 
 void paintPlaceHolderImage(QPainter &painter, const QRectF &box,

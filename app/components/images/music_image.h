@@ -79,6 +79,7 @@ private:
     void setPhase(Phase phase);
     void paintPlaceholder(QPainter &painter, const QRectF &box);
     void paintNoUrl(QPainter &painter, const QRectF &box);
+    void clipToRoundedBox(QPainter &painter, const QRectF &box) const;
 
     const ui::theme::CustomTheme &m_theme;
     std::optional<QString> m_template;
@@ -93,7 +94,9 @@ private:
     ui::AnimationClock *m_clock = nullptr;
     Phase m_phase = Phase::idle;
     QImage m_image;
-    QImage m_localMark; // the splash mark or the loading picture, decoded at the edge
+    QImage m_localMark; // the loading picture, decoded at the edge
+    // Without a URL: the splash mark decoded at the edge, tinted and rounded.
+    QImage m_noUrlPicture;
     quint64 m_generation = 0;
 };
 

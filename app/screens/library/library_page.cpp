@@ -58,6 +58,9 @@ LibraryPage::LibraryPage(LibraryPageDeps deps, QWidget *parent)
                                                      .clock = nullptr};
     m_grid = new components::cards::ResourceGridView(
         services, std::nullopt, kLibrary.skeletonDesktop, QStringLiteral("library_grid"), this);
+    // The grid lies on the page's plain ground: painting it itself, a scroll
+    // moves the tiles already painted instead of painting the page again.
+    m_grid->setOpaque(true);
     m_refresher = new ui::CustomRefresher(
         m_deps.ui, m_grid, [this]() { reload(true); }, {}, this);
     column->addWidget(m_refresher, 1);

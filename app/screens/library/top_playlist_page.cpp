@@ -95,6 +95,9 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
     m_grid =
         new components::cards::ResourceGridView(services, std::nullopt, kLibrary.skeletonDesktop,
                                                 QStringLiteral("top_playlist_grid"), this);
+    // The grid lies on the page's plain ground: painting it itself, a scroll
+    // moves the tiles already painted instead of painting the page again.
+    m_grid->setOpaque(true);
     m_refresher = new ui::CustomRefresher(
         m_deps.ui, m_grid,
         [this]() { m_deps.bloc->add(std::make_shared<app::charts::RefreshTopPlaylistEvent>()); },

@@ -124,6 +124,9 @@ AllPlaylistPage::AllPlaylistPage(AllPlaylistPageDeps deps, QWidget *parent)
     m_grid = new components::cards::ResourceGridView(services, std::nullopt,
                                                      kPlaylist.allPlaylistsPlaceholdersNarrow,
                                                      QStringLiteral("all_playlists_grid"), this);
+    // The grid lies on the page's plain ground: painting it itself, a scroll
+    // moves the tiles already painted instead of painting the page again.
+    m_grid->setOpaque(true);
     m_refresher = new ui::CustomRefresher(
         m_deps.ui, m_grid, [this]() { reload(); }, {}, this);
     column->addWidget(m_refresher, 1);

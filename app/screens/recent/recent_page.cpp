@@ -209,6 +209,9 @@ ResourceRecentGrid::ResourceRecentGrid(const RecentPageDeps &deps, RecentType ty
     m_grid = new components::cards::ResourceGridView(
         m_deps.cards, components::cards::GridResources{}, placeholders, gridKey, m_stack);
     m_grid->setObjectName(gridKey);
+    // The grid lies on the page's plain ground: painting it itself, a scroll
+    // moves the tiles already painted instead of painting the page again.
+    m_grid->setOpaque(true);
     auto *refresher = new ui::CustomRefresher(
         m_deps.ui, m_grid, [this]() { load(); }, {}, m_stack);
     refresher->setObjectName(prefix + QStringLiteral("_list"));
