@@ -14,7 +14,9 @@ namespace lirva::app::components::onboarding {
 
 // One dot as assistive technology finds it: a page tab, selected while its
 // page shows, named after its page; pressing it shows that page. It paints
-// nothing (the dots paint themselves) and takes neither mouse nor keyboard.
+// nothing (the dots paint themselves, and the ring of the one that has the
+// keyboard) and takes no mouse. The shown page's tab is the dots' one stop
+// of Tab, where the arrow keys move to the page beside it.
 class PageDot final
     : public QWidget
     , public ui::KitAccessible {
@@ -27,13 +29,21 @@ public:
     bool accessiblePressable() const override;
     void accessiblePress() override;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     int index_;
 };
 
 // The dots under a pager: one per page, the current one drawn as a short
 // bar; moving between pages slides the bar. A screen reader finds a page tab
-// list named "<current> / <count>" with a page tab for each page.
+// list named "<current> / <count>" with a page tab for each page; Tab stops
+// at the current page's tab (when the tabs can be pressed), which keeps the
+// keyboard as the page changes.
 class PageDots final
     : public QWidget
     , public ui::KitAccessible {
@@ -66,6 +76,11 @@ private:
     friend class PageDot;
     void syncDots();
     void placeDots();
+    // Only the current page's tab is a stop of Tab, and only while the tabs
+    // can be pressed; a tab that had the keyboard hands it to the current.
+    void placeFocus();
+    // Around the dots, room for the focus ring of the current one.
+    [[nodiscard]] static int ringRoom();
 
     ui::UiContext ui_;
     int count_;

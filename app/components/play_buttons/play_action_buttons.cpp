@@ -38,6 +38,15 @@ PlayActionButtons::PlayActionButtons(ui::UiContext ui, PlayActionHandlers handle
         QStringLiteral("play_action_play"), this);
     row->addWidget(shuffle_, 1);
     row->addWidget(play_, 1);
+    setSongCount(std::nullopt);
+}
+
+void PlayActionButtons::setSongCount(std::optional<int> count) {
+    count_ = count;
+    // What a press would refuse shows as disabled (an album of no songs
+    // offered both as if they played).
+    shuffle_->setEnabled(count_ && *count_ > 0);
+    play_->setEnabled(!count_ || *count_ > 0);
 }
 
 void PlayActionButtons::pressPlay() {

@@ -26,14 +26,15 @@ struct PlayActionHandlers {
 // "Shuffle" and "Play" side by side, equally wide, above a list page's
 // songs. In a small window (at most 667 high) only their glyphs show.
 // Shuffle needs songs; Play is refused only by a list known to be empty (a
-// list not loaded yet still starts playback).
+// list not loaded yet still starts playback). A button that would do
+// nothing is disabled, keeping its name.
 class PlayActionButtons final : public QWidget {
     Q_OBJECT
 public:
     PlayActionButtons(ui::UiContext ui, PlayActionHandlers handlers, QWidget *parent = nullptr);
 
     // The number of the page's songs; none while the list is not known.
-    void setSongCount(std::optional<int> count) { count_ = count; }
+    void setSongCount(std::optional<int> count);
     void pressPlay();
     void pressShuffle();
 

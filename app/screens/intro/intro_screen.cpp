@@ -95,7 +95,10 @@ IntroScreen::IntroScreen(ui::UiContext ui, IntroScreenActions actions, QWidget *
     : QWidget(parent), ui_(ui), actions_(std::move(actions)) {
     setObjectName(QStringLiteral("intro_screen"));
     setAutoFillBackground(true);
-    setFocusPolicy(Qt::StrongFocus);
+    // The arrow keys move the pager from wherever the keyboard is in it, but
+    // the screen is no stop of Tab's own: a screen reader read it as a
+    // filler named after the page. Tab stops at the shown page's tab.
+    setFocusPolicy(Qt::NoFocus);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -146,7 +149,8 @@ void IntroScreen::setupControls() {
     dots_ = new components::onboarding::PageDots(ui_, auth::sign_in::IntroFlow::kFeaturePages, bar);
     dots_->setObjectName(QStringLiteral("intro_page_dots"));
     // A screen reader finds each page's tab by its title and shows it by
-    // pressing it, as the arrow keys move the pager.
+    // pressing it; the shown page's tab is a stop of Tab, where the arrow
+    // keys move the pager as anywhere on the screen.
     dots_->setOnSelect([this](int index) { goTo(index); });
     next_ = new ActionButton(ui_, texts.next(), ActionButton::Variant::tonal,
                              ActionButton::Size::medium, bar);
@@ -214,8 +218,8 @@ void IntroScreen::render(const auth::sign_in::IntroFlowState &state) {
 }
 
 void IntroScreen::nameAfterPage() {
-    // The pager takes the keyboard for the arrow keys: a screen reader says
-    // the page it shows and where it is among them, not an empty frame.
+    // A screen reader walking the tree finds the page the pager shows and
+    // where it is among them, not an empty frame.
     if (auto *page = qobject_cast<IntroFeaturePage *>(pages_->currentWidget())) {
         setAccessibleName(page->def().title);
         setAccessibleDescription(dots_->accessibleValue());

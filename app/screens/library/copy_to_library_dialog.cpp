@@ -9,6 +9,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/library/library_style.h"
 #include "app/ui/layout_items.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "utils/scheduler.h"
 
@@ -50,9 +51,8 @@ CopyToLibraryDialog::CopyToLibraryDialog(ui::UiContext ui,
     auto *title = copyHeading(m_ui, texts.title_library_copy(), this);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = ui::plainScrollArea(this);
     scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setPalette(ground);
     m_body = new QWidget(scroll);
     m_body->setPalette(ground);

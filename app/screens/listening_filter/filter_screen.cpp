@@ -7,6 +7,7 @@
 #include "app/screens/listening_filter/leading_label.h"
 #include "app/screens/listening_filter/listening_filter_style.h"
 #include "app/screens/listening_filter/year_range_view.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
@@ -63,9 +64,8 @@ FilterScreen::FilterScreen(ui::UiContext ui, FilterScreenDeps deps, bool embedde
     if (embedded) {
         outer->addWidget(content);
     } else {
-        scroll_ = new QScrollArea(this);
+        scroll_ = ui::plainScrollArea(this);
         scroll_->setObjectName(QStringLiteral("filter_scroll"));
-        scroll_->setFrameShape(QFrame::NoFrame);
         scroll_->setWidgetResizable(true);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *inner = new QWidget;

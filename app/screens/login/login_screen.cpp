@@ -11,6 +11,7 @@
 #include "app/screens/login/login_help_section.h"
 #include "app/screens/login/login_recovery_panel.h"
 #include "app/screens/login/login_style.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_styles_d.h"
 #include "utils/base_exception.h"
@@ -87,9 +88,8 @@ QString LoginScreen::errorMessage(const std::exception_ptr &error) {
 void LoginScreen::setupScroll() {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
+    scroll_ = ui::plainScrollArea(this);
     scroll_->setObjectName(QStringLiteral("login_scroll"));
-    scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll_);

@@ -1,6 +1,7 @@
 #include "app/screens/owner_devices/owner_devices_screen.h"
 
 #include "app/screens/owner_devices/owner_devices_content.h"
+#include "app/screens/owner_devices/owner_devices_style.h"
 #include "app/screens/share_link/present_share_link_error.h"
 #include "app/screens/share_link/share_inline_text.h"
 #include "app/share_link/devices/device_songs.h"
@@ -12,6 +13,7 @@
 #include "utils/spawn.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QVBoxLayout>
 
 namespace lirva::app::screens::owner_devices {
@@ -21,7 +23,11 @@ using app::share_link::ShareLinkState;
 OwnerDevicesScreen::OwnerDevicesScreen(ui::UiContext ui,
                                        std::shared_ptr<app::share_link::ShareLinkBloc> bloc,
                                        OwnerDevicesSignIn signIn, QWidget *parent)
-    : QWidget(parent), ui_(ui), bloc_(std::move(bloc)), signIn_(std::move(signIn)) {
+    : QWidget(parent)
+    , ui_(ui)
+    , bloc_(std::move(bloc))
+    , signIn_(std::move(signIn))
+    , refreshTimer_(ui.scheduler) {
     setObjectName(QStringLiteral("owner_devices_screen"));
     OwnerDevicesContentActions actions;
     actions.onRefresh = [this] { refresh(); };
@@ -60,14 +66,42 @@ OwnerDevicesScreen::OwnerDevicesScreen(ui::UiContext ui,
     // show; only later ones are presented here.
     lastError_ = bloc_->state().error;
     bloc_->listen(this, [this](const ShareLinkState &state) { onState(state); });
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        applicationActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+        connect(application, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    applicationActive_ = state == Qt::ApplicationActive;
+                });
+    }
     refresh();
+    refreshTimer_.startPeriodic(kOwnerDevices.songRefreshMs, this, [this] { tick(); });
 }
 
-OwnerDevicesScreen::~OwnerDevicesScreen() = default;
+OwnerDevicesScreen::~OwnerDevicesScreen() {
+    refreshTimer_.stop();
+}
 
 void OwnerDevicesScreen::refresh() {
     // A visible load that registers this computer when the list lacks it.
     bloc_->add(std::make_shared<app::share_link::LoadOwnerPlaybackDevicesEvent>(false, true));
+}
+
+void OwnerDevicesScreen::tick() {
+    // Only while the page is on screen and in use: another page over it
+    // hides it, a minimised window shows nothing, and while another
+    // application is active the user is not looking.
+    if (!isVisible() || window()->isMinimized() || !applicationActive_) {
+        return;
+    }
+    // Nothing to load while an account is wanted, and no second load while
+    // one runs.
+    const ShareLinkState &state = bloc_->state();
+    if (state.ownerDevicesAccountRequired || state.ownerDevicesLoading || state.isLoading) {
+        return;
+    }
+    // In the background: the rows change where a song did, with no spinner,
+    // and this computer is not registered again from here.
+    bloc_->add(std::make_shared<app::share_link::LoadOwnerPlaybackDevicesEvent>(true, false));
 }
 
 void OwnerDevicesScreen::onState(const ShareLinkState &state) {

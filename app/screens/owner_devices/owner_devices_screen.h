@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ui/ui_context.h"
+#include "utils/scheduler.h"
 
 #include <QtWidgets/QWidget>
 
@@ -38,6 +39,9 @@ using OwnerDevicesSignIn = std::function<QCoro::Task<OwnerDevicesSignInResult>()
 // account sign-in at a time when the backend wants an account. This
 // computer's row names the song its player plays now, and the row of the
 // device it steers the song the session says plays there, as they change.
+// What the account's other devices play comes only with the list: every 15
+// seconds, while the page is on screen, its window is not minimised and the
+// application is the active one, the list is loaded again without a spinner.
 class OwnerDevicesScreen final : public QWidget {
     Q_OBJECT
 
@@ -52,6 +56,7 @@ public:
 
 private:
     void refresh();
+    void tick();
     void startSignIn();
     QCoro::Task<void> signInAsync();
     void showSignInError();
@@ -66,6 +71,8 @@ private:
     bool signingIn_ = false;
     std::optional<QString> signInError_;
     std::optional<QString> lastError_;
+    bool applicationActive_ = true;
+    utils::Timer refreshTimer_;
 };
 
 } // namespace lirva::app::screens::owner_devices

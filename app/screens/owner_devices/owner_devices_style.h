@@ -44,6 +44,10 @@ struct OwnerDevicesStyle {
     // The details dialog: its width and the report's area.
     int dialogWidth = 520;
     int reportHeight = 280;
+    // While the page is on screen the list is loaded again in the
+    // background this often: what another device plays reaches this
+    // computer only through the list (as on the share-links page).
+    int songRefreshMs = 15'000;
 };
 inline constexpr OwnerDevicesStyle kOwnerDevices{};
 

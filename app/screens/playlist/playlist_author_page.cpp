@@ -14,6 +14,7 @@
 #include "app/screens/playlist/playlist_style.h"
 #include "app/ui/page_chrome.h"
 #include "app/ui/page_frame.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "utils/spawn.h"
 
@@ -98,8 +99,7 @@ PlaylistAuthorPage::PlaylistAuthorPage(PlaylistAuthorPageDeps deps, QString play
     new QVBoxLayout(m_state);
     m_state->layout()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_state, 1);
-    m_scroll = new QScrollArea(content);
-    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll = ui::plainScrollArea(content);
     m_scroll->setWidgetResizable(true);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_list = new QWidget();

@@ -9,6 +9,7 @@
 #include "app/ui/custom_refresher.h"
 #include "app/ui/page_chrome.h"
 #include "app/ui/page_frame.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QScrollArea>
@@ -57,9 +58,8 @@ QWidget *recentError(ui::UiContext ui, std::function<void()> retry, const QStrin
 
 // Without the song services the tab keeps its states, with no rows.
 QScrollArea *recentEmptyArea(QWidget *parent, const QString &key) {
-    auto *area = new QScrollArea(parent);
+    auto *area = ui::plainScrollArea(parent);
     area->setObjectName(key);
-    area->setFrameShape(QFrame::NoFrame);
     return area;
 }
 

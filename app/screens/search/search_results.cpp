@@ -8,6 +8,7 @@
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/search/search_style.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QLabel>
@@ -22,9 +23,8 @@ namespace {
 using catalogue::SearchType;
 
 QScrollArea *searchResultsEmptyArea(QWidget *parent, const QString &key) {
-    auto *area = new QScrollArea(parent);
+    auto *area = ui::plainScrollArea(parent);
     area->setObjectName(key);
-    area->setFrameShape(QFrame::NoFrame);
     return area;
 }
 
@@ -111,9 +111,8 @@ void SearchResults::setupViews() {
             Qt::AlignHCenter | Qt::AlignTop);
         pendingColumn->addStretch(1);
         m_pending = pending;
-        m_artistScroll = new QScrollArea(m_stack);
+        m_artistScroll = ui::plainScrollArea(m_stack);
         m_artistScroll->setObjectName(QStringLiteral("search_artists_list"));
-        m_artistScroll->setFrameShape(QFrame::NoFrame);
         m_artistScroll->setWidgetResizable(true);
         m_artistScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *body = new QWidget(m_artistScroll);

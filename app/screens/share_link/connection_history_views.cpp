@@ -10,6 +10,7 @@
 #include "app/screens/share_link/share_tab_parts.h"
 #include "app/screens/share_link/share_tabs_style.h"
 #include "app/share_link/connection_history_reconnect.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "utils/spawn.h"
@@ -475,9 +476,8 @@ QWidget *HistoryTab::makeList(const HistoryTabInputs &inputs) {
         return list;
     }
     column->addStretch(1);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = ui::plainScrollArea(this);
     scroll->setObjectName(QStringLiteral("share_history_list"));
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(list);

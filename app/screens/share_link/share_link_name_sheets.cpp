@@ -8,6 +8,7 @@
 #include "app/screens/share_link/share_link_name_sheet_style.h"
 #include "app/screens/share_link/share_link_name_validation.h"
 #include "app/screens/share_link/share_view_text.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles_sheet.h"
@@ -54,8 +55,7 @@ BottomSheet *openNameSheet(QWidget *context, ui::UiContext ui, const QString &ti
     return new BottomSheet(context, ui, options, [&make](BottomSheet &sheet) -> QWidget * {
         QPointer<BottomSheet> owner(&sheet);
         // A window lower than the content scrolls the column.
-        auto *scroll = new QScrollArea;
-        scroll->setFrameShape(QFrame::NoFrame);
+        auto *scroll = ui::plainScrollArea();
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->viewport()->setAutoFillBackground(false);

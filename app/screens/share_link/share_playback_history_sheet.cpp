@@ -15,6 +15,7 @@
 #include "app/screens/share_link/share_inline_text.h"
 #include "app/screens/share_link/share_playback_history_style.h"
 #include "app/screens/share_link/share_view_text.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "utils/logger.h"
@@ -455,9 +456,8 @@ void SharePlaybackHistorySheet::showView(const PublicShareView &view) {
         showPhase(Phase::empty);
         return;
     }
-    auto *scroll = new QScrollArea(dataPage_);
+    auto *scroll = ui::plainScrollArea(dataPage_);
     scroll->setObjectName(QStringLiteral("share_playback_history_list"));
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);

@@ -2,6 +2,7 @@
 
 #include "app/components/segmented_control.h"
 #include "app/screens/share_link/shared_listening_style.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/navigation_accents.h"
 #include "app/ui/theme/ui_kit_styles.h"
 
@@ -108,9 +109,8 @@ void SharedListeningSectionBar::rebuild(bool compact) {
         control_->setObjectName(kBarKey);
         content_ = control_;
     } else {
-        auto *scroll = new QScrollArea;
+        auto *scroll = ui::plainScrollArea();
         scroll->setObjectName(kBarKey);
-        scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidgetResizable(false);

@@ -38,6 +38,9 @@ struct PageDotsStyle {
     int activeWidth = 22;
     int gap = 8;
     int durationMs = 220;
+    // Around each dot, room for the focus ring of the one that has the
+    // keyboard: the ring's width and a gap of 2 to the dot.
+    int ringRoom = 4;
 };
 inline constexpr PageDotsStyle pageDots{};
 

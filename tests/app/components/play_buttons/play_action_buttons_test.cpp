@@ -17,6 +17,9 @@ struct PairCase {
     std::optional<int> count;
     int plays;
     int shuffles;
+    // A button that would do nothing shows as disabled.
+    bool playEnabled;
+    bool shuffleEnabled;
 };
 
 class PlayActionPairTest : public testing::TestWithParam<PairCase> {};
@@ -32,6 +35,8 @@ TEST_P(PlayActionPairTest, EachPressStartsOnlyWhatTheListAllows) {
     pair.setSongCount(c.count);
     pair.resize(400, 44);
     pair.show();
+    EXPECT_EQ(pair.playButton()->isEnabled(), c.playEnabled);
+    EXPECT_EQ(pair.shuffleButton()->isEnabled(), c.shuffleEnabled);
     QTest::mouseClick(pair.playButton(), Qt::LeftButton);
     QTest::mouseClick(pair.shuffleButton(), Qt::LeftButton);
     EXPECT_EQ(plays, c.plays);
@@ -39,10 +44,10 @@ TEST_P(PlayActionPairTest, EachPressStartsOnlyWhatTheListAllows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlayActionPairTest,
-                         testing::Values(PairCase{"songs", 12, 1, 1},
+                         testing::Values(PairCase{"songs", 12, 1, 1, true, true},
                                          // Play still starts a list not known yet.
-                                         PairCase{"listNotKnown", std::nullopt, 1, 0},
-                                         PairCase{"emptyList", 0, 0, 0}),
+                                         PairCase{"listNotKnown", std::nullopt, 1, 0, true, false},
+                                         PairCase{"emptyList", 0, 0, 0, false, false}),
                          [](const testing::TestParamInfo<PairCase> &info) {
                              return info.param.name;
                          });

@@ -20,6 +20,7 @@
 #include "tests/support/screenshot.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAccessible>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
@@ -190,6 +191,40 @@ TEST_F(AlbumPageTest, ThePlayPairStartsTheAlbumThenOpensNowPlaying) {
     pair->pressPlay();
     scheduler.advance(0);
     EXPECT_EQ(nowPlayingOpens, 2);
+}
+
+// An album of no songs offers Shuffle and Play disabled, still named, as a
+// screen reader finds them: they were enabled and did nothing.
+TEST_F(AlbumPageTest, AnAlbumOfNoSongsOffersShuffleAndPlayDisabled) {
+    albumBody["data"][0]["relationships"]["tracks"]["data"] = nlohmann::ordered_json::array();
+    auto page = openUnsettled(QSize(1280, 800));
+    components::play_buttons::PlayActionButtons *pair = nullptr;
+    ASSERT_TRUE(test::pumpUntil(
+        [&]() {
+            scheduler.advance(1);
+            pair = page->findChild<components::play_buttons::PlayActionButtons *>();
+            return pair != nullptr;
+        },
+        scheduler));
+    EXPECT_EQ(page->rowCount(), 0);
+    struct Heard {
+        const char *key;
+        const char *name;
+    };
+    for (const Heard &expected :
+         {Heard{"play_action_shuffle", "Shuffle"}, Heard{"play_action_play", "Play"}}) {
+        auto *button = pair->findChild<QWidget *>(QString::fromLatin1(expected.key));
+        ASSERT_NE(button, nullptr) << expected.key;
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(node, nullptr) << expected.key;
+        EXPECT_EQ(node->role(), QAccessible::Button) << expected.key;
+        EXPECT_EQ(node->text(QAccessible::Name).toStdString(), expected.name);
+        EXPECT_TRUE(node->state().disabled) << expected.key;
+    }
+    pair->pressPlay();
+    pair->pressShuffle();
+    scheduler.advance(0);
+    EXPECT_EQ(nowPlayingOpens, 0);
 }
 
 TEST_F(AlbumPageTest, TheWideHeaderStartsAtEleventHundredPixels) {

@@ -4,12 +4,14 @@
 #include "app/screens/intro/intro_feature_page.h"
 #include "app/screens/intro/intro_screen.h"
 #include "app/ui/theme/custom_theme.h"
+#include "tests/app/screens/tab_stops.h"
 #include "tests/support/screenshot.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QAccessible>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
 
@@ -219,19 +221,92 @@ TEST_F(IntroScreenTest, ThePagesKeepTheirKeysArtworkAndTitles) {
     EXPECT_EQ(spotify->artwork()->edge(), 176);
 }
 
-// The pager has the keyboard for the arrows: a screen reader landing on it
-// hears the page and its place, where it heard an unnamed frame.
+// The pager moves with the arrows; a screen reader walking the tree hears
+// the page it shows and its place, where it heard an unnamed frame. It is
+// no stop of Tab's own (that read as a filler): the page's tab is.
 TEST_F(IntroScreenTest, ThePagerSaysThePageItShowsAndWhereItIs) {
     IntroScreen screen(ui, actions());
     screen.resize(1024, 760);
     screen.show();
     introScreenSettle();
-    EXPECT_EQ(screen.focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(screen.focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(screen.accessibleName(), QStringLiteral("Love"));
     EXPECT_EQ(screen.accessibleDescription(), QStringLiteral("1 / 5"));
     QTest::keyClick(&screen, Qt::Key_Right);
     EXPECT_EQ(screen.accessibleName(), QStringLiteral("Dislike"));
     EXPECT_EQ(screen.accessibleDescription(), QStringLiteral("2 / 5"));
+}
+
+// What a screen reader says of a widget: its role, its name and whether it
+// is the selected one.
+QString introHeard(QWidget *widget) {
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
+    if (node == nullptr) {
+        return QStringLiteral("nothing");
+    }
+    QString role;
+    switch (node->role()) {
+    case QAccessible::Button:
+        role = QStringLiteral("push button");
+        break;
+    case QAccessible::PageTab:
+        role = QStringLiteral("page tab");
+        break;
+    case QAccessible::Client:
+        role = QStringLiteral("filler");
+        break;
+    default:
+        role = QString::number(node->role());
+    }
+    return role + QStringLiteral(" '") + node->text(QAccessible::Name) + QLatin1Char('\'') +
+           (node->state().selected ? QStringLiteral(" selected") : QString());
+}
+
+// What a screen reader says of the widget that has the keyboard, which it
+// finds focused.
+QString introHeardFocus() {
+    QWidget *focused = QApplication::focusWidget();
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(focused);
+    if (node == nullptr || !node->state().focused) {
+        return QStringLiteral("nothing focused");
+    }
+    return introHeard(focused);
+}
+
+// After Next, Tab goes round Skip, the shown page's tab and Next: the tab
+// reads as a page tab named after its page and selected, where a screen
+// reader read a filler named after the page. Its arrows move the pager,
+// and the keyboard moves on with the tab of the page shown.
+TEST_F(IntroScreenTest, AfterNextTabStopsAtTheShownPagesTabReadAsASelectedPageTab) {
+    IntroScreen screen(ui, actions());
+    screen.resize(1024, 760);
+    screen.show();
+    introScreenSettle();
+    QApplication::setActiveWindow(&screen);
+    auto *next = screen.findChild<ActionButton *>(QStringLiteral("intro_next_button"));
+    ASSERT_NE(next, nullptr);
+    next->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(next, Qt::Key_Space);
+    ASSERT_EQ(screen.pageIndex(), 1);
+    QStringList heard;
+    for (QWidget *stop : lirva::test::tabStops(screen)) {
+        heard << introHeard(stop);
+    }
+    EXPECT_EQ(heard.join(QStringLiteral(", ")).toStdString(),
+              "push button 'Skip', page tab 'Dislike' selected, push button 'Next'");
+    // The walk ends where it began, on Skip; the tab follows it.
+    ASSERT_EQ(introHeardFocus().toStdString(), "push button 'Skip'");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(introHeardFocus().toStdString(), "page tab 'Dislike' selected");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(screen.pageIndex(), 2);
+    EXPECT_EQ(introHeardFocus().toStdString(), "page tab 'Your music remote' selected");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(screen.pageIndex(), 1);
+    EXPECT_EQ(introHeardFocus().toStdString(), "page tab 'Dislike' selected");
+    // The tab shows the keyboard's ring around its bar.
+    scheduler.advance(1000);
+    EXPECT_FALSE(test::saveScreenshot(screen, QStringLiteral("intro/page_tab_focused")).isEmpty());
 }
 
 // The dots under the pager read as page tabs, where a screen reader found an

@@ -35,6 +35,7 @@
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 #include "cache/feature_databases.h"
+#include "tests/app/screens/tab_stops.h"
 #include "tests/support/backend_realtime_tokens.h"
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_http_host.h"
@@ -542,6 +543,30 @@ TEST_F(LibraryPagesTest, ThePickersCancelClosesItWithoutCopying) {
     QCoreApplication::processEvents();
     EXPECT_EQ(done, 0);
     EXPECT_FALSE(bloc->state().data()->isDone);
+}
+
+// Tab goes from row to row of the picker and on to Cancel; the scroll area
+// holding the rows is no stop of its own (a screen reader heard a nameless
+// frame there).
+TEST_F(LibraryPagesTest, ThePickersTabStopsAtItsRowsNeverAtItsScrollArea) {
+    app::library::CopyToLibraryModel model;
+    model.name = QStringLiteral("Sunday Drive");
+    model.songs = std::vector<apple::SongPtr>{};
+    auto bloc = std::make_shared<app::library::CopyToLibraryBloc>(*copier, model);
+    CopyToLibraryDialog dialog({theme, scheduler}, bloc, {});
+    dialog.resize(480, 560);
+    dialog.show();
+    settle([&bloc]() { return bloc->state().data() && !bloc->state().isLoading(); });
+    const std::vector<QWidget *> stops = lirva::test::tabStops(dialog);
+    QStringList keys;
+    for (const QWidget *stop : stops) {
+        keys << stop->objectName();
+    }
+    EXPECT_TRUE(keys.contains(QStringLiteral("copy_new_playlist")))
+        << keys.join(u' ').toStdString();
+    EXPECT_TRUE(keys.contains(QStringLiteral("copy_to_library_cancel")))
+        << keys.join(u' ').toStdString();
+    EXPECT_EQ(lirva::test::bareScrollAreaStops(stops).join(u' ').toStdString(), "");
 }
 
 // Appending songs the target already holds sends nothing, yet the copy

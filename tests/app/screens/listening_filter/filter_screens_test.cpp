@@ -5,12 +5,15 @@
 #include "app/screens/listening_filter/genres_screen.h"
 #include "app/screens/listening_filter/year_range_view.h"
 #include "tests/app/screens/listening_filter/listening_filter_bed.h"
+#include "tests/app/screens/tab_stops.h"
 #include "tests/support/screenshot.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace lirva::app::screens::listening_filter::test {
 namespace {
@@ -187,6 +190,32 @@ TEST_F(FilterScreensTest, TheSwitchesStoreTheirChoicesAndTheCountIsGrouped) {
     EXPECT_NE(screen->scroll(), nullptr);
     FilterScreen embedded(bed.ui, deps, true);
     EXPECT_EQ(embedded.scroll(), nullptr);
+}
+
+// On a page of its own the filters scroll: Tab goes from switch to switch
+// and scrolls each into view, and the scroll area is no stop of its own (a
+// screen reader heard a nameless frame there).
+TEST_F(FilterScreensTest, OnItsOwnPageTabStopsAtTheSwitchesNeverAtTheScrollArea) {
+    FilterBed bed(folder.path());
+    FilterScreenDeps deps;
+    deps.genres = bed.genresBloc;
+    deps.years = bed.yearBloc;
+    FilterWindow window(bed.theme);
+    auto *screen = new FilterScreen(bed.ui, deps, false, &window);
+    window.layout()->addWidget(screen);
+    window.resize(600, 500);
+    window.show();
+    pump(bed);
+    ASSERT_NE(screen->scroll(), nullptr);
+    const std::vector<QWidget *> stops = lirva::test::tabStops(window);
+    const auto onRow = [&stops](const QWidget *row) {
+        return std::any_of(stops.begin(), stops.end(), [row](const QWidget *stop) {
+            return stop == row || row->isAncestorOf(stop);
+        });
+    };
+    EXPECT_TRUE(onRow(screen->onlyNewRow()));
+    EXPECT_TRUE(onRow(screen->cyrillicRow()));
+    EXPECT_EQ(lirva::test::bareScrollAreaStops(stops).join(u' ').toStdString(), "");
 }
 
 struct ShotLanguage {

@@ -413,6 +413,48 @@ TEST_F(OwnerDevicesScreenWithDevicesTest, TheSteeredComputersRowNamesTheSongItPl
     EXPECT_FALSE(observer->events.contains(QStringLiteral("LoadOwnerPlaybackDevicesEvent")));
 }
 
+// What another computer of the account plays reaches this one only with the
+// device list: while the page is on screen the list is loaded again every
+// 15 seconds without a spinner, so that computer's row names its song
+// without Refresh; a page out of sight loads nothing.
+TEST_F(OwnerDevicesScreenTest, AnotherComputersRowNamesItsSongWithinFifteenSecondsOnScreen) {
+    const QString other = registerOtherComputer();
+    ASSERT_TRUE(openedWith(other)) << logs().toStdString();
+    auto *session = fakes.sharedSessions().sessionOfLink(QStringLiteral("device-") + other);
+    ASSERT_NE(session, nullptr);
+    // The other computer's host starts a song in its own session.
+    fakes.sharedSessions().commit(session->id,
+                                  Json{{"currentTrackInstanceId", "tit0"},
+                                       {"playerState", "play"},
+                                       {"positionMs", 0},
+                                       {"positionAtServerTimeMs", scheduler.nowMs()},
+                                       {"repeatMode", "none"},
+                                       {"shuffle", false}},
+                                  Json::array({Json{{"trackInstanceId", "tit0"},
+                                                    {"catalogId", "t0"},
+                                                    {"name", "Song t0"},
+                                                    {"artistName", "Artist"},
+                                                    {"durationMs", 180'000}}}));
+    const auto statusText = [this, other]() { return rowStatus(other); };
+    ASSERT_NE(statusText(), u"Song t0 — Artist");
+    observer->events.clear();
+    screen->hide();
+    for (int second = 0; second < 30; ++second) {
+        scheduler.advance(1000);
+        rig->pump();
+    }
+    EXPECT_FALSE(observer->events.contains(QStringLiteral("LoadOwnerPlaybackDevicesEvent")));
+    screen->show();
+    for (int second = 0; second < 15; ++second) {
+        scheduler.advance(1000);
+        rig->pump();
+    }
+    ASSERT_TRUE(until([&statusText]() { return statusText() == u"Song t0 — Artist"; }))
+        << statusText().toStdString() << logs().toStdString();
+    EXPECT_EQ(shown(QStringLiteral("owner_devices_loading")), nullptr);
+    EXPECT_EQ(observer->events.count(QStringLiteral("RegisterOwnerPlaybackDeviceEvent")), 0);
+}
+
 // Once this computer's player says what it plays, the list's older record
 // of it is never shown again, also when it plays nothing named.
 TEST_F(OwnerDevicesScreenTest, ThisComputersRowNeverFallsBackToTheListsOlderRecord) {

@@ -7,6 +7,7 @@
 #include "app/ui/theme/custom_theme.h"
 #include "tests/app/core/playlist/playlist_backend_road.h"
 #include "tests/app/core/playlist/playlist_test_support.h"
+#include "tests/app/screens/tab_stops.h"
 #include "tests/support/recording_logger.h"
 #include "tests/support/run_task.h"
 #include "tests/support/screenshot.h"
@@ -164,6 +165,21 @@ TEST_F(PlaylistAuthorTest, TitlesAndNamesStartWhereThePageReadsFrom) {
                 << key;
         }
     }
+}
+
+// Tab goes from artist to artist of the list and scrolls each into view;
+// the scroll area holding them is no stop of its own (a screen reader heard
+// a nameless frame there).
+TEST_F(PlaylistAuthorTest, TabStopsAtTheArtistsNeverAtTheListsScrollArea) {
+    auto page = open(QStringLiteral("lv.a-fake-shared-1"), true, QSize(599, 800));
+    const std::vector<QWidget *> stops = lirva::test::tabStops(*page);
+    QStringList keys;
+    for (const QWidget *stop : stops) {
+        keys << stop->objectName();
+    }
+    EXPECT_TRUE(keys.contains(QStringLiteral("author_artist_open_900000001")))
+        << keys.join(u' ').toStdString();
+    EXPECT_EQ(lirva::test::bareScrollAreaStops(stops).join(u' ').toStdString(), "");
 }
 
 TEST_F(PlaylistAuthorTest, TheOwnersLikesShowWithTheUsersOwnRatings) {

@@ -1,0 +1,16 @@
+#pragma once
+
+class QScrollArea;
+class QWidget;
+
+namespace lirva::app::ui {
+
+// A frameless scroll area of a page's or a sheet's widgets that keeps the
+// platform's own bar (or none), where the kit's bar does not lie over it.
+// Like an area with the kit's bar it is no stop of Tab's own: Tab goes to
+// the controls it holds and scrolls each into view, and the keys a control
+// leaves still scroll the area (a screen reader heard a nameless frame with
+// nothing to read between them).
+[[nodiscard]] QScrollArea *plainScrollArea(QWidget *parent = nullptr);
+
+} // namespace lirva::app::ui
