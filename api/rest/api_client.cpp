@@ -2,6 +2,7 @@
 
 #include "api/client/api_exception.h"
 #include "utils/bounded_json.h"
+#include "utils/replies_in_flight.h"
 #include "utils/stack_trace.h"
 
 #include <QtCore/QStringDecoder>
@@ -176,6 +177,7 @@ QCoro::Task<ApiResponse> ApiClient::invokeAPI(QString path, QString method,
     } else {
         reply.reset(self->m_client->sendCustomRequest(request, verb, payload));
     }
+    utils::countReplyInFlight(reply.get());
     if (!reply->isFinished()) {
         co_await qCoro(*reply).waitForFinished();
     }

@@ -22,6 +22,7 @@
 #include "app/shared_playback/shared_playback_http_exception.h"
 #include "app/shared_playback/shared_playback_transfer.h"
 #include "utils/bounded_json.h"
+#include "utils/replies_in_flight.h"
 #include "utils/scheduler.h"
 #include "utils/shared_completion.h"
 #include "utils/spawn.h"
@@ -628,6 +629,7 @@ QCoro::Task<QByteArray> sharedPlaybackDownload(std::shared_ptr<api::rest::ApiCli
     const std::unique_ptr<QNetworkReply, SharedPlaybackReplyDeleter> reply(
         client->client().get(request));
     QNetworkReply *const raw = reply.get();
+    utils::countReplyInFlight(raw);
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [transfer, state]() {
         if (!state->started) {
             state->started = true;

@@ -1,5 +1,7 @@
 #include "app/spotify_import/short_link_fetch.h"
 
+#include "utils/replies_in_flight.h"
+
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
@@ -19,7 +21,9 @@ QCoro::Task<QByteArray> fetchShortLinkPage(QUrl url, int maxRedirects, int timeo
     request.setMaximumRedirectsAllowed(maxRedirects);
     request.setTransferTimeout(timeoutMs);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Lirva"));
-    std::unique_ptr<QNetworkReply> reply(co_await manager.get(request));
+    QNetworkReply *const sent = manager.get(request);
+    utils::countReplyInFlight(sent);
+    std::unique_ptr<QNetworkReply> reply(co_await sent);
     if (reply->error() != QNetworkReply::NoError) {
         throw ShortLinkFetchError(reply->errorString().toStdString());
     }

@@ -1,6 +1,7 @@
 #include "host/platform/music_web_api.h"
 
 #include "host/platform/player_error.h"
+#include "utils/replies_in_flight.h"
 #include "utils/scheduler.h"
 #include "utils/shared_completion.h"
 
@@ -146,6 +147,7 @@ QCoro::Task<MusicWebResponse> MusicWebApi::getAsync(QString encodedPath, QUrlQue
     request.setRawHeader("Music-User-Token", credentials->userToken.toLatin1());
 
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(m_network.get(request));
+    utils::countReplyInFlight(reply.get());
     utils::SharedCompletion<bool> finished;
     bool tooLarge = false;
     QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(),

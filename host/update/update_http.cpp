@@ -1,5 +1,6 @@
 #include "host/update/update_http.h"
 
+#include "utils/replies_in_flight.h"
 #include "utils/scheduler.h"
 #include "utils/shared_completion.h"
 
@@ -99,6 +100,7 @@ QCoro::Task<void> UpdateHttp::streamAsync(QUrl url, BodySink sink, UpdateError r
                           QStringLiteral("Lirva/%1").arg(QCoreApplication::applicationVersion()));
         std::unique_ptr<QNetworkReply, UpdateReplyDeleter> reply(m_network.get(request));
         QNetworkReply *raw = reply.get();
+        utils::countReplyInFlight(raw);
         auto transfer = std::make_shared<UpdateTransfer>();
         utils::SharedCompletion<bool> finished;
         utils::Timer idle(m_scheduler);

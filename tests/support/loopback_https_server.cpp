@@ -1,5 +1,7 @@
 #include "tests/support/loopback_https_server.h"
 
+#include "tests/support/held_requests.h"
+
 #include <QtNetwork/QSslServer>
 #include <QtNetwork/QSslSocket>
 
@@ -252,6 +254,7 @@ void LoopbackHttpsServer::answer(QSslSocket *socket, const ScriptedRequest &requ
         found == m_routes.end() ? ScriptedReply::text(404, "no route") : found->second(request);
     switch (reply.action) {
     case ScriptedReply::Action::hang:
+        countAsHeld(socket);
         return;
     case ScriptedReply::Action::reset:
         m_buffers.erase(socket);

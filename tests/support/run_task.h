@@ -86,8 +86,27 @@ bool pumpUntil(const std::function<bool()> &condition);
 // due on it after every turn of the loop, without moving its clock.
 bool pumpUntil(const std::function<bool()> &condition, utils::VirtualScheduler &scheduler);
 
+// Requests of this process on their way to a loopback server or back: sent
+// and not yet finished, less those a server of the tests holds on purpose
+// (which only a time-out ends). The network works in real time, the code
+// under test waits on the virtual clock: while this is above zero, a drive
+// loop that moved the clock could let a time-out or a retry fire before an
+// answer that is only slow (a loaded machine) has arrived.
+[[nodiscard]] int requestsOnTheirWay();
+
+// Turns the loop, running what is due on `scheduler` without moving its
+// clock, until no request is on its way; false when the safety limit passed
+// first.
+bool settleRequests(utils::VirtualScheduler &scheduler);
+
+// Moves the virtual clock on by `ms` once no request is on its way: what
+// every drive loop of the rigs calls instead of `scheduler.advance`. A
+// request still on its way after the safety limit fails the test.
+void advanceAfterRequests(utils::VirtualScheduler &scheduler, qint64 ms);
+
 // Like that, but the virtual clock moves on a millisecond every turn, for
-// work whose pauses (cache-write debounces, rate limits) are virtual.
+// work whose pauses (cache-write debounces, rate limits) are virtual; it
+// stands still while a request is on its way.
 bool pumpAdvancingUntil(const std::function<bool()> &condition, utils::VirtualScheduler &scheduler);
 
 // Runs `task` to its end while the virtual clock moves on a millisecond a

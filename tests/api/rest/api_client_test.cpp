@@ -5,6 +5,7 @@
 #include "api/rest/operation.h"
 #include "tests/api/rest/rest_api_fixture.h"
 #include "tests/support/run_task.h"
+#include "utils/replies_in_flight.h"
 
 #include <QtNetwork/QTcpServer>
 
@@ -87,6 +88,38 @@ TEST_F(ApiClientTest, ARefusedConnectionIsASocketFailure) {
     EXPECT_TRUE(error.innerException());
     EXPECT_TRUE(error.toString().contains(QStringLiteral(" (Inner exception: ")));
     EXPECT_TRUE(error.toString().contains(QStringLiteral(")\n\n")));
+}
+
+// Asks the clock and records that the exchange ended, whichever way.
+QCoro::Task<void> apiClientAskClock(std::shared_ptr<ApiClient> client,
+                                    std::shared_ptr<bool> ended) {
+    const ShareLinkApi api(client);
+    try {
+        (void)co_await api.apiShareClockGet();
+    } catch (const ApiException &) {
+    }
+    *ended = true;
+}
+
+// Test rigs hold their virtual clock while an exchange is on its way: it
+// counts from its sending until its answer (here, the server going) ends it.
+TEST_F(ApiClientTest, AnExchangeCountsAsAReplyInFlightUntilItEnds) {
+    auto silent = std::make_unique<test::LoopbackHttpsServer>();
+    silent->route(QStringLiteral("/api/share/clock"),
+                  [](const test::ScriptedRequest &) { return test::ScriptedReply::hang(); });
+    ApiClientOptions options;
+    options.sslConfiguration = test::TestCertificate::instance().clientConfiguration();
+    const auto client = ApiClient::create(std::nullopt, silent->baseUrl().toString(), options);
+    const int before = utils::repliesInFlight();
+    auto ended = std::make_shared<bool>(false);
+    QCoro::Task<void> exchange = apiClientAskClock(client, ended);
+    ASSERT_TRUE(test::pumpUntil(
+        [&silent]() { return silent->requestCount(QStringLiteral("/api/share/clock")) == 1; }));
+    EXPECT_EQ(utils::repliesInFlight(), before + 1);
+
+    silent.reset();
+    ASSERT_TRUE(test::pumpUntil([ended]() { return *ended; }));
+    EXPECT_EQ(utils::repliesInFlight(), before);
 }
 
 TEST_F(ApiClientTest, AnUnknownMethodIsRefusedBeforeSending) {

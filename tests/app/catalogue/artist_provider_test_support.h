@@ -143,9 +143,8 @@ protected:
     }
 
     void settle() {
-        ASSERT_TRUE(test::pumpUntil(
+        ASSERT_TRUE(test::pumpAdvancingUntil(
             [this]() {
-                scheduler.advance(1);
                 return repository->artistCacheWritesInFlight() == 0 &&
                        provider->ratingChangesInFlight() == 0 && provider->detachedSyncs() == 0 &&
                        !provider->isSyncing();

@@ -133,9 +133,8 @@ protected:
     }
 
     void settle() {
-        ASSERT_TRUE(test::pumpUntil(
+        ASSERT_TRUE(test::pumpAdvancingUntil(
             [this]() {
-                scheduler.advance(1);
                 return repository->pendingWrites() == 0 && provider->ratingSavesInFlight() == 0;
             },
             scheduler));

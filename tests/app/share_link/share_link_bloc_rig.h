@@ -82,6 +82,13 @@ public:
         , ownFakes(sharedFakes ? nullptr : std::make_unique<test::FakeServices>())
         , fakes(sharedFakes ? *sharedFakes : *ownFakes) {
         started = sharedFakes ? true : fakes.start(0);
+        // Its own backend keeps the rig's virtual time: on the real clock it
+        // ran ahead of the app's by however long a loaded machine took, and
+        // the expiries it hands out drifted with it. Shared fakes get the
+        // clock of whoever owns them.
+        if (ownFakes) {
+            fakes.sharedSessions().setTimeSource([clock = &scheduler]() { return clock->nowMs(); });
+        }
         const QString token = systemId.isEmpty()
                                   ? QStringLiteral("account-token")
                                   : QString::fromLatin1(fakes.signInToken(systemId, email));
@@ -181,10 +188,12 @@ public:
             QCoreApplication::processEvents();
         }
     }
-    // Moves the virtual clock in 10 ms steps, pumping after each.
+    // Moves the virtual clock in 10 ms steps, pumping after each. The clock
+    // stands still while a request to the loopback fakes is on its way, so
+    // no time-out or retry on it fires before a slow answer lands.
     void run(qint64 ms) {
         for (qint64 step = 0; step < ms; step += 10) {
-            scheduler.advance(std::min<qint64>(10, ms - step));
+            test::advanceAfterRequests(scheduler, std::min<qint64>(10, ms - step));
             pump();
         }
         pump();

@@ -72,7 +72,6 @@ protected:
             host.catalog.addSong(song);
             songs.push_back(playback::harness::harnessSong(song.id, song.isrc));
         }
-        base = scheduler.monotonicMs();
         rig.makeBloc();
         startHosting();
         controller = std::make_unique<ControllerEnd>(rig, scheduler);
@@ -97,11 +96,12 @@ protected:
         host.disconnect();
     }
 
-    // The virtual clock moves on, and the backend's clock with it.
+    // The virtual clock moves on (as the rig's, never while a request is on
+    // its way), and the backend's clock, which is the rig's, with it.
     void run(qint64 ms) {
         for (qint64 step = 0; step < ms; step += 10) {
-            scheduler.advance(std::min<qint64>(10, ms - step));
-            rig.backend().setClockOffsetMs(scheduler.monotonicMs() - base + skewMs);
+            test::advanceAfterRequests(scheduler, std::min<qint64>(10, ms - step));
+            rig.backend().setClockOffsetMs(skewMs);
             rig.pump();
         }
         rig.pump();
@@ -208,7 +208,6 @@ protected:
     rig::ShareLinkBlocRig &rig = *owned;
     std::unique_ptr<ControllerEnd> controller;
     std::vector<apple::SongPtr> songs;
-    qint64 base = 0;
     // How far the backend's clock runs ahead of the virtual one.
     qint64 skewMs = 0;
 };
@@ -404,8 +403,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ShareLinkHostCommandsTest, ACommandPastItsExpiryIsRejectedWithoutBeingApplied) {
     // The backend's clock runs 9 s behind: the command it gives 8 s has
-    // expired when it reaches the host (the loopback's own real
-    // milliseconds are far less than the second to spare).
+    // expired when it reaches the host (the backend keeps the virtual
+    // clock, so however slow the loopback, the second to spare stays).
     skewMs = -9'000;
     run(10);
     host.player.clearCallLog();

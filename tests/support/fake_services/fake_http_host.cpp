@@ -1,5 +1,7 @@
 #include "tests/support/fake_services/fake_http_host.h"
 
+#include "tests/support/held_requests.h"
+
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <QtNetwork/QTcpSocket>
@@ -195,6 +197,7 @@ void FakeHttpHost::read(QTcpSocket *socket) {
         const FakeFault *fault = control ? nullptr : fakeFaultFor(request);
         if (fault != nullptr && fault->hang) {
             fakeHungSockets().emplace_back(socket);
+            countAsHeld(socket);
             m_buffers.erase(socket);
             disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
             emit requestLogged(m_name + u' ' + QString::fromLatin1(request.method) + u' ' +
@@ -209,6 +212,7 @@ void FakeHttpHost::read(QTcpSocket *socket) {
                     : m_handler(request);
         if (reply.hold) {
             fakeHungSockets().emplace_back(socket);
+            countAsHeld(socket);
             return;
         }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +

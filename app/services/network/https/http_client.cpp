@@ -1,6 +1,7 @@
 #include "app/services/network/https/http_client.h"
 
 #include "app/services/network/https/https_exception.h"
+#include "utils/replies_in_flight.h"
 #include "utils/scheduler.h"
 #include "utils/stack_trace.h"
 #include "utils/transformer_json.h"
@@ -310,6 +311,7 @@ QCoro::Task<HttpClient::Exchange> HttpClient::exchange(RequestOptions request) {
         body.isEmpty() && request.isGet()
             ? m_network->get(networkRequest)
             : m_network->sendCustomRequest(networkRequest, request.method.toUpper().toUtf8(), body);
+    utils::countReplyInFlight(raw);
     // The client drops a reply still in flight when it goes; one that ended
     // is released here.
     const auto release = qScopeGuard([reply = QPointer<QNetworkReply>(raw)]() {

@@ -35,10 +35,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
-#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkAccessManager>
-#include <QtNetwork/QNetworkReply>
 
 #include <gtest/gtest.h>
 
@@ -224,30 +222,6 @@ public:
     [[nodiscard]] double nextUnit() override { return 0.5; }
 };
 
-// The rig's network: counts the requests still on their way, so that the
-// virtual clock never runs ahead of a reply that is only slow in real time
-// (the network works on a thread of its own; on a busy machine a reply can
-// take longer than a time-out would take on the virtual clock).
-class SignInCountingNetwork final : public QNetworkAccessManager {
-public:
-    [[nodiscard]] int inFlight() const { return static_cast<int>(m_open.size()); }
-
-protected:
-    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request,
-                                 QIODevice *outgoingData) override {
-        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, outgoingData);
-        QObject *key = reply;
-        m_open.insert(key);
-        QObject::connect(reply, &QNetworkReply::finished, this,
-                         [this, key]() { m_open.remove(key); });
-        QObject::connect(reply, &QObject::destroyed, this, [this, key]() { m_open.remove(key); });
-        return reply;
-    }
-
-private:
-    QSet<QObject *> m_open;
-};
-
 class SignInRig {
 public:
     SignInRig()
@@ -342,7 +316,9 @@ public:
             for (int turn = 0; turn < 12 && !done; ++turn) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
             }
-            if (!done && network.inFlight() == 0) {
+            // The clock never runs ahead of a reply that is only slow in
+            // real time (test::requestsOnTheirWay).
+            if (!done && test::requestsOnTheirWay() == 0) {
                 scheduler.advance(stepMs);
             }
         }
@@ -365,7 +341,7 @@ public:
             for (int turn = 0; turn < 12; ++turn) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
             }
-            if (!condition() && network.inFlight() == 0) {
+            if (!condition() && test::requestsOnTheirWay() == 0) {
                 // Time holds still while the real database works: a slow
                 // write at load must not let the flow's own timeouts pass.
                 cache::SharedIsolatePool &pool = cache::SharedIsolatePool::instance();
@@ -412,7 +388,7 @@ public:
     SignInRandom random;
     services::http_client_base::RetryRunner runner{scheduler, random};
     SignInWebContext context;
-    SignInCountingNetwork network;
+    QNetworkAccessManager network;
     services::http_client_base::HttpClientBase client;
     services::http_service_base::HttpService web;
     l10n::CustomLocalization texts;

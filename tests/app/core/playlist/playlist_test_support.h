@@ -113,12 +113,7 @@ protected:
         if (!repository) {
             return;
         }
-        test::pumpUntil(
-            [this]() {
-                scheduler.advance(1);
-                return repository->writesInFlight() == 0;
-            },
-            scheduler);
+        test::pumpAdvancingUntil([this]() { return repository->writesInFlight() == 0; }, scheduler);
     }
 
     [[nodiscard]] int requests(const QString &id, bool tracks = false) const {

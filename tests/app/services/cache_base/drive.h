@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cache/shared_isolate_pool.h"
+#include "tests/support/run_task.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QCoreApplication>
@@ -20,8 +21,9 @@ namespace lirva::app::services::cache_base::testing {
 // worker threads of `pool`: while one is still running, time stands still
 // and the loop waits for the worker to finish it (its future then queues
 // the continuation), so a slow disk or a loaded machine never lets virtual
-// time run ahead of the database. False when the safety limit of real time
-// or of virtual time ran out.
+// time run ahead of the database. A request on its way to a loopback server
+// holds it the same way (test::requestsOnTheirWay). False when the safety
+// limit of real time or of virtual time ran out.
 inline bool driveUntil(cache::SharedIsolatePool &pool, utils::VirtualScheduler &scheduler,
                        const std::function<bool()> &condition, qint64 stepMs = 16,
                        qint64 maxVirtualMs = 10 * 60 * 1000) {
@@ -40,6 +42,12 @@ inline bool driveUntil(cache::SharedIsolatePool &pool, utils::VirtualScheduler &
                 return false;
             }
             continue; // the finished jobs' continuations run before time moves
+        }
+        if (test::requestsOnTheirWay() > 0) {
+            if (!test::settleRequests(scheduler)) {
+                return false;
+            }
+            continue;
         }
         scheduler.advance(stepMs);
     }

@@ -1,6 +1,7 @@
 #include "app/services/network/https/http_client.h"
 #include "tests/support/loopback_https_server.h"
 #include "tests/support/run_task.h"
+#include "utils/replies_in_flight.h"
 #include "utils/virtual_scheduler.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@ TEST(HttpClientLifetime, AReplyInFlightWhenTheClientGoesNeverResumesItsExchange)
     auto gone = std::make_unique<HttpClient>(scheduler, settings);
     HttpClient kept(scheduler, settings);
 
+    const int before = utils::repliesInFlight();
     auto goneEnded = std::make_shared<bool>(false);
     auto keptEnded = std::make_shared<bool>(false);
     QCoro::Task<void> goneTask =
@@ -41,6 +43,8 @@ TEST(HttpClientLifetime, AReplyInFlightWhenTheClientGoesNeverResumesItsExchange)
         sendAndMark(&kept, server->url(QStringLiteral("/hang")), keptEnded);
     ASSERT_TRUE(test::pumpUntil(
         [&server]() { return server->requestCount(QStringLiteral("/hang")) == 2; }, scheduler));
+    // Both replies are on their way (what the test rigs hold their clock for).
+    EXPECT_EQ(utils::repliesInFlight(), before + 2);
 
     gone.reset();
     // The server going closes both connections: the kept client's exchange
@@ -51,6 +55,10 @@ TEST(HttpClientLifetime, AReplyInFlightWhenTheClientGoesNeverResumesItsExchange)
     // Its time-outs are gone with it too.
     scheduler.advance(90'000);
     EXPECT_FALSE(*goneEnded);
+    // Neither reply counts any more: the gone client's was aborted with its
+    // signals blocked, and a count left behind would hold every later
+    // rig's clock still.
+    EXPECT_EQ(utils::repliesInFlight(), before);
 }
 
 } // namespace

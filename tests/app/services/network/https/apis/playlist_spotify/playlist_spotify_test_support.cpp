@@ -135,7 +135,7 @@ bool PlaylistImportFixture::settled(const QString &path, int times) {
 }
 
 void PlaylistImportFixture::advance(qint64 ms) {
-    scheduler.advance(ms);
+    test::advanceAfterRequests(scheduler, ms);
 }
 
 void PlaylistImportFixture::answer(const QString &path, QByteArray body) {

@@ -50,7 +50,8 @@ protected:
     void start(const QString &idOrLink);
     // Processes sockets (and what is due on the scheduler) until `condition`.
     bool pumpUntil(const std::function<bool()> &condition);
-    // Moves virtual time on, running the timers that fall due.
+    // Moves virtual time on, running the timers that fall due, once no
+    // request is on its way (test::advanceAfterRequests).
     void advance(qint64 ms);
     // Until `path` was asked `times` and its answer has been taken in, so
     // the wait is back to waiting for its next second.
