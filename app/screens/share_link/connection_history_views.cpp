@@ -485,9 +485,10 @@ QWidget *HistoryTab::makeList(const HistoryTabInputs &inputs) {
 }
 
 HistoryTabInputs historyTabInputs(const app::share_link::ShareLinkState &state,
+                                  const app::share_link::ShareLinksState &links,
                                   const QString &historyLoadErrorPrefix, bool embedded) {
     HistoryTabInputs inputs;
-    inputs.items = state.connectionHistory;
+    inputs.items = links.connectionHistory;
     inputs.embedded = embedded;
     inputs.hasActiveSession = state.activePublicInvitation || state.activeSession;
     // Joining waits until there is no session; the sheet also while busy.

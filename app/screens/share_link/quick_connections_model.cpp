@@ -205,7 +205,7 @@ QuickConnectionsModel quickConnectionsModel(const QuickConnectionsInputs &inputs
 
     const std::vector<ConnectionHistoryItem> invitations =
         app::share_link::quickReconnectInvitations(
-            state.connectionHistory.value_or(std::vector<ConnectionHistoryItem>{}));
+            inputs.links.connectionHistory.value_or(std::vector<ConnectionHistoryItem>{}));
     std::vector<QuickConnectionTileModel> invitationEntries =
         quickInvitationTiles(state, invitations, texts);
     if (!invitationEntries.empty()) {

@@ -57,7 +57,8 @@ std::vector<ShareLink> shareLinksForMode(const std::optional<std::vector<ShareLi
     return result;
 }
 
-SharePlaybackSheetModel sharePlaybackSheetModel(const ShareLinkState &state) {
+SharePlaybackSheetModel sharePlaybackSheetModel(const ShareLinkState &state,
+                                                const app::share_link::ShareLinksState &links) {
     SharePlaybackSheetModel model;
     model.session = state.activeSession;
     const bool personal = state.activeSession && state.activeSession->isPersonal.value_or(false);
@@ -70,11 +71,11 @@ SharePlaybackSheetModel sharePlaybackSheetModel(const ShareLinkState &state) {
         model.personalOwnerId = state.activeSession->ownerId;
     }
     model.controlLinks =
-        shareLinksForMode(state.myLinks, SessionMode::Control, model.personalOwnerId);
+        shareLinksForMode(links.myLinks, SessionMode::Control, model.personalOwnerId);
     model.listenLinks =
-        shareLinksForMode(state.myLinks, SessionMode::Listen, model.personalOwnerId);
+        shareLinksForMode(links.myLinks, SessionMode::Listen, model.personalOwnerId);
     model.quickReconnect = app::share_link::latestQuickReconnect(
-        state.connectionHistory.value_or(std::vector<ConnectionHistoryItem>()));
+        links.connectionHistory.value_or(std::vector<ConnectionHistoryItem>()));
     return model;
 }
 
@@ -133,8 +134,12 @@ SharePlaybackSheet::SharePlaybackSheet(ui::UiContext ui,
     outer->addWidget(scroll, 1);
     connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
     applyTheme();
-    bloc_->listen(this, [this](const ShareLinkState &state) { render(state); });
-    render(bloc_->state());
+    bloc_->listen(this,
+                  [this](const ShareLinkState &state) { render(state, bloc_->links().state()); });
+    bloc_->links().listen(this, [this](const app::share_link::ShareLinksState &links) {
+        render(bloc_->state(), links);
+    });
+    render(bloc_->state(), bloc_->links().state());
 }
 
 void SharePlaybackSheet::setupHeader(QWidget *content) {
@@ -265,9 +270,10 @@ void SharePlaybackSheet::changeEvent(QEvent *event) {
     }
 }
 
-void SharePlaybackSheet::render(const ShareLinkState &state) {
+void SharePlaybackSheet::render(const ShareLinkState &state,
+                                const app::share_link::ShareLinksState &links) {
     const l10n::CustomLocalization texts;
-    model_ = sharePlaybackSheetModel(state);
+    model_ = sharePlaybackSheetModel(state, links);
     const bool inSession = model_.session.has_value();
     title_->setText(inSession ? texts.shareScreenTitle() : texts.shareListenMode());
     subtitle_->setText(inSession ? texts.shareSessionActiveSubtitle()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/models/share_link.h"
+#include "app/share_link/links/share_links_bloc.h"
 #include "app/share_link/share_link_state.h"
 #include "app/ui/ui_context.h"
 
@@ -46,7 +47,7 @@ struct SharePlaybackActions {
     QString webHost = QStringLiteral("lirva.app");
 };
 
-// What the sheet shows for a state.
+// What the sheet shows for a state and the user's invitations.
 struct SharePlaybackSheetModel {
     std::optional<api::models::ShareLink> session;
     // The running public invitation, or the session when it is not the
@@ -59,7 +60,8 @@ struct SharePlaybackSheetModel {
     std::optional<app::share_link::ConnectionHistoryItem> quickReconnect;
 };
 [[nodiscard]] SharePlaybackSheetModel
-sharePlaybackSheetModel(const app::share_link::ShareLinkState &state);
+sharePlaybackSheetModel(const app::share_link::ShareLinkState &state,
+                        const app::share_link::ShareLinksState &links);
 
 // The user's links of `mode` that are not revoked, in their order; with an
 // owner id, only that owner's.
@@ -73,7 +75,8 @@ shareLinksForMode(const std::optional<std::vector<api::models::ShareLink>> &link
 
 // The sheet the player's share button opens: join by link, reconnect to the
 // last session, create an invitation, reach an existing one, or manage the
-// running session. It follows every state of the bloc and never changes the
+// running session. It follows every state of the bloc and of its
+// invitations (the links bloc), and never changes the
 // session itself: each action is an event of the bloc or one of the
 // placing code's actions. `close` closes the sheet; `anchor` (the button)
 // opens the link chooser once the sheet is gone.
@@ -85,7 +88,8 @@ public:
                        SharePlaybackActions actions, std::function<void()> close,
                        QPointer<QWidget> anchor, QWidget *parent = nullptr);
 
-    void render(const app::share_link::ShareLinkState &state);
+    void render(const app::share_link::ShareLinkState &state,
+                const app::share_link::ShareLinksState &links);
 
 protected:
     void changeEvent(QEvent *event) override;

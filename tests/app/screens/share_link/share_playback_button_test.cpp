@@ -268,14 +268,14 @@ TEST_F(SharePlaybackButtonTest, TheJoinCardJoinsOnlyTextThatHoldsAShortId) {
 TEST_F(SharePlaybackButtonTest, AModeWithLinksOpensTheChooserWhoseLinkIsJoinedInThatMode) {
     makeButton();
     openSheet();
-    ShareLinkState state = rig.bloc->state();
+    app::share_link::ShareLinksState links = rig.bloc->links().state();
     ShareLink revoked = linkOf(QStringLiteral("gone"), SessionMode::Control);
     revoked.isRevoked = true;
-    state.myLinks = std::vector<ShareLink>{
+    links.myLinks = std::vector<ShareLink>{
         linkOf(QStringLiteral("c1"), SessionMode::Control),
         linkOf(QStringLiteral("c2"), SessionMode::Control, QStringLiteral("Party")), revoked,
         linkOf(QStringLiteral("l1"), SessionMode::Listen)};
-    sheet()->render(state);
+    sheet()->render(rig.bloc->state(), links);
     auto *remote = inSheet<ModeButton>("share_mode_remote");
     EXPECT_EQ(remote->badgeText(), QStringLiteral("2"));
     EXPECT_EQ(remote->subtitle(),
@@ -329,7 +329,7 @@ TEST_F(SharePlaybackButtonTest, TheSheetShowsWhatEachSessionAllowsAndDisablesWhi
         SCOPED_TRACE(c.label);
         ShareLinkState state = rig.bloc->state();
         c.edit(state);
-        sheet()->render(state);
+        sheet()->render(state, rig.bloc->links().state());
         EXPECT_EQ(inSheet("share_active_session_card")->isVisibleTo(sheet()), c.activeCard);
         EXPECT_EQ(inSheet("shared_session_panel")->isVisibleTo(sheet()), c.panel);
         EXPECT_EQ(inSheet("share_join_by_link_card")->isVisibleTo(sheet()), c.join);
@@ -342,7 +342,7 @@ TEST_F(SharePlaybackButtonTest, TheSheetShowsWhatEachSessionAllowsAndDisablesWhi
               QStringLiteral("Connecting..."));
     ShareLinkState loading = rig.bloc->state();
     loading.isLoading = true;
-    sheet()->render(loading);
+    sheet()->render(loading, rig.bloc->links().state());
     EXPECT_FALSE(inSheet("share_mode_remote")->isEnabled());
     EXPECT_FALSE(inSheet("share_mode_listen")->isEnabled());
     EXPECT_FALSE(inSheet<QLineEdit>("share_join_link_field")->isEnabled());
@@ -361,7 +361,7 @@ TEST_F(SharePlaybackButtonTest, TheSessionPanelsActionsBecomeBlocEvents) {
     state.myRole = SessionRole::Controller;
     state.connectionStatus = ShareConnectionStatus::connected;
     state.sharedPlaybackStatus = SharedPlaybackUiStatus::synced;
-    sheet()->render(state);
+    sheet()->render(state, rig.bloc->links().state());
     ASSERT_TRUE(inSheet("shared_session_panel")->isVisibleTo(sheet()));
     struct Case {
         const char *control;
@@ -380,7 +380,7 @@ TEST_F(SharePlaybackButtonTest, TheSessionPanelsActionsBecomeBlocEvents) {
         ASSERT_TRUE(control->isEnabled());
         press(control);
         EXPECT_EQ(observer->events.value(0), c.event);
-        sheet()->render(state);
+        sheet()->render(state, rig.bloc->links().state());
     }
 }
 
@@ -398,10 +398,10 @@ TEST_F(SharePlaybackButtonTest, TheSheetSpeaksRussianWhereTheCatalogueDoes) {
     EXPECT_EQ(inSheet<QLabel>("share_playback_sheet_subtitle")->text(),
               QStringLiteral("Присоединитесь по приглашению или создайте своё."));
     EXPECT_EQ(inSheet<ShareActionButton>("share_join_remote")->label(), QStringLiteral("Пульт"));
-    ShareLinkState withLinks = rig.bloc->state();
+    app::share_link::ShareLinksState withLinks = rig.bloc->links().state();
     withLinks.myLinks = std::vector<ShareLink>{linkOf(QStringLiteral("c1"), SessionMode::Control),
                                                linkOf(QStringLiteral("c2"), SessionMode::Control)};
-    sheet()->render(withLinks);
+    sheet()->render(rig.bloc->state(), withLinks);
     EXPECT_EQ(inSheet<ModeButton>("share_mode_remote")->subtitle(),
               QStringLiteral("Существующие ссылки: 2. Выберите одну или создайте новую."));
     EXPECT_EQ(inSheet<ModeButton>("share_mode_listen")->subtitle(),

@@ -777,7 +777,8 @@ protected:
 
     void loadLinks() {
         rig.bloc->add(std::make_shared<app::share_link::LoadMyShareLinksEvent>());
-        ASSERT_TRUE(rig.pumpUntil([this] { return rig.bloc->state().myLinks.has_value(); }));
+        ASSERT_TRUE(
+            rig.pumpUntil([this] { return rig.bloc->links().state().myLinks.has_value(); }));
         settle();
     }
 
@@ -864,7 +865,7 @@ TEST_F(ShareTabsBlocTest, AFailedHistoryLoadShowsTheErrorAndItsRetryLoads) {
         settle();
         return shown(tab, "share_history_empty") != nullptr;
     }));
-    EXPECT_TRUE(rig.bloc->state().connectionHistory.has_value());
+    EXPECT_TRUE(rig.bloc->links().state().connectionHistory.has_value());
 }
 
 TEST_F(ShareTabsBlocTest, AHistoryCardsListenJoinsTheInvitation) {
