@@ -29,7 +29,6 @@
 namespace lirva::app::screens::share_link {
 
 using api::models::SessionMode;
-using api::models::SessionRole;
 using app::share_link::ShareJoinMode;
 using components::Glyph;
 
@@ -219,9 +218,7 @@ void ShareLinksScreen::render(const ShareLinksScreenInputs &inputs) {
     sessionTab_->render(tab);
 
     MyLinksTabInputs links;
-    if (inputs.links) {
-        links.links = app::share_link::shareLinkViews(*inputs.links);
-    }
+    links.links = inputs.links;
     links.isLoading = inputs.isLoading;
     links.accountRequired = inputs.accountRequired;
     links.loadError = inputs.linksLoadError;
@@ -372,7 +369,7 @@ void ShareLinksScreen::applyTheme() {
 // ---------- actions ----------
 
 bool ShareLinksScreen::isMasterHost() const {
-    return hasSession() && inputs_.role == SessionRole::Owner;
+    return hasSession() && inputs_.role == app::share_link::ShareRole::owner;
 }
 
 void ShareLinksScreen::add(std::shared_ptr<app::share_link::ShareLinkEvent> event) {

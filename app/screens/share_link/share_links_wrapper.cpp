@@ -176,7 +176,9 @@ void ShareLinksWrapper::renderState(const ShareLinkState &state) {
     const app::share_link::ShareLinkBloc &bloc = *deps_.bloc;
     const ShareLinksState &links = bloc.links().state();
     ShareLinksScreenInputs inputs;
-    inputs.links = links.myLinks;
+    if (links.myLinks) {
+        inputs.links = app::share_link::shareLinkViews(*links.myLinks);
+    }
     if (linksLoadFailed_ && hasErrorPrefix(state.error, linksErrorPrefix())) {
         inputs.linksLoadError = state.error;
     }
@@ -185,8 +187,12 @@ void ShareLinksWrapper::renderState(const ShareLinkState &state) {
         inputs.historyLoadError = state.error;
     }
     inputs.webHost = bloc.context().services().webHost;
-    inputs.sessionLink = shareLinksSessionLink(state);
-    inputs.role = state.myRole;
+    if (const std::optional<api::models::ShareLink> session = shareLinksSessionLink(state)) {
+        inputs.sessionLink = app::share_link::shareLinkView(*session);
+    }
+    if (state.myRole) {
+        inputs.role = app::share_link::shareRole(*state.myRole);
+    }
     inputs.controllerMode = state.controllerMode;
     inputs.connectionStatus = state.connectionStatus;
     inputs.playbackStatus = state.sharedPlaybackStatus;
