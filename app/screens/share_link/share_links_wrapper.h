@@ -4,6 +4,7 @@
 #include "app/screens/share_link/share_link_name_sheets.h"
 #include "app/screens/share_link/share_playback_history_sheet.h"
 #include "app/share_link/family_quick_access.h"
+#include "app/share_link/links/share_links_bloc.h"
 #include "app/share_link/share_links_page_source.h"
 #include "app/ui/ui_context.h"
 #include "utils/scheduler.h"
@@ -20,7 +21,6 @@
 namespace lirva::app::share_link {
 class ShareLinkBloc;
 class ShareLinkState;
-class ShareLinksState;
 } // namespace lirva::app::share_link
 
 namespace lirva::app::screens::share_link {
