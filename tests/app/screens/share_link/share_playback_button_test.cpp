@@ -84,11 +84,11 @@ protected:
         QApplication::setActiveWindow(&window);
         messenger = new components::SnackBarMessenger(ui, &window, &window);
         components::CustomSnackBar::install(messenger);
-        actions.onCreateLink = [this](SessionMode mode) {
+        actions.onCreateLink = [this](app::share_link::ShareLinkMode mode) {
             created.push_back(mode);
             // As the player's placement does.
             rig.bloc->add(std::make_shared<app::share_link::CreateShareLinkEvent>(
-                QStringLiteral("New link"), mode, true));
+                QStringLiteral("New link"), app::share_link::wireSessionMode(mode), true));
         };
         actions.onJoinLink = [this](const QString &shortId, ShareJoinMode mode) {
             joined.emplace_back(shortId, mode);
@@ -154,7 +154,7 @@ protected:
     components::SnackBarMessenger *messenger = nullptr;
     SharePlaybackActions actions;
     SharePlaybackButton *button = nullptr;
-    std::vector<SessionMode> created;
+    std::vector<app::share_link::ShareLinkMode> created;
     std::vector<std::pair<QString, ShareJoinMode>> joined;
     int openedShareLinks = 0;
 };
@@ -200,7 +200,7 @@ TEST_F(SharePlaybackButtonTest, AModeWithoutLinksCreatesAnInvitationThatIsCopied
     press(listen);
     settle();
     EXPECT_EQ(sheet(), nullptr);
-    EXPECT_EQ(created, std::vector{SessionMode::Listen});
+    EXPECT_EQ(created, std::vector{app::share_link::ShareLinkMode::listen});
     EXPECT_TRUE(observer->events.contains(QStringLiteral("CreateShareLinkEvent")));
     ASSERT_TRUE(rig.pumpUntil([this]() { return rig.bloc->state().activeSession.has_value(); }));
     const QString shortId = rig.bloc->state().activeSession->shortId.value_or(QString());

@@ -193,7 +193,9 @@ TEST(SharePlaybackSheetModelTest, CountsOnlyLiveLinksOfTheModeAndTheSessionOwner
     model = sharePlaybackSheetModel(state, links);
     EXPECT_EQ(model.publicLink->shortId, QStringLiteral("joined"));
     EXPECT_FALSE(model.personalOwnerId.has_value());
-    EXPECT_TRUE(shareLinksForMode(std::nullopt, SessionMode::Listen, std::nullopt).empty());
+    EXPECT_TRUE(app::share_link::liveShareLinkViews(
+                    std::nullopt, app::share_link::ShareLinkMode::listen, std::nullopt)
+                    .empty());
 }
 
 TEST(SharePlaybackSheetModelTest, StatusLineTexts) {
