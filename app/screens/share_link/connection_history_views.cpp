@@ -9,7 +9,7 @@
 #include "app/screens/share_link/share_sheet_parts.h"
 #include "app/screens/share_link/share_tab_parts.h"
 #include "app/screens/share_link/share_tabs_style.h"
-#include "app/share_link/connection_history_reconnect.h"
+#include "app/share_link/links/connection_history_reconnect.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "utils/spawn.h"

@@ -1,7 +1,7 @@
 #include "app/screens/share_link/quick_connections_model.h"
 
 #include "app/l10n/custom_localization.h"
-#include "app/share_link/connection_history_reconnect.h"
+#include "app/share_link/links/connection_history_reconnect.h"
 
 namespace lirva::app::screens::share_link {
 

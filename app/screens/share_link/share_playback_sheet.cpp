@@ -14,7 +14,7 @@
 #include "app/screens/share_link/share_sheet_style.h"
 #include "app/screens/share_link/share_tabs_binding.h"
 #include "app/screens/share_link/shared_session_panel.h"
-#include "app/share_link/connection_history_reconnect.h"
+#include "app/share_link/links/connection_history_reconnect.h"
 #include "app/share_link/share_link_bloc.h"
 #include "app/share_link/share_link_recovery_events.h"
 #include "app/share_link/share_link_session_events.h"
