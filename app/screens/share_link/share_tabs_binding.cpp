@@ -1,7 +1,7 @@
 #include "app/screens/share_link/share_tabs_binding.h"
 
+#include "app/share_link/links/share_link_links_events.h"
 #include "app/share_link/share_link_bloc.h"
-#include "app/share_link/share_link_links_events.h"
 #include "app/share_link/share_link_recovery_events.h"
 #include "app/share_link/share_link_session_events.h"
 #include "app/share_link/share_link_switching_events.h"

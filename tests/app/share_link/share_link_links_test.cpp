@@ -3,7 +3,7 @@
 // links with their failure texts in both languages, the link of a running
 // session, and failed loads that the screens can show and retry.
 #include "app/share_link/links/connection_history_reconnect.h"
-#include "app/share_link/share_link_links_events.h"
+#include "app/share_link/links/share_link_links_events.h"
 #include "tests/app/share_link/share_link_two_blocs.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "app/screens/share_link/share_links_screen.h"
 #include "app/screens/share_link/share_links_session_tab.h"
 #include "app/screens/share_link/share_tab_parts.h"
-#include "app/share_link/share_link_links_events.h"
+#include "app/share_link/links/share_link_links_events.h"
 #include "app/share_link/share_link_recovery_events.h"
 #include "app/share_link/share_link_session_events.h"
 #include "app/share_link/share_link_switching_events.h"

@@ -15,7 +15,7 @@
 #include "app/screens/share_link/session_tab_components.h"
 #include "app/screens/share_link/share_tab_parts.h"
 #include "app/screens/share_link/share_tabs_binding.h"
-#include "app/share_link/share_link_links_events.h"
+#include "app/share_link/links/share_link_links_events.h"
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/contrast.h"
 #include "app/ui/theme/custom_theme.h"

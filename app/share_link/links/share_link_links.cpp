@@ -1,6 +1,6 @@
 #include "app/playback/current_play_manager.h"
+#include "app/share_link/links/share_link_links_events.h"
 #include "app/share_link/share_link_bloc.h"
-#include "app/share_link/share_link_links_events.h"
 #include "app/share_link/share_link_log.h"
 #include "app/share_link/share_link_session.h"
 #include "app/shared_playback/shared_playback_api.h"
