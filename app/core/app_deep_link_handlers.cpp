@@ -16,6 +16,7 @@
 #include "app/share_link/share_link_bloc.h"
 #include "app/share_link/share_link_session_events.h"
 #include "app/share_link/share_link_state.h"
+#include "app/share_link/views/share_link_views.h"
 #include "app/shared_playback/shared_playback_api.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
 #include "app/shared_playback/shared_playback_di.h"
@@ -131,8 +132,9 @@ QCoro::Task<void> AppDeepLinkHandlers::openShareLinkAsync(QString shortId) {
     if (!window) {
         co_return;
     }
+    const app::share_link::ShareLinkView shown = app::share_link::shareLinkView(link);
     const std::optional<app::share_link::ShareJoinMode> mode =
-        co_await screens::share_link::showShareJoinModePrompt(window, ui, link);
+        co_await screens::share_link::showShareJoinModePrompt(window, ui, shown);
     if (!mode || !container->isRegistered<app::share_link::ShareLinkBloc>()) {
         co_return;
     }

@@ -322,6 +322,7 @@ QCoro::Task<void> ShareLinkBloc::closeAsync() {
     QObject::disconnect(&context_, nullptr, nullptr, nullptr);
     QObject::disconnect(coordinator_.get(), nullptr, &context_, nullptr);
     close();
+    links_.close();
 }
 
 } // namespace lirva::app::share_link

@@ -4,6 +4,7 @@
 #include "app/share_link/controller/share_controller_role.h"
 #include "app/share_link/follower/share_follower_role.h"
 #include "app/share_link/host/share_host_role.h"
+#include "app/share_link/links/share_links_bloc.h"
 #include "app/share_link/session/share_session_lifecycle.h"
 #include "app/share_link/share_link_bloc_services.h"
 #include "app/share_link/share_link_events.h"
@@ -88,6 +89,11 @@ public:
     // local player.
     [[nodiscard]] ShareFollowerRole &follower() { return follower_; }
 
+    // The user's invitations and past connections: the pages that show them
+    // listen to this bloc; this bloc's events write it.
+    [[nodiscard]] ShareLinksBloc &links() { return links_; }
+    [[nodiscard]] const ShareLinksBloc &links() const { return links_; }
+
     // --- owner playback devices ---
     // One current-play bloc per device of the account; these bind this bloc
     // to the one of the device it plays on.
@@ -132,6 +138,7 @@ private:
     QObject context_;
     QMetaObject::Connection currentPlaySubscription_;
     bool closed_ = false;
+    ShareLinksBloc links_;
     // What the roles reach of this bloc instead of its members.
     ShareRoleContext roleContext_{*this};
     // What the follower asks of the controller and the session lifecycle.

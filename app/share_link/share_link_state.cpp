@@ -183,7 +183,6 @@ ShareLinkState ShareLinkState::next() const {
 ShareLinkState ShareLinkState::copyWith(ShareLinkStateChanges changes) const {
     ShareLinkState state = next();
     takeCommonChanges(state, changes);
-    take(state.connectionHistory, std::move(changes.connectionHistory));
     take(state.publishStatus, changes.publishStatus);
 
     takeOrClear(state.presence, std::move(changes.presence), changes.clearPresence);
@@ -213,8 +212,6 @@ ShareLinkState ShareLinkState::copyWithoutError(ShareLinkStateChangesWithoutErro
     state.error.reset();
     state.sessionConflict.reset();
     takeCommonChanges(state, changes);
-    take(state.myLinks, std::move(changes.myLinks));
-    take(state.myLinksAccountRequired, changes.myLinksAccountRequired);
     take(state.selectedOwnerDeviceId, std::move(changes.selectedOwnerDeviceId));
     if (changes.clearPresence) {
         state.presence.reset();
@@ -240,9 +237,6 @@ ShareLinkState ShareLinkState::copyWithoutError(ShareLinkStateChangesWithoutErro
 ShareLinkState ShareLinkState::clearSession() const {
     ShareLinkState state;
     state.serial_ = nextStateSerial();
-    state.myLinks = myLinks;
-    state.myLinksAccountRequired = myLinksAccountRequired;
-    state.connectionHistory = connectionHistory;
     state.ownerDevices = ownerDevices;
     state.selectedOwnerDeviceId = selectedOwnerDeviceId;
     state.ownerDevicesError = ownerDevicesError;
@@ -262,8 +256,7 @@ QString ShareLinkState::toString() const {
            QStringLiteral(", connection: ") + enumText(connectionStatus) +
            QStringLiteral(", publish: ") + enumText(publishStatus) + QStringLiteral(", sync: ") +
            enumText(sharedPlaybackStatus) + QStringLiteral(", syncError: ") +
-           log_text::orNull(sharedPlaybackError) + QStringLiteral(", linksAccountRequired: ") +
-           log_text::flag(myLinksAccountRequired) + QStringLiteral(", devices: ") +
+           log_text::orNull(sharedPlaybackError) + QStringLiteral(", devices: ") +
            (ownerDevices ? QString::number(ownerDevices->size()) : QStringLiteral("null")) +
            QStringLiteral(", selectedDevice: ") + log_text::orNull(selectedOwnerDeviceId) +
            QStringLiteral(", devicesLoading: ") + log_text::flag(ownerDevicesLoading) +

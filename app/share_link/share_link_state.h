@@ -66,7 +66,6 @@ struct ShareLinkStateChanges {
     bool clearSelectedOwnerDeviceId = false;
     bool clearSharedPlaybackError = false;
     std::optional<QString> connectionError{};
-    std::optional<std::vector<ConnectionHistoryItem>> connectionHistory{};
     std::optional<ShareConnectionStatus> connectionStatus{};
     std::optional<ControllerMode> controllerMode{};
     std::optional<QString> error{};
@@ -103,8 +102,6 @@ struct ShareLinkStateChangesWithoutError {
     std::optional<ControllerMode> controllerMode{};
     std::optional<bool> isLoading{};
     std::optional<bool> localPlaybackLoading{};
-    std::optional<std::vector<ShareLink>> myLinks{};
-    std::optional<bool> myLinksAccountRequired{};
     std::optional<SessionRole> myRole{};
     std::shared_ptr<const OwnerPlaybackConnectionAttempt> ownerDeviceConnectionAttempt{};
     std::optional<std::vector<OwnerPlaybackDeviceDto>> ownerDevices{};
@@ -115,8 +112,9 @@ struct ShareLinkStateChangesWithoutError {
 };
 
 // The immutable state of the share-link bloc: the session this computer is
-// in, its role and mode, the connection's status, the user's invitations and
-// history, the account's playback devices and the error to show once.
+// in, its role and mode, the connection's status, the account's playback
+// devices and the error to show once. The user's invitations and history
+// are the links bloc's (links/share_links_bloc.h).
 // Every state a handler yields is a new state: two states are equal only
 // when one is a copy of the other (`sameAs`), never by their fields.
 class ShareLinkState {
@@ -130,9 +128,6 @@ public:
     ControllerMode controllerMode = ControllerMode::listenLoose;
     std::optional<QString> error;
     std::shared_ptr<const ShareSessionConflict> sessionConflict;
-    std::optional<std::vector<ShareLink>> myLinks;
-    bool myLinksAccountRequired = false;
-    std::optional<std::vector<ConnectionHistoryItem>> connectionHistory;
     ShareConnectionStatus connectionStatus = ShareConnectionStatus::disconnected;
     std::optional<QString> connectionError;
     SharePublishStatus publishStatus = SharePublishStatus::idle;

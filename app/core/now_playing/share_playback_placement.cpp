@@ -20,12 +20,13 @@ screens::share_link::SharePlaybackActions
 sharePlaybackActions(base::di::ServiceContainer *c, const std::shared_ptr<ShareLinkBloc> &bloc) {
     screens::share_link::SharePlaybackActions actions;
     const std::weak_ptr<ShareLinkBloc> weak = bloc;
-    actions.onCreateLink = [weak](api::models::SessionMode mode) {
+    actions.onCreateLink = [weak](app::share_link::ShareLinkMode mode) {
         if (const auto target = weak.lock(); target && !target->isClosed()) {
             // The bloc creates the invitation and then hands its text to the
             // clipboard with the app's "copied" message.
             target->add(std::make_shared<app::share_link::CreateShareLinkEvent>(
-                l10n::CustomLocalization().shareNewLinkDefaultName(), mode, true));
+                l10n::CustomLocalization().shareNewLinkDefaultName(),
+                app::share_link::wireSessionMode(mode), true));
         }
     };
     actions.onJoinLink = [weak](const QString &shortId, app::share_link::ShareJoinMode mode) {

@@ -15,12 +15,12 @@ namespace lirva::app::screens::gallery {
 // Named, not anonymous: the files of this module build as one unit.
 namespace share_links_page {
 
-using api::models::ConnectionHistoryItem;
-using api::models::SessionMode;
-using api::models::SessionRole;
-using api::models::ShareLink;
 using app::playback::ControllerMode;
 using app::playback::ShareConnectionStatus;
+using app::share_link::ConnectionHistoryItem;
+using app::share_link::ShareLinkMode;
+using app::share_link::ShareLinkView;
+using app::share_link::ShareRole;
 using components::Glyph;
 using share_link::ShareLinksScreen;
 using share_link::ShareLinksScreenInputs;
@@ -28,12 +28,12 @@ using share_link::ShareLinksSessionTab;
 using share_link::ShareOverviewSectionHeader;
 using share_link::ShareSessionTabInputs;
 
-ShareLink overviewInvitation(const QString &shortId, SessionMode mode, const QString &name) {
-    ShareLink link;
+ShareLinkView overviewInvitation(const QString &shortId, ShareLinkMode mode, const QString &name) {
+    ShareLinkView link;
     link.shortId = shortId;
     link.mode = mode;
     link.name = name;
-    link.isRevoked = false;
+    link.revoked = false;
     return link;
 }
 
@@ -115,25 +115,25 @@ void addShareLinksGalleryPage(QWidget *host, ui::UiContext ui) {
                    {sessionTab(ui, start), sessionTab(ui, busy), sessionTab(ui, signIn)});
 
     ShareSessionTabInputs host2 = start;
-    host2.sessionLink = overviewInvitation(QStringLiteral("fri9x2"), SessionMode::Control,
+    host2.sessionLink = overviewInvitation(QStringLiteral("fri9x2"), ShareLinkMode::control,
                                            QStringLiteral("Friday mix"));
-    host2.role = SessionRole::Owner;
+    host2.role = ShareRole::owner;
     host2.connectionStatus = ShareConnectionStatus::connected;
     host2.canJoin = false;
     host2.canCreate = false;
     ShareSessionTabInputs controller = host2;
-    controller.role = SessionRole::Controller;
+    controller.role = ShareRole::controller;
     controller.connectionStatus = ShareConnectionStatus::reconnecting;
     addOverviewRow(host, ui, QStringLiteral("Session section: host, remote controller"),
                    {sessionTab(ui, host2), sessionTab(ui, controller)});
 
     ShareLinksScreenInputs data;
     data.webHost = QStringLiteral("lirva.app");
-    data.links =
-        std::vector<ShareLink>{overviewInvitation(QStringLiteral("fri9x2"), SessionMode::Control,
-                                                  QStringLiteral("Friday mix")),
-                               overviewInvitation(QStringLiteral("road11"), SessionMode::Listen,
-                                                  QStringLiteral("Road trip"))};
+    data.links = std::vector<ShareLinkView>{
+        overviewInvitation(QStringLiteral("fri9x2"), ShareLinkMode::control,
+                           QStringLiteral("Friday mix")),
+        overviewInvitation(QStringLiteral("road11"), ShareLinkMode::listen,
+                           QStringLiteral("Road trip"))};
     data.history = std::vector<ConnectionHistoryItem>{};
     data.linksResolved = true;
     ShareLinksScreenInputs loading;

@@ -105,7 +105,7 @@ QuickConnectionsInputs everyGroup() {
     studio.platform = QStringLiteral("linux");
     studio.isAvailable = true;
     inputs.state.ownerDevices = std::vector<OwnerPlaybackDeviceDto>{studio};
-    inputs.state.connectionHistory = std::vector<ConnectionHistoryItem>{
+    inputs.links.connectionHistory = std::vector<ConnectionHistoryItem>{
         pastInvitation(QStringLiteral("abc"), QStringLiteral("Friday mix"), 1, false),
         pastInvitation(QStringLiteral("rmt"), QStringLiteral("Office radio"), 2, true)};
     return inputs;

@@ -9,7 +9,7 @@
 #include "app/screens/share_link/share_sheet_parts.h"
 #include "app/screens/share_link/share_tab_parts.h"
 #include "app/screens/share_link/share_tabs_style.h"
-#include "app/share_link/connection_history_reconnect.h"
+#include "app/share_link/links/connection_history_reconnect.h"
 #include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
@@ -485,9 +485,10 @@ QWidget *HistoryTab::makeList(const HistoryTabInputs &inputs) {
 }
 
 HistoryTabInputs historyTabInputs(const app::share_link::ShareLinkState &state,
+                                  const app::share_link::ShareLinksState &links,
                                   const QString &historyLoadErrorPrefix, bool embedded) {
     HistoryTabInputs inputs;
-    inputs.items = state.connectionHistory;
+    inputs.items = links.connectionHistory;
     inputs.embedded = embedded;
     inputs.hasActiveSession = state.activePublicInvitation || state.activeSession;
     // Joining waits until there is no session; the sheet also while busy.

@@ -2,6 +2,7 @@
 
 #include "app/components/list_load_slot.h"
 #include "app/screens/share_link/share_tab_parts.h"
+#include "app/share_link/links/share_links_bloc.h"
 #include "app/share_link/share_link_state.h"
 #include "app/ui/ui_context.h"
 
@@ -132,9 +133,11 @@ private:
     components::ListLoadSlotOf<HistoryTabInputs> load_;
 };
 
-// The history list's inputs from the bloc's state: the load failure is the
-// state's error when it starts with `historyLoadErrorPrefix`.
+// The history list's inputs from the bloc's state and the user's past
+// connections: the load failure is the state's error when it starts with
+// `historyLoadErrorPrefix`.
 [[nodiscard]] HistoryTabInputs historyTabInputs(const app::share_link::ShareLinkState &state,
+                                                const app::share_link::ShareLinksState &links,
                                                 const QString &historyLoadErrorPrefix,
                                                 bool embedded);
 

@@ -219,13 +219,14 @@ void MyLinksTab::showRenameSheet(const ShareLinkView &link) {
 }
 
 MyLinksTabInputs myLinksTabInputs(const app::share_link::ShareLinkState &state,
+                                  const app::share_link::ShareLinksState &links,
                                   const QString &linksLoadErrorPrefix, const QString &webHost) {
     MyLinksTabInputs inputs;
-    if (state.myLinks) {
-        inputs.links = app::share_link::shareLinkViews(*state.myLinks);
+    if (links.myLinks) {
+        inputs.links = app::share_link::shareLinkViews(*links.myLinks);
     }
     inputs.isLoading = state.isLoading;
-    inputs.accountRequired = state.myLinksAccountRequired;
+    inputs.accountRequired = links.myLinksAccountRequired;
     if (state.error && !linksLoadErrorPrefix.isEmpty() &&
         state.error->startsWith(linksLoadErrorPrefix)) {
         inputs.loadError = state.error;

@@ -2,6 +2,7 @@
 
 #include "app/components/list_load_slot.h"
 #include "app/screens/share_link/share_tab_parts.h"
+#include "app/share_link/links/share_links_bloc.h"
 #include "app/share_link/share_link_state.h"
 #include "app/share_link/views/share_link_views.h"
 #include "app/ui/ui_context.h"
@@ -107,9 +108,11 @@ private:
     components::ListLoadSlotOf<MyLinksTabInputs> load_;
 };
 
-// The section's inputs from the bloc's state: the links-load failure is the
-// state's error when it starts with `linksLoadErrorPrefix`.
+// The section's inputs from the bloc's state and its invitations: the
+// links-load failure is the state's error when it starts with
+// `linksLoadErrorPrefix`.
 [[nodiscard]] MyLinksTabInputs myLinksTabInputs(const app::share_link::ShareLinkState &state,
+                                                const app::share_link::ShareLinksState &links,
                                                 const QString &linksLoadErrorPrefix,
                                                 const QString &webHost);
 

@@ -1,7 +1,7 @@
 #include "app/screens/share_link/quick_connections_model.h"
 
 #include "app/l10n/custom_localization.h"
-#include "app/share_link/connection_history_reconnect.h"
+#include "app/share_link/links/connection_history_reconnect.h"
 
 namespace lirva::app::screens::share_link {
 
@@ -205,7 +205,7 @@ QuickConnectionsModel quickConnectionsModel(const QuickConnectionsInputs &inputs
 
     const std::vector<ConnectionHistoryItem> invitations =
         app::share_link::quickReconnectInvitations(
-            state.connectionHistory.value_or(std::vector<ConnectionHistoryItem>{}));
+            inputs.links.connectionHistory.value_or(std::vector<ConnectionHistoryItem>{}));
     std::vector<QuickConnectionTileModel> invitationEntries =
         quickInvitationTiles(state, invitations, texts);
     if (!invitationEntries.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/components/glyph.h"
+#include "app/share_link/links/share_links_bloc.h"
 #include "app/share_link/share_link_state.h"
 #include "app/share_link/views/device_views.h"
 #include "app/share_link/views/relationship_views.h"
@@ -14,9 +15,12 @@
 namespace lirva::app::screens::share_link {
 
 // What the quick connections show, as their owner hands it over on every
-// state of the share-link bloc and every change of the family's devices.
+// state of the share-link bloc, of its invitations and every change of the
+// family's devices.
 struct QuickConnectionsInputs {
     app::share_link::ShareLinkState state{};
+    // The past connections whose invitations can be joined again.
+    app::share_link::ShareLinksState links{};
     // The family quick access: relationships, each one's devices, whether a
     // load runs and whether the last one failed.
     std::vector<app::share_link::RelationshipView> familyRelationships{};

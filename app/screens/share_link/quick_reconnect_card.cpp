@@ -6,7 +6,7 @@
 #include "app/screens/share_link/share_inline_text.h"
 #include "app/screens/share_link/share_sheet_parts.h"
 #include "app/screens/share_link/share_sheet_style.h"
-#include "app/share_link/connection_history_reconnect.h"
+#include "app/share_link/links/connection_history_reconnect.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 

@@ -19,9 +19,9 @@ namespace lirva::app::screens::share_link {
 
 namespace {
 
-using api::models::SessionMode;
-using api::models::ShareLink;
 using app::share_link::ShareJoinMode;
+using app::share_link::ShareLinkMode;
+using app::share_link::ShareLinkView;
 using components::AppleInteractiveSurface;
 using components::Glyph;
 using components::LirvaIcon;
@@ -122,7 +122,7 @@ private:
 // The prompt's content inside the sheet (the sheet draws the grab handle).
 class ShareJoinModePrompt final : public QWidget {
 public:
-    ShareJoinModePrompt(ui::UiContext ui, const ShareLink &link, BottomSheet &sheet,
+    ShareJoinModePrompt(ui::UiContext ui, const ShareLinkView &link, BottomSheet &sheet,
                         QWidget *parent = nullptr)
         : QWidget(parent), ui_(ui) {
         setObjectName(QStringLiteral("share_join_mode_prompt"));
@@ -223,9 +223,10 @@ private:
 
 } // namespace
 
-ShareJoinModePromptTexts shareJoinModePromptTexts(const QLocale &locale, const ShareLink &link) {
-    const bool revoked = link.isRevoked.value_or(false);
-    const bool offersRemote = !revoked && link.mode == SessionMode::Control;
+ShareJoinModePromptTexts shareJoinModePromptTexts(const QLocale &locale,
+                                                  const ShareLinkView &link) {
+    const bool revoked = link.revoked;
+    const bool offersRemote = !revoked && link.mode == ShareLinkMode::control;
     ShareJoinModePromptTexts texts;
     const QString name = link.name.value_or(QString());
     // The owner's name of the link as they wrote it; blanks alone are no name.
@@ -253,7 +254,7 @@ ShareJoinModePromptTexts shareJoinModePromptTexts(const QLocale &locale, const S
 }
 
 QCoro::Task<std::optional<ShareJoinMode>>
-showShareJoinModePrompt(QWidget *context, ui::UiContext ui, ShareLink link) {
+showShareJoinModePrompt(QWidget *context, ui::UiContext ui, ShareLinkView link) {
     components::sheet::BottomSheetOptions options;
     options.heightFraction = kShareLink.promptHeightFraction;
     options.accessibleName = shareJoinModePromptTexts(context->locale(), link).title;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "api/models/share_link.h"
 #include "app/share_link/share_link_state.h"
+#include "app/share_link/views/share_link_views.h"
 #include "app/ui/ui_context.h"
 
 #include <qcoro/qcorotask.h>
@@ -19,7 +19,7 @@ namespace lirva::app::screens::share_link {
 // window; it reads the link's name, mode and revoked flag and nothing else.
 // Completes with the choice, or none for Cancel or a dismissed sheet.
 [[nodiscard]] QCoro::Task<std::optional<app::share_link::ShareJoinMode>>
-showShareJoinModePrompt(QWidget *context, ui::UiContext ui, api::models::ShareLink link);
+showShareJoinModePrompt(QWidget *context, ui::UiContext ui, app::share_link::ShareLinkView link);
 
 // The prompt's texts as it shows them for `link`, in `locale`'s language.
 struct ShareJoinModePromptTexts {
@@ -29,7 +29,7 @@ struct ShareJoinModePromptTexts {
     bool offersListen = false;
     bool offersRemote = false;
 };
-[[nodiscard]] ShareJoinModePromptTexts shareJoinModePromptTexts(const QLocale &locale,
-                                                                const api::models::ShareLink &link);
+[[nodiscard]] ShareJoinModePromptTexts
+shareJoinModePromptTexts(const QLocale &locale, const app::share_link::ShareLinkView &link);
 
 } // namespace lirva::app::screens::share_link

@@ -1,7 +1,7 @@
 #include "app/screens/share_link/share_link_name_actions.h"
 
+#include "app/share_link/links/share_link_links_events.h"
 #include "app/share_link/share_link_bloc.h"
-#include "app/share_link/share_link_links_events.h"
 #include "app/share_link/share_link_session_events.h"
 
 #include <memory>

@@ -9,7 +9,7 @@
 #include "app/screens/share_link/share_links_style.h"
 #include "app/screens/share_link/share_sheet_parts.h"
 #include "app/screens/share_link/share_tab_parts.h"
-#include "app/share_link/share_link_links_events.h"
+#include "app/share_link/links/share_link_links_events.h"
 #include "app/share_link/share_link_recovery_events.h"
 #include "app/share_link/share_link_session_events.h"
 #include "app/share_link/share_link_switching_events.h"
@@ -29,7 +29,6 @@
 namespace lirva::app::screens::share_link {
 
 using api::models::SessionMode;
-using api::models::SessionRole;
 using app::share_link::ShareJoinMode;
 using components::Glyph;
 
@@ -219,9 +218,7 @@ void ShareLinksScreen::render(const ShareLinksScreenInputs &inputs) {
     sessionTab_->render(tab);
 
     MyLinksTabInputs links;
-    if (inputs.links) {
-        links.links = app::share_link::shareLinkViews(*inputs.links);
-    }
+    links.links = inputs.links;
     links.isLoading = inputs.isLoading;
     links.accountRequired = inputs.accountRequired;
     links.loadError = inputs.linksLoadError;
@@ -372,7 +369,7 @@ void ShareLinksScreen::applyTheme() {
 // ---------- actions ----------
 
 bool ShareLinksScreen::isMasterHost() const {
-    return hasSession() && inputs_.role == SessionRole::Owner;
+    return hasSession() && inputs_.role == app::share_link::ShareRole::owner;
 }
 
 void ShareLinksScreen::add(std::shared_ptr<app::share_link::ShareLinkEvent> event) {

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "api/models/connection_history_item.h"
-#include "api/models/session_role.h"
-#include "api/models/share_link.h"
 #include "app/screens/share_link/share_link_name_sheets.h"
 #include "app/screens/share_link/share_links_session_tab.h"
 #include "app/share_link/share_link_state.h"
@@ -41,11 +38,12 @@ using ShareLinkEventSink = std::function<void(std::shared_ptr<app::share_link::S
 // every change of the bloc's state.
 struct ShareLinksScreenInputs : ShareSessionFacts {
     // The user's invitations in list order; none until the first list.
-    std::optional<std::vector<api::models::ShareLink>> links{};
+    std::optional<std::vector<app::share_link::ShareLinkView>> links{};
     // A failed load of the invitations, shown with a retry.
     std::optional<QString> linksLoadError{};
-    // The past connections; none until the first load.
-    std::optional<std::vector<api::models::ConnectionHistoryItem>> history{};
+    // The past connections; none until the first load. Still the backend's
+    // records: shared listening has no view of them yet.
+    std::optional<std::vector<app::share_link::ConnectionHistoryItem>> history{};
     std::optional<QString> historyLoadError{};
     // The host of share addresses.
     QString webHost{};

@@ -25,7 +25,6 @@
 
 namespace lirva::app::screens::share_link {
 
-using api::models::SessionRole;
 using app::playback::ShareConnectionStatus;
 using app::share_link::ShareJoinMode;
 using components::AppleInteractiveSurface;
@@ -474,7 +473,7 @@ void ShareLinksSessionTab::rebuildSessionCard() {
     const auto &t = ui_.theme.theme();
     const l10n::CustomLocalization texts;
     const QLocale here = locale();
-    const api::models::ShareLink &link = *inputs_.sessionLink;
+    const app::share_link::ShareLinkView &link = *inputs_.sessionLink;
     sessionContent_ = new QWidget(sessionPage_);
     auto *outer = new QVBoxLayout(sessionContent_);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -511,11 +510,10 @@ void ShareLinksSessionTab::rebuildSessionCard() {
     column->addWidget(sessionRule(t, card));
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(kShareLinks.cardGap);
-    const SessionInfoText role = sessionRoleInfo(
-        inputs_.role ? std::optional(app::share_link::shareRole(*inputs_.role)) : std::nullopt);
+    const SessionInfoText role = sessionRoleInfo(inputs_.role);
     auto *roleTile = new SessionInfoTile(ui_, role.glyph, role.label, role.value);
     roleTile->setObjectName(QStringLiteral("share_session_role"));
-    const SessionInfoText mode = sessionModeInfo(app::share_link::shareLinkView(link).mode);
+    const SessionInfoText mode = sessionModeInfo(link.mode);
     auto *modeTile = new SessionInfoTile(ui_, mode.glyph, mode.label, mode.value);
     modeTile->setObjectName(QStringLiteral("share_session_mode"));
     tiles->addWidget(roleTile, 1);
@@ -537,7 +535,7 @@ void ShareLinksSessionTab::rebuildSessionCard() {
     });
     outer->addWidget(history);
 
-    if (inputs_.role == SessionRole::Controller) {
+    if (inputs_.role == app::share_link::ShareRole::controller) {
         outer->addWidget(new ControllerModeSection(ui_, inputs_.controllerMode, !inputs_.isLoading,
                                                    actions_.onChangeMode, sessionContent_));
     }

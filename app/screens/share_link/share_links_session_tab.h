@@ -1,10 +1,9 @@
 #pragma once
 
-#include "api/models/session_role.h"
-#include "api/models/share_link.h"
 #include "app/components/glyph.h"
 #include "app/screens/share_link/share_link_name_sheets.h"
 #include "app/share_link/share_link_state.h"
+#include "app/share_link/views/share_link_views.h"
 #include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
@@ -75,8 +74,8 @@ private:
 // sign-in an account needs.
 struct ShareSessionFacts {
     // The link of the current session; none without a session.
-    std::optional<api::models::ShareLink> sessionLink{};
-    std::optional<api::models::SessionRole> role{};
+    std::optional<app::share_link::ShareLinkView> sessionLink{};
+    std::optional<app::share_link::ShareRole> role{};
     app::playback::ControllerMode controllerMode = app::playback::ControllerMode::listenLoose;
     app::playback::ShareConnectionStatus connectionStatus =
         app::playback::ShareConnectionStatus::disconnected;

@@ -9,9 +9,9 @@
 #include "app/screens/share_link/share_links_style.h"
 #include "app/screens/share_link/shared_session_panel.h"
 #include "app/share_link/family_quick_access.h"
+#include "app/share_link/links/share_link_links_events.h"
 #include "app/share_link/share_link_bloc.h"
 #include "app/share_link/share_link_events.h"
-#include "app/share_link/share_link_links_events.h"
 #include "app/share_link/share_link_owner_device_events.h"
 #include "app/share_link/share_link_recovery_events.h"
 #include "app/share_link/share_link_session_events.h"
@@ -24,6 +24,7 @@
 namespace lirva::app::screens::share_link {
 
 using app::share_link::ShareJoinMode;
+using app::share_link::ShareLinksState;
 using app::share_link::ShareLinkState;
 
 namespace {
@@ -34,12 +35,13 @@ bool hasErrorPrefix(const std::optional<QString> &error, const QString &prefix) 
 
 } // namespace
 
-ShareLinksLoadFlags shareLinksLoadFlags(const ShareLinkState &state, bool linksLoadFailed) {
+ShareLinksLoadFlags shareLinksLoadFlags(const ShareLinkState &state, const ShareLinksState &links,
+                                        bool linksLoadFailed) {
     ShareLinksLoadFlags flags;
     const bool waitingForLinks =
-        !state.myLinks.has_value() && !state.myLinksAccountRequired && !linksLoadFailed;
+        !links.myLinks.has_value() && !links.myLinksAccountRequired && !linksLoadFailed;
     flags.isLoading = state.isLoading || waitingForLinks;
-    flags.linksResolved = state.myLinks.has_value() || state.myLinksAccountRequired;
+    flags.linksResolved = links.myLinks.has_value() || links.myLinksAccountRequired;
     return flags;
 }
 
@@ -82,6 +84,7 @@ ShareLinksWrapper::ShareLinksWrapper(ui::UiContext ui, ShareLinksWrapperDeps dep
     // there already is presented once the page is on screen.
     lastError_ = deps_.bloc->state().error;
     deps_.bloc->listen(this, [this](const ShareLinkState &state) { onState(state); });
+    deps_.bloc->links().listen(this, [this](const ShareLinksState &links) { onLinks(links); });
     if (deps_.family) {
         connect(deps_.family.get(), &app::share_link::FamilyQuickAccess::changed, this,
                 [this] { render(); });
@@ -133,7 +136,7 @@ void ShareLinksWrapper::onState(const ShareLinkState &state) {
     lastError_ = state.error;
     // A failed load is seen as its error arrives; later states may still
     // carry that text while another load runs.
-    if (state.myLinks) {
+    if (deps_.bloc->links().state().myLinks) {
         linksLoadFailed_ = false;
     } else if (errorChanged && hasErrorPrefix(state.error, linksErrorPrefix())) {
         linksLoadFailed_ = true;
@@ -145,6 +148,13 @@ void ShareLinksWrapper::onState(const ShareLinkState &state) {
     if (errorChanged) {
         present(state);
     }
+}
+
+void ShareLinksWrapper::onLinks(const ShareLinksState &links) {
+    if (links.myLinks) {
+        linksLoadFailed_ = false;
+    }
+    renderState(deps_.bloc->state());
 }
 
 void ShareLinksWrapper::present(const ShareLinkState &state) {
@@ -164,35 +174,43 @@ void ShareLinksWrapper::render() {
 
 void ShareLinksWrapper::renderState(const ShareLinkState &state) {
     const app::share_link::ShareLinkBloc &bloc = *deps_.bloc;
+    const ShareLinksState &links = bloc.links().state();
     ShareLinksScreenInputs inputs;
-    inputs.links = state.myLinks;
+    if (links.myLinks) {
+        inputs.links = app::share_link::shareLinkViews(*links.myLinks);
+    }
     if (linksLoadFailed_ && hasErrorPrefix(state.error, linksErrorPrefix())) {
         inputs.linksLoadError = state.error;
     }
-    inputs.history = state.connectionHistory;
+    inputs.history = links.connectionHistory;
     if (hasErrorPrefix(state.error, historyErrorPrefix())) {
         inputs.historyLoadError = state.error;
     }
     inputs.webHost = bloc.context().services().webHost;
-    inputs.sessionLink = shareLinksSessionLink(state);
-    inputs.role = state.myRole;
+    if (const std::optional<api::models::ShareLink> session = shareLinksSessionLink(state)) {
+        inputs.sessionLink = app::share_link::shareLinkView(*session);
+    }
+    if (state.myRole) {
+        inputs.role = app::share_link::shareRole(*state.myRole);
+    }
     inputs.controllerMode = state.controllerMode;
     inputs.connectionStatus = state.connectionStatus;
     inputs.playbackStatus = state.sharedPlaybackStatus;
-    const ShareLinksLoadFlags flags = shareLinksLoadFlags(state, linksLoadFailed_);
+    const ShareLinksLoadFlags flags = shareLinksLoadFlags(state, links, linksLoadFailed_);
     inputs.isLoading = flags.isLoading;
     inputs.linksResolved = flags.linksResolved;
-    inputs.accountRequired = state.myLinksAccountRequired;
+    inputs.accountRequired = links.myLinksAccountRequired;
     inputs.isSigningIn = signingIn_;
     inputs.signInError = signInError_;
     inputs.canCancelSignIn = signingIn_;
     screen_->render(inputs);
-    renderQuickConnections(state);
+    renderQuickConnections(state, links);
     renderSessionPanel(state);
 }
 
-void ShareLinksWrapper::renderQuickConnections(const ShareLinkState &state) {
-    if (state.myLinksAccountRequired) {
+void ShareLinksWrapper::renderQuickConnections(const ShareLinkState &state,
+                                               const ShareLinksState &links) {
+    if (links.myLinksAccountRequired) {
         if (quick_) {
             screen_->setQuickConnections(nullptr);
             quick_ = nullptr;
@@ -201,6 +219,7 @@ void ShareLinksWrapper::renderQuickConnections(const ShareLinkState &state) {
     }
     QuickConnectionsInputs inputs;
     inputs.state = state;
+    inputs.links = links;
     if (deps_.family) {
         inputs.familyRelationships = deps_.family->relationships();
         inputs.familyDevices = deps_.family->devicesByRelationship();
@@ -263,7 +282,8 @@ void ShareLinksWrapper::showConnectionHistory() {
     const ShareLinkState &state = deps_.bloc->state();
     const bool hasSession = shareLinksSessionLink(state).has_value();
     std::vector<app::share_link::ConnectionHistoryItem> items =
-        state.connectionHistory.value_or(std::vector<app::share_link::ConnectionHistoryItem>{});
+        deps_.bloc->links().state().connectionHistory.value_or(
+            std::vector<app::share_link::ConnectionHistoryItem>{});
     ShareHistoryReconnect reconnect;
     if (!hasSession && !state.isLoading) {
         const std::shared_ptr<app::share_link::ShareLinkBloc> bloc = deps_.bloc;
@@ -318,7 +338,7 @@ void ShareLinksWrapper::tick() {
     if (!isVisible() || window()->isMinimized() || !applicationActive_) {
         return;
     }
-    if (deps_.bloc->state().myLinksAccountRequired) {
+    if (deps_.bloc->links().state().myLinksAccountRequired) {
         return;
     }
     refreshAvailability();

@@ -4,6 +4,7 @@
 #include "app/screens/share_link/share_link_name_sheets.h"
 #include "app/screens/share_link/share_playback_history_sheet.h"
 #include "app/share_link/family_quick_access.h"
+#include "app/share_link/links/share_links_bloc.h"
 #include "app/share_link/share_links_page_source.h"
 #include "app/ui/ui_context.h"
 #include "utils/scheduler.h"
@@ -64,7 +65,8 @@ struct ShareLinksWrapperDeps {
 };
 
 // Whether the overview is busy and whether the invitations are known, from
-// the bloc's state and whether the last links load failed on this page: a
+// the bloc's state, its invitations and whether the last links load failed
+// on this page: a
 // failed load is not a load under way, so the page is usable again and its
 // retry can run.
 struct ShareLinksLoadFlags {
@@ -73,6 +75,7 @@ struct ShareLinksLoadFlags {
     friend bool operator==(const ShareLinksLoadFlags &, const ShareLinksLoadFlags &) = default;
 };
 [[nodiscard]] ShareLinksLoadFlags shareLinksLoadFlags(const app::share_link::ShareLinkState &state,
+                                                      const app::share_link::ShareLinksState &links,
                                                       bool linksLoadFailed);
 
 // The session the overview shows: the active public invitation, else the
@@ -83,7 +86,8 @@ struct ShareLinksLoadFlags {
 [[nodiscard]] std::optional<api::models::ShareLink>
 shareLinksSessionLink(const app::share_link::ShareLinkState &state);
 
-// The share-links page: the overview on the share-link bloc. It loads the
+// The share-links page: the overview on the share-link bloc and its
+// invitations (the links bloc). It loads the
 // invitations, the history, the account's playback devices and the family's
 // devices; every 15 seconds, while the page is on screen, its window is
 // not minimised and the application is the active one, it refreshes the
@@ -125,11 +129,13 @@ protected:
 
 private:
     void onState(const app::share_link::ShareLinkState &state);
+    void onLinks(const app::share_link::ShareLinksState &links);
     [[nodiscard]] QString linksErrorPrefix() const;
     [[nodiscard]] QString historyErrorPrefix() const;
     void render();
     void renderState(const app::share_link::ShareLinkState &state);
-    void renderQuickConnections(const app::share_link::ShareLinkState &state);
+    void renderQuickConnections(const app::share_link::ShareLinkState &state,
+                                const app::share_link::ShareLinksState &links);
     void renderSessionPanel(const app::share_link::ShareLinkState &state);
     void tick();
     void present(const app::share_link::ShareLinkState &state);

@@ -14,7 +14,7 @@
 #include "app/screens/share_link/share_sheet_style.h"
 #include "app/screens/share_link/share_tabs_binding.h"
 #include "app/screens/share_link/shared_session_panel.h"
-#include "app/share_link/connection_history_reconnect.h"
+#include "app/share_link/links/connection_history_reconnect.h"
 #include "app/share_link/share_link_bloc.h"
 #include "app/share_link/share_link_recovery_events.h"
 #include "app/share_link/share_link_session_events.h"
@@ -31,50 +31,35 @@
 
 namespace lirva::app::screens::share_link {
 
-using api::models::SessionMode;
-using api::models::ShareLink;
 using app::share_link::ConnectionHistoryItem;
 using app::share_link::SharedPlaybackUiStatus;
 using app::share_link::ShareJoinMode;
+using app::share_link::ShareLinkMode;
 using app::share_link::ShareLinkState;
+using app::share_link::ShareLinkView;
 using components::Glyph;
 
-std::vector<ShareLink> shareLinksForMode(const std::optional<std::vector<ShareLink>> &links,
-                                         SessionMode mode, const std::optional<QString> &ownerId) {
-    std::vector<ShareLink> result;
-    if (!links) {
-        return result;
-    }
-    for (const ShareLink &link : *links) {
-        if (link.mode != mode || link.isRevoked.value_or(false)) {
-            continue;
-        }
-        if (ownerId && link.ownerId != ownerId) {
-            continue;
-        }
-        result.push_back(link);
-    }
-    return result;
-}
-
-SharePlaybackSheetModel sharePlaybackSheetModel(const ShareLinkState &state) {
+SharePlaybackSheetModel sharePlaybackSheetModel(const ShareLinkState &state,
+                                                const app::share_link::ShareLinksState &links) {
     SharePlaybackSheetModel model;
-    model.session = state.activeSession;
+    if (state.activeSession) {
+        model.session = app::share_link::shareLinkView(*state.activeSession);
+    }
     const bool personal = state.activeSession && state.activeSession->isPersonal.value_or(false);
     if (state.activePublicInvitation) {
-        model.publicLink = state.activePublicInvitation;
+        model.publicLink = app::share_link::shareLinkView(*state.activePublicInvitation);
     } else if (state.activeSession && !personal) {
-        model.publicLink = state.activeSession;
+        model.publicLink = model.session;
     }
     if (personal) {
         model.personalOwnerId = state.activeSession->ownerId;
     }
-    model.controlLinks =
-        shareLinksForMode(state.myLinks, SessionMode::Control, model.personalOwnerId);
-    model.listenLinks =
-        shareLinksForMode(state.myLinks, SessionMode::Listen, model.personalOwnerId);
+    model.controlLinks = app::share_link::liveShareLinkViews(links.myLinks, ShareLinkMode::control,
+                                                             model.personalOwnerId);
+    model.listenLinks = app::share_link::liveShareLinkViews(links.myLinks, ShareLinkMode::listen,
+                                                            model.personalOwnerId);
     model.quickReconnect = app::share_link::latestQuickReconnect(
-        state.connectionHistory.value_or(std::vector<ConnectionHistoryItem>()));
+        links.connectionHistory.value_or(std::vector<ConnectionHistoryItem>()));
     return model;
 }
 
@@ -133,8 +118,12 @@ SharePlaybackSheet::SharePlaybackSheet(ui::UiContext ui,
     outer->addWidget(scroll, 1);
     connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
     applyTheme();
-    bloc_->listen(this, [this](const ShareLinkState &state) { render(state); });
-    render(bloc_->state());
+    bloc_->listen(this,
+                  [this](const ShareLinkState &state) { render(state, bloc_->links().state()); });
+    bloc_->links().listen(this, [this](const app::share_link::ShareLinksState &links) {
+        render(bloc_->state(), links);
+    });
+    render(bloc_->state(), bloc_->links().state());
 }
 
 void SharePlaybackSheet::setupHeader(QWidget *content) {
@@ -217,10 +206,10 @@ void SharePlaybackSheet::setupSections(QWidget *content) {
     create->setObjectName(QStringLiteral("share_sheet_create_section"));
     remoteMode_ = new ModeButton(ui_, Glyph::touchApp);
     remoteMode_->setObjectName(QStringLiteral("share_mode_remote"));
-    remoteMode_->setAction([this]() { onModeSelected(SessionMode::Control); });
+    remoteMode_->setAction([this]() { onModeSelected(ShareLinkMode::control); });
     listenMode_ = new ModeButton(ui_, Glyph::headphones);
     listenMode_->setObjectName(QStringLiteral("share_mode_listen"));
-    listenMode_->setAction([this]() { onModeSelected(SessionMode::Listen); });
+    listenMode_->setAction([this]() { onModeSelected(ShareLinkMode::listen); });
     auto *divider = new QWidget;
     auto *dividerLine = new QHBoxLayout(divider);
     dividerLine_ = dividerLine;
@@ -265,9 +254,10 @@ void SharePlaybackSheet::changeEvent(QEvent *event) {
     }
 }
 
-void SharePlaybackSheet::render(const ShareLinkState &state) {
+void SharePlaybackSheet::render(const ShareLinkState &state,
+                                const app::share_link::ShareLinksState &links) {
     const l10n::CustomLocalization texts;
-    model_ = sharePlaybackSheetModel(state);
+    model_ = sharePlaybackSheetModel(state, links);
     const bool inSession = model_.session.has_value();
     title_->setText(inSession ? texts.shareScreenTitle() : texts.shareListenMode());
     subtitle_->setText(inSession ? texts.shareSessionActiveSubtitle()
@@ -284,7 +274,7 @@ void SharePlaybackSheet::render(const ShareLinkState &state) {
 
     activeCard_->setVisible(model_.publicLink.has_value());
     if (model_.publicLink) {
-        activeCard_->setLink(app::share_link::shareLinkView(*model_.publicLink));
+        activeCard_->setLink(*model_.publicLink);
     }
     panel_->setVisible(inSession);
     if (inSession) {
@@ -302,7 +292,7 @@ void SharePlaybackSheet::render(const ShareLinkState &state) {
     join_->setLoading(state.isLoading);
     create_->setVisible(offersJoin);
 
-    const auto count = [](const std::vector<ShareLink> &links) -> std::optional<int> {
+    const auto count = [](const std::vector<ShareLinkView> &links) -> std::optional<int> {
         return links.empty() ? std::nullopt : std::optional(static_cast<int>(links.size()));
     };
     const int controls = static_cast<int>(model_.controlLinks.size());
@@ -354,9 +344,9 @@ void SharePlaybackSheet::joinHistory(const ConnectionHistoryItem &item, ShareJoi
     }
 }
 
-void SharePlaybackSheet::onModeSelected(SessionMode mode) {
-    std::vector<ShareLink> links =
-        mode == SessionMode::Control ? model_.controlLinks : model_.listenLinks;
+void SharePlaybackSheet::onModeSelected(ShareLinkMode mode) {
+    std::vector<ShareLinkView> links =
+        mode == ShareLinkMode::control ? model_.controlLinks : model_.listenLinks;
     const SharePlaybackActions actions = actions_;
     if (links.empty()) {
         if (actions.onCreateLink) {
@@ -372,8 +362,7 @@ void SharePlaybackSheet::onModeSelected(SessionMode mode) {
         return;
     }
     openExistingLinksSheet(
-        anchor, ui, app::share_link::shareLinkViews(links), app::share_link::shareLinkMode(mode),
-        actions.webHost,
+        anchor, ui, std::move(links), mode, actions.webHost,
         [join = actions.onJoinLink](const QString &shortId, ShareJoinMode joinMode) {
             if (join) {
                 join(shortId, joinMode);

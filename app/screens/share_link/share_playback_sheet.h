@@ -1,7 +1,8 @@
 #pragma once
 
-#include "api/models/share_link.h"
+#include "app/share_link/links/share_links_bloc.h"
 #include "app/share_link/share_link_state.h"
+#include "app/share_link/views/share_link_views.h"
 #include "app/ui/ui_context.h"
 
 #include <QtCore/QPointer>
@@ -37,7 +38,7 @@ class SharedSessionPanel;
 // page and the host of share addresses.
 struct SharePlaybackActions {
     // Creates a new invitation of the mode (and hands its text on).
-    std::function<void(api::models::SessionMode mode)> onCreateLink;
+    std::function<void(app::share_link::ShareLinkMode mode)> onCreateLink;
     // Joins the session of a short id in the chosen mode.
     std::function<void(const QString &shortId, app::share_link::ShareJoinMode mode)> onJoinLink;
     // Opens the share-links page; without it the sheet's link to it is
@@ -46,26 +47,21 @@ struct SharePlaybackActions {
     QString webHost = QStringLiteral("lirva.app");
 };
 
-// What the sheet shows for a state.
+// What the sheet shows for a state and the user's invitations.
 struct SharePlaybackSheetModel {
-    std::optional<api::models::ShareLink> session;
+    std::optional<app::share_link::ShareLinkView> session;
     // The running public invitation, or the session when it is not the
     // personal one.
-    std::optional<api::models::ShareLink> publicLink;
+    std::optional<app::share_link::ShareLinkView> publicLink;
     // In a personal session, only its owner's links are offered.
     std::optional<QString> personalOwnerId;
-    std::vector<api::models::ShareLink> controlLinks;
-    std::vector<api::models::ShareLink> listenLinks;
+    std::vector<app::share_link::ShareLinkView> controlLinks;
+    std::vector<app::share_link::ShareLinkView> listenLinks;
     std::optional<app::share_link::ConnectionHistoryItem> quickReconnect;
 };
 [[nodiscard]] SharePlaybackSheetModel
-sharePlaybackSheetModel(const app::share_link::ShareLinkState &state);
-
-// The user's links of `mode` that are not revoked, in their order; with an
-// owner id, only that owner's.
-[[nodiscard]] std::vector<api::models::ShareLink>
-shareLinksForMode(const std::optional<std::vector<api::models::ShareLink>> &links,
-                  api::models::SessionMode mode, const std::optional<QString> &ownerId);
+sharePlaybackSheetModel(const app::share_link::ShareLinkState &state,
+                        const app::share_link::ShareLinksState &links);
 
 // The status line's text; empty while idle or synced.
 [[nodiscard]] QString sharedPlaybackStatusText(const l10n::CustomLocalization &texts,
@@ -73,7 +69,8 @@ shareLinksForMode(const std::optional<std::vector<api::models::ShareLink>> &link
 
 // The sheet the player's share button opens: join by link, reconnect to the
 // last session, create an invitation, reach an existing one, or manage the
-// running session. It follows every state of the bloc and never changes the
+// running session. It follows every state of the bloc and of its
+// invitations (the links bloc), and never changes the
 // session itself: each action is an event of the bloc or one of the
 // placing code's actions. `close` closes the sheet; `anchor` (the button)
 // opens the link chooser once the sheet is gone.
@@ -85,7 +82,8 @@ public:
                        SharePlaybackActions actions, std::function<void()> close,
                        QPointer<QWidget> anchor, QWidget *parent = nullptr);
 
-    void render(const app::share_link::ShareLinkState &state);
+    void render(const app::share_link::ShareLinkState &state,
+                const app::share_link::ShareLinksState &links);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -97,7 +95,7 @@ private:
     void joinByLink(const QString &input, app::share_link::ShareJoinMode mode);
     void joinHistory(const app::share_link::ConnectionHistoryItem &item,
                      app::share_link::ShareJoinMode mode);
-    void onModeSelected(api::models::SessionMode mode);
+    void onModeSelected(app::share_link::ShareLinkMode mode);
     void navigateToShareLinks();
     void closeSheet();
     void applyTheme();

@@ -1,7 +1,7 @@
 #include "app/screens/share_link/share_tabs_binding.h"
 
+#include "app/share_link/links/share_link_links_events.h"
 #include "app/share_link/share_link_bloc.h"
-#include "app/share_link/share_link_links_events.h"
 #include "app/share_link/share_link_recovery_events.h"
 #include "app/share_link/share_link_session_events.h"
 #include "app/share_link/share_link_switching_events.h"
@@ -21,13 +21,15 @@ using app::share_link::ShareLinkBloc;
 using app::share_link::ShareLinkState;
 
 MyLinksTabInputs myLinksTabInputs(const ShareLinkBloc &bloc, const ShareLinkState &state) {
-    return myLinksTabInputs(state, LoadMyShareLinksEvent::loadErrorMessage(bloc, QString()),
+    return myLinksTabInputs(state, bloc.links().state(),
+                            LoadMyShareLinksEvent::loadErrorMessage(bloc, QString()),
                             bloc.context().services().webHost);
 }
 
 HistoryTabInputs historyTabInputs(const ShareLinkBloc &bloc, const ShareLinkState &state,
                                   bool embedded) {
-    return historyTabInputs(state, LoadConnectionHistoryEvent::loadErrorMessage(bloc, QString()),
+    return historyTabInputs(state, bloc.links().state(),
+                            LoadConnectionHistoryEvent::loadErrorMessage(bloc, QString()),
                             embedded);
 }
 

@@ -12,8 +12,9 @@ class ShareLinkBloc;
 
 namespace lirva::app::screens::share_link {
 
-// The tabs on the share-link bloc: their inputs from its state, their
-// actions as its events. The bloc must outlive the tabs the actions go to.
+// The tabs on the share-link bloc: their inputs from its state and its
+// invitations (its links bloc), their actions as its events. The bloc must
+// outlive the tabs the actions go to.
 
 [[nodiscard]] MyLinksTabInputs myLinksTabInputs(const app::share_link::ShareLinkBloc &bloc,
                                                 const app::share_link::ShareLinkState &state);

@@ -40,17 +40,6 @@ void logError(const ShareLinkBloc &bloc, const QString &message, const std::exce
     bloc.context().log().e(message, utils::LogError(error), log_text::tag());
 }
 
-std::vector<ShareLink> withNewLinkFirst(const ShareLink &link,
-                                        const std::optional<std::vector<ShareLink>> &links) {
-    std::vector<ShareLink> result{link};
-    for (const ShareLink &other : links.value_or(std::vector<ShareLink>())) {
-        if (other.shortId != link.shortId) {
-            result.push_back(other);
-        }
-    }
-    return result;
-}
-
 // Hands the new invitation to the share sheet (on this desktop: the
 // clipboard); not awaited.
 void shareNewInvitation(const ShareLinkBloc &bloc, const ShareLink &link) {
@@ -119,12 +108,13 @@ QCoro::Task<void> closeShareSession(ShareLinkBloc &bloc, CloseSink sink,
 // A create that failed, shown on `base`: an account-required answer leaves
 // no invitations, any other failure is the error to show. Whether it was
 // the account-required one.
-bool emitCreateFailure(const ShareLinkBloc &bloc, const bloc::Emitter<ShareLinkState> &emitter,
+bool emitCreateFailure(ShareLinkBloc &bloc, const bloc::Emitter<ShareLinkState> &emitter,
                        const ShareLinkState &base, const std::exception_ptr &failure) {
     if (isAccountRequired(failure)) {
-        emitter(base.copyWithoutError({.isLoading = false,
-                                       .myLinks = std::vector<ShareLink>(),
-                                       .myLinksAccountRequired = true}));
+        if (!emitter.isDone()) {
+            bloc.links().listed({}, true);
+        }
+        emitter(base.copyWithoutError({.isLoading = false}));
         return true;
     }
     emitter(base.copyWith({.error = shareTexts(bloc).shareCreateError(shareLinkErrorText(failure)),
@@ -150,10 +140,8 @@ QCoro::Task<void> createOnPersonalSession(ShareLinkBloc &bloc,
         if (emitter.isDone()) {
             co_return;
         }
-        const ShareLinkState &current = bloc.state();
-        emitter(current.copyWithoutError({.isLoading = false,
-                                          .myLinks = withNewLinkFirst(link, current.myLinks),
-                                          .myLinksAccountRequired = false}));
+        bloc.links().created(link);
+        emitter(bloc.state().copyWithoutError({.isLoading = false}));
         if (share) {
             shareNewInvitation(bloc, link);
         }
@@ -212,10 +200,10 @@ QCoro::Task<void> createHostedSession(ShareLinkBloc &bloc, bloc::Emitter<ShareLi
         if (emitter.isDone()) {
             co_return;
         }
+        bloc.links().accountFound();
         emitter(bloc.state().copyWithoutError({.activeSession = link,
                                                .controllerMode = controllerMode,
                                                .isLoading = false,
-                                               .myLinksAccountRequired = false,
                                                .myRole = role}));
         if (share) {
             shareNewInvitation(bloc, link);
@@ -331,22 +319,15 @@ QCoro::Task<OwnInvitationCheck> activateOwnInvitation(ShareLinkBloc &bloc,
                         QStringLiteral(", session=") + log_text::orNull(sessionId),
                     log_text::tag());
             }
-            std::optional<std::vector<ShareLink>> myLinks = bloc.state().myLinks;
-            if (myLinks) {
-                for (ShareLink &mine : *myLinks) {
-                    if (mine.shortId == id) {
-                        mine = *check.link;
-                    }
-                }
-            }
             bloc.context().log().i(
                 QStringLiteral("Playback-device invitation activated on personal "
                                "session: preserving playback control for device=") +
                     deviceId + QStringLiteral(", shortId=") + id + QStringLiteral(", session=") +
                     log_text::orNull(sessionId),
                 log_text::tag());
+            bloc.links().replaced(id, *check.link);
             emitter(bloc.state().copyWithoutError(
-                {.activePublicInvitation = check.link, .isLoading = false, .myLinks = myLinks}));
+                {.activePublicInvitation = check.link, .isLoading = false}));
             activated = true;
         }
     } catch (...) {

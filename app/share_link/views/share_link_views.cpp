@@ -56,4 +56,24 @@ std::vector<ShareLinkView> shareLinkViews(const std::vector<api::models::ShareLi
     return views;
 }
 
+std::vector<ShareLinkView>
+liveShareLinkViews(const std::optional<std::vector<api::models::ShareLink>> &links,
+                   ShareLinkMode mode, const std::optional<QString> &ownerId) {
+    std::vector<ShareLinkView> result;
+    if (!links) {
+        return result;
+    }
+    const api::models::SessionMode wireMode = wireSessionMode(mode);
+    for (const api::models::ShareLink &link : *links) {
+        if (link.mode != wireMode || link.isRevoked.value_or(false)) {
+            continue;
+        }
+        if (ownerId && link.ownerId != ownerId) {
+            continue;
+        }
+        result.push_back(shareLinkView(link));
+    }
+    return result;
+}
+
 } // namespace lirva::app::share_link

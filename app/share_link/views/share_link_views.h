@@ -54,5 +54,10 @@ struct ShareLinkView {
 [[nodiscard]] QString shareUrl(const ShareLinkView &link, const QString &webHost);
 [[nodiscard]] std::vector<ShareLinkView>
 shareLinkViews(const std::vector<api::models::ShareLink> &links);
+// The user's invitations of `mode` that are not disabled, in their order;
+// with an owner id, only that owner's.
+[[nodiscard]] std::vector<ShareLinkView>
+liveShareLinkViews(const std::optional<std::vector<api::models::ShareLink>> &links,
+                   ShareLinkMode mode, const std::optional<QString> &ownerId);
 
 } // namespace lirva::app::share_link

@@ -2,8 +2,8 @@
 // the fake backend: listing, renaming, disabling, restoring and deleting
 // links with their failure texts in both languages, the link of a running
 // session, and failed loads that the screens can show and retry.
-#include "app/share_link/connection_history_reconnect.h"
-#include "app/share_link/share_link_links_events.h"
+#include "app/share_link/links/connection_history_reconnect.h"
+#include "app/share_link/links/share_link_links_events.h"
 #include "tests/app/share_link/share_link_two_blocs.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +71,8 @@ protected:
 
     [[nodiscard]] QStringList linkNames() const {
         QStringList names;
-        for (const ShareLink &link : a->bloc->state().myLinks.value_or(std::vector<ShareLink>())) {
+        for (const ShareLink &link :
+             a->bloc->links().state().myLinks.value_or(std::vector<ShareLink>())) {
             names << link.shortId.value_or(QString()) + QLatin1Char('=') +
                          link.name.value_or(QString());
         }
@@ -90,12 +91,12 @@ TEST_F(ShareLinkLinksTest, LoadingTheLinksListsTheUsersOwnAndClearsAnError) {
         [got](const std::vector<ShareLink> &links) { *got = links; }));
     EXPECT_EQ(linkNames(), (QStringList{QStringLiteral("mix=Mix"), QStringLiteral("party=Party")}));
     EXPECT_EQ(got->size(), 2U);
-    EXPECT_FALSE(a->bloc->state().myLinksAccountRequired);
+    EXPECT_FALSE(a->bloc->links().state().myLinksAccountRequired);
     EXPECT_FALSE(a->bloc->state().error.has_value());
     // B's user has none of them.
     runOn(*b, std::make_shared<LoadMyShareLinksEvent>());
-    ASSERT_TRUE(b->bloc->state().myLinks.has_value());
-    EXPECT_TRUE(b->bloc->state().myLinks->empty());
+    ASSERT_TRUE(b->bloc->links().state().myLinks.has_value());
+    EXPECT_TRUE(b->bloc->links().state().myLinks->empty());
 }
 
 TEST_F(ShareLinkLinksTest, AnAccountRequiredAnswerIsAnEmptyListWithTheFlagNotAnError) {
@@ -103,9 +104,9 @@ TEST_F(ShareLinkLinksTest, AnAccountRequiredAnswerIsAnEmptyListWithTheFlagNotAnE
     auto got = std::make_shared<std::optional<std::size_t>>();
     runOnA(std::make_shared<LoadMyShareLinksEvent>(
         [got](const std::vector<ShareLink> &links) { *got = links.size(); }));
-    ASSERT_TRUE(a->bloc->state().myLinks.has_value());
-    EXPECT_TRUE(a->bloc->state().myLinks->empty());
-    EXPECT_TRUE(a->bloc->state().myLinksAccountRequired);
+    ASSERT_TRUE(a->bloc->links().state().myLinks.has_value());
+    EXPECT_TRUE(a->bloc->links().state().myLinks->empty());
+    EXPECT_TRUE(a->bloc->links().state().myLinksAccountRequired);
     EXPECT_FALSE(a->bloc->state().error.has_value());
     EXPECT_EQ(*got, std::optional<std::size_t>(0));
 }
@@ -116,7 +117,7 @@ struct LoadFailureCase {
     const char *name;
     const char *scriptKey;
     std::function<std::shared_ptr<ShareLinkEvent>(std::shared_ptr<int> done)> make;
-    std::function<bool(const ShareLinkState &)> loaded;
+    std::function<bool(const ShareLinkBloc &)> loaded;
     const char *english;
     const char *russian;
 };
@@ -144,7 +145,7 @@ TEST_P(ShareLinkLoadFailures, ShowAnErrorStopLoadingAndARetrySucceeds) {
         runOnA(param.make(done));
         EXPECT_EQ(*done, 1);
         EXPECT_FALSE(a->bloc->state().isLoading);
-        EXPECT_TRUE(param.loaded(a->bloc->state()));
+        EXPECT_TRUE(param.loaded(*a->bloc));
     }
 }
 
@@ -156,9 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
                             return std::make_shared<LoadMyShareLinksEvent>(
                                 [done](const std::vector<ShareLink> &) { ++*done; });
                         },
-                        [](const ShareLinkState &state) {
+                        [](const ShareLinkBloc &bloc) {
                             // A successful list also clears the error it replaces.
-                            return state.myLinks && state.myLinks->size() == 2 && !state.error;
+                            const ShareLinksState &links = bloc.links().state();
+                            return links.myLinks && links.myLinks->size() == 2 &&
+                                   !bloc.state().error;
                         },
                         "Failed to load links: ", "Не удалось загрузить ссылки: "},
         LoadFailureCase{
@@ -167,8 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
                 return std::make_shared<LoadConnectionHistoryEvent>(
                     [done](const std::vector<ConnectionHistoryItem> &) { ++*done; });
             },
-            [](const ShareLinkState &state) {
-                return state.connectionHistory && state.connectionHistory->empty() && !state.error;
+            [](const ShareLinkBloc &bloc) {
+                const ShareLinksState &links = bloc.links().state();
+                return links.connectionHistory && links.connectionHistory->empty() &&
+                       !bloc.state().error;
             },
             "Failed to load connection history: ", "Не удалось загрузить историю подключений: "}),
     [](const ::testing::TestParamInfo<LoadFailureCase> &info) { return info.param.name; });
@@ -357,17 +362,17 @@ TEST_F(ShareLinkLinksTest, TheHistoryListsTheJoinsOfTheCallerOnly) {
     auto got = std::make_shared<std::size_t>(99);
     runOn(*b, std::make_shared<LoadConnectionHistoryEvent>(
                   [got](const std::vector<ConnectionHistoryItem> &items) { *got = items.size(); }));
-    ASSERT_TRUE(b->bloc->state().connectionHistory.has_value());
-    ASSERT_EQ(b->bloc->state().connectionHistory->size(), 1U);
-    const ConnectionHistoryItem &item = b->bloc->state().connectionHistory->front();
+    ASSERT_TRUE(b->bloc->links().state().connectionHistory.has_value());
+    ASSERT_EQ(b->bloc->links().state().connectionHistory->size(), 1U);
+    const ConnectionHistoryItem &item = b->bloc->links().state().connectionHistory->front();
     EXPECT_EQ(item.shortId, shortId);
     EXPECT_EQ(item.role, SessionRole::Controller);
     EXPECT_EQ(item.canReconnect, true);
     EXPECT_EQ(*got, 1U);
 
     runOnA(std::make_shared<LoadConnectionHistoryEvent>());
-    ASSERT_TRUE(a->bloc->state().connectionHistory.has_value());
-    EXPECT_TRUE(a->bloc->state().connectionHistory->empty());
+    ASSERT_TRUE(a->bloc->links().state().connectionHistory.has_value());
+    EXPECT_TRUE(a->bloc->links().state().connectionHistory->empty());
 }
 
 // Disabling or deleting the invitation activated on the personal session
@@ -438,8 +443,8 @@ TEST_F(ShareLinkLinksTest, AHistoryFromTheBackendOffersItsQuickReconnections) {
         user, entry("recent", "2026-03-04T10:00:00.000Z", true, false, "Owner", "RemoteOnly"));
 
     runOnA(std::make_shared<LoadConnectionHistoryEvent>());
-    ASSERT_TRUE(a->bloc->state().connectionHistory.has_value());
-    const std::vector<ConnectionHistoryItem> &history = *a->bloc->state().connectionHistory;
+    ASSERT_TRUE(a->bloc->links().state().connectionHistory.has_value());
+    const std::vector<ConnectionHistoryItem> &history = *a->bloc->links().state().connectionHistory;
     ASSERT_EQ(history.size(), 4U);
     const std::vector<ConnectionHistoryItem> offered = quickReconnectInvitations(history);
     ASSERT_EQ(offered.size(), 1U);

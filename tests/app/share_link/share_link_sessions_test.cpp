@@ -332,10 +332,10 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_InvitationsOfThePersonalSessionStayWithTh
     // Creating binds the invitation to this device; the session stays.
     a->bloc->add(std::make_shared<CreateShareLinkEvent>(QStringLiteral("Evening"),
                                                         SessionMode::Control, false));
-    ASSERT_TRUE(until([this]() { return a->bloc->state().myLinks.has_value(); }))
+    ASSERT_TRUE(until([this]() { return a->bloc->links().state().myLinks.has_value(); }))
         << a->blocLog.all().toStdString();
-    ASSERT_EQ(a->bloc->state().myLinks->size(), 1U);
-    const ShareLink created = a->bloc->state().myLinks->front();
+    ASSERT_EQ(a->bloc->links().state().myLinks->size(), 1U);
+    const ShareLink created = a->bloc->links().state().myLinks->front();
     EXPECT_EQ(created.ownerId, QStringLiteral("fake-device-1"));
     EXPECT_EQ(a->bloc->state().activeSession->shortId, personalShortId);
     EXPECT_EQ(a->coordinator->context()->connectionId, personalConnection);

@@ -63,8 +63,7 @@ TEST(ShareLinkStateTest, CopyWithCannotChangeTheInvitationOrFamilyFields) {
     const ShareLinkState invited = ShareLinkState().copyWithoutError(
         {.activeFamilyDeviceId = QStringLiteral("dev"),
          .activeFamilyRelationshipId = QStringLiteral("rel"),
-         .activePublicInvitation = link(QStringLiteral("inv"), false),
-         .myLinks = std::vector<ShareLink>{link(QStringLiteral("inv"), false)}});
+         .activePublicInvitation = link(QStringLiteral("inv"), false)});
     const ShareLinkState copied = invited.copyWith({.isLoading = true});
     EXPECT_EQ(copied.activePublicInvitation->shortId, QStringLiteral("inv"));
     EXPECT_EQ(copied.activeFamilyDeviceId, QStringLiteral("dev"));
@@ -73,16 +72,14 @@ TEST(ShareLinkStateTest, CopyWithCannotChangeTheInvitationOrFamilyFields) {
     EXPECT_FALSE(cleared.activePublicInvitation.has_value());
     EXPECT_FALSE(cleared.activeFamilyRelationshipId.has_value());
     EXPECT_FALSE(cleared.activeFamilyDeviceId.has_value());
-    EXPECT_EQ(cleared.myLinks->size(), 1U);
 }
 
-TEST(ShareLinkStateTest, ClearSessionKeepsLinksAndDevicesButNotTheirLoading) {
+TEST(ShareLinkStateTest, ClearSessionKeepsDevicesButNotTheirLoading) {
     OwnerPlaybackDeviceDto device;
     device.deviceId = QStringLiteral("d1");
     const ShareLinkState busy =
         ShareLinkState()
             .copyWithoutError({.activeSession = link(QStringLiteral("me"), true),
-                               .myLinks = std::vector<ShareLink>{link(QStringLiteral("a"), false)},
                                .myRole = SessionRole::Owner,
                                .ownerDevices = std::vector<OwnerPlaybackDeviceDto>{device},
                                .ownerDevicesLoading = true,
@@ -92,7 +89,6 @@ TEST(ShareLinkStateTest, ClearSessionKeepsLinksAndDevicesButNotTheirLoading) {
     const ShareLinkState cleared = busy.clearSession();
     EXPECT_FALSE(cleared.activeSession.has_value());
     EXPECT_FALSE(cleared.myRole.has_value());
-    EXPECT_EQ(cleared.myLinks->size(), 1U);
     EXPECT_EQ(cleared.ownerDevices->size(), 1U);
     EXPECT_EQ(cleared.selectedOwnerDeviceId, QStringLiteral("d1"));
     EXPECT_FALSE(cleared.ownerDevicesLoading);
@@ -125,7 +121,7 @@ TEST(ShareLinkStateTest, TheTextFormNamesAbsentValuesNull) {
                              "ControllerMode.listenLoose, connection: "
                              "ShareConnectionStatus.disconnected, publish: "
                              "SharePublishStatus.idle, sync: SharedPlaybackUiStatus.idle, "
-                             "syncError: null, linksAccountRequired: false, devices: null, "
+                             "syncError: null, devices: null, "
                              "selectedDevice: null, devicesLoading: false)"));
 }
 

@@ -286,7 +286,7 @@ TEST(QuickConnectionsModelTest, InvitationsShowTheNewestThreeAndLeadToHistoryBey
     QuickConnectionsInputs inputs;
     ConnectionHistoryItem revoked = invitation(QStringLiteral("rev"), 1);
     revoked.link->isRevoked = true;
-    inputs.state.connectionHistory = std::vector<ConnectionHistoryItem>{
+    inputs.links.connectionHistory = std::vector<ConnectionHistoryItem>{
         invitation(QStringLiteral("old"), 50),
         invitation(QStringLiteral("abc"), 5, QStringLiteral("  Party  ")),
         revoked,
@@ -323,7 +323,7 @@ TEST(QuickConnectionsModelTest, InvitationsShowTheNewestThreeAndLeadToHistoryBey
     EXPECT_FALSE(model.invitations->note.has_value());
 
     // Exactly three: no "View all".
-    inputs.state.connectionHistory->erase(inputs.state.connectionHistory->begin());
+    inputs.links.connectionHistory->erase(inputs.links.connectionHistory->begin());
     model = quickConnectionsModel(inputs);
     EXPECT_EQ(model.invitations->tiles.size(), 3U);
     EXPECT_FALSE(model.invitations->viewAll);
@@ -331,18 +331,18 @@ TEST(QuickConnectionsModelTest, InvitationsShowTheNewestThreeAndLeadToHistoryBey
     // A link without any name shows its short id.
     ConnectionHistoryItem bare = invitation(QStringLiteral("bare"), 0);
     bare.link->name.reset();
-    inputs.state.connectionHistory = std::vector<ConnectionHistoryItem>{bare};
+    inputs.links.connectionHistory = std::vector<ConnectionHistoryItem>{bare};
     model = quickConnectionsModel(inputs);
     EXPECT_EQ(model.invitations->tiles[0].title, QStringLiteral("bare"));
 
     // Nothing reconnectable: no group.
-    inputs.state.connectionHistory = std::vector<ConnectionHistoryItem>{revoked};
+    inputs.links.connectionHistory = std::vector<ConnectionHistoryItem>{revoked};
     EXPECT_FALSE(quickConnectionsModel(inputs).invitations.has_value());
 }
 
 TEST(QuickConnectionsModelTest, DuringASessionInvitationsWaitAndTheSessionIsMarked) {
     QuickConnectionsInputs inputs;
-    inputs.state.connectionHistory = std::vector<ConnectionHistoryItem>{
+    inputs.links.connectionHistory = std::vector<ConnectionHistoryItem>{
         invitation(QStringLiteral("abc"), 1), invitation(QStringLiteral("def"), 2)};
     ShareLink session;
     session.shortId = QStringLiteral("abc");
@@ -375,7 +375,7 @@ ShareLink personalLink(const QString &ownerId) {
 
 TEST(QuickConnectionsModelTest, InThisComputersOwnPersonalSessionInvitationsCanBeJoined) {
     QuickConnectionsInputs inputs;
-    inputs.state.connectionHistory = std::vector<ConnectionHistoryItem>{
+    inputs.links.connectionHistory = std::vector<ConnectionHistoryItem>{
         invitation(QStringLiteral("abc"), 1), invitation(QStringLiteral("def"), 2)};
     // The normal signed-in state: registered, in its own personal session.
     inputs.state.activeSession = personalLink(QStringLiteral("me"));
@@ -497,7 +497,7 @@ TEST(QuickConnectionsModelTest, WhileTheBlocIsBusyNothingCanBePressed) {
     inputs.state.activeFamilyDeviceId = QStringLiteral("d3");
     inputs.state.ownerDevices = std::vector<OwnerPlaybackDeviceDto>{
         ownDevice(QStringLiteral("o1"), QStringLiteral("Studio"), true, false)};
-    inputs.state.connectionHistory =
+    inputs.links.connectionHistory =
         std::vector<ConnectionHistoryItem>{invitation(QStringLiteral("abc"), 1)};
     const QuickConnectionsModel model = quickConnectionsModel(inputs);
     for (const auto *group : {&model.family, &*model.devices, &*model.invitations}) {
@@ -575,7 +575,7 @@ QuickConnectionsInputs everyGroup() {
         ownDevice(QStringLiteral("me"), QStringLiteral("This Mac"), true, true),
         ownDevice(QStringLiteral("o1"), QStringLiteral("Studio"), true, false,
                   playing(QStringLiteral("Night Drive"), QStringLiteral("Kavinsky")))};
-    inputs.state.connectionHistory = std::vector<ConnectionHistoryItem>{
+    inputs.links.connectionHistory = std::vector<ConnectionHistoryItem>{
         invitation(QStringLiteral("abc"), 1, QStringLiteral("Friday mix")),
         invitation(QStringLiteral("rmt"), 2, QStringLiteral("Office radio"), true),
         invitation(QStringLiteral("ccc"), 3), invitation(QStringLiteral("ddd"), 4)};

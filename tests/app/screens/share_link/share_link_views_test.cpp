@@ -123,8 +123,8 @@ class ShareJoinModePromptTextsTest : public ::testing::TestWithParam<PromptTextC
 
 TEST_P(ShareJoinModePromptTextsTest, OffersWhatTheLinkAllows) {
     const PromptTextCase &c = GetParam();
-    const ShareJoinModePromptTexts texts =
-        shareJoinModePromptTexts(QLocale(QString::fromLatin1(c.locale)), c.link);
+    const ShareJoinModePromptTexts texts = shareJoinModePromptTexts(
+        QLocale(QString::fromLatin1(c.locale)), app::share_link::shareLinkView(c.link));
     EXPECT_EQ(texts.title, c.title);
     EXPECT_EQ(texts.description, c.description);
     EXPECT_EQ(texts.offersListen, c.listen);
@@ -205,7 +205,8 @@ protected:
     // Opens the prompt for `link` and lets the sheet come to rest.
     std::shared_ptr<std::optional<std::optional<ShareJoinMode>>> prompt(const ShareLink &link) {
         auto choice = std::make_shared<std::optional<std::optional<ShareJoinMode>>>();
-        utils::spawn(recordChoice(showShareJoinModePrompt(opener, ui, link), choice));
+        utils::spawn(recordChoice(
+            showShareJoinModePrompt(opener, ui, app::share_link::shareLinkView(link)), choice));
         settle();
         return choice;
     }
@@ -523,10 +524,12 @@ TEST_F(ShareLinkViewsTest, Screenshots) {
                 column->addStretch(1);
                 page.show();
                 auto choice = std::make_shared<std::optional<std::optional<ShareJoinMode>>>();
-                utils::spawn(recordChoice(
-                    showShareJoinModePrompt(
-                        anchor, ui, linkOf(QStringLiteral("Friday mix"), SessionMode::Control, {})),
-                    choice));
+                utils::spawn(
+                    recordChoice(showShareJoinModePrompt(
+                                     anchor, ui,
+                                     app::share_link::shareLinkView(linkOf(
+                                         QStringLiteral("Friday mix"), SessionMode::Control, {}))),
+                                 choice));
                 scheduler.advance(1000);
                 ASSERT_FALSE(test::saveScreenshot(
                                  page, QStringLiteral("share_link/join_mode_prompt_") + suffix)

@@ -11,7 +11,7 @@
 #include "app/screens/share_link/share_links_screen.h"
 #include "app/screens/share_link/share_links_session_tab.h"
 #include "app/screens/share_link/share_tab_parts.h"
-#include "app/share_link/share_link_links_events.h"
+#include "app/share_link/links/share_link_links_events.h"
 #include "app/share_link/share_link_recovery_events.h"
 #include "app/share_link/share_link_session_events.h"
 #include "app/share_link/share_link_switching_events.h"
@@ -157,8 +157,8 @@ protected:
     // loaded.
     static ShareLinksScreenInputs idle() {
         ShareLinksScreenInputs inputs;
-        inputs.links = std::vector<ShareLink>{
-            link(QStringLiteral("mix1"), SessionMode::Control, QStringLiteral("Mix"))};
+        inputs.links = app::share_link::shareLinkViews(std::vector<ShareLink>{
+            link(QStringLiteral("mix1"), SessionMode::Control, QStringLiteral("Mix"))});
         inputs.history = std::vector<ConnectionHistoryItem>{past(QStringLiteral("eve1"))};
         inputs.webHost = QStringLiteral("lirva.app");
         inputs.linksResolved = true;
@@ -167,9 +167,9 @@ protected:
 
     static ShareLinksScreenInputs inSession(SessionRole role) {
         ShareLinksScreenInputs inputs = idle();
-        inputs.sessionLink =
-            link(QStringLiteral("mix1"), SessionMode::Control, QStringLiteral("Mix"));
-        inputs.role = role;
+        inputs.sessionLink = app::share_link::shareLinkView(
+            link(QStringLiteral("mix1"), SessionMode::Control, QStringLiteral("Mix")));
+        inputs.role = app::share_link::shareRole(role);
         inputs.connectionStatus = ShareConnectionStatus::connected;
         return inputs;
     }
@@ -384,7 +384,7 @@ TEST_F(ShareLinksScreenTest, TheStartCardOffersSignInOrCreateOnceTheInvitationsA
     EXPECT_EQ(shown(screen, QStringLiteral("share_session_create_card")), nullptr);
 
     ShareLinksScreenInputs account = idle();
-    account.links = std::vector<ShareLink>{};
+    account.links = std::vector<app::share_link::ShareLinkView>{};
     account.accountRequired = true;
     render(account);
     EXPECT_NE(shown(screen, QStringLiteral("share_session_or")), nullptr);
@@ -502,9 +502,10 @@ TEST_P(HeaderSubtitleCases, CountTheInvitationsAndConnectionsWithoutASingularFor
     window.setLocale(QLocale(QString::fromLatin1(param.locale)));
     make();
     ShareLinksScreenInputs inputs = idle();
-    inputs.links = std::vector<ShareLink>{};
+    inputs.links = std::vector<app::share_link::ShareLinkView>{};
     for (int i = 0; i < param.links; ++i) {
-        inputs.links->push_back(link(QStringLiteral("l%1").arg(i), SessionMode::Listen, {}));
+        inputs.links->push_back(app::share_link::shareLinkView(
+            link(QStringLiteral("l%1").arg(i), SessionMode::Listen, {})));
     }
     inputs.history = std::vector<ConnectionHistoryItem>{};
     for (int i = 0; i < param.history; ++i) {
@@ -560,7 +561,8 @@ TEST_P(SessionCardCases, ShowTheRoleAndOnlyAControllerGetsTheModeSection) {
     const SessionCase &param = GetParam();
     make();
     ShareLinksScreenInputs inputs = inSession(SessionRole::Listener);
-    inputs.role = param.role;
+    inputs.role =
+        param.role ? std::optional(app::share_link::shareRole(*param.role)) : std::nullopt;
     render(inputs);
     EXPECT_EQ(shown(screen, QStringLiteral("share_session_start_card")), nullptr);
     EXPECT_EQ(shown<SessionInfoTile>(screen, QStringLiteral("share_session_role"))->value(),

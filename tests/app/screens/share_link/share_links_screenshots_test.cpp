@@ -56,10 +56,10 @@ ConnectionHistoryItem overviewPast(const QString &shortId, const QString &name, 
 ShareLinksScreenInputs withData() {
     ShareLinksScreenInputs inputs;
     inputs.webHost = QStringLiteral("lirva.app");
-    inputs.links = std::vector<ShareLink>{
+    inputs.links = app::share_link::shareLinkViews(std::vector<ShareLink>{
         overviewLink(QStringLiteral("fri9x2"), SessionMode::Control, QStringLiteral("Friday mix")),
         overviewLink(QStringLiteral("old777"), SessionMode::Listen, QStringLiteral("Old party"),
-                     true)};
+                     true)});
     inputs.history = std::vector<ConnectionHistoryItem>{overviewPast(
         QStringLiteral("eve123"), QStringLiteral("Evening with Anna"), SessionRole::Listener)};
     inputs.linksResolved = true;
@@ -69,7 +69,7 @@ ShareLinksScreenInputs withData() {
 ShareLinksScreenInputs inSession(SessionRole role) {
     ShareLinksScreenInputs inputs = withData();
     inputs.sessionLink = inputs.links->front();
-    inputs.role = role;
+    inputs.role = app::share_link::shareRole(role);
     inputs.connectionStatus = ShareConnectionStatus::connected;
     inputs.playbackStatus = SharedPlaybackUiStatus::synced;
     inputs.controllerMode = ControllerMode::controlOnly;
@@ -83,7 +83,7 @@ std::vector<std::pair<QString, ShareLinksScreenInputs>> overviewStates() {
     loading.isLoading = true;
     states.emplace_back(QStringLiteral("loading"), loading);
     ShareLinksScreenInputs empty;
-    empty.links = std::vector<ShareLink>{};
+    empty.links = std::vector<app::share_link::ShareLinkView>{};
     empty.history = std::vector<ConnectionHistoryItem>{};
     empty.linksResolved = true;
     states.emplace_back(QStringLiteral("empty"), empty);

@@ -9,8 +9,8 @@
 #include "app/screens/share_link/share_links_session_tab.h"
 #include "app/screens/share_link/share_links_wrapper.h"
 #include "app/screens/share_link/share_tab_parts.h"
+#include "app/share_link/links/share_link_links_events.h"
 #include "app/share_link/share_link_events.h"
-#include "app/share_link/share_link_links_events.h"
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/custom_theme.h"
 #include "tests/app/playback/current_play_host_fixture.h"
@@ -49,11 +49,12 @@ TEST_P(LoadFlagsCases, FollowTheLinksAndTheBlocsBusyState) {
     const FlagsCase &param = GetParam();
     ShareLinkState state;
     state.isLoading = param.blocLoading;
+    app::share_link::ShareLinksState links;
     if (param.linksLoaded) {
-        state.myLinks = std::vector<api::models::ShareLink>{};
+        links.myLinks = std::vector<api::models::ShareLink>{};
     }
-    state.myLinksAccountRequired = param.accountRequired;
-    EXPECT_EQ(shareLinksLoadFlags(state, param.loadFailed),
+    links.myLinksAccountRequired = param.accountRequired;
+    EXPECT_EQ(shareLinksLoadFlags(state, links, param.loadFailed),
               (ShareLinksLoadFlags{param.isLoading, param.linksResolved}));
 }
 
@@ -209,7 +210,8 @@ protected:
     void loaded() {
         ASSERT_TRUE(settleUntil([this] {
             const ShareLinkState &state = rig.bloc->state();
-            return state.myLinks.has_value() && state.connectionHistory.has_value() &&
+            const app::share_link::ShareLinksState &links = rig.bloc->links().state();
+            return links.myLinks.has_value() && links.connectionHistory.has_value() &&
                    !state.ownerDevicesLoading && !state.isLoading;
         }));
         settle();
@@ -333,7 +335,7 @@ TEST_F(ShareLinksWrapperTest, AHistoryRefreshThatKeepsFailingShowsItsErrorOnce) 
 TEST_F(ShareLinksWrapperTest, WhileAnAccountIsNeededThereAreNoQuickConnectionsAndNoTick) {
     backend().failNext(QStringLiteral("links/list"), 403, "account_required");
     open();
-    ASSERT_TRUE(settleUntil([this] { return rig.bloc->state().myLinksAccountRequired; }));
+    ASSERT_TRUE(settleUntil([this] { return rig.bloc->links().state().myLinksAccountRequired; }));
     loaded();
     EXPECT_FALSE(wrapper->screen()->inputs().isLoading);
     EXPECT_TRUE(wrapper->screen()->inputs().linksResolved);
@@ -359,7 +361,7 @@ TEST_F(ShareLinksWrapperTest, AFailedLinksLoadShowsItsErrorAndTheRetryLoadsAgain
     QWidget *error = shown(wrapper, QStringLiteral("share_links_error"));
     ASSERT_NE(error, nullptr);
     press(error->findChild<QWidget *>(QStringLiteral("error_retry_button")));
-    ASSERT_TRUE(settleUntil([this] { return rig.bloc->state().myLinks.has_value(); }));
+    ASSERT_TRUE(settleUntil([this] { return rig.bloc->links().state().myLinks.has_value(); }));
     settle();
     EXPECT_EQ(linkLoads(), 2);
     EXPECT_EQ(wrapper->screen()->linksTab()->cards().size(), 1U);
@@ -407,7 +409,8 @@ protected:
             const ShareSignInOutcome outcome = co_await answer.waitAsync();
             co_return outcome;
         });
-        ASSERT_TRUE(settleUntil([this] { return rig.bloc->state().myLinksAccountRequired; }));
+        ASSERT_TRUE(
+            settleUntil([this] { return rig.bloc->links().state().myLinksAccountRequired; }));
         loaded();
     }
 
@@ -437,7 +440,8 @@ TEST_F(ShareLinksSignInTest, ASignInReloadsAtOnceAndASecondTapWhileItRunsDoesNot
     EXPECT_FALSE(wrapper->isSigningIn());
     ASSERT_TRUE(settleUntil([this, before] { return linkLoads() == before + 1; }));
     ASSERT_TRUE(settleUntil([this] {
-        return rig.bloc->state().myLinks.has_value() && !rig.bloc->state().myLinksAccountRequired;
+        return rig.bloc->links().state().myLinks.has_value() &&
+               !rig.bloc->links().state().myLinksAccountRequired;
     }));
     EXPECT_FALSE(wrapper->signInError().has_value());
 }

@@ -84,11 +84,11 @@ protected:
         QApplication::setActiveWindow(&window);
         messenger = new components::SnackBarMessenger(ui, &window, &window);
         components::CustomSnackBar::install(messenger);
-        actions.onCreateLink = [this](SessionMode mode) {
+        actions.onCreateLink = [this](app::share_link::ShareLinkMode mode) {
             created.push_back(mode);
             // As the player's placement does.
             rig.bloc->add(std::make_shared<app::share_link::CreateShareLinkEvent>(
-                QStringLiteral("New link"), mode, true));
+                QStringLiteral("New link"), app::share_link::wireSessionMode(mode), true));
         };
         actions.onJoinLink = [this](const QString &shortId, ShareJoinMode mode) {
             joined.emplace_back(shortId, mode);
@@ -154,7 +154,7 @@ protected:
     components::SnackBarMessenger *messenger = nullptr;
     SharePlaybackActions actions;
     SharePlaybackButton *button = nullptr;
-    std::vector<SessionMode> created;
+    std::vector<app::share_link::ShareLinkMode> created;
     std::vector<std::pair<QString, ShareJoinMode>> joined;
     int openedShareLinks = 0;
 };
@@ -200,7 +200,7 @@ TEST_F(SharePlaybackButtonTest, AModeWithoutLinksCreatesAnInvitationThatIsCopied
     press(listen);
     settle();
     EXPECT_EQ(sheet(), nullptr);
-    EXPECT_EQ(created, std::vector{SessionMode::Listen});
+    EXPECT_EQ(created, std::vector{app::share_link::ShareLinkMode::listen});
     EXPECT_TRUE(observer->events.contains(QStringLiteral("CreateShareLinkEvent")));
     ASSERT_TRUE(rig.pumpUntil([this]() { return rig.bloc->state().activeSession.has_value(); }));
     const QString shortId = rig.bloc->state().activeSession->shortId.value_or(QString());
@@ -268,14 +268,14 @@ TEST_F(SharePlaybackButtonTest, TheJoinCardJoinsOnlyTextThatHoldsAShortId) {
 TEST_F(SharePlaybackButtonTest, AModeWithLinksOpensTheChooserWhoseLinkIsJoinedInThatMode) {
     makeButton();
     openSheet();
-    ShareLinkState state = rig.bloc->state();
+    app::share_link::ShareLinksState links = rig.bloc->links().state();
     ShareLink revoked = linkOf(QStringLiteral("gone"), SessionMode::Control);
     revoked.isRevoked = true;
-    state.myLinks = std::vector<ShareLink>{
+    links.myLinks = std::vector<ShareLink>{
         linkOf(QStringLiteral("c1"), SessionMode::Control),
         linkOf(QStringLiteral("c2"), SessionMode::Control, QStringLiteral("Party")), revoked,
         linkOf(QStringLiteral("l1"), SessionMode::Listen)};
-    sheet()->render(state);
+    sheet()->render(rig.bloc->state(), links);
     auto *remote = inSheet<ModeButton>("share_mode_remote");
     EXPECT_EQ(remote->badgeText(), QStringLiteral("2"));
     EXPECT_EQ(remote->subtitle(),
@@ -329,7 +329,7 @@ TEST_F(SharePlaybackButtonTest, TheSheetShowsWhatEachSessionAllowsAndDisablesWhi
         SCOPED_TRACE(c.label);
         ShareLinkState state = rig.bloc->state();
         c.edit(state);
-        sheet()->render(state);
+        sheet()->render(state, rig.bloc->links().state());
         EXPECT_EQ(inSheet("share_active_session_card")->isVisibleTo(sheet()), c.activeCard);
         EXPECT_EQ(inSheet("shared_session_panel")->isVisibleTo(sheet()), c.panel);
         EXPECT_EQ(inSheet("share_join_by_link_card")->isVisibleTo(sheet()), c.join);
@@ -342,7 +342,7 @@ TEST_F(SharePlaybackButtonTest, TheSheetShowsWhatEachSessionAllowsAndDisablesWhi
               QStringLiteral("Connecting..."));
     ShareLinkState loading = rig.bloc->state();
     loading.isLoading = true;
-    sheet()->render(loading);
+    sheet()->render(loading, rig.bloc->links().state());
     EXPECT_FALSE(inSheet("share_mode_remote")->isEnabled());
     EXPECT_FALSE(inSheet("share_mode_listen")->isEnabled());
     EXPECT_FALSE(inSheet<QLineEdit>("share_join_link_field")->isEnabled());
@@ -361,7 +361,7 @@ TEST_F(SharePlaybackButtonTest, TheSessionPanelsActionsBecomeBlocEvents) {
     state.myRole = SessionRole::Controller;
     state.connectionStatus = ShareConnectionStatus::connected;
     state.sharedPlaybackStatus = SharedPlaybackUiStatus::synced;
-    sheet()->render(state);
+    sheet()->render(state, rig.bloc->links().state());
     ASSERT_TRUE(inSheet("shared_session_panel")->isVisibleTo(sheet()));
     struct Case {
         const char *control;
@@ -380,7 +380,7 @@ TEST_F(SharePlaybackButtonTest, TheSessionPanelsActionsBecomeBlocEvents) {
         ASSERT_TRUE(control->isEnabled());
         press(control);
         EXPECT_EQ(observer->events.value(0), c.event);
-        sheet()->render(state);
+        sheet()->render(state, rig.bloc->links().state());
     }
 }
 
@@ -398,10 +398,10 @@ TEST_F(SharePlaybackButtonTest, TheSheetSpeaksRussianWhereTheCatalogueDoes) {
     EXPECT_EQ(inSheet<QLabel>("share_playback_sheet_subtitle")->text(),
               QStringLiteral("Присоединитесь по приглашению или создайте своё."));
     EXPECT_EQ(inSheet<ShareActionButton>("share_join_remote")->label(), QStringLiteral("Пульт"));
-    ShareLinkState withLinks = rig.bloc->state();
+    app::share_link::ShareLinksState withLinks = rig.bloc->links().state();
     withLinks.myLinks = std::vector<ShareLink>{linkOf(QStringLiteral("c1"), SessionMode::Control),
                                                linkOf(QStringLiteral("c2"), SessionMode::Control)};
-    sheet()->render(withLinks);
+    sheet()->render(rig.bloc->state(), withLinks);
     EXPECT_EQ(inSheet<ModeButton>("share_mode_remote")->subtitle(),
               QStringLiteral("Существующие ссылки: 2. Выберите одну или создайте новую."));
     EXPECT_EQ(inSheet<ModeButton>("share_mode_listen")->subtitle(),

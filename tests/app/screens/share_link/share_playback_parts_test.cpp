@@ -163,13 +163,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SharePlaybackSheetModelTest, CountsOnlyLiveLinksOfTheModeAndTheSessionOwner) {
     ShareLinkState state;
-    state.myLinks = std::vector<ShareLink>{
+    app::share_link::ShareLinksState links;
+    links.myLinks = std::vector<ShareLink>{
         link(QStringLiteral("c1"), SessionMode::Control, false, QStringLiteral("me")),
         link(QStringLiteral("c2"), SessionMode::Control, true, QStringLiteral("me")),
         link(QStringLiteral("c3"), SessionMode::Control, std::nullopt, QStringLiteral("other")),
         link(QStringLiteral("l1"), SessionMode::Listen, std::nullopt, QStringLiteral("me")),
     };
-    SharePlaybackSheetModel model = sharePlaybackSheetModel(state);
+    SharePlaybackSheetModel model = sharePlaybackSheetModel(state, links);
     EXPECT_EQ(model.controlLinks.size(), 2U);
     EXPECT_EQ(model.listenLinks.size(), 1U);
     EXPECT_FALSE(model.publicLink.has_value());
@@ -178,21 +179,23 @@ TEST(SharePlaybackSheetModelTest, CountsOnlyLiveLinksOfTheModeAndTheSessionOwner
         link(QStringLiteral("p"), SessionMode::Control, false, QStringLiteral("me"));
     personal.isPersonal = true;
     state.activeSession = personal;
-    model = sharePlaybackSheetModel(state);
+    model = sharePlaybackSheetModel(state, links);
     ASSERT_EQ(model.controlLinks.size(), 1U);
     EXPECT_EQ(model.controlLinks.front().shortId, QStringLiteral("c1"));
     EXPECT_EQ(model.personalOwnerId, QStringLiteral("me"));
     EXPECT_FALSE(model.publicLink.has_value());
     // An invitation activated on it is the public link.
     state.activePublicInvitation = link(QStringLiteral("inv"), SessionMode::Listen);
-    EXPECT_EQ(sharePlaybackSheetModel(state).publicLink->shortId, QStringLiteral("inv"));
+    EXPECT_EQ(sharePlaybackSheetModel(state, links).publicLink->shortId, QStringLiteral("inv"));
     // A joined session is public itself.
     state.activePublicInvitation.reset();
     state.activeSession = link(QStringLiteral("joined"), SessionMode::Listen);
-    model = sharePlaybackSheetModel(state);
+    model = sharePlaybackSheetModel(state, links);
     EXPECT_EQ(model.publicLink->shortId, QStringLiteral("joined"));
     EXPECT_FALSE(model.personalOwnerId.has_value());
-    EXPECT_TRUE(shareLinksForMode(std::nullopt, SessionMode::Listen, std::nullopt).empty());
+    EXPECT_TRUE(app::share_link::liveShareLinkViews(
+                    std::nullopt, app::share_link::ShareLinkMode::listen, std::nullopt)
+                    .empty());
 }
 
 TEST(SharePlaybackSheetModelTest, StatusLineTexts) {

@@ -37,11 +37,18 @@ ShareLink linkOf(const QString &shortId, SessionMode mode, const QString &name) 
     return link;
 }
 
+// A state the sheet and the button are seen in, with the user's invitations.
+struct SeenState {
+    QString name;
+    ShareLinkState state;
+    app::share_link::ShareLinksState links{};
+};
+
 // The states the sheet and the button are seen in.
-std::vector<std::pair<QString, ShareLinkState>> states(const ShareLinkState &base) {
-    std::vector<std::pair<QString, ShareLinkState>> result;
+std::vector<SeenState> states(const ShareLinkState &base) {
+    std::vector<SeenState> result;
     ShareLinkState none = base;
-    result.emplace_back(QStringLiteral("no_session"), none);
+    result.push_back({QStringLiteral("no_session"), none});
 
     ShareLinkState host = base;
     host.activeSession =
@@ -49,27 +56,27 @@ std::vector<std::pair<QString, ShareLinkState>> states(const ShareLinkState &bas
     host.myRole = SessionRole::Owner;
     host.connectionStatus = ShareConnectionStatus::connected;
     host.sharedPlaybackStatus = SharedPlaybackUiStatus::synced;
-    result.emplace_back(QStringLiteral("host"), host);
+    result.push_back({QStringLiteral("host"), host});
 
     ShareLinkState listener = host;
     listener.myRole = SessionRole::Listener;
     listener.connectionStatus = ShareConnectionStatus::reconnecting;
     listener.sharedPlaybackStatus = SharedPlaybackUiStatus::recovering;
     listener.sharedPlaybackError = QStringLiteral("The host did not answer in time.");
-    result.emplace_back(QStringLiteral("listener"), listener);
+    result.push_back({QStringLiteral("listener"), listener});
 
     ShareLinkState controller = host;
     controller.activeSession =
         linkOf(QStringLiteral("ctl7aa"), SessionMode::Control, QStringLiteral("Kitchen speaker"));
     controller.myRole = SessionRole::Controller;
     controller.sharedPlaybackStatus = SharedPlaybackUiStatus::commandPending;
-    result.emplace_back(QStringLiteral("controller"), controller);
+    result.push_back({QStringLiteral("controller"), controller});
 
     ShareLinkState loading = base;
     loading.isLoading = true;
-    result.emplace_back(QStringLiteral("loading"), loading);
+    result.push_back({QStringLiteral("loading"), loading});
 
-    ShareLinkState reconnect = base;
+    app::share_link::ShareLinksState reconnect;
     ConnectionHistoryItem item;
     item.shortId = QStringLiteral("eve123");
     item.linkName = QStringLiteral("Evening with Anna");
@@ -77,14 +84,14 @@ std::vector<std::pair<QString, ShareLinkState>> states(const ShareLinkState &bas
     item.canReconnect = true;
     item.connectedAt = Timestamp::parseIso(QStringLiteral("2026-03-05T09:07:00Z"));
     reconnect.connectionHistory = std::vector<ConnectionHistoryItem>{item};
-    result.emplace_back(QStringLiteral("quick_reconnect"), reconnect);
+    result.push_back({QStringLiteral("quick_reconnect"), base, reconnect});
 
-    ShareLinkState links = base;
+    app::share_link::ShareLinksState links;
     links.myLinks = std::vector<ShareLink>{
         linkOf(QStringLiteral("c1"), SessionMode::Control, QStringLiteral("Living room")),
         linkOf(QStringLiteral("c2"), SessionMode::Control, QStringLiteral("Party")),
         linkOf(QStringLiteral("l1"), SessionMode::Listen, QStringLiteral("Road trip"))};
-    result.emplace_back(QStringLiteral("existing_links"), links);
+    result.push_back({QStringLiteral("existing_links"), base, links});
     return result;
 }
 
@@ -159,7 +166,7 @@ TEST_F(SharePlaybackScreenshotsTest, Screenshots) {
                 page.show();
 
                 // The buttons in each state, one shot per state.
-                for (const auto &[name, state] : all) {
+                for (const auto &[name, state, links] : all) {
                     for (SharePlaybackButton *button : shown) {
                         button->render(state);
                     }
@@ -182,8 +189,8 @@ TEST_F(SharePlaybackScreenshotsTest, Screenshots) {
                     });
                 settle();
                 ASSERT_NE(sheet, nullptr);
-                for (const auto &[name, state] : all) {
-                    sheet->render(state);
+                for (const auto &[name, state, links] : all) {
+                    sheet->render(state, links);
                     settle();
                     ASSERT_FALSE(test::saveScreenshot(page, QStringLiteral("share_link/sheet_") +
                                                                 name + QStringLiteral("_") + suffix)

@@ -15,7 +15,7 @@
 #include "app/screens/share_link/session_tab_components.h"
 #include "app/screens/share_link/share_tab_parts.h"
 #include "app/screens/share_link/share_tabs_binding.h"
-#include "app/share_link/share_link_links_events.h"
+#include "app/share_link/links/share_link_links_events.h"
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/contrast.h"
 #include "app/ui/theme/custom_theme.h"
@@ -777,7 +777,8 @@ protected:
 
     void loadLinks() {
         rig.bloc->add(std::make_shared<app::share_link::LoadMyShareLinksEvent>());
-        ASSERT_TRUE(rig.pumpUntil([this] { return rig.bloc->state().myLinks.has_value(); }));
+        ASSERT_TRUE(
+            rig.pumpUntil([this] { return rig.bloc->links().state().myLinks.has_value(); }));
         settle();
     }
 
@@ -864,7 +865,7 @@ TEST_F(ShareTabsBlocTest, AFailedHistoryLoadShowsTheErrorAndItsRetryLoads) {
         settle();
         return shown(tab, "share_history_empty") != nullptr;
     }));
-    EXPECT_TRUE(rig.bloc->state().connectionHistory.has_value());
+    EXPECT_TRUE(rig.bloc->links().state().connectionHistory.has_value());
 }
 
 TEST_F(ShareTabsBlocTest, AHistoryCardsListenJoinsTheInvitation) {

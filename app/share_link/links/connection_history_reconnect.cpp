@@ -1,4 +1,4 @@
-#include "app/share_link/connection_history_reconnect.h"
+#include "app/share_link/links/connection_history_reconnect.h"
 
 #include "api/models/session_mode.h"
 #include "api/models/share_local_playback_mode.h"

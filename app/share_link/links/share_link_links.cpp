@@ -1,6 +1,6 @@
 #include "app/playback/current_play_manager.h"
+#include "app/share_link/links/share_link_links_events.h"
 #include "app/share_link/share_link_bloc.h"
-#include "app/share_link/share_link_links_events.h"
 #include "app/share_link/share_link_log.h"
 #include "app/share_link/share_link_session.h"
 #include "app/shared_playback/shared_playback_api.h"
@@ -110,8 +110,8 @@ QCoro::Task<void> LoadMyShareLinksEvent::applyAsync(ShareLinkBloc &bloc,
         co_return;
     }
     const bool accountRequired = failure != nullptr;
-    emitter(bloc.state().copyWithoutError(
-        {.myLinks = links, .myLinksAccountRequired = accountRequired}));
+    bloc.links().listed(links, accountRequired);
+    emitter(bloc.state().copyWithoutError());
     if (onDone) {
         onDone(links);
     }
@@ -150,7 +150,8 @@ QCoro::Task<void> LoadConnectionHistoryEvent::applyAsync(ShareLinkBloc &bloc,
     }
     // Only the history changes: an error shown meanwhile stays, except the
     // failure of an earlier load, which this load answers.
-    ShareLinkState loaded = bloc.state().copyWith({.connectionHistory = history});
+    bloc.links().historyListed(history);
+    ShareLinkState loaded = bloc.state().copyWith({});
     if (loaded.error && isHistoryLoadError(bloc, *loaded.error)) {
         loaded = loaded.copyWithoutError();
     }
@@ -191,15 +192,8 @@ QCoro::Task<void> RenameShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
         co_return;
     }
     const ShareLinkState &state = bloc.state();
-    std::optional<std::vector<ShareLink>> links = state.myLinks;
-    if (links) {
-        for (ShareLink &link : *links) {
-            if (link.shortId == shortId) {
-                link = *renamed;
-            }
-        }
-    }
-    ShareLinkStateChangesWithoutError changes{.isLoading = false, .myLinks = std::move(links)};
+    bloc.links().replaced(shortId, *renamed);
+    ShareLinkStateChangesWithoutError changes{.isLoading = false};
     if (hasShortId(state.activeSession, shortId)) {
         changes.activeSession = *renamed;
     }
@@ -354,11 +348,8 @@ QCoro::Task<void> DeleteShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
         }
         co_return;
     }
-    std::optional<std::vector<ShareLink>> links = bloc.state().myLinks;
-    if (links) {
-        std::erase_if(*links, [this](const ShareLink &link) { return link.shortId == shortId; });
-    }
-    emitter(bloc.state().copyWithoutError({.isLoading = false, .myLinks = std::move(links)}));
+    bloc.links().removed(shortId);
+    emitter(bloc.state().copyWithoutError({.isLoading = false}));
     if (leftSession && !emitter.isDone()) {
         returnToPersonalSession(bloc);
     }

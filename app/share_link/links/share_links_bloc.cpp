@@ -1,0 +1,123 @@
+#include "app/share_link/links/share_links_bloc.h"
+
+#include "app/share_link/share_link_log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <utility>
+
+namespace lirva::app::share_link {
+
+using api::models::ConnectionHistoryItem;
+using api::models::ShareLink;
+
+namespace {
+
+// States are told apart by when they were made, never by their fields.
+quint64 nextLinksStateSerial() {
+    static std::atomic<quint64> serial{0};
+    return ++serial;
+}
+
+QString countOf(const auto &list) {
+    return list ? QString::number(list->size()) : QStringLiteral("null");
+}
+
+// One write of the share-link bloc, applied to the state current when its
+// turn comes; it never waits.
+class UpdateShareLinksEvent final : public ShareLinksEvent {
+public:
+    UpdateShareLinksEvent(QString name, std::function<void(ShareLinksState &)> change)
+        : name_(std::move(name)), change_(std::move(change)) {}
+    QCoro::Task<void> applyAsync(ShareLinksBloc &bloc,
+                                 bloc::Emitter<ShareLinksState> emitter) override {
+        ShareLinksState next = bloc.state().next();
+        change_(next);
+        emitter(std::move(next));
+        co_return;
+    }
+    [[nodiscard]] QString toString() const override {
+        return QStringLiteral("UpdateShareLinksEvent(") + name_ + QLatin1Char(')');
+    }
+
+private:
+    QString name_;
+    std::function<void(ShareLinksState &)> change_;
+};
+
+} // namespace
+
+ShareLinksState ShareLinksState::next() const {
+    ShareLinksState state = *this;
+    state.serial_ = nextLinksStateSerial();
+    return state;
+}
+
+QString ShareLinksState::toString() const {
+    return QStringLiteral("ShareLinksState(links: ") + countOf(myLinks) +
+           QStringLiteral(", accountRequired: ") + log_text::flag(myLinksAccountRequired) +
+           QStringLiteral(", history: ") + countOf(connectionHistory) + QLatin1Char(')');
+}
+
+ShareLinksBloc::ShareLinksBloc()
+    : QvBloc(ShareLinksState().next(), QStringLiteral("ShareLinksBloc")) {}
+
+void ShareLinksBloc::update(QString name, std::function<void(ShareLinksState &)> change) {
+    add(std::make_shared<UpdateShareLinksEvent>(std::move(name), std::move(change)));
+}
+
+void ShareLinksBloc::listed(std::vector<ShareLink> links, bool accountRequired) {
+    update(QStringLiteral("listed"),
+           [links = std::move(links), accountRequired](ShareLinksState &state) {
+               state.myLinks = links;
+               state.myLinksAccountRequired = accountRequired;
+           });
+}
+
+void ShareLinksBloc::historyListed(std::vector<ConnectionHistoryItem> history) {
+    update(QStringLiteral("historyListed"), [history = std::move(history)](ShareLinksState &state) {
+        state.connectionHistory = history;
+    });
+}
+
+void ShareLinksBloc::created(const ShareLink &link) {
+    update(QStringLiteral("created"), [link](ShareLinksState &state) {
+        std::vector<ShareLink> links{link};
+        for (const ShareLink &other : state.myLinks.value_or(std::vector<ShareLink>())) {
+            if (other.shortId != link.shortId) {
+                links.push_back(other);
+            }
+        }
+        state.myLinks = std::move(links);
+        state.myLinksAccountRequired = false;
+    });
+}
+
+void ShareLinksBloc::accountFound() {
+    update(QStringLiteral("accountFound"),
+           [](ShareLinksState &state) { state.myLinksAccountRequired = false; });
+}
+
+void ShareLinksBloc::replaced(const QString &shortId, const ShareLink &link) {
+    update(QStringLiteral("replaced"), [shortId, link](ShareLinksState &state) {
+        if (!state.myLinks) {
+            return;
+        }
+        for (ShareLink &mine : *state.myLinks) {
+            if (mine.shortId == shortId) {
+                mine = link;
+            }
+        }
+    });
+}
+
+void ShareLinksBloc::removed(const QString &shortId) {
+    update(QStringLiteral("removed"), [shortId](ShareLinksState &state) {
+        if (state.myLinks) {
+            std::erase_if(*state.myLinks,
+                          [&shortId](const ShareLink &link) { return link.shortId == shortId; });
+        }
+    });
+}
+
+} // namespace lirva::app::share_link

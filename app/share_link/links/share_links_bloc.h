@@ -1,0 +1,93 @@
+#pragma once
+
+#include "api/models/connection_history_item.h"
+#include "api/models/share_link.h"
+#include "bloc/qv_bloc.h"
+#include "bloc/qv_bloc_event.h"
+
+#include <QtCore/QMetaType>
+#include <QtCore/QString>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace lirva::app::share_link {
+
+// The user's invitations and past connections, as the invitations pages
+// and the share sheet read them. Every state is a new state: two states are
+// equal only when one is a copy of the other.
+class ShareLinksState {
+public:
+    // The user's invitations; none until a list has answered.
+    std::optional<std::vector<api::models::ShareLink>> myLinks;
+    // Invitations need an account: the list is empty and the page offers to
+    // sign in instead of an error.
+    bool myLinksAccountRequired = false;
+    // The user's past connections to other people's sessions; none until a
+    // list has answered.
+    std::optional<std::vector<api::models::ConnectionHistoryItem>> connectionHistory;
+
+    [[nodiscard]] QString toString() const;
+
+    // What the bloc base asks for when an event fails: this state again, as
+    // a new state (the writes cannot fail).
+    struct FailedEventChanges {
+        std::optional<int> data{};
+        std::exception_ptr error{};
+        std::optional<bool> isLoading{};
+    };
+    [[nodiscard]] ShareLinksState copy(const FailedEventChanges &) const { return next(); }
+    // This state's fields as a new state.
+    [[nodiscard]] ShareLinksState next() const;
+
+    [[nodiscard]] bool sameAs(const ShareLinksState &other) const {
+        return serial_ == other.serial_;
+    }
+    friend bool operator==(const ShareLinksState &a, const ShareLinksState &b) {
+        return a.sameAs(b);
+    }
+
+private:
+    quint64 serial_ = 0;
+};
+
+class ShareLinksBloc;
+
+class ShareLinksEvent : public bloc::QvBlocEvent<ShareLinksBloc, ShareLinksState> {};
+
+// The invitations' state in a bloc of its own, so the pages that show them
+// listen to it alone. Its writer is the share-link bloc: listing, renaming,
+// deleting and creating invitations run as that bloc's events, in order
+// with the session they may leave or start, and write their results through
+// the calls below. Each call is one event, handled at once when the bloc is
+// idle (none of them waits), on the state current when its turn comes.
+class ShareLinksBloc final : public bloc::QvBloc<ShareLinksEvent, ShareLinksState> {
+public:
+    ShareLinksBloc();
+
+    // A list of the invitations answered: `links`, or (empty) the account
+    // they need.
+    void listed(std::vector<api::models::ShareLink> links, bool accountRequired);
+    // A list of the past connections answered.
+    void historyListed(std::vector<api::models::ConnectionHistoryItem> history);
+    // An invitation was made: first in the list, which no longer needs an
+    // account.
+    void created(const api::models::ShareLink &link);
+    // A session of its own started: the invitations no longer need an
+    // account.
+    void accountFound();
+    // The invitation `shortId` changed (renamed, bound to a device): the
+    // list shows `link` in its place.
+    void replaced(const QString &shortId, const api::models::ShareLink &link);
+    // The invitation `shortId` was deleted.
+    void removed(const QString &shortId);
+
+private:
+    void update(QString name, std::function<void(ShareLinksState &)> change);
+};
+
+} // namespace lirva::app::share_link
+
+Q_DECLARE_METATYPE(lirva::app::share_link::ShareLinksState)
