@@ -142,7 +142,17 @@ function(_lirva_unity target sources)
     endif()
   endforeach()
   if(in_batch GREATER 0)
-    list(APPEND batches "${content}")
+    # A short last batch (under a quarter of the size) joins the one before:
+    # a unit of its own would parse every header again for a few sources
+    # (tests_app_screens' last batch of one source cost 10 CPU-seconds).
+    list(LENGTH batches full_batches)
+    math(EXPR short_tail "${in_batch} * 4")
+    if(full_batches GREATER 0 AND short_tail LESS batch)
+      list(POP_BACK batches previous)
+      list(APPEND batches "${previous}${content}")
+    else()
+      list(APPEND batches "${content}")
+    endif()
   endif()
   list(LENGTH batches batch_count)
   math(EXPR last "${batch_count} - 1")
