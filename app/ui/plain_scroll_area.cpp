@@ -1,5 +1,6 @@
 #include "app/ui/plain_scroll_area.h"
 
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QScrollArea>
 
 namespace lirva::app::ui {
@@ -9,6 +10,17 @@ QScrollArea *plainScrollArea(QWidget *parent) {
     area->setFrameShape(QFrame::NoFrame);
     area->setFocusPolicy(Qt::NoFocus);
     return area;
+}
+
+void setViewportGround(QAbstractScrollArea &area, bool opaque, const QColor &ground,
+                       QPalette::ColorRole role) {
+    QWidget *viewport = area.viewport();
+    if (opaque) {
+        QPalette palette = viewport->palette();
+        palette.setColor(role, ground);
+        viewport->setPalette(palette);
+    }
+    viewport->setAutoFillBackground(opaque);
 }
 
 } // namespace lirva::app::ui

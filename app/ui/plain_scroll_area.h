@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QtGui/QColor>
+#include <QtGui/QPalette>
+
+class QAbstractScrollArea;
 class QScrollArea;
 class QWidget;
 
@@ -12,5 +16,11 @@ namespace lirva::app::ui {
 // leaves still scroll the area (a screen reader heard a nameless frame with
 // nothing to read between them).
 [[nodiscard]] QScrollArea *plainScrollArea(QWidget *parent = nullptr);
+
+// Fills `area`'s viewport with `ground` in `role` when `opaque`, else leaves
+// it see-through: an opaque viewport is what lets Qt move its pixels on a
+// scroll instead of painting the whole view again.
+void setViewportGround(QAbstractScrollArea &area, bool opaque, const QColor &ground,
+                       QPalette::ColorRole role);
 
 } // namespace lirva::app::ui

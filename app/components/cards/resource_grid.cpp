@@ -8,6 +8,7 @@
 #include "app/components/cards/resource_lines.h"
 #include "app/components/cards/station_card.h"
 #include "app/components/images/music_image.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
 
@@ -178,14 +179,8 @@ void ResourceGridView::setOpaque(bool opaque) {
 }
 
 void ResourceGridView::applyGround() {
-    // An opaque viewport is what lets Qt move its pixels on a scroll.
-    QWidget *ground = viewport();
-    if (m_opaque) {
-        QPalette palette = ground->palette();
-        palette.setColor(ground->backgroundRole(), m_theme.theme().scaffoldBackground);
-        ground->setPalette(palette);
-    }
-    ground->setAutoFillBackground(m_opaque);
+    ui::setViewportGround(*this, m_opaque, m_theme.theme().scaffoldBackground,
+                          viewport()->backgroundRole());
 }
 
 ResourceGridView::~ResourceGridView() = default;

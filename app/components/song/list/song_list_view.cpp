@@ -4,6 +4,7 @@
 
 #include "app/ui/focus_rings.h"
 #include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 
 #include <QtCore/QItemSelection>
@@ -134,14 +135,7 @@ void SongListView::setOpaque(bool opaque) {
 }
 
 void SongListView::applyGround() {
-    // An opaque viewport is what lets Qt move its pixels on a scroll.
-    QWidget *ground = viewport();
-    if (opaque_) {
-        QPalette palette = ground->palette();
-        palette.setColor(QPalette::Base, ui_.theme.theme().scaffoldBackground);
-        ground->setPalette(palette);
-    }
-    ground->setAutoFillBackground(opaque_);
+    ui::setViewportGround(*this, opaque_, ui_.theme.theme().scaffoldBackground, QPalette::Base);
 }
 
 void SongListView::setMaximumRowWidth(int width) {
