@@ -133,7 +133,7 @@ double PreviewMusicPlayer::playbackTime() const {
     if (m_outage && entry && entry->id == m_outage->entryId) {
         position = m_outage->position;
     } else if (m_pendingSeekMs) {
-        position = static_cast<double>(*m_pendingSeekMs) / 1000.0;
+        position = static_cast<double>(heldSeekMs()) / 1000.0;
     } else if (currentClipLoaded()) {
         position = static_cast<double>(m_media->position()) / 1000.0;
     }
@@ -162,8 +162,36 @@ void PreviewMusicPlayer::setPlaybackTime(double seconds) {
         m_media->setPosition(ms);
         m_position.moved(ms);
     } else {
-        m_pendingSeekMs = ms;
+        holdSeek(ms);
     }
+}
+
+void PreviewMusicPlayer::holdSeek(qint64 ms) {
+    m_pendingSeekMs = ms;
+    // Asked while playing, the position is where the song is to be now: the
+    // clip takes its time to load (on a busy machine 150 ms for the first of
+    // a process), and the song goes on meanwhile. Someone listening along
+    // would otherwise stay behind by the load for the rest of the song.
+    m_pendingSeekSinceMs.reset();
+    if (m_status == PlaybackStatus::Playing) {
+        m_pendingSeekSinceMs = m_scheduler.monotonicMs();
+    }
+}
+
+qint64 PreviewMusicPlayer::heldSeekMs() const {
+    if (!m_pendingSeekMs) {
+        return 0;
+    }
+    qint64 ms = *m_pendingSeekMs;
+    if (m_pendingSeekSinceMs) {
+        ms += std::max<qint64>(0, m_scheduler.monotonicMs() - *m_pendingSeekSinceMs);
+    }
+    return ms;
+}
+
+void PreviewMusicPlayer::clearHeldSeek() {
+    m_pendingSeekMs.reset();
+    m_pendingSeekSinceMs.reset();
 }
 
 void PreviewMusicPlayer::setRepeatMode(std::optional<platform::RepeatMode> mode) {
@@ -215,7 +243,7 @@ QueueEntry PreviewMusicPlayer::entryFor(Song song) {
 void PreviewMusicPlayer::setQueue(const QList<Song> &songs) {
     m_outage.reset();
     m_retry.stop();
-    m_pendingSeekMs.reset();
+    clearHeldSeek();
     if (m_media) {
         m_media->stop();
     }
@@ -240,13 +268,18 @@ void PreviewMusicPlayer::pause() {
     } else if (m_media) {
         m_media->pause();
     }
+    if (m_pendingSeekMs) {
+        // A held position stops where the pause found it.
+        m_pendingSeekMs = heldSeekMs();
+        m_pendingSeekSinceMs.reset();
+    }
     setStatus(PlaybackStatus::Paused);
 }
 
 void PreviewMusicPlayer::stop() {
     m_outage.reset();
     m_retry.stop();
-    m_pendingSeekMs.reset();
+    clearHeldSeek();
     if (m_media) {
         m_media->stop();
     }
@@ -263,6 +296,9 @@ QCoro::Task<void> PreviewMusicPlayer::playAsync() {
         m_outage->resume = true;
         setStatus(PlaybackStatus::Interrupted);
         co_return;
+    }
+    if (m_pendingSeekMs && !m_pendingSeekSinceMs && m_status != PlaybackStatus::Playing) {
+        m_pendingSeekSinceMs = m_scheduler.monotonicMs();
     }
     setStatus(PlaybackStatus::Playing);
     loadCurrentOrSkip();
@@ -401,7 +437,7 @@ void PreviewMusicPlayer::moveTo(int index) {
     m_current = index;
     m_outage.reset();
     m_retry.stop();
-    m_pendingSeekMs.reset();
+    clearHeldSeek();
     if (!changed && currentClipLoaded()) {
         // The same entry again: from its start.
         m_media->setPosition(0);
@@ -435,7 +471,7 @@ void PreviewMusicPlayer::skipUnplayable() {
 }
 
 void PreviewMusicPlayer::stopAtEnd() {
-    m_pendingSeekMs.reset();
+    clearHeldSeek();
     if (m_media) {
         m_media->stop();
     }
@@ -444,9 +480,10 @@ void PreviewMusicPlayer::stopAtEnd() {
 
 void PreviewMusicPlayer::applyPendingSeek() {
     if (m_pendingSeekMs && currentClipLoaded()) {
-        m_media->setPosition(*m_pendingSeekMs);
-        m_position.moved(*m_pendingSeekMs);
-        m_pendingSeekMs.reset();
+        const qint64 ms = heldSeekMs();
+        m_media->setPosition(ms);
+        m_position.moved(ms);
+        clearHeldSeek();
     }
 }
 
@@ -608,7 +645,9 @@ QCoro::Task<void> PreviewMusicPlayer::retrySoundServerAsync() {
     if (!entry || entry->id != outage.entryId) {
         co_return;
     }
+    // Where it was: the song did not go on while the server was away.
     m_pendingSeekMs = static_cast<qint64>(std::llround(outage.position * 1000.0));
+    m_pendingSeekSinceMs.reset();
     if (outage.resume) {
         setStatus(PlaybackStatus::Playing);
     }

@@ -108,6 +108,10 @@ private:
     void requireEntries() const;
     [[nodiscard]] bool currentClipLoaded() const;
     void applyPendingSeek();
+    void holdSeek(qint64 ms);
+    void clearHeldSeek();
+    // The held position as of now.
+    [[nodiscard]] qint64 heldSeekMs() const;
 
     void onMediaStatus(int status);
     void onDuration(qint64 ms);
@@ -135,8 +139,11 @@ private:
     bool m_settingSource = false;
     // The loaded clip's position as last heard: where an outage leaves it.
     PreviewPosition m_position;
-    // Where the current entry starts once its clip has loaded.
+    // Where the current entry starts once its clip has loaded, and since
+    // when (monotonic) that position runs on as the song would: a seek held
+    // while playing lands where the song is by then, not where it was.
     std::optional<qint64> m_pendingSeekMs;
+    std::optional<qint64> m_pendingSeekSinceMs;
     // Clip durations in seconds, by address, as they became known.
     QHash<QString, double> m_durations;
     // Unplayable entries skipped one after another: a queue of nothing but

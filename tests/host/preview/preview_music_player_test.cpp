@@ -11,6 +11,7 @@
 #include "tests/support/fake_services/fake_previews.h"
 #include "tests/support/run_task.h"
 #include "utils/qt_scheduler.h"
+#include "utils/virtual_scheduler.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFileInfo>
@@ -302,10 +303,11 @@ TEST_F(PreviewPlayerTest, ThePositionFollowsTheAudioAndASeekLandsWhereAsked) {
     EXPECT_LT(player.playbackTime(), 4.5);
 
     // Before its clip has loaded, a seek waits for it, and the clip starts
-    // there rather than from its beginning.
+    // there rather than from its beginning (a little later: the song goes on
+    // while the clip loads).
     ASSERT_TRUE(player.setCurrentEntry(player.entries().at(1).id));
     player.setPlaybackTime(2.0);
-    EXPECT_EQ(player.playbackTime(), 2.0);
+    EXPECT_GE(player.playbackTime(), 2.0);
     QList<double> readings;
     ASSERT_TRUE(previewWaitFor([this, &readings]() {
         readings.append(player.playbackTime());
@@ -314,6 +316,62 @@ TEST_F(PreviewPlayerTest, ThePositionFollowsTheAudioAndASeekLandsWhereAsked) {
     EXPECT_EQ(player.loadedClip().path(), QStringLiteral("/previews/2"));
     EXPECT_GE(*std::min_element(readings.cbegin(), readings.cend()), 2.0);
 }
+
+struct HeldSeekCase {
+    const char *name;
+    // Paused this long after the seek was asked (0: never), and for how long.
+    qint64 pauseAfterMs;
+    qint64 pausedForMs;
+    // Where the clip is to start, in seconds, once it has loaded.
+    double landsAt;
+};
+
+class PreviewHeldSeek
+    : public PreviewPlayerTest
+    , public ::testing::WithParamInterface<HeldSeekCase> {};
+
+// A seek asked while the clip still loads is where the song is to be at
+// that moment: while the load takes its time the song goes on (not while
+// paused), and the clip starts where the song is by then. The time of the
+// load comes from the scheduler's clock, held still while the real clip
+// loads, so that it is known to the millisecond.
+TEST_P(PreviewHeldSeek, StartsTheClipWhereTheSongIsOnceItHasLoaded) {
+    const auto &c = GetParam();
+    utils::VirtualScheduler clock;
+    PreviewMusicPlayer held(clock);
+    held.setQueue({playable(QStringLiteral("1"))});
+    test::runTask(held.playAsync());
+    held.setPlaybackTime(1.0);
+    ASSERT_EQ(held.playbackTime(), 1.0);
+    qint64 waited = 1'500;
+    if (c.pauseAfterMs > 0) {
+        clock.advance(c.pauseAfterMs);
+        held.pause();
+        clock.advance(c.pausedForMs);
+        test::runTask(held.playAsync());
+        waited -= c.pauseAfterMs;
+    }
+    clock.advance(waited);
+    EXPECT_EQ(held.playbackTime(), c.landsAt);
+    // The clip loads in real time; the clock stands still meanwhile, so what
+    // the player reads once it plays is where it landed plus what it played.
+    QList<double> readings;
+    ASSERT_TRUE(previewWaitFor([&]() {
+        clock.runPending();
+        readings.append(held.playbackTime());
+        return held.loadedClip().path() == QLatin1String("/previews/1") &&
+               held.playbackTime() > c.landsAt + 0.2;
+    }));
+    EXPECT_GE(*std::min_element(readings.cbegin(), readings.cend()), c.landsAt);
+    EXPECT_EQ(held.state().status, PlaybackStatus::Playing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreviewHeldSeek,
+                         ::testing::Values(HeldSeekCase{"playingThroughTheLoad", 0, 0, 2.5},
+                                           HeldSeekCase{"pausedForASecondOfIt", 500, 1'000, 2.5}),
+                         [](const ::testing::TestParamInfo<HeldSeekCase> &info) {
+                             return info.param.name;
+                         });
 
 TEST_F(PreviewPlayerTest, NextAndPreviousLandOnTheirEntriesFromTheStart) {
     player.setQueue({playable(QStringLiteral("1")), playable(QStringLiteral("2")),
