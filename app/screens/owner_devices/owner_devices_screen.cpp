@@ -13,7 +13,6 @@
 #include "utils/spawn.h"
 
 #include <QtCore/QPointer>
-#include <QtGui/QGuiApplication>
 #include <QtWidgets/QVBoxLayout>
 
 namespace lirva::app::screens::owner_devices {
@@ -23,11 +22,7 @@ using app::share_link::ShareLinkState;
 OwnerDevicesScreen::OwnerDevicesScreen(ui::UiContext ui,
                                        std::shared_ptr<app::share_link::ShareLinkBloc> bloc,
                                        OwnerDevicesSignIn signIn, QWidget *parent)
-    : QWidget(parent)
-    , ui_(ui)
-    , bloc_(std::move(bloc))
-    , signIn_(std::move(signIn))
-    , refreshTimer_(ui.scheduler) {
+    : QWidget(parent), ui_(ui), bloc_(std::move(bloc)), signIn_(std::move(signIn)) {
     setObjectName(QStringLiteral("owner_devices_screen"));
     OwnerDevicesContentActions actions;
     actions.onRefresh = [this] { refresh(); };
@@ -66,19 +61,13 @@ OwnerDevicesScreen::OwnerDevicesScreen(ui::UiContext ui,
     // show; only later ones are presented here.
     lastError_ = bloc_->state().error;
     bloc_->listen(this, [this](const ShareLinkState &state) { onState(state); });
-    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        applicationActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
-        connect(application, &QGuiApplication::applicationStateChanged, this,
-                [this](Qt::ApplicationState state) {
-                    applicationActive_ = state == Qt::ApplicationActive;
-                });
-    }
     refresh();
-    refreshTimer_.startPeriodic(kOwnerDevices.songRefreshMs, this, [this] { tick(); });
+    onScreen_ = std::make_unique<ui::OnScreenRefresh>(
+        ui_.scheduler, this, kOwnerDevices.songRefreshMs, [this] { backgroundRefresh(); });
 }
 
 OwnerDevicesScreen::~OwnerDevicesScreen() {
-    refreshTimer_.stop();
+    onScreen_.reset();
 }
 
 void OwnerDevicesScreen::refresh() {
@@ -86,13 +75,7 @@ void OwnerDevicesScreen::refresh() {
     bloc_->add(std::make_shared<app::share_link::LoadOwnerPlaybackDevicesEvent>(false, true));
 }
 
-void OwnerDevicesScreen::tick() {
-    // Only while the page is on screen and in use: another page over it
-    // hides it, a minimised window shows nothing, and while another
-    // application is active the user is not looking.
-    if (!isVisible() || window()->isMinimized() || !applicationActive_) {
-        return;
-    }
+void OwnerDevicesScreen::backgroundRefresh() {
     // Nothing to load while an account is wanted, and no second load while
     // one runs.
     const ShareLinkState &state = bloc_->state();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/ui/on_screen_refresh.h"
 #include "app/ui/ui_context.h"
-#include "utils/scheduler.h"
 
 #include <QtWidgets/QWidget>
 
@@ -56,7 +56,8 @@ public:
 
 private:
     void refresh();
-    void tick();
+    // The on-screen refresh's turn.
+    void backgroundRefresh();
     void startSignIn();
     QCoro::Task<void> signInAsync();
     void showSignInError();
@@ -71,8 +72,7 @@ private:
     bool signingIn_ = false;
     std::optional<QString> signInError_;
     std::optional<QString> lastError_;
-    bool applicationActive_ = true;
-    utils::Timer refreshTimer_;
+    std::unique_ptr<ui::OnScreenRefresh> onScreen_;
 };
 
 } // namespace lirva::app::screens::owner_devices

@@ -18,7 +18,6 @@
 #include "app/share_link/share_link_switching_events.h"
 #include "utils/spawn.h"
 
-#include <QtGui/QGuiApplication>
 #include <QtWidgets/QVBoxLayout>
 
 namespace lirva::app::screens::share_link {
@@ -55,7 +54,7 @@ QString ShareLinksWrapper::signInErrorText(const QLocale &locale) {
 }
 
 ShareLinksWrapper::ShareLinksWrapper(ui::UiContext ui, ShareLinksWrapperDeps deps, QWidget *parent)
-    : QWidget(parent), ui_(ui), deps_(std::move(deps)), refreshTimer_(ui.scheduler) {
+    : QWidget(parent), ui_(ui), deps_(std::move(deps)) {
     setObjectName(QStringLiteral("share_links_wrapper"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -89,19 +88,13 @@ ShareLinksWrapper::ShareLinksWrapper(ui::UiContext ui, ShareLinksWrapperDeps dep
         connect(deps_.family.get(), &app::share_link::FamilyQuickAccess::changed, this,
                 [this] { render(); });
     }
-    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        applicationActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
-        connect(application, &QGuiApplication::applicationStateChanged, this,
-                [this](Qt::ApplicationState state) {
-                    applicationActive_ = state == Qt::ApplicationActive;
-                });
-    }
     loadAll();
-    refreshTimer_.startPeriodic(kShareLinks.availabilityRefreshMs, this, [this] { tick(); });
+    onScreen_ = std::make_unique<ui::OnScreenRefresh>(
+        ui_.scheduler, this, kShareLinks.availabilityRefreshMs, [this] { backgroundRefresh(); });
 }
 
 ShareLinksWrapper::~ShareLinksWrapper() {
-    refreshTimer_.stop();
+    onScreen_.reset();
     if (deps_.family) {
         // A refresh still running finds its results dropped.
         deps_.family->dispose();
@@ -331,13 +324,7 @@ void ShareLinksWrapper::refreshAvailability() {
     }
 }
 
-void ShareLinksWrapper::tick() {
-    // Only while the page is on screen and in use: another page over it
-    // hides it, a minimised window shows nothing, and while another
-    // application is active the user is not looking.
-    if (!isVisible() || window()->isMinimized() || !applicationActive_) {
-        return;
-    }
+void ShareLinksWrapper::backgroundRefresh() {
     if (deps_.bloc->links().state().myLinksAccountRequired) {
         return;
     }

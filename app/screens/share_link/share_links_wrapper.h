@@ -6,8 +6,8 @@
 #include "app/share_link/family_quick_access.h"
 #include "app/share_link/links/share_links_bloc.h"
 #include "app/share_link/share_links_page_source.h"
+#include "app/ui/on_screen_refresh.h"
 #include "app/ui/ui_context.h"
-#include "utils/scheduler.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -137,7 +137,8 @@ private:
     void renderQuickConnections(const app::share_link::ShareLinkState &state,
                                 const app::share_link::ShareLinksState &links);
     void renderSessionPanel(const app::share_link::ShareLinkState &state);
-    void tick();
+    // The on-screen refresh's turn.
+    void backgroundRefresh();
     void present(const app::share_link::ShareLinkState &state);
     void showConnectionHistory();
     QCoro::Task<void> runSignIn(quint64 attempt);
@@ -147,14 +148,12 @@ private:
     ShareLinksScreen *screen_ = nullptr;
     QPointer<QuickConnections> quick_;
     QPointer<SharedSessionPanel> panel_;
-    utils::Timer refreshTimer_;
+    std::unique_ptr<ui::OnScreenRefresh> onScreen_;
     std::optional<QString> lastError_;
     bool linksLoadFailed_ = false;
     // The last history load failed and was shown: the periodic refresh does
     // not show the same failure again until a load succeeds.
     bool historyLoadFailed_ = false;
-    // The application is the active one (the user is looking at it).
-    bool applicationActive_ = true;
     bool shownOnce_ = false;
     bool signingIn_ = false;
     quint64 signInAttempt_ = 0;
