@@ -83,6 +83,9 @@ QCoro::Task<void> LoadTopPlaylistEvent::applyAsync(TopPlaylistBloc &bloc,
         // with its retry rather than placeholders for ever.
         std::optional<TopPlaylists> page =
             co_await bloc.provider().fetchPlaylistAsync(storeFront, 0);
+        if (emitter.isDone()) {
+            co_return;
+        }
         model.storeFront = storeFront;
         const std::size_t size = page && page->data ? page->data->size() : 0;
         if (page && !page->data) {
@@ -101,6 +104,9 @@ QCoro::Task<void> LoadTopPlaylistEvent::applyAsync(TopPlaylistBloc &bloc,
                                                                static_cast<int>(current->count()));
         } catch (const std::exception &) {
             // A later page that fails ends the paging with what is loaded.
+        }
+        if (emitter.isDone()) {
+            co_return;
         }
         if (page && page->data && !page->data->empty()) {
             if (!model.playlist) {

@@ -21,6 +21,9 @@ QCoro::Task<void> LoadCopyToLibraryEvent::applyAsync(CopyToLibraryBloc &bloc,
     emitter(bloc.state().copyWithoutError(std::nullopt, true));
     LibraryStore &store = bloc.provider().store();
     co_await store.fillStore(false);
+    if (emitter.isDone()) {
+        co_return;
+    }
     CopyToLibraryViewModel model;
     if (store.current()) {
         for (const LibraryPlaylist &playlist : *store.current()) {
@@ -43,6 +46,10 @@ CreateNewCopyToLibraryEvent::applyAsync(CopyToLibraryBloc &bloc,
     }
     emitter(bloc.state().copyWithoutError(std::nullopt, true));
     CopyToLibraryCreated created = co_await bloc.provider().createNew(bloc.model());
+    // The copy is made; a picker closed meanwhile has no one to tell.
+    if (emitter.isDone()) {
+        co_return;
+    }
     CopyToLibraryViewModel done = *bloc.state().data();
     done.isDone = true;
     if (created.playlist) {
@@ -61,6 +68,9 @@ QCoro::Task<void> AddCopyToLibraryEvent::applyAsync(CopyToLibraryBloc &bloc,
     }
     emitter(bloc.state().copyWithoutError(std::nullopt, true));
     const int added = co_await bloc.provider().addTo(bloc.model(), playlist);
+    if (emitter.isDone()) {
+        co_return;
+    }
     CopyToLibraryViewModel done = *bloc.state().data();
     done.isDone = true;
     done.playlist = playlist;

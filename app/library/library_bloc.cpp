@@ -24,6 +24,11 @@ QCoro::Task<void> LoadLibraryEvent::applyAsync(LibraryBloc &bloc,
     }
     emitter(bloc.state().copyWithoutError(std::nullopt, true));
     co_await store.fillStore(force);
+    // The page may have gone while the fill waited: the bloc and the store
+    // it reads may be gone with it.
+    if (emitter.isDone()) {
+        co_return;
+    }
     emitter(bloc.state().copyWithoutError(LibraryViewModel{store.current()}, false));
 }
 

@@ -127,6 +127,9 @@ QCoro::Task<void> LoadSpotifyEvent::applyAsync(SpotifyBloc &bloc,
         }
         failed = true;
     }
+    if (emitter.isDone()) {
+        co_return;
+    }
     if (failed && (status == 401 || status == 403)) {
         SpotifyViewModel denied = result({}, {}, trimmed, false);
         denied.isAuthorized = false;
@@ -264,6 +267,9 @@ LoadSpotifyHardcodedPlaylistsEvent::applyAsync(SpotifyBloc &bloc,
                 rows[index].isLoading = false;
                 rows[index].error = QStringLiteral("Failed to load playlist metadata");
             }
+        }
+        if (emitter.isDone()) {
+            co_return;
         }
         emitter(bloc.state().copyWithoutError(withRows(rows, spotifyGlobalError(rows))));
     }

@@ -80,7 +80,7 @@ QCoro::Task<void> LoadGenresEvent::applyAsync(GenresBloc &bloc,
             }
         }
         co_await bloc.store().add(names);
-        if (primaryFound) {
+        if (primaryFound && !emitter.isDone()) {
             co_await bloc.store().music(primary.value_or(QString()));
         }
     } catch (const std::logic_error &) {

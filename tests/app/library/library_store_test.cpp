@@ -99,6 +99,26 @@ TEST_F(LibraryStoreTest, BlocShowsAnErrorAfterAFailedFirstLoadThenTheListOnRetry
     EXPECT_EQ(bloc.state().error(), nullptr);
 }
 
+// The library page can go (and the store with the signed-in user) while its
+// load waits for the service: the answer then resumes the load with neither
+// there, and it must touch neither. The copy picker's load waits the same way.
+TEST_F(LibraryStoreTest, ALoadWhoseBlocAndStoreWentWhileTheServiceAnsweredTouchesNeither) {
+    serveLibrary(utils::Json::array({libraryTestPlaylist("p.1", "One", std::nullopt, true)}));
+    auto bloc = std::make_shared<LibraryBloc>(*store);
+    std::vector<bool> loading;
+    QObject listener;
+    bloc->listen(&listener,
+                 [&loading](const LibraryState &state) { loading.push_back(state.isLoading()); });
+    bloc->add(std::make_shared<LoadLibraryEvent>(true));
+    ASSERT_TRUE(test::pumpUntil([this] { return listRequests == 1; }, scheduler));
+    bloc->close();
+    bloc.reset();
+    store.reset();
+    ASSERT_TRUE(test::settleRequests(scheduler));
+    pumpCache();
+    EXPECT_EQ(loading, std::vector<bool>{true});
+}
+
 TEST_F(LibraryStoreTest, OnePlaylistComesWithAllItsTracksAndIsCachedWithoutTypeOrHref) {
     answer(QStringLiteral("/v1/me/library/playlists/p.7"),
            libraryTestData(utils::Json::array(
