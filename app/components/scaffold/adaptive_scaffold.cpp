@@ -122,9 +122,7 @@ AdaptiveScaffold::AdaptiveScaffold(ui::UiContext ui, NavigationPreferences &pref
     playBar_ = new PlayControlWrapper(this);
     connect(playBar_, &PlayControlWrapper::playControlChanged, this, [this] { relayout(); });
     setupHandle();
-    ui::ReadingOrder::keep(this, [this]() {
-        return std::vector<QWidget *>{side_, handle_, contentSlot_, playBar_};
-    });
+    ui::ReadingOrder::keep(this, [this]() { return readingRegions(); });
     connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
     setPageFrame(ui::PageFrame(frame_));
 }
@@ -463,13 +461,46 @@ void AdaptiveScaffold::showEvent(QShowEvent *event) {
     keyWindow_->installEventFilter(this);
 }
 
+std::vector<QWidget *> AdaptiveScaffold::readingRegions() const {
+    return {side_, handle_, contentSlot_, playBar_};
+}
+
+// Every key ends the tour. A Tab it did not have the keyboard for (a screen
+// reader's press put the focus elsewhere) would otherwise walk the window
+// behind the dimmed overlay.
+bool AdaptiveScaffold::endTourForKeys() {
+    if (tour_ == nullptr || !tour_->isVisible()) {
+        return false;
+    }
+    static_cast<NavigationTour *>(tour_.data())->finish();
+    return true;
+}
+
+// Tab with nothing focused (a screen reader's press, a page that took the
+// focused control with it) starts at the first control as the window reads,
+// or Shift+Tab at its last, rather than at the control made first.
+bool AdaptiveScaffold::enterReadingOrder(bool next) {
+    const std::vector<QWidget *> order = ui::ReadingOrder::controls(this, readingRegions());
+    if (order.empty()) {
+        return false;
+    }
+    QWidget *to = next ? order.front() : order.back();
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 bool AdaptiveScaffold::focusNextPrevChild(bool next) {
     QWidget *focus = QApplication::focusWidget();
-    // The open drawer and the tour keep the keyboard their own way.
-    const bool overlay =
-        (drawer_ != nullptr && drawer_->isVisible()) || (tour_ != nullptr && tour_->isVisible());
-    if (focus == nullptr || overlay || !isAncestorOf(focus)) {
+    if (focus != tour_ && endTourForKeys()) {
+        focus = QApplication::focusWidget();
+    }
+    // The open drawer keeps the keyboard its own way.
+    const bool overlay = drawer_ != nullptr && drawer_->isVisible();
+    if (overlay || (focus != nullptr && !isAncestorOf(focus))) {
         return QWidget::focusNextPrevChild(next);
+    }
+    if (focus == nullptr) {
+        return enterReadingOrder(next) || QWidget::focusNextPrevChild(next);
     }
     // The window's focus chain is the order in which controls were made
     // and moved: a page made after the side bar, its tiles made when their
@@ -482,6 +513,25 @@ bool AdaptiveScaffold::eventFilter(QObject *watched, QEvent *event) {
         handleBackKey(*static_cast<QKeyEvent *>(event))) {
         event->accept();
         return true;
+    }
+    // The window gets Tab itself only when no control has the keyboard; its
+    // own walk would start at the control made first.
+    if (watched == keyWindow_ && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        const bool plain = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
+        QWidget *focus = QApplication::focusWidget();
+        if (tab && plain && (focus == nullptr || focus == keyWindow_) &&
+            (drawer_ == nullptr || !drawer_->isVisible()) && isVisible()) {
+            endTourForKeys();
+            if (QApplication::focusWidget() == nullptr ||
+                QApplication::focusWidget() == keyWindow_) {
+                enterReadingOrder(key->key() == Qt::Key_Tab &&
+                                  (key->modifiers() & Qt::ShiftModifier) == 0);
+            }
+            event->accept();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -141,6 +141,9 @@ private:
     void refreshAppBar();
     void rebuildCustomAppBar();
     bool handleBackKey(const QKeyEvent &event);
+    [[nodiscard]] std::vector<QWidget *> readingRegions() const;
+    bool endTourForKeys();
+    bool enterReadingOrder(bool next);
 
     ui::UiContext ui_;
     NavigationPreferences &preferences_;

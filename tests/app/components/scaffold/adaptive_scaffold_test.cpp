@@ -671,3 +671,55 @@ TEST(NavigationTourTest, TabAndShiftTabEndTheTourOnTheEntryItPointedAt) {
 
 } // namespace
 } // namespace lirva::app::components::scaffold
+
+namespace lirva::app::components::scaffold {
+namespace {
+
+// A screen reader's press can leave no control with the keyboard; the
+// window's own Tab then walked the controls in the order they were made.
+// Tab starts at the first control as the window reads, Shift+Tab at its last.
+TEST(AdaptiveScaffoldTest, TabWithNothingFocusedStartsAtTheReadingOrdersEnds) {
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        ReadingOrderPage content;
+        ScaffoldTestBed bed(1200, Qt::LeftToRight, nullptr, content.page);
+        QApplication::setActiveWindow(&bed.window);
+        // Made last of all, shown first in the page.
+        auto *tile = content.button(QStringLiteral("tile"));
+        static_cast<QGridLayout *>(content.page->layout())->addWidget(tile, 1, 0);
+        tile->show();
+        if (QApplication::focusWidget() != nullptr) {
+            QApplication::focusWidget()->clearFocus();
+        }
+        ASSERT_EQ(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(&bed.window, key,
+                        key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        if (key == Qt::Key_Tab) {
+            EXPECT_EQ(scaffoldFocusName(), QStringLiteral("adaptive_navigation_home_link"));
+        } else {
+            EXPECT_EQ(scaffoldFocusName(), QStringLiteral("bottom"));
+        }
+    }
+}
+
+// The tour dims the window; a Tab while something else has the keyboard (a
+// screen reader moved it) ends the tour and goes on in reading order, rather
+// than leaving the tour up over controls the keyboard walks.
+TEST(NavigationTourTest, ATabWhileAnotherControlHasTheKeyboardEndsTheTourAndReadsOn) {
+    MemoryNavigationPreferences prefs;
+    prefs.clearHomeSc();
+    ReadingOrderPage content;
+    ScaffoldTestBed bed(1200, Qt::LeftToRight, &prefs, content.page);
+    QApplication::setActiveWindow(&bed.window);
+    ASSERT_TRUE(bed.scaffold->startNavigationTour());
+    QWidget *tour = bed.scaffold->navigationTour();
+    ASSERT_NE(tour, nullptr);
+    content.left->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(content.left, Qt::Key_Tab);
+    EXPECT_TRUE(tour->isHidden());
+    EXPECT_EQ(prefs.homeSc(), true);
+    EXPECT_EQ(scaffoldFocusName(), QStringLiteral("right"));
+}
+
+} // namespace
+} // namespace lirva::app::components::scaffold
