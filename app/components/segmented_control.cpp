@@ -275,7 +275,55 @@ void LirvaSegmentButton::keyPressEvent(QKeyEvent *event) {
         tap();
         return;
     }
+    if (tab_ && moveAmongTabs(event->key())) {
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
+}
+
+// In a list of tabs the arrows move the keyboard from tab to tab (Home and
+// End to the ends), as a screen reader's user expects of one; the tab that
+// has the keyboard is shown by Space or Return, so passing a tab whose page
+// loads from the service asks it for nothing.
+bool LirvaSegmentButton::moveAmongTabs(int key) {
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    int step = 0;
+    if (key == Qt::Key_Right) {
+        step = rtl ? -1 : 1;
+    } else if (key == Qt::Key_Left) {
+        step = rtl ? 1 : -1;
+    } else if (key != Qt::Key_Home && key != Qt::Key_End) {
+        return false;
+    }
+    QWidget *track = parentWidget();
+    if (track == nullptr || track->layout() == nullptr) {
+        return false;
+    }
+    std::vector<LirvaSegmentButton *> tabs;
+    for (int index = 0; index < track->layout()->count(); ++index) {
+        auto *tab = qobject_cast<LirvaSegmentButton *>(track->layout()->itemAt(index)->widget());
+        if (tab != nullptr && tab->isVisible() && tab->segment().enabled) {
+            tabs.push_back(tab);
+        }
+    }
+    if (tabs.empty()) {
+        return false;
+    }
+    LirvaSegmentButton *to = nullptr;
+    if (step == 0) {
+        to = key == Qt::Key_Home ? tabs.front() : tabs.back();
+    } else {
+        const auto at = std::find(tabs.begin(), tabs.end(), this);
+        if (at == tabs.end()) {
+            return false;
+        }
+        const auto count = static_cast<std::ptrdiff_t>(tabs.size());
+        const std::ptrdiff_t index = ((at - tabs.begin()) + step + count) % count;
+        to = tabs[static_cast<std::size_t>(index)];
+    }
+    to->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 void LirvaSegmentButton::focusInEvent(QFocusEvent *event) {

@@ -79,6 +79,7 @@ protected:
 
 private:
     void tap();
+    bool moveAmongTabs(int key);
     // The glyph, label and trailing text side by side, without the insets.
     [[nodiscard]] int contentWidth(const QFont &font, const QString &label) const;
 

@@ -372,6 +372,70 @@ TEST_F(ComponentsBehaviourTest, SegmentTapsOnlyChangeToAnotherEnabledValue) {
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(b[1])->state().selected);
 }
 
+// A list of tabs is walked with the arrows (reversed right to left), Home
+// and End, around its ends and past a disabled tab; moving shows nothing,
+// Space shows the tab that has the keyboard. A segmented control keeps its
+// arrows for whatever holds it.
+TEST_F(ComponentsBehaviourTest, ArrowsMoveTheKeyboardAlongATabListAndSpaceShowsTheTab) {
+    struct Case {
+        const char *name;
+        Qt::LayoutDirection direction;
+        int from;
+        Qt::Key key;
+        int to;
+    };
+    const std::vector<Case> cases{
+        {"right to the next", Qt::LeftToRight, 0, Qt::Key_Right, 1},
+        {"right past the disabled around the end", Qt::LeftToRight, 1, Qt::Key_Right, 0},
+        {"left around the start past the disabled", Qt::LeftToRight, 0, Qt::Key_Left, 1},
+        {"end", Qt::LeftToRight, 0, Qt::Key_End, 1},
+        {"home", Qt::LeftToRight, 1, Qt::Key_Home, 0},
+        {"left to the next right to left", Qt::RightToLeft, 0, Qt::Key_Left, 1},
+        {"right back right to left", Qt::RightToLeft, 1, Qt::Key_Right, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QVariantList changes;
+        LirvaSegmentedControl tabs(ui,
+                                   {{1, QStringLiteral("Together"), Glyph::add, {}},
+                                    {2, QStringLiteral("Invitations"), Glyph::add, {}},
+                                    {3, QStringLiteral("Devices"), Glyph::add, {}, false}},
+                                   1, [&](const QVariant &v) { changes << v; });
+        tabs.setAccessibleTabs(true);
+        tabs.setLayoutDirection(c.direction);
+        tabs.resize(400, 42);
+        tabs.show();
+        QApplication::setActiveWindow(&tabs);
+        const auto &b = tabs.buttons();
+        b[static_cast<std::size_t>(c.from)]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(b[static_cast<std::size_t>(c.from)], c.key);
+        EXPECT_TRUE(b[static_cast<std::size_t>(c.to)]->hasFocus());
+        EXPECT_TRUE(changes.isEmpty());
+    }
+    QVariantList changes;
+    LirvaSegmentedControl tabs(ui,
+                               {{1, QStringLiteral("Together"), Glyph::add, {}},
+                                {2, QStringLiteral("Invitations"), Glyph::add, {}}},
+                               1, [&](const QVariant &v) { changes << v; });
+    tabs.setAccessibleTabs(true);
+    tabs.resize(400, 42);
+    tabs.show();
+    QApplication::setActiveWindow(&tabs);
+    tabs.buttons()[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tabs.buttons()[0], Qt::Key_Right);
+    QTest::keyClick(tabs.buttons()[1], Qt::Key_Space);
+    EXPECT_EQ(changes, QVariantList{2});
+    LirvaSegmentedControl choice(
+        ui, {{1, QStringLiteral("A"), Glyph::add, {}}, {2, QStringLiteral("B"), Glyph::add, {}}}, 1,
+        {});
+    choice.resize(400, 42);
+    choice.show();
+    QApplication::setActiveWindow(&choice);
+    choice.buttons()[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(choice.buttons()[0], Qt::Key_Right);
+    EXPECT_TRUE(choice.buttons()[0]->hasFocus());
+}
+
 TEST_F(ComponentsBehaviourTest, UnmatchedSelectionLeavesEverySegmentTappable) {
     LirvaSegmentedControl control(ui,
                                   {{1, QStringLiteral("A"), Glyph::add, {}},
