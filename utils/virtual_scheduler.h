@@ -5,6 +5,7 @@
 #include <QtCore/QPointer>
 
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace lirva::utils {
@@ -30,6 +31,13 @@ public:
     void setWallMs(qint64 wallMs) { m_wallStart = wallMs - m_monotonic; }
 
     [[nodiscard]] std::size_t pendingCount() const { return m_queue.size(); }
+    // When the earliest timer is due; none when nothing is scheduled.
+    [[nodiscard]] std::optional<qint64> nextDueMs() const {
+        if (m_queue.empty()) {
+            return std::nullopt;
+        }
+        return m_queue.begin()->first.first;
+    }
 
 private:
     struct Entry {

@@ -10,11 +10,24 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <optional>
 
 namespace lirva::app::services::cache_base::testing {
+
+// How far an idle loop moves the clock: its step, or on to just before the
+// next timer when that is further (at most a second, so that a condition on
+// the clock alone is met within a second of when it holds). Nothing runs in
+// the time skipped, so the outcome is the same as in steps; the loop only
+// turns fewer times, and a loaded machine no longer outlasts the real-time
+// limit on a wait of minutes of virtual time (a rating run waits 107 s).
+inline qint64 idleStepMs(const utils::VirtualScheduler &scheduler, qint64 stepMs) {
+    const std::optional<qint64> due = scheduler.nextDueMs();
+    const qint64 untilDue = due ? *due - scheduler.monotonicMs() : 1000;
+    return std::max(stepMs, std::min<qint64>(untilDue - 1, 1000));
+}
 
 // Runs the event loop and moves virtual time on in small steps whenever the
 // loop has nothing to do, until `condition` holds. Database jobs run on real
@@ -49,7 +62,7 @@ inline bool driveUntil(cache::SharedIsolatePool &pool, utils::VirtualScheduler &
             }
             continue;
         }
-        scheduler.advance(stepMs);
+        scheduler.advance(idleStepMs(scheduler, stepMs));
     }
     return true;
 }
