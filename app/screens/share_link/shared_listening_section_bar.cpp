@@ -7,10 +7,13 @@
 #include "app/ui/theme/ui_kit_styles.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
 
 #include <cmath>
+#include <optional>
 
 namespace lirva::app::screens::share_link {
 
@@ -33,6 +36,16 @@ std::vector<components::LirvaSegment> sectionBarSegments(const QLocale &locale, 
         segments.push_back(std::move(segment));
     }
     return segments;
+}
+
+// The section whose tab was chosen from the keyboard. Choosing a section
+// replaces the page, and with it this bar; the bar of the page that comes
+// gives the keyboard to the chosen tab, as if it had stayed where it was
+// (the stack would give it to the new page's first control, the first tab).
+// It lasts until the events of the choice have run.
+std::optional<SharedListeningSection> &keyboardChoice() {
+    static std::optional<SharedListeningSection> choice;
+    return choice;
 }
 
 } // namespace
@@ -91,13 +104,47 @@ void SharedListeningSectionBar::changeEvent(QEvent *event) {
     }
 }
 
+void SharedListeningSectionBar::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (keyboardChoice() == selected_) {
+        keyboardChoice().reset();
+        focusSection(selected_);
+    }
+}
+
+void SharedListeningSectionBar::focusSection(SharedListeningSection section) {
+    if (control_ == nullptr) {
+        return;
+    }
+    for (components::LirvaSegmentButton *button : control_->buttons()) {
+        if (button->segment().value.toInt() == static_cast<int>(section)) {
+            button->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
 void SharedListeningSectionBar::rebuild(bool compact) {
     compact_ = compact;
+    // The keyboard stays on its tab when the bar is laid out anew.
+    QWidget *focus = QApplication::focusWidget();
+    std::optional<SharedListeningSection> focused;
+    if (focus != nullptr && content_ != nullptr && content_->isAncestorOf(focus)) {
+        if (auto *button = qobject_cast<components::LirvaSegmentButton *>(focus)) {
+            focused = static_cast<SharedListeningSection>(button->segment().value.toInt());
+        }
+    }
     delete content_;
     content_ = nullptr;
     auto onChanged = [this](const QVariant &value) {
+        const auto section = static_cast<SharedListeningSection>(value.toInt());
+        QWidget *now = QApplication::focusWidget();
+        if (now != nullptr && isAncestorOf(now)) {
+            keyboardChoice() = section;
+            QTimer::singleShot(0, qApp, [] { keyboardChoice().reset(); });
+        }
         if (onSelect_) {
-            onSelect_(static_cast<SharedListeningSection>(value.toInt()));
+            onSelect_(section);
         }
     };
     control_ = new components::LirvaSegmentedControl(
@@ -123,6 +170,9 @@ void SharedListeningSectionBar::rebuild(bool compact) {
     content_->setParent(this);
     layout()->addWidget(content_);
     content_->show();
+    if (focused) {
+        focusSection(*focused);
+    }
 }
 
 } // namespace lirva::app::screens::share_link

@@ -43,9 +43,12 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void rebuild(bool compact);
+    // Gives the keyboard to the segment of `section`.
+    void focusSection(SharedListeningSection section);
     // The widths of the labelled and the icon-only row.
     void measure();
 

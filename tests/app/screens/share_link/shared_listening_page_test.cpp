@@ -11,10 +11,12 @@
 
 #include <QtCore/QLocale>
 #include <QtGui/QAccessible>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,63 @@ TEST_F(SharedListeningTest, AScreenReaderReadsTheSectionsAsPageTabs) {
             EXPECT_EQ(tab->state().selected, i == 2);
         }
     }
+}
+
+// Choosing a section replaces the page, and its bar with it: the keyboard
+// went to the new page's first control, the first tab, and a user moving
+// along the tabs started again from there. The chosen tab keeps it; a
+// choice by pointer leaves the keyboard where the stack puts it.
+TEST_F(SharedListeningTest, TheTabChosenFromTheKeyboardKeepsItOnThePageThatReplacesThisOne) {
+    for (const bool keyboard : {true, false}) {
+        SCOPED_TRACE(keyboard ? "keyboard" : "screen reader's press, nothing focused");
+        QWidget window;
+        auto *box = new QVBoxLayout(&window);
+        std::unique_ptr<SharedListeningSectionBar> next;
+        auto *first = new SharedListeningSectionBar(
+            ui, SharedListeningSection::session,
+            [&](SharedListeningSection section) {
+                next = std::make_unique<SharedListeningSectionBar>(ui, section, nullptr);
+            },
+            &window);
+        box->addWidget(first);
+        layOut(window, 800, 100);
+        QApplication::setActiveWindow(&window);
+        LirvaSegmentButton *friends = first->control()->buttons()[2];
+        if (keyboard) {
+            friends->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(friends, Qt::Key_Space);
+        } else {
+            if (QApplication::focusWidget() != nullptr) {
+                QApplication::focusWidget()->clearFocus();
+            }
+            friends->accessiblePress();
+        }
+        ASSERT_NE(next, nullptr);
+        delete first;
+        next->setParent(&window);
+        box->addWidget(next.get());
+        next->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(next->control()->buttons()[2]->hasFocus(), keyboard);
+        next->setParent(nullptr);
+    }
+}
+
+// Crossing the compact width lays the bar out anew: the tab that had the
+// keyboard keeps it.
+TEST_F(SharedListeningTest, TheFocusedTabKeepsTheKeyboardWhenTheBarTurnsCompact) {
+    QWidget window;
+    auto *box = new QVBoxLayout(&window);
+    box->setContentsMargins(0, 0, 0, 0);
+    auto *bar =
+        new SharedListeningSectionBar(ui, SharedListeningSection::session, nullptr, &window);
+    box->addWidget(bar);
+    layOut(window, 800, 100);
+    QApplication::setActiveWindow(&window);
+    bar->control()->buttons()[3]->setFocus(Qt::TabFocusReason);
+    layOut(window, 400, 100);
+    ASSERT_TRUE(bar->isCompact());
+    EXPECT_TRUE(bar->control()->buttons()[3]->hasFocus());
 }
 
 struct SegmentCase {
