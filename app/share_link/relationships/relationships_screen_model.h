@@ -20,19 +20,7 @@
 
 namespace lirva::app::share_link::relationships {
 
-// A friend's library as the relationships views show it: being fetched,
-// fetched (its playlists and recent likes) or failed with a sentence.
-struct FriendLibraryView {
-    bool loading = false;
-    std::vector<FriendLikeView> likes{};
-    std::vector<FriendPlaylistView> playlists{};
-    std::optional<QString> error{};
-
-    friend bool operator==(const FriendLibraryView &, const FriendLibraryView &) = default;
-    [[nodiscard]] static FriendLibraryView loadingView() {
-        return FriendLibraryView{.loading = true};
-    }
-};
+using app::share_link::FriendLibraryView;
 
 // What the relationships views need of the shared session: which family
 // relationship this computer controls now, closing that session (the

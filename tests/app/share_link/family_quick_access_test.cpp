@@ -3,6 +3,9 @@
 // devices and the friend fake-user-3, whose devices are never asked for.
 #include "app/share_link/family_quick_access.h"
 
+#include "api/models/relationship_dto.h"
+#include "api/models/relationship_invite_dto.h"
+#include "api/models/relationship_kind.h"
 #include "api/rest/api_client.h"
 #include "tests/support/fake_services/fake_relationships.h"
 #include "tests/support/fake_services/fake_services.h"

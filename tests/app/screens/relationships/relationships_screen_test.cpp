@@ -1,6 +1,10 @@
 // The relationships screen against the fake relationships backend over
 // loopback: what it shows once loaded, and where its controls lead (the
 // session port, the invitation screen, the invitation dialogs, the backend).
+#include "api/models/relationship_dto.h"
+#include "api/models/relationship_invite_dto.h"
+#include "api/models/relationship_invite_preview_dto.h"
+#include "api/models/relationship_kind.h"
 #include "api/rest/api_client.h"
 #include "app/screens/relationships/relationship_cards.h"
 #include "app/screens/relationships/relationships_screen.h"
