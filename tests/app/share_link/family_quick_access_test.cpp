@@ -138,6 +138,30 @@ TEST_F(FamilyQuickAccessTest, AFailedListEmptiesTheModelWithAnError) {
     EXPECT_FALSE(model->isLoading());
 }
 
+TEST_F(FamilyQuickAccessTest, ShowsWhatAnotherPageWritesOnlyOnceItListedItself) {
+    auto bloc = std::make_shared<relationships::RelationshipsBloc>();
+    FamilyQuickAccess shared(as(1), bloc);
+    int heard = 0;
+    QObject::connect(&shared, &FamilyQuickAccess::changed, &context, [&heard]() { ++heard; });
+    const std::vector<RelationshipView> family{
+        RelationshipView{.id = kFamily, .kind = RelationshipKind::Family, .person = std::nullopt}};
+    bloc->relationshipsListed(family, {});
+    // Not listed by itself yet: nothing shown, nobody told.
+    EXPECT_TRUE(shared.relationships().empty());
+    EXPECT_EQ(heard, 0);
+
+    test::runTask(shared.refresh());
+    EXPECT_EQ(heard, 2);
+    ASSERT_EQ(shared.relationships().size(), 1U);
+    // Its answer went to the bloc, the friend with it.
+    EXPECT_EQ(bloc->state().relationships->size(), 2U);
+    // The family page's device refresh: shown and told once.
+    bloc->devicesRefreshed({{kFamily, {}}});
+    EXPECT_EQ(heard, 3);
+    ASSERT_EQ(shared.devicesByRelationship().count(kFamily), 1U);
+    EXPECT_TRUE(shared.devicesByRelationship().at(kFamily).empty());
+}
+
 TEST_F(FamilyQuickAccessTest, ARefreshDuringARefreshIsIgnored) {
     utils::spawn(model->refresh());
     ASSERT_TRUE(model->isLoading());
