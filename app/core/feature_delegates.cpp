@@ -93,8 +93,9 @@ constexpr base::di::DelegateOrderEntry kFeatureDelegateOrder[] = {
     // Its group playback is made of current play's.
     {"PlaybackAdaptersDi", screenUser},
     {"ShareLinkDi", serviceBase | screenBase | screenUser},
-    // The family, friends and invitations pages.
-    {"RelationshipsDi", screenBase},
+    // The family, friends and invitations pages, and the signed-in user's
+    // relationships bloc they share.
+    {"RelationshipsDi", screenBase | screenUser},
     // The invitation page, inside the shared-listening page.
     {"RelationshipInviteDi", screenBase},
     {"SongRecentDi", serviceBase | screenBase | screenUser},

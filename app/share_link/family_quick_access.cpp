@@ -16,9 +16,9 @@ using api::models::FamilyPlaybackDeviceDto;
 using api::models::RelationshipDto;
 
 // What the device loads of one refresh share: the answers in order of
-// completion and the failure that came last.
+// completion (by trimmed id) and the failure that came last.
 struct DeviceLoads {
-    std::map<QString, std::vector<FamilyDeviceView>> devices;
+    relationships::FamilyDevicesById devices;
     std::exception_ptr error;
 };
 
@@ -27,7 +27,7 @@ QCoro::Task<void> loadMemberDevices(relationships::GeneratedRelationshipsGateway
     try {
         const std::vector<FamilyPlaybackDeviceDto> devices =
             co_await gateway.getDevices(relationshipId);
-        std::vector<FamilyDeviceView> &views = loads->devices[relationshipId];
+        std::vector<FamilyDeviceView> &views = loads->devices[relationshipId.trimmed()];
         views.reserve(devices.size());
         for (const FamilyPlaybackDeviceDto &device : devices) {
             views.push_back(familyDeviceView(device));
@@ -45,10 +45,38 @@ bool isFamilyWithId(const RelationshipDto &relationship) {
 } // namespace
 
 FamilyQuickAccess::FamilyQuickAccess(relationships::GeneratedRelationshipsGateway gateway,
+                                     std::shared_ptr<relationships::RelationshipsBloc> bloc,
                                      QObject *parent)
-    : QObject(parent), gateway_(std::move(gateway)) {}
+    : QObject(parent)
+    , gateway_(std::move(gateway))
+    , bloc_(bloc ? std::move(bloc) : std::make_shared<relationships::RelationshipsBloc>()) {
+    bloc_->listen(this, [this](const relationships::RelationshipsState &) {
+        if (shown_ && !writing_ && !disposed_) {
+            emit changed();
+        }
+    });
+}
 
 FamilyQuickAccess::~FamilyQuickAccess() = default;
+
+std::vector<RelationshipView> FamilyQuickAccess::relationships() const {
+    std::vector<RelationshipView> family;
+    if (!shown_ || !bloc_->state().relationships) {
+        return family;
+    }
+    for (const RelationshipView &relationship : *bloc_->state().relationships) {
+        if (relationship.kind == RelationshipKind::Family && relationship.id &&
+            !relationship.id->trimmed().isEmpty()) {
+            family.push_back(relationship);
+        }
+    }
+    return family;
+}
+
+const relationships::FamilyDevicesById &FamilyQuickAccess::devicesByRelationship() const {
+    static const relationships::FamilyDevicesById none;
+    return shown_ ? bloc_->state().familyDevices : none;
+}
 
 void FamilyQuickAccess::dispose() {
     disposed_ = true;
@@ -64,13 +92,14 @@ QCoro::Task<void> FamilyQuickAccess::refresh() {
     emit changed();
     // The gateway is copied: the loads may outlive this model.
     const relationships::GeneratedRelationshipsGateway gateway = gateway_;
+    std::vector<RelationshipDto> all;
     std::vector<RelationshipDto> family;
     std::exception_ptr listFailure;
     try {
-        std::vector<RelationshipDto> all = co_await gateway.getRelationships();
-        for (RelationshipDto &relationship : all) {
+        all = co_await gateway.getRelationships();
+        for (const RelationshipDto &relationship : all) {
             if (isFamilyWithId(relationship)) {
-                family.push_back(std::move(relationship));
+                family.push_back(relationship);
             }
         }
     } catch (...) {
@@ -81,8 +110,7 @@ QCoro::Task<void> FamilyQuickAccess::refresh() {
     }
     if (listFailure) {
         if (!disposed_) {
-            relationships_.clear();
-            devicesByRelationship_.clear();
+            shown_ = false;
             error_ = listFailure;
         }
     } else {
@@ -99,11 +127,17 @@ QCoro::Task<void> FamilyQuickAccess::refresh() {
         if (!self || disposed_) {
             co_return;
         }
-        relationships_.clear();
-        for (const RelationshipDto &relationship : family) {
-            relationships_.push_back(relationshipView(relationship));
+        // Every relationship goes to the bloc, friends too: the other pages
+        // read the same list.
+        std::vector<RelationshipView> views;
+        views.reserve(all.size());
+        for (const RelationshipDto &relationship : all) {
+            views.push_back(relationshipView(relationship));
         }
-        devicesByRelationship_ = std::move(loads->devices);
+        writing_ = true;
+        bloc_->relationshipsListed(std::move(views), std::move(loads->devices));
+        writing_ = false;
+        shown_ = true;
         error_ = loads->error;
     }
     if (disposed_) {

@@ -11,6 +11,7 @@
 #include "app/screens/share_link/shared_listening_page.h"
 #include "app/services/di/share_link_api_di.h"
 #include "app/share_link/relationships/generated_relationships_gateway.h"
+#include "app/share_link/relationships/relationships_bloc.h"
 #include "app/share_link/share_link_bloc.h"
 
 namespace lirva::app::core::relationships {
@@ -18,6 +19,7 @@ namespace lirva::app::core::relationships {
 namespace {
 
 using app::share_link::relationships::GeneratedRelationshipsGateway;
+using app::share_link::relationships::RelationshipsBloc;
 using app::share_link::relationships::RelationshipsSection;
 using base::di::ServiceContainer;
 using base::navigation::RouteId;
@@ -61,6 +63,9 @@ std::unique_ptr<QWidget> makeRelationshipsPageContent(ServiceContainer &containe
     deps.makeGateway = [c]() {
         return GeneratedRelationshipsGateway(*services::di::shareLinkApi(*c));
     };
+    if (container.isRegistered<RelationshipsBloc>()) {
+        deps.relationships = container.get<RelationshipsBloc>();
+    }
     if (container.isRegistered<app::share_link::ShareLinkBloc>()) {
         deps.bloc = container.get<app::share_link::ShareLinkBloc>();
     }
@@ -82,6 +87,11 @@ std::unique_ptr<QWidget> makeRelationshipsPageContent(ServiceContainer &containe
         ui, relationshipsBarSection(section),
         std::make_unique<screens::relationships::RelationshipsScreen>(ui, std::move(deps)),
         *base::navigation::NavigationDi::homeI(*c));
+}
+
+void RelationshipsDi::registerScreenUserScope(ServiceContainer &container, base::di::Environment) {
+    container.registerLazySingleton<RelationshipsBloc>(
+        []() { return std::make_shared<RelationshipsBloc>(); });
 }
 
 void RelationshipsDi::registerScreenBaseScope(ServiceContainer &container) {

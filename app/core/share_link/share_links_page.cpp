@@ -13,6 +13,7 @@
 #include "app/services/di/share_link_api_di.h"
 #include "app/share_link/family_quick_access.h"
 #include "app/share_link/relationships/generated_relationships_gateway.h"
+#include "app/share_link/relationships/relationships_bloc.h"
 #include "app/share_link/share_link_bloc.h"
 #include "app/share_link/share_links_page_source.h"
 
@@ -29,9 +30,12 @@ std::unique_ptr<app::share_link::FamilyQuickAccess> shareLinksFamily(ServiceCont
     if (!c.isRegistered<api::rest::ShareLinkApi>()) {
         return nullptr;
     }
+    using app::share_link::relationships::RelationshipsBloc;
+    // The family pages' bloc: what either lists, the other shows.
     return std::make_unique<app::share_link::FamilyQuickAccess>(
         app::share_link::relationships::GeneratedRelationshipsGateway(
-            *services::di::shareLinkApi(c)));
+            *services::di::shareLinkApi(c)),
+        c.isRegistered<RelationshipsBloc>() ? c.get<RelationshipsBloc>() : nullptr);
 }
 
 std::unique_ptr<QWidget> makeShareLinksPage(ServiceContainer *c, const router::RouteState &state) {

@@ -11,7 +11,6 @@
 #include "app/screens/share_link/share_inline_text.h"
 #include "app/screens/share_link/share_sheet_parts.h"
 #include "app/screens/share_link/share_view_text.h"
-#include "app/share_link/relationships/generated_relationships_gateway.h"
 #include "app/share_link/relationships/relationship_invite_token.h"
 #include "app/share_link/relationships/relationship_texts.h"
 #include "app/ui/theme/custom_theme.h"
@@ -25,79 +24,23 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include <stdexcept>
+
 namespace lirva::app::screens::relationship_invite {
 
 namespace {
 
-using app::share_link::relationships::GeneratedRelationshipsGateway;
 using components::Glyph;
 using share_link::ShareActionButton;
 
 using Preview = std::optional<app::share_link::RelationshipInvitePreviewView>;
-using Accepted = std::optional<app::share_link::RelationshipView>;
 
-// The gateway's answers, as the views the screen reads.
-QCoro::Task<Preview> inviteCallPreview(std::shared_ptr<const GeneratedRelationshipsGateway> gateway,
-                                       QString token) {
-    auto task = gateway->getInvitePreview(std::move(token));
-    const auto preview = co_await std::move(task);
-    if (!preview) {
-        co_return std::nullopt;
-    }
-    co_return app::share_link::relationshipInvitePreviewView(*preview);
-}
-
-QCoro::Task<Accepted> inviteCallAccept(std::shared_ptr<const GeneratedRelationshipsGateway> gateway,
-                                       QString token) {
-    auto task = gateway->acceptInvite(std::move(token));
-    const auto accepted = co_await std::move(task);
-    if (!accepted) {
-        co_return std::nullopt;
-    }
-    co_return app::share_link::relationshipView(*accepted);
-}
-
-// The one gateway of a screen, made on the first call.
-struct InviteGatewayHolder {
-    std::function<std::shared_ptr<const GeneratedRelationshipsGateway>()> make;
-    std::shared_ptr<const GeneratedRelationshipsGateway> gateway;
-
-    std::shared_ptr<const GeneratedRelationshipsGateway> get() {
-        if (!gateway && make) {
-            gateway = make();
-        }
-        return gateway;
-    }
-};
-
-// A call without a gateway fails like any other local error.
+// A call without a backend fails like any other local error.
 [[noreturn]] void inviteNoGateway() {
     throw std::runtime_error("the relationships backend is not available");
 }
 
 } // namespace
-
-RelationshipInviteCalls RelationshipInviteCalls::over(
-    std::function<std::shared_ptr<const GeneratedRelationshipsGateway>()> makeGateway) {
-    auto holder = std::make_shared<InviteGatewayHolder>();
-    holder->make = std::move(makeGateway);
-    RelationshipInviteCalls calls;
-    calls.preview = [holder](QString token) -> QCoro::Task<Preview> {
-        std::shared_ptr<const GeneratedRelationshipsGateway> gateway = holder->get();
-        if (!gateway) {
-            inviteNoGateway();
-        }
-        return inviteCallPreview(std::move(gateway), std::move(token));
-    };
-    calls.accept = [holder](QString token) -> QCoro::Task<Accepted> {
-        std::shared_ptr<const GeneratedRelationshipsGateway> gateway = holder->get();
-        if (!gateway) {
-            inviteNoGateway();
-        }
-        return inviteCallAccept(std::move(gateway), std::move(token));
-    };
-    return calls;
-}
 
 RelationshipInviteScreen::RelationshipInviteScreen(RelationshipInviteScreenDeps deps,
                                                    QWidget *parent)

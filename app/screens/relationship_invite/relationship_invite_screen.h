@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/share_link/relationships/relationship_invite_calls.h"
 #include "app/share_link/views/relationship_views.h"
 #include "app/ui/ui_context.h"
 
@@ -24,28 +25,10 @@ class LirvaIcon;
 class ModernStatePanel;
 } // namespace lirva::app::components
 
-namespace lirva::app::share_link::relationships {
-class GeneratedRelationshipsGateway;
-}
-
 namespace lirva::app::screens::relationship_invite {
 
-// The two backend calls the screen makes: the public preview of an
-// invitation and its acceptance, each by the invitation's token.
-struct RelationshipInviteCalls {
-    std::function<QCoro::Task<std::optional<app::share_link::RelationshipInvitePreviewView>>(
-        QString)>
-        preview;
-    std::function<QCoro::Task<std::optional<app::share_link::RelationshipView>>(QString)> accept;
-
-    // Both through the gateway `makeGateway` gives, asked for on the first
-    // call. A call keeps the gateway alive until it ends, so a screen closed
-    // while it runs loses nothing but the answer.
-    [[nodiscard]] static RelationshipInviteCalls
-    over(std::function<
-         std::shared_ptr<const app::share_link::relationships::GeneratedRelationshipsGateway>()>
-             makeGateway);
-};
+// The preview and acceptance calls, over the backend in the app.
+using app::share_link::relationships::RelationshipInviteCalls;
 
 struct RelationshipInviteScreenDeps {
     ui::UiContext ui;

@@ -64,6 +64,7 @@ RelationshipsScreen::RelationshipsScreen(ui::UiContext ui, RelationshipsScreenDe
     RelationshipsScreenModelDeps modelDeps;
     modelDeps.section = deps_.section;
     modelDeps.makeGateway = deps_.makeGateway;
+    modelDeps.bloc = deps_.relationships;
     modelDeps.session = sessionPort();
     const QPointer<RelationshipsScreen> self(this);
     modelDeps.languageCode = [self]() {
@@ -98,6 +99,10 @@ RelationshipsScreen::RelationshipsScreen(ui::UiContext ui, RelationshipsScreenDe
     column->addWidget(content_);
 
     connect(model_, &RelationshipsScreenModel::changed, this, [this]() { render(); });
+    // The lists another page or the share-links page wrote since: shown as
+    // soon as they land.
+    model_->bloc().listen(
+        this, [this](const app::share_link::relationships::RelationshipsState &) { render(); });
     if (deps_.bloc) {
         lastError_ = deps_.bloc->state().error;
         deps_.bloc->listen(this, [this](const ShareLinkState &state) { onBlocState(state); });

@@ -30,6 +30,9 @@ using app::share_link::relationships::RelationshipsSessionPort;
 struct RelationshipsScreenDeps {
     RelationshipsSection section = RelationshipsSection::family;
     std::function<app::share_link::relationships::GeneratedRelationshipsGateway()> makeGateway{};
+    // The signed-in user's relationships: the lists the screen shows, which
+    // its loads write. None: a bloc of the screen's own.
+    std::shared_ptr<app::share_link::relationships::RelationshipsBloc> relationships{};
     // The signed-in user's share-link bloc: the device this computer
     // controls, taking control of a family device, the session panel and
     // the bloc's errors. None: no session (the port below, if any, stands in).
@@ -46,10 +49,10 @@ struct RelationshipsScreenDeps {
 
 // The relationships screen of one section: family members with their
 // devices (refreshed every 15 s), friends with their libraries, or the
-// invitations this user made. It creates invitations (the composer, then
-// the one-time link), opens the invitation screen for a code, signs in when
-// the backend asks for an account, and, on the family section, shows the
-// shared session of the family device this computer controls.
+// invitations this user made, as the relationships bloc holds them. It creates invitations (the
+// composer, then the one-time link), opens the invitation screen for a code, signs in when the
+// backend asks for an account, and, on the family section, shows the shared session of the family
+// device this computer controls.
 class RelationshipsScreen final : public QWidget {
     Q_OBJECT
 

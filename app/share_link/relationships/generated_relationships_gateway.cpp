@@ -1,5 +1,12 @@
 #include "app/share_link/relationships/generated_relationships_gateway.h"
 
+#include "api/models/family_playback_device_dto.h"
+#include "api/models/friend_liked_song_dto.h"
+#include "api/models/friend_playlist_dto.h"
+#include "api/models/relationship_dto.h"
+#include "api/models/relationship_invite_dto.h"
+#include "api/models/relationship_invite_preview_dto.h"
+#include "api/models/relationship_kind.h"
 #include "api/rest/relationship_invites_api.h"
 #include "api/rest/relationships_api.h"
 #include "api/rest/share_link_api.h"

@@ -1,13 +1,5 @@
 #pragma once
 
-#include "api/models/family_playback_device_dto.h"
-#include "api/models/friend_liked_song_dto.h"
-#include "api/models/friend_playlist_dto.h"
-#include "api/models/relationship_dto.h"
-#include "api/models/relationship_invite_dto.h"
-#include "api/models/relationship_invite_preview_dto.h"
-#include "api/models/relationship_kind.h"
-
 #include <QtCore/QString>
 
 #include <qcoro/qcorotask.h>
@@ -15,6 +7,18 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+// The wire models are only named here: whoever reads an answer includes
+// its model, so the pages that hold a gateway never compile them.
+namespace lirva::api::models {
+enum class RelationshipKind;
+struct FamilyPlaybackDeviceDto;
+struct FriendLikedSongDto;
+struct FriendPlaylistDto;
+struct RelationshipDto;
+struct RelationshipInviteDto;
+struct RelationshipInvitePreviewDto;
+} // namespace lirva::api::models
 
 namespace lirva::api::rest {
 class ApiClient;

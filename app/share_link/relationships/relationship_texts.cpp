@@ -1,6 +1,7 @@
 #include "app/share_link/relationships/relationship_texts.h"
 
 #include "api/client/api_exception.h"
+#include "api/models/relationship_dto.h"
 #include "app/services/common/shared_playback_engine.h"
 #include "utils/bounded_json.h"
 

@@ -1,12 +1,15 @@
 #pragma once
 
-#include "api/models/relationship_dto.h"
 #include "app/share_link/views/relationship_views.h"
 
 #include <QtCore/QString>
 
 #include <exception>
 #include <optional>
+
+namespace lirva::api::models {
+struct RelationshipDto;
+}
 
 namespace lirva::app::share_link::relationships {
 

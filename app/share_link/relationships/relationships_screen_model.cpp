@@ -24,7 +24,7 @@ using api::models::FriendPlaylistDto;
 using api::models::RelationshipDto;
 using api::models::RelationshipInviteDto;
 
-using DeviceMap = std::map<QString, std::vector<FamilyDeviceView>>;
+using DeviceMap = FamilyDevicesById;
 
 template <typename View, typename Dto>
 std::vector<View> viewsOf(const std::vector<Dto> &list, View (*convert)(const Dto &)) {
@@ -98,7 +98,9 @@ public:
 
 RelationshipsScreenModel::RelationshipsScreenModel(RelationshipsScreenModelDeps deps,
                                                    QObject *parent)
-    : QObject(parent), deps_(std::move(deps)) {}
+    : QObject(parent)
+    , deps_(std::move(deps))
+    , bloc_(deps_.bloc ? deps_.bloc : std::make_shared<RelationshipsBloc>()) {}
 
 RelationshipsScreenModel::~RelationshipsScreenModel() = default;
 
@@ -110,6 +112,23 @@ void RelationshipsScreenModel::start() {
         familyRefreshTimer_->startPeriodic(kFamilyRefreshMs, this,
                                            [this]() { utils::spawn(refreshFamilyDevices()); });
     }
+}
+
+const std::vector<RelationshipView> &RelationshipsScreenModel::relationships() const {
+    static const std::vector<RelationshipView> none;
+    const std::optional<std::vector<RelationshipView>> &known = bloc_->state().relationships;
+    return listed_ && known ? *known : none;
+}
+
+const std::vector<RelationshipInviteView> &RelationshipsScreenModel::invites() const {
+    static const std::vector<RelationshipInviteView> none;
+    const std::optional<std::vector<RelationshipInviteView>> &known = bloc_->state().invites;
+    return listed_ && known ? *known : none;
+}
+
+const FamilyDevicesById &RelationshipsScreenModel::familyDevices() const {
+    static const FamilyDevicesById none;
+    return listed_ ? bloc_->state().familyDevices : none;
 }
 
 RelationshipKind RelationshipsScreenModel::preselectedInviteKind() const {
@@ -134,7 +153,7 @@ QString RelationshipsScreenModel::sentence(const std::exception_ptr &error) cons
 
 QStringList RelationshipsScreenModel::familyIds() const {
     QStringList ids;
-    for (const RelationshipView &relationship : relationships_) {
+    for (const RelationshipView &relationship : relationships()) {
         if (relationship.kind == RelationshipKind::Family) {
             const QString id = trimmedId(relationship.id);
             if (!id.isEmpty()) {
@@ -189,10 +208,10 @@ QCoro::Task<void> RelationshipsScreenModel::load() {
             error_ = sentence(gathered->error);
         }
     } else {
-        relationships_ = viewsOf(**relationships, &relationshipView);
-        invites_ = viewsOf(**invites, &relationshipInviteView);
-        familyDevices_ = std::move(*devices);
         accountRequired_ = false;
+        listed_ = true;
+        bloc_->listed(viewsOf(**relationships, &relationshipView),
+                      viewsOf(**invites, &relationshipInviteView), std::move(*devices));
     }
     emit changed();
 }
@@ -211,7 +230,7 @@ QCoro::Task<void> RelationshipsScreenModel::refreshFamilyDevices() {
     refreshRunning_ = true;
     const quint64 generation = loadGeneration_;
     const GeneratedRelationshipsGateway calls = gateway();
-    auto devices = std::make_shared<DeviceMap>(familyDevices_);
+    auto devices = std::make_shared<DeviceMap>();
     auto gathered = std::make_shared<Gathered>();
     QCoro::Task<void> deviceCalls = loadDevicesOf(calls, ids, devices, gathered);
     co_await std::move(deviceCalls);
@@ -223,7 +242,7 @@ QCoro::Task<void> RelationshipsScreenModel::refreshFamilyDevices() {
     if (gathered->error || generation != loadGeneration_) {
         co_return;
     }
-    familyDevices_ = std::move(*devices);
+    bloc_->devicesRefreshed(std::move(*devices));
     emit changed();
 }
 
@@ -360,10 +379,11 @@ void RelationshipsScreenModel::connectFamilyDevice(const QString &relationshipId
 
 QCoro::Task<void> RelationshipsScreenModel::loadLibrary(QString relationshipId) {
     QPointer<RelationshipsScreenModel> self(this);
-    if (libraries_.count(relationshipId) != 0) {
+    if (askedLibraries_.contains(relationshipId)) {
         co_return;
     }
-    libraries_[relationshipId] = FriendLibraryView::loadingView();
+    askedLibraries_.insert(relationshipId);
+    bloc_->libraryChanged(relationshipId, FriendLibraryView::loadingView());
     emit changed();
     const GeneratedRelationshipsGateway calls = gateway();
     auto gathered = std::make_shared<Gathered>();
@@ -384,7 +404,7 @@ QCoro::Task<void> RelationshipsScreenModel::loadLibrary(QString relationshipId) 
         view.likes = viewsOf(**likes, &friendLikeView);
         view.playlists = viewsOf(**playlists, &friendPlaylistView);
     }
-    libraries_[relationshipId] = std::move(view);
+    bloc_->libraryChanged(relationshipId, std::move(view));
     emit changed();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/share_link/relationships/generated_relationships_gateway.h"
+#include "app/share_link/relationships/relationships_bloc.h"
 #include "app/share_link/relationships/relationships_section.h"
 #include "app/share_link/views/device_views.h"
 #include "app/share_link/views/relationship_views.h"
@@ -15,24 +16,13 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace lirva::app::share_link::relationships {
 
-// A friend's library as the relationships views show it: being fetched,
-// fetched (its playlists and recent likes) or failed with a sentence.
-struct FriendLibraryView {
-    bool loading = false;
-    std::vector<FriendLikeView> likes{};
-    std::vector<FriendPlaylistView> playlists{};
-    std::optional<QString> error{};
-
-    friend bool operator==(const FriendLibraryView &, const FriendLibraryView &) = default;
-    [[nodiscard]] static FriendLibraryView loadingView() {
-        return FriendLibraryView{.loading = true};
-    }
-};
+using app::share_link::FriendLibraryView;
 
 // What the relationships views need of the shared session: which family
 // relationship this computer controls now, closing that session (the
@@ -49,6 +39,9 @@ struct RelationshipsSessionPort {
 
 struct RelationshipsScreenModelDeps {
     RelationshipsSection section = RelationshipsSection::family;
+    // The signed-in user's relationships: the answers go to it and the
+    // lists are read from it. None: a bloc of the model's own.
+    std::shared_ptr<RelationshipsBloc> bloc{};
     // Made on first use.
     std::function<GeneratedRelationshipsGateway()> makeGateway{};
     RelationshipsSessionPort session{};
@@ -67,8 +60,8 @@ struct RelationshipsScreenModelDeps {
 
 // The state of one relationships screen and what its controls start: the
 // lists loaded together (relationships, invitations, every family member's
-// devices, kept as the views the pages read), the family section's device
-// refresh every 15 s, the sign-in
+// devices, written to the relationships bloc as the views the pages read),
+// the family section's device refresh every 15 s, the sign-in
 // gate, removing, downgrading and revoking, taking control of a family
 // device, a friend's library, and creating an invitation. Every sentence a
 // failure shows is `relationshipErrorMessage`'s. Results that arrive after
@@ -87,16 +80,17 @@ public:
     void start();
 
     [[nodiscard]] RelationshipsSection section() const { return deps_.section; }
-    [[nodiscard]] const std::vector<RelationshipView> &relationships() const {
-        return relationships_;
-    }
-    [[nodiscard]] const std::vector<RelationshipInviteView> &invites() const { return invites_; }
+    // The bloc the lists are in; the page listens to it.
+    [[nodiscard]] RelationshipsBloc &bloc() const { return *bloc_; }
+    // The lists as the bloc holds them, once this model's own load has
+    // answered: before that none, so a page opens on its progress indicator
+    // whatever another page listed earlier.
+    [[nodiscard]] const std::vector<RelationshipView> &relationships() const;
+    [[nodiscard]] const std::vector<RelationshipInviteView> &invites() const;
     // By trimmed relationship id.
-    [[nodiscard]] const std::map<QString, std::vector<FamilyDeviceView>> &familyDevices() const {
-        return familyDevices_;
-    }
+    [[nodiscard]] const FamilyDevicesById &familyDevices() const;
     [[nodiscard]] const std::map<QString, FriendLibraryView> &libraries() const {
-        return libraries_;
+        return bloc_->state().libraries;
     }
     [[nodiscard]] const QSet<QString> &busyIds() const { return busyIds_; }
     [[nodiscard]] bool loading() const { return loading_; }
@@ -142,10 +136,11 @@ private:
 
     RelationshipsScreenModelDeps deps_;
     std::optional<GeneratedRelationshipsGateway> gateway_;
-    std::vector<RelationshipView> relationships_;
-    std::vector<RelationshipInviteView> invites_;
-    std::map<QString, std::vector<FamilyDeviceView>> familyDevices_;
-    std::map<QString, FriendLibraryView> libraries_;
+    std::shared_ptr<RelationshipsBloc> bloc_;
+    // This model's own load has answered: the page shows the bloc's lists.
+    bool listed_ = false;
+    // The friends whose library this model asked for.
+    QSet<QString> askedLibraries_;
     QSet<QString> busyIds_;
     bool loading_ = true;
     bool accountRequired_ = false;

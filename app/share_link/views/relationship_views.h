@@ -90,6 +90,20 @@ struct FriendLikeView {
 
 [[nodiscard]] FriendLikeView friendLikeView(const api::models::FriendLikedSongDto &like);
 
+// A friend's library as the relationships views show it: being fetched,
+// fetched (its playlists and recent likes) or failed with a sentence.
+struct FriendLibraryView {
+    bool loading = false;
+    std::vector<FriendLikeView> likes{};
+    std::vector<FriendPlaylistView> playlists{};
+    std::optional<QString> error{};
+
+    friend bool operator==(const FriendLibraryView &, const FriendLibraryView &) = default;
+    [[nodiscard]] static FriendLibraryView loadingView() {
+        return FriendLibraryView{.loading = true};
+    }
+};
+
 // The public preview of an invitation someone sent the user: who sent it,
 // for what, where it stands and whether it can be accepted now.
 struct RelationshipInvitePreviewView {

@@ -116,11 +116,12 @@ TEST(StartupDelegates, EachScopeReadsTheOneOrder) {
     // after current play, and the playback adapters' user scope after current
     // play's (its group playback is made of current play's); the
     // relationships pages' and then the invitation page's after the
-    // share-link registration.
+    // share-link registration, and the relationships bloc in the user scope.
     const QStringList screens = registry.order(DelegateHook::screenBase);
     EXPECT_EQ(screens.size(), 35);
     const QStringList users = registry.order(DelegateHook::screenUser);
-    EXPECT_EQ(users.size(), 33);
+    EXPECT_EQ(users.size(), 34);
+    EXPECT_TRUE(users.contains(QStringLiteral("RelationshipsDi")));
     EXPECT_TRUE(registry.order(DelegateHook::serviceUser).isEmpty());
     EXPECT_EQ(users.indexOf(QStringLiteral("PlaybackAdaptersDi")),
               users.indexOf(QStringLiteral("CurrentPlayDi")) + 1);

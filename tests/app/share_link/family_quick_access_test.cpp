@@ -3,6 +3,9 @@
 // devices and the friend fake-user-3, whose devices are never asked for.
 #include "app/share_link/family_quick_access.h"
 
+#include "api/models/relationship_dto.h"
+#include "api/models/relationship_invite_dto.h"
+#include "api/models/relationship_kind.h"
 #include "api/rest/api_client.h"
 #include "tests/support/fake_services/fake_relationships.h"
 #include "tests/support/fake_services/fake_services.h"
@@ -133,6 +136,30 @@ TEST_F(FamilyQuickAccessTest, AFailedListEmptiesTheModelWithAnError) {
     EXPECT_TRUE(model->devicesByRelationship().empty());
     EXPECT_TRUE(model->hasError());
     EXPECT_FALSE(model->isLoading());
+}
+
+TEST_F(FamilyQuickAccessTest, ShowsWhatAnotherPageWritesOnlyOnceItListedItself) {
+    auto bloc = std::make_shared<relationships::RelationshipsBloc>();
+    FamilyQuickAccess shared(as(1), bloc);
+    int heard = 0;
+    QObject::connect(&shared, &FamilyQuickAccess::changed, &context, [&heard]() { ++heard; });
+    const std::vector<RelationshipView> family{
+        RelationshipView{.id = kFamily, .kind = RelationshipKind::Family, .person = std::nullopt}};
+    bloc->relationshipsListed(family, {});
+    // Not listed by itself yet: nothing shown, nobody told.
+    EXPECT_TRUE(shared.relationships().empty());
+    EXPECT_EQ(heard, 0);
+
+    test::runTask(shared.refresh());
+    EXPECT_EQ(heard, 2);
+    ASSERT_EQ(shared.relationships().size(), 1U);
+    // Its answer went to the bloc, the friend with it.
+    EXPECT_EQ(bloc->state().relationships->size(), 2U);
+    // The family page's device refresh: shown and told once.
+    bloc->devicesRefreshed({{kFamily, {}}});
+    EXPECT_EQ(heard, 3);
+    ASSERT_EQ(shared.devicesByRelationship().count(kFamily), 1U);
+    EXPECT_TRUE(shared.devicesByRelationship().at(kFamily).empty());
 }
 
 TEST_F(FamilyQuickAccessTest, ARefreshDuringARefreshIsIgnored) {

@@ -1,4 +1,8 @@
 // The invitation screen against the fake backend over loopback.
+#include "api/models/relationship_dto.h"
+#include "api/models/relationship_invite_dto.h"
+#include "api/models/relationship_invite_preview_dto.h"
+#include "api/models/relationship_kind.h"
 #include "api/rest/api_client.h"
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/input_base.h"

@@ -1,6 +1,10 @@
 // The relationships screen against the fake relationships backend over
 // loopback: what it shows once loaded, and where its controls lead (the
 // session port, the invitation screen, the invitation dialogs, the backend).
+#include "api/models/relationship_dto.h"
+#include "api/models/relationship_invite_dto.h"
+#include "api/models/relationship_invite_preview_dto.h"
+#include "api/models/relationship_kind.h"
 #include "api/rest/api_client.h"
 #include "app/screens/relationships/relationship_cards.h"
 #include "app/screens/relationships/relationships_screen.h"
@@ -49,6 +53,7 @@ protected:
     RelationshipsScreen *open(RelationshipsSection section) {
         RelationshipsScreenDeps deps;
         deps.section = section;
+        deps.relationships = sharedBloc;
         deps.makeGateway = [this]() {
             return GeneratedRelationshipsGateway(
                 api::rest::ApiClient::create(api::rest::HttpBearerAuth(token),
@@ -98,7 +103,25 @@ protected:
     QWidget window;
     QStringList log;
     std::function<void(std::exception_ptr)> pendingDone;
+    // The user's relationships the screens opened next read; none: each its own.
+    std::shared_ptr<app::share_link::relationships::RelationshipsBloc> sharedBloc;
 };
+
+TEST_F(RelationshipsScreenTest, DevicesAnotherPageRefreshedShowAsTheyLand) {
+    sharedBloc = std::make_shared<app::share_link::relationships::RelationshipsBloc>();
+    open(RelationshipsSection::family);
+    ASSERT_NE(find(QStringLiteral("family_device_fake-family-device-2")), nullptr);
+    app::share_link::FamilyDeviceView kitchen{.deviceId = QStringLiteral("kitchen"),
+                                              .name = QStringLiteral("Kitchen"),
+                                              .platform = std::nullopt,
+                                              .available = true,
+                                              .nowPlaying = std::nullopt};
+    // What the share-links page's family quick access found meanwhile.
+    sharedBloc->devicesRefreshed({{kFamily, {kitchen}}});
+    QCoreApplication::processEvents();
+    EXPECT_NE(find(QStringLiteral("family_device_kitchen")), nullptr);
+    EXPECT_EQ(find(QStringLiteral("family_device_fake-family-device-2")), nullptr);
+}
 
 TEST_F(RelationshipsScreenTest, ControllingAFamilyDeviceGoesThroughTheSessionToNowPlaying) {
     open(RelationshipsSection::family);

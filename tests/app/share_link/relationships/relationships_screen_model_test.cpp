@@ -60,6 +60,7 @@ protected:
                                                    QString language = QStringLiteral("en")) {
         RelationshipsScreenModelDeps deps;
         deps.section = section;
+        deps.bloc = sharedBloc;
         deps.makeGateway = [this]() { return gateway(); };
         deps.languageCode = [language]() { return language; };
         deps.scheduler = &scheduler;
@@ -120,6 +121,8 @@ protected:
     SessionCalls session;
     std::exception_ptr signInFailure;
     int nowPlayingOpened = 0;
+    // The bloc the models made next share; none: each its own.
+    std::shared_ptr<RelationshipsBloc> sharedBloc;
 };
 
 TEST_F(RelationshipsScreenModelTest, LoadsTheListsAndEveryFamilyMembersDevices) {
@@ -135,6 +138,33 @@ TEST_F(RelationshipsScreenModelTest, LoadsTheListsAndEveryFamilyMembersDevices) 
     EXPECT_FALSE(model->accountRequired());
     // The friend's devices are never asked for.
     EXPECT_EQ(count(kFriend), 0);
+}
+
+TEST_F(RelationshipsScreenModelTest, PagesOnOneBlocShareTheListsFromTheirOwnFirstLoadOn) {
+    sharedBloc = std::make_shared<RelationshipsBloc>();
+    auto family = make(RelationshipsSection::family);
+    auto friends = make(RelationshipsSection::friends);
+    startAndLoad(*family);
+    ASSERT_TRUE(sharedBloc->state().relationships.has_value());
+    EXPECT_EQ(sharedBloc->state().relationships->size(), 2U);
+    EXPECT_EQ(sharedBloc->state().familyDevices.at(kFamily).size(), 2U);
+    // The friends page has not loaded yet: it still opens on its progress
+    // indicator, not on the family page's lists.
+    EXPECT_TRUE(friends->relationships().empty());
+    EXPECT_TRUE(friends->familyDevices().empty());
+
+    startAndLoad(*friends);
+    EXPECT_EQ(friends->relationships().size(), 2U);
+    // A library the friends page fetched is in the bloc the family page reads.
+    test::runTask(friends->loadLibrary(kFriend));
+    EXPECT_FALSE(family->libraries().at(kFriend).loading);
+    // A device refresh of the family page reaches the friends page.
+    int friendsHeard = 0;
+    sharedBloc->listen(friends.get(),
+                       [&friendsHeard](const RelationshipsState &) { ++friendsHeard; });
+    test::runTask(family->refreshFamilyDevices());
+    EXPECT_EQ(friendsHeard, 1);
+    EXPECT_EQ(deviceIds(*friends, kFamily).size(), 2);
 }
 
 TEST_F(RelationshipsScreenModelTest, AnAccountRequiredAnswerShowsTheSignInGateWithoutASentence) {
