@@ -1,5 +1,7 @@
 #include "app/discovery/notification_record.h"
 
+#include "api/models/push_update.h"
+
 #include <algorithm>
 
 namespace lirva::app::discovery {
@@ -92,16 +94,21 @@ NotificationMessage::parse(const std::optional<QString> &contentValue) {
 }
 
 NotificationEntry NotificationEntry::from(PushUpdate record) {
-    NotificationEntry entry{std::move(record), nullptr};
+    NotificationEntry entry;
+    entry.id = record.id;
+    if (record.updateAt) {
+        entry.updatedAt = record.updateAt->toDateTime();
+    }
+    entry.record = std::make_shared<const PushUpdate>(std::move(record));
     if (std::optional<NotificationMessage> message =
-            NotificationMessage::parse(entry.record.contentValue)) {
+            NotificationMessage::parse(entry.record->contentValue)) {
         entry.message = std::make_shared<const NotificationMessage>(std::move(*message));
     }
     return entry;
 }
 
 bool NotificationEntry::operator==(const NotificationEntry &other) const {
-    return record == other.record;
+    return record == other.record || (record && other.record && *record == *other.record);
 }
 
 bool notificationInTab(const PushUpdate &record, int tabIndex) {
@@ -120,7 +127,7 @@ bool notificationInTab(const PushUpdate &record, int tabIndex) {
 int notificationCount(const std::vector<NotificationEntry> &entries, int tabIndex) {
     return static_cast<int>(
         std::count_if(entries.begin(), entries.end(), [tabIndex](const NotificationEntry &entry) {
-            return notificationInTab(entry.record, tabIndex);
+            return notificationInTab(*entry.record, tabIndex);
         }));
 }
 
@@ -128,7 +135,7 @@ bool notificationMatches(const NotificationEntry &entry, const QString &query) {
     if (query.isEmpty()) {
         return true;
     }
-    if (notificationContains(entry.record.contentValue, query)) {
+    if (notificationContains(entry.record->contentValue, query)) {
         return true;
     }
     if (!entry.message) {
@@ -157,13 +164,13 @@ filterNotifications(const std::vector<NotificationEntry> &entries, int tabIndex,
     std::vector<const NotificationEntry *> kept;
     kept.reserve(entries.size());
     for (const NotificationEntry &entry : entries) {
-        if (notificationInTab(entry.record, tabIndex) && notificationMatches(entry, q)) {
+        if (notificationInTab(*entry.record, tabIndex) && notificationMatches(entry, q)) {
             kept.push_back(&entry);
         }
     }
     std::stable_sort(kept.begin(), kept.end(),
                      [](const NotificationEntry *a, const NotificationEntry *b) {
-                         return notificationNewerFirst(a->record, b->record);
+                         return notificationNewerFirst(*a->record, *b->record);
                      });
     return kept;
 }
@@ -184,13 +191,13 @@ NotificationTarget notificationTarget(const NotificationEntry &entry) {
         target.link = url;
         return target;
     }
-    if (entry.record.contentType == ContentTypeResource::Album) {
+    if (entry.record->contentType == ContentTypeResource::Album) {
         if (const std::optional<QString> id = notificationValueAt(message.data, "albumId")) {
             target.kind = NotificationTarget::Kind::album;
             target.id = *id;
             target.storeFront = notificationValueAt(message.data, "storeFront");
         }
-    } else if (entry.record.contentType == ContentTypeResource::ArtistRecom) {
+    } else if (entry.record->contentType == ContentTypeResource::ArtistRecom) {
         if (const std::optional<QString> id = notificationValueAt(message.dataMessage, "Id")) {
             target.kind = NotificationTarget::Kind::artist;
             target.id = *id;

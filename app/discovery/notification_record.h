@@ -1,14 +1,18 @@
 #pragma once
 
-#include "api/models/push_update.h"
 #include "utils/json_sync.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace lirva::api::models {
+struct PushUpdate;
+}
 
 namespace lirva::app::discovery {
 
@@ -33,8 +37,12 @@ struct NotificationMessage {
 // One notification with its message read once (shared by the copies the
 // page sorts and filters, so a copy costs no JSON).
 struct NotificationEntry {
-    api::models::PushUpdate record;
+    // The record as the backend sent it; never null.
+    std::shared_ptr<const api::models::PushUpdate> record;
     std::shared_ptr<const NotificationMessage> message;
+    // What the page shows of the record, in the app's own terms.
+    std::optional<QString> id;
+    std::optional<QDateTime> updatedAt;
 
     [[nodiscard]] static NotificationEntry from(api::models::PushUpdate record);
     bool operator==(const NotificationEntry &other) const;

@@ -2,6 +2,7 @@
 
 #include "api/models/session_role.h"
 #include "api/models/share_link.h"
+#include "app/playback/current_play_session_view.h"
 #include "app/playback/current_play_view_model.h"
 
 #include <qcoro/qcorotask.h>
@@ -17,14 +18,6 @@ using api::models::ShareLink;
 enum class ControllerMode {
     listenLoose,
     controlOnly
-};
-
-enum class ShareConnectionStatus {
-    disconnected,
-    connecting,
-    connected,
-    reconnecting,
-    error
 };
 
 enum class SharePublishStatus {

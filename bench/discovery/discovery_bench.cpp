@@ -2,6 +2,7 @@
 // the sort of 1,000 records, newest first with undated ones last, and the
 // same with a query that reads every record's message. The goal is under
 // 2 ms each.
+#include "api/models/push_update.h"
 #include "app/discovery/notification_record.h"
 
 #include <benchmark/benchmark.h>

@@ -19,11 +19,10 @@ using app::discovery::NotificationsState;
 using app::discovery::NotificationTarget;
 
 QString notificationsTime(const NotificationEntry &entry) {
-    if (!entry.record.updateAt) {
+    if (!entry.updatedAt) {
         return {};
     }
-    return QLocale().toString(entry.record.updateAt->toDateTime().toLocalTime().date(),
-                              QLocale::LongFormat);
+    return QLocale().toString(entry.updatedAt->toLocalTime().date(), QLocale::LongFormat);
 }
 
 } // namespace
@@ -102,8 +101,7 @@ void NotificationsPage::render() {
 
 QWidget *NotificationsPage::row(const NotificationEntry &entry, int index, QWidget *parent) {
     DiscoveryRowContent content;
-    content.key =
-        QStringLiteral("notification_item_") + entry.record.id.value_or(QString::number(index));
+    content.key = QStringLiteral("notification_item_") + entry.id.value_or(QString::number(index));
     if (entry.message) {
         content.title = entry.message->title.value_or(QString());
         content.subtitle = entry.message->body.value_or(QString());
@@ -129,7 +127,7 @@ void NotificationsPage::openItem(const NotificationEntry &entry) {
     case NotificationTarget::Kind::invalidLink:
         utils::LoggerDi::logger(QStringLiteral("flowNotifications"))
             .w(QStringLiteral("notification link is not a link: id=") +
-                   entry.record.id.value_or(QStringLiteral("null")),
+                   entry.id.value_or(QStringLiteral("null")),
                QStringLiteral("NotificationsScreen"));
         if (m_deps.showMessage) {
             m_deps.showMessage(l10n::CustomLocalization().notificationLinkInvalid());

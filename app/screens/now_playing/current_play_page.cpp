@@ -14,8 +14,8 @@
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_continuity.h"
 #include "app/playback/current_play_device_registry.h"
-#include "app/playback/current_play_manager.h"
 #include "app/playback/current_play_playback_deps.h"
+#include "app/playback/current_play_session_view.h"
 #include "app/playback/song_play_port.h"
 #include "app/screens/now_playing/current_play_share_menu.h"
 #include "app/screens/now_playing/current_screen.h"
@@ -111,11 +111,6 @@ private:
     QString full_;
 };
 
-playback::SessionRole nowPlayingRole(const playback::CurrentPlayManager *manager) {
-    return manager != nullptr && manager->hasSharedSession() ? manager->role()
-                                                             : playback::SessionRole::Listener;
-}
-
 } // namespace
 
 CurrentPlayPage::CurrentPlayPage(ui::UiContext ui, CurrentPlayPageDeps deps, QWidget *parent)
@@ -172,8 +167,7 @@ std::shared_ptr<CurrentPlayBloc> CurrentPlayPage::activeBloc() const {
 }
 
 bool CurrentPlayPage::remoteControl() const {
-    return bloc_ && bloc_->deps().manager != nullptr &&
-           bloc_->deps().manager->isRemoteControlMode();
+    return bloc_ && playback::currentPlaySessionView(bloc_->deps().manager).remoteControl;
 }
 
 void CurrentPlayPage::bind() {
@@ -300,8 +294,7 @@ void CurrentPlayPage::bind() {
         if (!data || !song || port == nullptr) {
             return;
         }
-        const bool remote =
-            raw->deps().manager != nullptr && raw->deps().manager->isRemoteControlMode();
+        const bool remote = playback::currentPlaySessionView(raw->deps().manager).remoteControl;
         port->playSongs(currentPlaySelectionModel(*data, song, remote), song,
                         {.fromCurrentQueue = true});
     };
@@ -311,8 +304,7 @@ void CurrentPlayPage::bind() {
     };
     screen.canRetryNativePlayback = [raw]() {
         const auto &data = raw->state().data();
-        const bool remote =
-            raw->deps().manager != nullptr && raw->deps().manager->isRemoteControlMode();
+        const bool remote = playback::currentPlaySessionView(raw->deps().manager).remoteControl;
         return data && data->currentPlayModel && data->currentPlayModel->currentSong() && !remote;
     };
     screen.retryNativePlayback = [raw]() {
@@ -326,7 +318,8 @@ void CurrentPlayPage::bind() {
     screen.queueContext = [raw]() {
         QueueContext context;
         const auto *manager = raw->deps().manager;
-        context.remoteControl = manager != nullptr && manager->isRemoteControlMode();
+        const playback::CurrentPlaySessionView shared = playback::currentPlaySessionView(manager);
+        context.remoteControl = shared.remoteControl;
         const auto restriction =
             playback::CurrentPlayStationPolicy(manager).stationPlaybackRestriction();
         if (restriction) {
@@ -336,9 +329,7 @@ void CurrentPlayPage::bind() {
                     ? texts.stationPlaybackRequiresLocalDevice()
                     : texts.stationPlaybackUnavailableInSharedSession();
         }
-        context.canPauseSearch = manager == nullptr || !manager->hasSharedSession() ||
-                                 manager->role() == playback::SessionRole::Owner ||
-                                 manager->role() == playback::SessionRole::Controller;
+        context.canPauseSearch = shared.steers();
         return context;
     };
     screen.session = [raw, coordinator = deps_.coordinator, sessionBloc = deps_.sessionBloc]() {
@@ -347,13 +338,12 @@ void CurrentPlayPage::bind() {
         if (manager == nullptr) {
             return session;
         }
-        const auto &link = manager->activeShareLink();
-        session.publicLink =
-            manager->hasSharedSession() && link && !link->isPersonal.value_or(false);
+        const playback::CurrentPlaySessionView shared = playback::currentPlaySessionView(manager);
+        session.publicLink = shared.withOthers;
         session.family = false;
-        session.role = nowPlayingRole(manager);
-        session.connection = manager->connectionStatus();
-        session.connectionError = manager->connectionError().value_or(QString());
+        session.role = shared.seat;
+        session.connection = shared.connection;
+        session.connectionError = shared.connectionError;
         if (coordinator != nullptr) {
             session.sync = coordinator->uiStatus();
             const auto context = coordinator->sessionContext();
@@ -559,10 +549,8 @@ void CurrentPlayPage::onState(const playback::CurrentPlayState &state) {
         static_cast<NowPlayingTitle *>(title_)->setFullText(title);
     }
     shareMenu_->render(data);
-    const auto *manager = bloc_ ? bloc_->deps().manager : nullptr;
-    const auto &link = manager != nullptr ? manager->activeShareLink() : std::nullopt;
-    const bool shared = manager != nullptr && manager->hasSharedSession() && link &&
-                        !link->isPersonal.value_or(false);
+    const bool shared =
+        playback::currentPlaySessionView(bloc_ ? bloc_->deps().manager : nullptr).withOthers;
     sharedIndicator_->setVisible(shared);
     if (!wideToolbar_ && sharedSpacer_ != nullptr) {
         sharedSpacer_->setVisible(shared);

@@ -454,11 +454,11 @@ SessionIndicator::SessionIndicator(ui::UiContext ui, QWidget *parent) : QWidget(
 void SessionIndicator::render(const HeaderSession &session) {
     const l10n::CustomLocalization texts;
     const auto &colors = ui_.theme.theme().colors;
-    owner_ = session.role == playback::SessionRole::Owner;
+    owner_ = session.role == playback::SessionSeat::owner;
     if (owner_) {
         glyph_->setGlyph(Glyph::cellTower);
         label_->setText(texts.shareHost());
-    } else if (session.role == playback::SessionRole::Controller) {
+    } else if (session.role == playback::SessionSeat::controller) {
         glyph_->setGlyph(Glyph::touchApp);
         label_->setText(texts.shareControl());
     } else {

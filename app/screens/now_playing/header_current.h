@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/playback/current_play_manager.h"
+#include "app/playback/current_play_session_view.h"
 #include "app/playback/current_play_view_model.h"
 #include "app/screens/now_playing/current_play_queue.h"
 #include "app/screens/now_playing/transport_buttons.h"
@@ -71,7 +71,7 @@ struct HeaderSession {
     // A link is active and it is not the personal one.
     bool publicLink = false;
     bool family = false;
-    playback::SessionRole role = playback::SessionRole::Listener;
+    playback::SessionSeat role = playback::SessionSeat::listener;
     playback::ShareConnectionStatus connection = playback::ShareConnectionStatus::disconnected;
     QString connectionError;
     services::common::SharedPlaybackUiStatus sync = services::common::SharedPlaybackUiStatus::idle;

@@ -1,3 +1,4 @@
+#include "api/models/push_update.h"
 #include "app/apple/playlist/playlist.h"
 #include "app/discovery/feed_bloc.h"
 #include "app/discovery/notifications_bloc.h"

@@ -1,3 +1,4 @@
+#include "api/models/push_update.h"
 #include "app/discovery/notification_record.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ PushUpdate notificationRecord(const char *id, std::optional<const char *> at,
 QStringList notificationIds(const std::vector<const NotificationEntry *> &entries) {
     QStringList ids;
     for (const NotificationEntry *entry : entries) {
-        ids.push_back(entry->record.id.value_or(QString()));
+        ids.push_back(entry->id.value_or(QString()));
     }
     return ids;
 }

@@ -45,6 +45,45 @@ TEST(CurrentPlayManager, AnOwnerNeverBecomesControlOnly) {
     EXPECT_EQ(manager.connectionStatus(), ShareConnectionStatus::connected);
 }
 
+// What the player page shows of the session: a listener's seat and nothing
+// shared without one; one's own personal session is shared but not with
+// others; who steers may pause the queue's search.
+TEST(CurrentPlayManager, ThePagesViewOfTheSessionTellsSeatSharingAndSteering) {
+    struct Case {
+        const char *name;
+        std::optional<bool> personal; // none: no session
+        SessionRole role;
+        SessionSeat seat;
+        bool withOthers;
+        bool steers;
+    };
+    const std::vector<Case> cases{
+        {"no session", std::nullopt, SessionRole::Owner, SessionSeat::listener, false, true},
+        {"own personal session", true, SessionRole::Owner, SessionSeat::owner, false, true},
+        {"hosting others", false, SessionRole::Owner, SessionSeat::owner, true, true},
+        {"controlling", false, SessionRole::Controller, SessionSeat::controller, true, true},
+        {"listening", false, SessionRole::Listener, SessionSeat::listener, true, false},
+    };
+    EXPECT_FALSE(currentPlaySessionView(nullptr).shared);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentPlayManager manager;
+        if (c.personal) {
+            ShareLink link = managerLink("s1");
+            link.isPersonal = *c.personal;
+            manager.attachSharedSession(QStringLiteral("c1"), ControllerMode::listenLoose, link,
+                                        c.role);
+        }
+        const CurrentPlaySessionView view = currentPlaySessionView(&manager);
+        EXPECT_EQ(view.shared, c.personal.has_value());
+        EXPECT_EQ(view.seat, c.seat);
+        EXPECT_EQ(view.withOthers, c.withOthers);
+        EXPECT_EQ(view.steers(), c.steers);
+        EXPECT_EQ(view.connection, c.personal ? ShareConnectionStatus::connected
+                                              : ShareConnectionStatus::disconnected);
+    }
+}
+
 TEST(CurrentPlayManager, ModeChangesArePrinted) {
     CurrentPlayManager manager;
     ManagerRecorder recorder(manager);

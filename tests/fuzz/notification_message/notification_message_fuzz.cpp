@@ -1,6 +1,7 @@
 // The input is a notification's message text. Whatever it holds, reading it
 // never throws, the maps it yields are objects, and what a tap would open is
 // an absolute link, an album or artist id, or the refusal of a broken link.
+#include "api/models/push_update.h"
 #include "app/discovery/notification_record.h"
 #include "tests/fuzz/support/fuzz_input.h"
 

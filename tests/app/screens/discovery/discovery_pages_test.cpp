@@ -1,3 +1,4 @@
+#include "api/models/push_update.h"
 #include "app/components/cards/resource_grid.h"
 #include "app/components/expandable_search.h"
 #include "app/screens/discovery/discovery_list.h"

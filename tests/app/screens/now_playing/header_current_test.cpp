@@ -142,13 +142,13 @@ TEST(SessionIndicatorTest, NamesTheRole) {
     SessionIndicator indicator(f.ui);
     HeaderSession session;
     session.publicLink = true;
-    session.role = playback::SessionRole::Owner;
+    session.role = playback::SessionSeat::owner;
     indicator.render(session);
     EXPECT_EQ(indicator.label(), QStringLiteral("Host device"));
-    session.role = playback::SessionRole::Controller;
+    session.role = playback::SessionSeat::controller;
     indicator.render(session);
     EXPECT_EQ(indicator.label(), QStringLiteral("Control"));
-    session.role = playback::SessionRole::Listener;
+    session.role = playback::SessionSeat::listener;
     indicator.render(session);
     EXPECT_EQ(indicator.label(), QStringLiteral("Listening"));
 }
