@@ -2,8 +2,7 @@
 
 #include "app/share_link/views/device_views.h"
 #include "app/share_link/views/relationship_views.h"
-#include "bloc/qv_bloc.h"
-#include "bloc/qv_bloc_event.h"
+#include "bloc/written_state_bloc.h"
 
 #include <QtCore/QMetaType>
 #include <QtCore/QString>
@@ -22,7 +21,7 @@ using FamilyDevicesById = std::map<QString, std::vector<FamilyDeviceView>>;
 // The user's relationships as the family, friends and invitations pages and
 // the share-links page's family quick access read them. Every state is a
 // new state: two states are equal only when one is a copy of the other.
-class RelationshipsState {
+class RelationshipsState : public bloc::WrittenState<RelationshipsState> {
 public:
     // Family and friends, in the backend's order; none until a list has
     // answered.
@@ -37,32 +36,7 @@ public:
     std::map<QString, FriendLibraryView> libraries;
 
     [[nodiscard]] QString toString() const;
-
-    // What the bloc base asks for when an event fails: this state again, as
-    // a new state (the writes cannot fail).
-    struct FailedEventChanges {
-        std::optional<int> data{};
-        std::exception_ptr error{};
-        std::optional<bool> isLoading{};
-    };
-    [[nodiscard]] RelationshipsState copy(const FailedEventChanges &) const { return next(); }
-    // This state's fields as a new state.
-    [[nodiscard]] RelationshipsState next() const;
-
-    [[nodiscard]] bool sameAs(const RelationshipsState &other) const {
-        return serial_ == other.serial_;
-    }
-    friend bool operator==(const RelationshipsState &a, const RelationshipsState &b) {
-        return a.sameAs(b);
-    }
-
-private:
-    quint64 serial_ = 0;
 };
-
-class RelationshipsBloc;
-
-class RelationshipsEvent : public bloc::QvBlocEvent<RelationshipsBloc, RelationshipsState> {};
 
 // The relationships' state in a bloc of its own, one for the signed-in
 // user, so every page that shows them reads the same lists. Its writers are
@@ -70,7 +44,8 @@ class RelationshipsEvent : public bloc::QvBlocEvent<RelationshipsBloc, Relations
 // family quick access): each answer they get is written through one of the
 // calls below. Each call is one event, handled at once when the bloc is
 // idle (none of them waits), on the state current when its turn comes.
-class RelationshipsBloc final : public bloc::QvBloc<RelationshipsEvent, RelationshipsState> {
+class RelationshipsBloc final
+    : public bloc::WrittenStateBloc<RelationshipsBloc, RelationshipsState> {
 public:
     RelationshipsBloc();
 
@@ -88,9 +63,6 @@ public:
     void devicesRefreshed(FamilyDevicesById devices);
     // A friend's library: being fetched, fetched or failed.
     void libraryChanged(const QString &relationshipId, FriendLibraryView library);
-
-private:
-    void update(QString name, std::function<void(RelationshipsState &)> change);
 };
 
 } // namespace lirva::app::share_link::relationships
