@@ -512,6 +512,14 @@ struct ReadingOrderPage {
         grid->addWidget(right, 0, 1);
         grid->addWidget(bottom, 2, 0, 1, 2);
     }
+    // A tile that its shelf made once it loaded: made last of all, shown
+    // first in the page's second row.
+    QPushButton *addLateTile() const {
+        auto *tile = button(QStringLiteral("tile"));
+        static_cast<QGridLayout *>(page->layout())->addWidget(tile, 1, 0);
+        tile->show();
+        return tile;
+    }
     QPushButton *button(const QString &name) const {
         auto *made = new QPushButton(name, page);
         made->setObjectName(name);
@@ -534,9 +542,7 @@ TEST(AdaptiveScaffoldTest, TabGoesInReadingOrderFromTheSideBarThroughThePage) {
     ScaffoldTestBed bed(1200, Qt::LeftToRight, nullptr, content.page);
     QApplication::setActiveWindow(&bed.window);
     // The shelf loaded after the page showed: its tile is made last of all.
-    auto *tile = content.button(QStringLiteral("tile"));
-    static_cast<QGridLayout *>(content.page->layout())->addWidget(tile, 1, 0);
-    tile->show();
+    QPushButton *tile = content.addLateTile();
     const std::vector<NavigationEntry *> &entries = bed.scaffold->sideNavigation()->entries();
     ASSERT_FALSE(entries.empty());
     entries.back()->setFocus(Qt::TabFocusReason);
@@ -684,10 +690,7 @@ TEST(AdaptiveScaffoldTest, TabWithNothingFocusedStartsAtTheReadingOrdersEnds) {
         ReadingOrderPage content;
         ScaffoldTestBed bed(1200, Qt::LeftToRight, nullptr, content.page);
         QApplication::setActiveWindow(&bed.window);
-        // Made last of all, shown first in the page.
-        auto *tile = content.button(QStringLiteral("tile"));
-        static_cast<QGridLayout *>(content.page->layout())->addWidget(tile, 1, 0);
-        tile->show();
+        content.addLateTile();
         if (QApplication::focusWidget() != nullptr) {
             QApplication::focusWidget()->clearFocus();
         }
