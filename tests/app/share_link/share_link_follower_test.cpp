@@ -177,6 +177,44 @@ TEST_F(ShareLinkFollowerTest, AHostsNextOnTheLastSongTakesTheFollowerBackWithItA
     EXPECT_EQ(hostB.player.state().status, PlaybackStatus::Playing);
 }
 
+// B's Next, listening along, on the album's last song with repeat off: the
+// host's forward starts that song again from its beginning, and B goes back
+// with it at once, not when the command's budget ends or A's next anchor
+// comes (both played about 5 s apart until then).
+TEST_F(ShareLinkFollowerTest, AGuestsNextOnTheLastSongTakesBothBackToItsStartAtOnce) {
+    hostAndJoin(ShareJoinMode::listen);
+    ASSERT_TRUE(bFollowsA()) << logs().toStdString();
+    for (const char *next : {"t1", "t2"}) {
+        a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+        ASSERT_TRUE(runUntil(
+            [this, next]() {
+                return entryOf(hostA.player) == QLatin1String(next) &&
+                       entryOf(hostB.player) == QLatin1String(next);
+            },
+            5'000))
+            << logs().toStdString();
+    }
+    a->run(8'000);
+    ASSERT_LT(positionGap(), 0.75);
+    ASSERT_GT(hostB.player.playbackTime(), 6.0);
+
+    b->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+    ASSERT_TRUE(runUntil(
+        [this]() {
+            return entryOf(hostA.player) == QStringLiteral("t2") &&
+                   hostA.player.playbackTime() < 1.0;
+        },
+        2'000))
+        << logs().toStdString();
+    EXPECT_TRUE(runUntil(
+        [this]() { return hostB.player.playbackTime() < 2.0 && positionGap() < 0.75; }, 1'500))
+        << hostA.player.playbackTime() << " vs " << hostB.player.playbackTime() << "\n"
+        << logs().toStdString();
+    EXPECT_EQ(entryOf(hostB.player), QStringLiteral("t2"));
+    EXPECT_EQ(hostB.player.state().status, PlaybackStatus::Playing);
+    EXPECT_EQ(b->bloc->state().sharedPlaybackStatus, SharedPlaybackUiStatus::synced);
+}
+
 // B joins on A's second song, so B's player holds the list from there on,
 // round to its start: t1, t2, t0. A's song changes, the repeat's wrap from
 // the last song to the first among them, are moves of B's own player along
