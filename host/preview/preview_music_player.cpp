@@ -83,8 +83,10 @@ void PreviewMusicPlayer::ensureOutput() {
     connect(m_media.get(), &QMediaPlayer::durationChanged, this,
             [this](qint64 ms) { onDuration(ms); });
     connect(m_media.get(), &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
-        if (m_loaded) {
-            m_position.reported(ms);
+        // Heard to play on: whoever read the position while the clip stood
+        // (a load, a seek) reads it again, now that it runs.
+        if (m_loaded && m_position.reported(ms, m_scheduler.monotonicMs())) {
+            emit stateChanged();
         }
     });
     connect(m_media.get(), &QMediaPlayer::errorOccurred, this,
@@ -135,7 +137,9 @@ double PreviewMusicPlayer::playbackTime() const {
     } else if (m_pendingSeekMs) {
         position = static_cast<double>(heldSeekMs()) / 1000.0;
     } else if (currentClipLoaded()) {
-        position = static_cast<double>(m_media->position()) / 1000.0;
+        position =
+            static_cast<double>(m_position.nowMs(m_media->position(), m_scheduler.monotonicMs())) /
+            1000.0;
     }
     if (entry) {
         if (const auto duration = entry->durationSeconds()) {
@@ -267,6 +271,7 @@ void PreviewMusicPlayer::pause() {
         m_outage->resume = false;
     } else if (m_media) {
         m_media->pause();
+        m_position.stood(m_media->position());
     }
     if (m_pendingSeekMs) {
         // A held position stops where the pause found it.
@@ -282,6 +287,7 @@ void PreviewMusicPlayer::stop() {
     clearHeldSeek();
     if (m_media) {
         m_media->stop();
+        m_position.moved(0);
     }
     setStatus(PlaybackStatus::Stopped);
 }
@@ -474,6 +480,7 @@ void PreviewMusicPlayer::stopAtEnd() {
     clearHeldSeek();
     if (m_media) {
         m_media->stop();
+        m_position.moved(0);
     }
     setStatus(PlaybackStatus::Stopped);
 }
@@ -566,7 +573,7 @@ void PreviewMusicPlayer::onError(const QString &text) {
     // Where it says it is at its error counts too (held aside like any
     // step back, should that be a reset one).
     if (m_loaded && m_media) {
-        m_position.reported(m_media->position());
+        (void)m_position.reported(m_media->position(), m_scheduler.monotonicMs());
     }
     m_loaded = false;
     utils::spawn(handleFailureAsync(m_generation, text));
@@ -585,7 +592,10 @@ QCoro::Task<bool> PreviewMusicPlayer::askSoundServerAsync() {
 QCoro::Task<void> PreviewMusicPlayer::handleFailureAsync(quint64 generation, QString text) {
     QPointer<PreviewMusicPlayer> self(this);
     const QString entryId = m_loadedEntryId;
-    const double position = static_cast<double>(m_position.keptMs()) / 1000.0;
+    // Where it was heard, as the position read said until now.
+    const double position =
+        static_cast<double>(m_position.nowMs(m_position.keptMs(), m_scheduler.monotonicMs())) /
+        1000.0;
     const bool answers = co_await askSoundServerAsync();
     // Another clip was loaded meanwhile: this failure is past.
     if (!self || m_generation != generation) {
