@@ -138,6 +138,70 @@ double sharedSessionPositionNow(const CurrentPlayBloc &bloc, const CurrentPlayVi
     return position;
 }
 
+// The user's own repeat mode back on the player once the session is left,
+// and on the view, which showed the session's.
+QCoro::Task<void> sharedSessionGiveBackRepeat(AudioService *audio,
+                                              std::shared_ptr<const bool> alive,
+                                              CurrentPlayBloc *bloc, RepeatState user) {
+    try {
+        co_await audio->setRepeat(user);
+    } catch (const std::exception &error) {
+        if (*alive) {
+            sharedSessionPrint(*bloc, QStringLiteral("[SyncWs] Own repeat mode not restored: ") +
+                                          QString::fromUtf8(error.what()));
+        }
+        co_return;
+    }
+    if (*alive && !bloc->isClosing()) {
+        bloc->add(std::make_shared<NativeRepeatChangedCurrentPlayEvent>(user));
+    }
+}
+
+// A follower's player takes the session's repeat mode, so that at the
+// list's end it goes round to the first song as the host's does (its queue
+// is the whole list then) instead of stopping there and waiting for a new
+// queue. The user's own mode is kept for when the session is left.
+QCoro::Task<void> sharedSessionTakeRepeat(CurrentPlayBloc &bloc,
+                                          const CurrentPlayViewModel &target) {
+    CurrentPlayManager *manager = bloc.deps().manager;
+    AudioService *audio = bloc.deps().audio;
+    if (manager == nullptr || audio == nullptr || !sharedSessionHasLink(bloc) ||
+        manager->hostsSharedSession() || bloc.isRemoteControlMode() || !target.repeatState ||
+        !target.currentPlayModel || target.isStationPlayback() ||
+        manager->sessionRepeat() == target.repeatState) {
+        co_return;
+    }
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
+    try {
+        std::optional<RepeatState> user = manager->userRepeat();
+        if (!user) {
+            user = co_await audio->getRepeatMode();
+            if (!*alive) {
+                co_return;
+            }
+        }
+        co_await audio->setRepeat(*target.repeatState);
+        if (!*alive) {
+            co_return;
+        }
+        sharedSessionPrint(bloc, QStringLiteral("[SyncWs] The session's repeat mode on the "
+                                                "player: ") +
+                                     services::common::toString(*target.repeatState) +
+                                     QStringLiteral(" (own: ") + services::common::toString(*user) +
+                                     QLatin1Char(')'));
+        CurrentPlayBloc *owner = &bloc;
+        manager->noteSessionRepeat(
+            *user, *target.repeatState, [audio, alive, owner](RepeatState mode) {
+                return sharedSessionGiveBackRepeat(audio, alive, owner, mode);
+            });
+    } catch (const std::exception &error) {
+        if (*alive) {
+            sharedSessionPrint(bloc, QStringLiteral("[SyncWs] Session repeat mode not set: ") +
+                                         QString::fromUtf8(error.what()));
+        }
+    }
+}
+
 } // namespace
 
 bool nowPlayingMatchesSong(const std::optional<services::common::NowPlayingItem> &item,
@@ -272,10 +336,18 @@ QCoro::Task<void> SyncWsPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         co_return;
     }
     const bool remote = bloc.isRemoteControlMode();
-    CurrentPlayViewModel previous = state->data().value_or(CurrentPlayViewModel{});
     // The bloc may be closed and gone while the player answers.
     const std::shared_ptr<const bool> alive = bloc.aliveToken();
     AudioService *audio = bloc.deps().audio;
+    co_await sharedSessionTakeRepeat(bloc, model);
+    if (!*alive || !stillCurrent()) {
+        co_return;
+    }
+    state = emitter.state();
+    if (!state) {
+        co_return;
+    }
+    CurrentPlayViewModel previous = state->data().value_or(CurrentPlayViewModel{});
 
     // A share-link follower that plays here is compared with what its own
     // player plays, not only with its model: while this device only steered

@@ -260,6 +260,102 @@ TEST_F(ShareLinkFollowerTest, AFollowerWhosePlayerStartedMidListFollowsTheWrapNa
         << hostB.player.callLog().join(QLatin1Char(' ')).toStdString();
 }
 
+// B joins on the album's first song, so B's player holds the whole list.
+// A repeats the album: at the last song's end A's player goes round to the
+// first, and B's, holding the session's repeat mode, goes round with it on
+// its own, with no new queue (B's player stopped at the list's end before
+// and was given the album again). B's own mode (repeat one) is B's again
+// once B leaves.
+TEST_F(ShareLinkFollowerTest, AFollowerGoesRoundTheListWithTheHostAndKeepsItsOwnRepeatAfter) {
+    hostB.player.setRepeatMode(host::platform::RepeatMode::One);
+    const QString shortId = createOnA(SessionMode::Control);
+    ASSERT_FALSE(shortId.isEmpty());
+    playOnA();
+    // A's Repeat: off to the whole list.
+    a->currentPlay->add(std::make_shared<playback::RepeatCurrentPlayEvent>());
+    ASSERT_TRUE(runUntil(
+        [this, shortId]() {
+            const auto *session = fakes.sharedSessions().sessionOfLink(shortId);
+            return session && session->snapshot.value("repeatMode", std::string()) == "all";
+        },
+        5'000))
+        << logs().toStdString();
+    ASSERT_EQ(hostA.player.state().repeatMode, host::platform::RepeatMode::All);
+    joinOnB(shortId, ShareJoinMode::listen);
+    ASSERT_TRUE(bFollowsA()) << logs().toStdString();
+    ASSERT_EQ(entryOf(hostB.player), QStringLiteral("t0"));
+    EXPECT_TRUE(runUntil(
+        [this]() { return hostB.player.state().repeatMode == host::platform::RepeatMode::All; },
+        2'000))
+        << logs().toStdString();
+    for (const char *next : {"t1", "t2"}) {
+        a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+        ASSERT_TRUE(runUntil(
+            [this, next]() {
+                return entryOf(hostA.player) == QLatin1String(next) &&
+                       entryOf(hostB.player) == QLatin1String(next);
+            },
+            5'000))
+            << logs().toStdString();
+    }
+    a->run(2'000);
+    const int queues = int(hostB.player.callLog().count(QStringLiteral("setQueue")));
+    // Both near the last song's end (A's seek reaches B at once).
+    a->start(a->audio->seekToAsync(176.0));
+    ASSERT_TRUE(runUntil(
+        [this]() { return hostB.player.playbackTime() > 175.0 && positionGap() < 0.75; }, 2'000))
+        << logs().toStdString();
+    // B a little ahead, within what the follower leaves alone: B's song
+    // ends first.
+    hostB.player.setPlaybackTime(hostA.player.playbackTime() + 0.4);
+    // B's player goes on to the first song by itself as A's does: it
+    // neither stops at the list's end nor plays the last song again.
+    bool stopped = false;
+    bool playedTheLastAgain = false;
+    const auto watchB = [this, &stopped, &playedTheLastAgain]() {
+        stopped = stopped || hostB.player.state().status == PlaybackStatus::Stopped;
+        playedTheLastAgain = playedTheLastAgain || (entryOf(hostB.player) == QStringLiteral("t2") &&
+                                                    hostB.player.playbackTime() < 170.0);
+    };
+    ASSERT_TRUE(runUntil(
+        [this, &watchB]() {
+            watchB();
+            return entryOf(hostA.player) == QStringLiteral("t0");
+        },
+        6'000));
+    EXPECT_TRUE(runUntil(
+        [this, &watchB]() {
+            watchB();
+            return entryOf(hostB.player) == QStringLiteral("t0") &&
+                   hostB.player.state().status == PlaybackStatus::Playing;
+        },
+        1'000))
+        << logs().toStdString();
+    EXPECT_FALSE(stopped) << logs().toStdString();
+    EXPECT_FALSE(playedTheLastAgain) << logs().toStdString();
+    a->run(3'000);
+    EXPECT_EQ(entryOf(hostB.player), QStringLiteral("t0"));
+    EXPECT_LT(positionGap(), 0.75);
+    EXPECT_EQ(hostB.player.callLog().count(QStringLiteral("setQueue")), queues)
+        << hostB.player.callLog().join(QLatin1Char(' ')).toStdString();
+
+    auto left = std::make_shared<bool>(false);
+    b->bloc->add(std::make_shared<CloseShareSessionEvent>([left]() { *left = true; }, true));
+    ASSERT_TRUE(until([left]() { return *left; })) << b->blocLog.all().toStdString();
+    EXPECT_TRUE(runUntil(
+        [this]() { return hostB.player.state().repeatMode == host::platform::RepeatMode::One; },
+        2'000))
+        << logs().toStdString();
+    EXPECT_TRUE(runUntil(
+        [this]() {
+            const auto &data = b->currentPlay->state().data();
+            return data && data->repeatState == services::common::RepeatState::one;
+        },
+        2'000));
+    // A's player keeps the session's mode: it is A's own.
+    EXPECT_EQ(hostA.player.state().repeatMode, host::platform::RepeatMode::All);
+}
+
 TEST_F(ShareLinkFollowerTest, ARemoteControlsNextMovesTheHostToTheNextSong) {
     hostAndJoin(ShareJoinMode::remoteControl);
     ASSERT_EQ(b->bloc->state().controllerMode, ControllerMode::controlOnly);
