@@ -683,17 +683,21 @@ QCoro::Task<void> SyncWsPlayEvent::fastSongChangeAsync(CurrentPlayBloc &bloc,
     }
 }
 
-// The moves were counted in the session's list, the player's queue is the
-// list from the song this device joined on (a play starts the queue at its
-// first id): a move across that queue's end, such as the repeat's wrap to
-// the first song, leaves the player on another song than the session's, and
-// every later snapshot would count the same wrong move again. The session's
-// song is then loaded directly, once, and the queue starts there.
+// Where a native move left the player. It may be on another song than the
+// session's: its clip ended while it was moved, and it had gone on by itself
+// before the move went one further; or the moves were counted in the
+// session's list while the player's queue is the list from the song this
+// device joined on (a play starts the queue at its first id), and a move
+// across that queue's end left it elsewhere. Every later snapshot would
+// count from the wrong song. Said once, with where it landed, and mended: a
+// jump from there when the session's song is a few places away in the list,
+// and only when that does not reach it either, the session's song loaded
+// directly, once, with the queue starting there.
 QCoro::Task<void> SyncWsPlayEvent::checkNativeLandingAsync(CurrentPlayBloc &bloc,
                                                            CurrentPlayViewModel target) {
     AudioService *audio = bloc.deps().audio;
     const apple::SongPtr wanted = sharedSessionCurrentSong(target);
-    if (audio == nullptr || !wanted) {
+    if (audio == nullptr || !wanted || !target.currentPlayModel) {
         co_return;
     }
     const std::shared_ptr<const bool> alive = bloc.aliveToken();
@@ -706,11 +710,58 @@ QCoro::Task<void> SyncWsPlayEvent::checkNativeLandingAsync(CurrentPlayBloc &bloc
         nowPlayingMatchesSong(landed, wanted)) {
         co_return;
     }
-    sharedSessionPrint(bloc, QStringLiteral("[SyncWs] Native move landed on ") +
-                                 landed->id->trimmed() + QStringLiteral(", not on the session's ") +
-                                 sharedSessionKeyText(wanted->catalogueKey()) +
-                                 QStringLiteral(" (the player's queue is not in the list's "
-                                                "order): loading it directly"));
+    const QString landedId = landed->id->trimmed();
+    const CurrentPlayModel &list = *target.currentPlayModel;
+    const int landedAt = list.indexByCatalogId().value(landedId, -1);
+    const int wantedAt = list.current().value_or(-1);
+    const int jump = wantedAt - landedAt;
+    const QString where = QStringLiteral("[SyncWs] Native move landed on ") + landedId +
+                          QStringLiteral(", not on the session's ") +
+                          sharedSessionKeyText(wanted->catalogueKey());
+    if (landedAt < 0 || wantedAt < 0 || jump == 0 || std::abs(jump) > kSharedSessionFastMoves) {
+        sharedSessionPrint(bloc, where + QStringLiteral(" (the player's queue is not in the list's "
+                                                        "order): loading it directly"));
+        add(bloc, sharedSessionReload(bloc, target));
+        co_return;
+    }
+    sharedSessionPrint(bloc, where +
+                                 QStringLiteral(" (the player went on by itself meanwhile, or "
+                                                "its queue is not in the list's order): "
+                                                "jumping ") +
+                                 QString::number(jump) + QStringLiteral(" from there"));
+    bool reached = false;
+    try {
+        if (jump == 1) {
+            co_await audio->forwardAsync();
+        } else if (jump == -1) {
+            co_await audio->previousAsync();
+        } else {
+            co_await audio->goToAsync(jump);
+        }
+        if (target.playerStateType == PlayerStateType::play) {
+            co_await audio->resumeAsync();
+        }
+        if (!*alive || !stillCurrent()) {
+            co_return;
+        }
+        const std::optional<services::common::NowPlayingItem> after =
+            co_await audio->nowPlayingAsync();
+        if (!*alive || !stillCurrent()) {
+            co_return;
+        }
+        reached = nowPlayingMatchesSong(after, wanted);
+    } catch (const std::exception &error) {
+        if (!*alive) {
+            co_return;
+        }
+        sharedSessionPrint(bloc, QStringLiteral("[SyncWs] The jump failed: ") +
+                                     QString::fromUtf8(error.what()));
+    }
+    if (reached) {
+        co_return;
+    }
+    sharedSessionPrint(bloc, QStringLiteral("[SyncWs] The jump did not reach the session's song: "
+                                            "loading it directly"));
     add(bloc, sharedSessionReload(bloc, target));
 }
 

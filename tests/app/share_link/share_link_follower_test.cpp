@@ -356,6 +356,48 @@ TEST_F(ShareLinkFollowerTest, AFollowerGoesRoundTheListWithTheHostAndKeepsItsOwn
     EXPECT_EQ(hostA.player.state().repeatMode, host::platform::RepeatMode::All);
 }
 
+// A's Next reaches B three seconds before B's song ends, and B's player
+// takes four to carry out the Next: its song ends meanwhile and it goes on
+// to A's new song by itself, and the Next then takes it one further. B sees
+// where its player landed and goes back one, to A's song, instead of
+// loading the album again from A's song.
+TEST_F(ShareLinkFollowerTest, AFollowerWhosePlayerLandedOneTooFarGoesBackToTheSessionsSong) {
+    hostAndJoin(ShareJoinMode::listen);
+    ASSERT_TRUE(bFollowsA()) << logs().toStdString();
+    ASSERT_TRUE(runUntil([this]() { return positionGap() < 0.75; }, 12'000));
+    a->start(a->audio->seekToAsync(176.5));
+    ASSERT_TRUE(runUntil(
+        [this]() { return hostB.player.playbackTime() > 176.0 && positionGap() < 0.75; }, 2'000))
+        << logs().toStdString();
+    const qsizetype callsBefore = hostB.player.callLog().size();
+    hostB.player.delayNext(host::platform::SimulatedMusicPlayer::Operation::SkipToNext, 4'000);
+
+    a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+    ASSERT_TRUE(
+        runUntil([this]() { return entryOf(hostA.player) == QStringLiteral("t1"); }, 2'000));
+    EXPECT_TRUE(runUntil(
+        [this, callsBefore]() {
+            return entryOf(hostB.player) == QStringLiteral("t1") &&
+                   hostB.player.state().status == PlaybackStatus::Playing &&
+                   hostB.player.callLog()
+                       .mid(callsBefore)
+                       .contains(QStringLiteral("skipToNextEntry")) &&
+                   positionGap() < 0.75;
+        },
+        8'000))
+        << entryOf(hostB.player).value_or(QStringLiteral("none")).toStdString() << " at "
+        << hostB.player.playbackTime() << " vs " << hostA.player.playbackTime() << "\n"
+        << logs().toStdString();
+    a->run(3'000);
+    EXPECT_EQ(entryOf(hostB.player), QStringLiteral("t1"));
+    // The Next that went one too far, then one back; no new queue.
+    const QStringList calls = hostB.player.callLog().mid(callsBefore);
+    EXPECT_EQ(calls.count(QStringLiteral("skipToNextEntry")), 1) << calls.join(u' ').toStdString();
+    EXPECT_EQ(calls.count(QStringLiteral("skipToPreviousEntry")), 1)
+        << calls.join(u' ').toStdString();
+    EXPECT_EQ(calls.count(QStringLiteral("setQueue")), 0) << calls.join(u' ').toStdString();
+}
+
 TEST_F(ShareLinkFollowerTest, ARemoteControlsNextMovesTheHostToTheNextSong) {
     hostAndJoin(ShareJoinMode::remoteControl);
     ASSERT_EQ(b->bloc->state().controllerMode, ControllerMode::controlOnly);
