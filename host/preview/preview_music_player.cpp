@@ -85,7 +85,7 @@ void PreviewMusicPlayer::ensureOutput() {
     connect(m_media.get(), &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
         // Heard to play on: whoever read the position while the clip stood
         // (a load, a seek) reads it again, now that it runs.
-        if (m_loaded && m_position.reported(ms, m_scheduler.monotonicMs()) && !catchUp()) {
+        if (m_loaded && m_position.reported(ms, m_scheduler.monotonicMs())) {
             emit stateChanged();
         }
     });
@@ -162,8 +162,6 @@ void PreviewMusicPlayer::setPlaybackTime(double seconds) {
         return;
     }
     const auto ms = static_cast<qint64>(std::llround(position * 1000.0));
-    // Asked for a place: no catching up with an earlier one.
-    m_catchUpSinceMs.reset();
     if (currentClipLoaded() && !m_pendingSeekMs) {
         m_media->setPosition(ms);
         m_position.moved(ms);
@@ -198,7 +196,6 @@ qint64 PreviewMusicPlayer::heldSeekMs() const {
 void PreviewMusicPlayer::clearHeldSeek() {
     m_pendingSeekMs.reset();
     m_pendingSeekSinceMs.reset();
-    m_catchUpSinceMs.reset();
 }
 
 void PreviewMusicPlayer::setRepeatMode(std::optional<platform::RepeatMode> mode) {
@@ -276,7 +273,6 @@ void PreviewMusicPlayer::pause() {
         m_media->pause();
         m_position.stood(m_media->position());
     }
-    m_catchUpSinceMs.reset();
     if (m_pendingSeekMs) {
         // A held position stops where the pause found it.
         m_pendingSeekMs = heldSeekMs();
@@ -491,36 +487,11 @@ void PreviewMusicPlayer::stopAtEnd() {
 
 void PreviewMusicPlayer::applyPendingSeek() {
     if (m_pendingSeekMs && currentClipLoaded()) {
-        const bool running = m_pendingSeekSinceMs.has_value();
         const qint64 ms = heldSeekMs();
         m_media->setPosition(ms);
         m_position.moved(ms);
         clearHeldSeek();
-        m_catchUpSinceMs.reset();
-        if (running) {
-            m_catchUpSinceMs = m_scheduler.monotonicMs();
-            m_catchUpFromMs = ms;
-        }
     }
-}
-
-bool PreviewMusicPlayer::catchUp() {
-    if (!m_catchUpSinceMs) {
-        return false;
-    }
-    const qint64 since = *m_catchUpSinceMs;
-    m_catchUpSinceMs.reset();
-    if (!currentClipLoaded() || m_status != PlaybackStatus::Playing) {
-        return false;
-    }
-    const std::optional<qint64> target = PreviewCatchUp::targetMs(
-        m_catchUpFromMs, since, m_scheduler.monotonicMs(), m_media->position());
-    if (!target) {
-        return false;
-    }
-    m_media->setPosition(*target);
-    m_position.moved(*target);
-    return true;
 }
 
 void PreviewMusicPlayer::onMediaStatus(int status) {

@@ -108,9 +108,6 @@ private:
     void requireEntries() const;
     [[nodiscard]] bool currentClipLoaded() const;
     void applyPendingSeek();
-    // Once heard after a held position that ran on through the load: put
-    // where the song will be (PreviewCatchUp). True when it seeks.
-    bool catchUp();
     void holdSeek(qint64 ms);
     void clearHeldSeek();
     // The held position as of now.
@@ -148,10 +145,6 @@ private:
     // while playing lands where the song is by then, not where it was.
     std::optional<qint64> m_pendingSeekMs;
     std::optional<qint64> m_pendingSeekSinceMs;
-    // A held position that ran on, put into the output at m_catchUpFromMs
-    // at m_catchUpSinceMs (monotonic), until the clip is heard from there.
-    std::optional<qint64> m_catchUpSinceMs;
-    qint64 m_catchUpFromMs = 0;
     // Clip durations in seconds, by address, as they became known.
     QHash<QString, double> m_durations;
     // Unplayable entries skipped one after another: a queue of nothing but

@@ -105,27 +105,4 @@ private:
     std::optional<qint64> m_startedAtMs;
 };
 
-// A position put in while the song went on (a seek held through the clip's
-// load) stands until the clip is heard from there: measured here 133 to 139
-// ms each time, and as long for a seek a second later. The clip then plays
-// that far behind the song for the rest of it. Where to put it once, when it
-// is heard, so that it is where the song is once that seek has stood as long
-// again: none when it hardly stood (within kCatchUpMinMs) or when it stood
-// so long (kCatchUpMaxMs) that the output is not merely starting.
-struct PreviewCatchUp {
-    static constexpr qint64 kCatchUpMinMs = 40;
-    static constexpr qint64 kCatchUpMaxMs = 1'000;
-
-    // Put in at `fromMs` at `sinceMs` (monotonic); at `atMs` the output is
-    // heard at `heardMs`.
-    [[nodiscard]] static std::optional<qint64> targetMs(qint64 fromMs, qint64 sinceMs, qint64 atMs,
-                                                        qint64 heardMs) {
-        const qint64 behind = fromMs + (atMs - sinceMs) - heardMs;
-        if (behind < kCatchUpMinMs || behind > kCatchUpMaxMs) {
-            return std::nullopt;
-        }
-        return heardMs + 2 * behind;
-    }
-};
-
 } // namespace lirva::host::preview

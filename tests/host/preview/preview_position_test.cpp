@@ -171,33 +171,5 @@ TEST(PreviewPositionHeard, OnceWhenTheClipPlaysOnFromWhereItStood) {
     EXPECT_TRUE(position.reported(20'003, 4'240));
 }
 
-struct CatchUpCase {
-    const char *name;
-    // Put in at `fromMs` at `sinceMs`; heard at `heardMs` at `atMs`.
-    qint64 fromMs;
-    qint64 sinceMs;
-    qint64 atMs;
-    qint64 heardMs;
-    std::optional<qint64> targetMs;
-};
-
-class PreviewCatchUpTest : public ::testing::TestWithParam<CatchUpCase> {};
-
-// Held at 6,559 ms through the load and put in at 10,000 ms on the clock:
-// heard 150 ms later at 6,575 ms, it stood 134 ms, and is put 268 ms ahead
-// of where it is, so that it is where the song is once it has stood again.
-TEST_P(PreviewCatchUpTest, PutsTheClipWhereTheSongWillBe) {
-    const CatchUpCase &c = GetParam();
-    EXPECT_EQ(PreviewCatchUp::targetMs(c.fromMs, c.sinceMs, c.atMs, c.heardMs), c.targetMs);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PreviewCatchUpTest,
-    ::testing::Values(CatchUpCase{"stoodAsMeasured", 6'559, 10'000, 10'150, 6'575, 6'843},
-                      CatchUpCase{"hardlyStood", 6'559, 10'000, 10'050, 6'575, std::nullopt},
-                      CatchUpCase{"stoodTooLong", 6'559, 10'000, 11'600, 6'575, std::nullopt},
-                      CatchUpCase{"heardAhead", 6'559, 10'000, 10'010, 6'600, std::nullopt}),
-    [](const ::testing::TestParamInfo<CatchUpCase> &info) { return std::string(info.param.name); });
-
 } // namespace
 } // namespace lirva::host::preview
