@@ -82,11 +82,14 @@ void PreviewMusicPlayer::ensureOutput() {
             [this](QMediaPlayer::MediaStatus status) { onMediaStatus(static_cast<int>(status)); });
     connect(m_media.get(), &QMediaPlayer::durationChanged, this,
             [this](qint64 ms) { onDuration(ms); });
+    // The moment a clip is heard is not told: a follower's clip, put where
+    // the song is once it has loaded, stands about as long before it is
+    // heard as the host's took to sound after its last change was told, and
+    // the two cancel (telling it made the host exact and left the follower
+    // that far behind on its first song in five journey runs of five).
     connect(m_media.get(), &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
-        // Heard to play on: whoever read the position while the clip stood
-        // (a load, a seek) reads it again, now that it runs.
-        if (m_loaded && m_position.reported(ms, m_scheduler.monotonicMs())) {
-            emit stateChanged();
+        if (m_loaded) {
+            (void)m_position.reported(ms, m_scheduler.monotonicMs());
         }
     });
     connect(m_media.get(), &QMediaPlayer::errorOccurred, this,

@@ -317,31 +317,6 @@ TEST_F(PreviewPlayerTest, ThePositionFollowsTheAudioAndASeekLandsWhereAsked) {
     EXPECT_GE(*std::min_element(readings.cbegin(), readings.cend()), 2.0);
 }
 
-// Whoever reads the position when told of a change (the player's events,
-// and a shared session's anchor taken from them) is told again once the clip
-// is heard to play on: told only at the start and when its length became
-// known, both while the clip still stood at 0, they would place the song by
-// however long the output took to sound, for the rest of it.
-TEST_F(PreviewPlayerTest, TellsOfTheClipOnceItIsHeardToPlayOn) {
-    clips.setClipMs(30'000);
-    player.setQueue({playable(QStringLiteral("1"))});
-    QList<double> told;
-    QObject::connect(&player, &platform::MusicPlayer::stateChanged,
-                     [this, &told]() { told.append(player.playbackTime()); });
-    play();
-    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 1.0; }));
-    ASSERT_TRUE(player.currentEntry()->durationSeconds().has_value());
-    EXPECT_TRUE(std::any_of(told.cbegin(), told.cend(),
-                            [](double position) { return position > 0.0 && position < 1.0; }))
-        << told.size() << " change(s), first at " << told.value(0, -1.0);
-    player.setPlaybackTime(10.0);
-    told.clear();
-    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 10.5; }));
-    EXPECT_TRUE(std::any_of(told.cbegin(), told.cend(),
-                            [](double position) { return position > 10.0 && position < 10.5; }))
-        << told.size() << " change(s) after the seek";
-}
-
 struct HeldSeekCase {
     const char *name;
     // Paused this long after the seek was asked (0: never), and for how long.
