@@ -1,5 +1,7 @@
 #include "app/playback/current_play_manager.h"
 
+#include "utils/spawn.h"
+
 #include <QtCore/QDebug>
 
 #include <algorithm>
@@ -34,13 +36,13 @@ void CurrentPlayManager::noteSessionRepeat(RepeatState user, RepeatState session
 
 QCoro::Task<void> CurrentPlayManager::detachSharedSession() {
     // The user's own repeat mode goes back on the player the session set
-    // its own on.
+    // its own on; a player that does not answer holds no leave back.
     const std::optional<RepeatState> user = std::exchange(userRepeat_, std::nullopt);
     const std::function<QCoro::Task<void>(RepeatState)> giveBack =
         std::exchange(giveBackRepeat_, nullptr);
     sessionRepeat_.reset();
     if (user && giveBack) {
-        co_await giveBack(*user);
+        utils::spawn(giveBack(*user));
     }
     link_.reset();
     connectionId_.reset();
