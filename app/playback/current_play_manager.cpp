@@ -1,9 +1,12 @@
 #include "app/playback/current_play_manager.h"
 
+#include "utils/spawn.h"
+
 #include <QtCore/QDebug>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace lirva::app::playback {
 
@@ -24,7 +27,23 @@ void CurrentPlayManager::attachSharedSession(std::optional<QString> connectionId
     setConnectionStatus(ShareConnectionStatus::connected);
 }
 
+void CurrentPlayManager::noteSessionRepeat(RepeatState user, RepeatState session,
+                                           std::function<QCoro::Task<void>(RepeatState)> giveBack) {
+    userRepeat_ = user;
+    sessionRepeat_ = session;
+    giveBackRepeat_ = std::move(giveBack);
+}
+
 QCoro::Task<void> CurrentPlayManager::detachSharedSession() {
+    // The user's own repeat mode goes back on the player the session set
+    // its own on; a player that does not answer holds no leave back.
+    const std::optional<RepeatState> user = std::exchange(userRepeat_, std::nullopt);
+    const std::function<QCoro::Task<void>(RepeatState)> giveBack =
+        std::exchange(giveBackRepeat_, nullptr);
+    sessionRepeat_.reset();
+    if (user && giveBack) {
+        utils::spawn(giveBack(*user));
+    }
     link_.reset();
     connectionId_.reset();
     lastHostState.reset();

@@ -75,6 +75,15 @@ public:
     // Two samples over the threshold in a row, or one over 2 s.
     [[nodiscard]] bool shouldCorrectSharedDrift(double difference);
 
+    // The session's repeat mode is on this device's player while it
+    // follows (so that the player goes round the list at its end as the
+    // host's does): the mode it put there, and the user's own, which
+    // `giveBack` returns to the player when the session is left.
+    [[nodiscard]] const std::optional<RepeatState> &sessionRepeat() const { return sessionRepeat_; }
+    [[nodiscard]] const std::optional<RepeatState> &userRepeat() const { return userRepeat_; }
+    void noteSessionRepeat(RepeatState user, RepeatState session,
+                           std::function<QCoro::Task<void>(RepeatState)> giveBack);
+
     // No current-play bloc commands the system player in this mode.
     [[nodiscard]] bool isRemoteControlMode() const;
     [[nodiscard]] bool isListeningController() const;
@@ -102,6 +111,9 @@ private:
     double driftThreshold_ = kMinDriftThreshold;
     bool driftPending_ = false;
     bool hostsSharedSession_ = false;
+    std::optional<RepeatState> sessionRepeat_;
+    std::optional<RepeatState> userRepeat_;
+    std::function<QCoro::Task<void>(RepeatState)> giveBackRepeat_;
 };
 
 } // namespace lirva::app::playback

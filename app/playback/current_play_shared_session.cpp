@@ -138,6 +138,70 @@ double sharedSessionPositionNow(const CurrentPlayBloc &bloc, const CurrentPlayVi
     return position;
 }
 
+// The user's own repeat mode back on the player once the session is left,
+// and on the view, which showed the session's.
+QCoro::Task<void> sharedSessionGiveBackRepeat(AudioService *audio,
+                                              std::shared_ptr<const bool> alive,
+                                              CurrentPlayBloc *bloc, RepeatState user) {
+    try {
+        co_await audio->setRepeat(user);
+    } catch (const std::exception &error) {
+        if (*alive) {
+            sharedSessionPrint(*bloc, QStringLiteral("[SyncWs] Own repeat mode not restored: ") +
+                                          QString::fromUtf8(error.what()));
+        }
+        co_return;
+    }
+    if (*alive && !bloc->isClosing()) {
+        bloc->add(std::make_shared<NativeRepeatChangedCurrentPlayEvent>(user));
+    }
+}
+
+// A follower's player takes the session's repeat mode, so that at the
+// list's end it goes round to the first song as the host's does (its queue
+// is the whole list then) instead of stopping there and waiting for a new
+// queue. The user's own mode is kept for when the session is left.
+QCoro::Task<void> sharedSessionTakeRepeat(CurrentPlayBloc &bloc,
+                                          const CurrentPlayViewModel &target) {
+    CurrentPlayManager *manager = bloc.deps().manager;
+    AudioService *audio = bloc.deps().audio;
+    if (manager == nullptr || audio == nullptr || !sharedSessionHasLink(bloc) ||
+        manager->hostsSharedSession() || bloc.isRemoteControlMode() || !target.repeatState ||
+        !target.currentPlayModel || target.isStationPlayback() ||
+        manager->sessionRepeat() == target.repeatState) {
+        co_return;
+    }
+    const std::shared_ptr<const bool> alive = bloc.aliveToken();
+    try {
+        std::optional<RepeatState> user = manager->userRepeat();
+        if (!user) {
+            user = co_await audio->getRepeatMode();
+            if (!*alive) {
+                co_return;
+            }
+        }
+        co_await audio->setRepeat(*target.repeatState);
+        if (!*alive) {
+            co_return;
+        }
+        sharedSessionPrint(bloc, QStringLiteral("[SyncWs] The session's repeat mode on the "
+                                                "player: ") +
+                                     services::common::toString(*target.repeatState) +
+                                     QStringLiteral(" (own: ") + services::common::toString(*user) +
+                                     QLatin1Char(')'));
+        CurrentPlayBloc *owner = &bloc;
+        manager->noteSessionRepeat(
+            *user, *target.repeatState, [audio, alive, owner](RepeatState mode) {
+                return sharedSessionGiveBackRepeat(audio, alive, owner, mode);
+            });
+    } catch (const std::exception &error) {
+        if (*alive) {
+            sharedSessionPrint(bloc, QStringLiteral("[SyncWs] Session repeat mode not set: ") +
+                                         QString::fromUtf8(error.what()));
+        }
+    }
+}
+
 } // namespace
 
 bool nowPlayingMatchesSong(const std::optional<services::common::NowPlayingItem> &item,
@@ -272,10 +336,18 @@ QCoro::Task<void> SyncWsPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         co_return;
     }
     const bool remote = bloc.isRemoteControlMode();
-    CurrentPlayViewModel previous = state->data().value_or(CurrentPlayViewModel{});
     // The bloc may be closed and gone while the player answers.
     const std::shared_ptr<const bool> alive = bloc.aliveToken();
     AudioService *audio = bloc.deps().audio;
+    co_await sharedSessionTakeRepeat(bloc, model);
+    if (!*alive || !stillCurrent()) {
+        co_return;
+    }
+    state = emitter.state();
+    if (!state) {
+        co_return;
+    }
+    CurrentPlayViewModel previous = state->data().value_or(CurrentPlayViewModel{});
 
     // A share-link follower that plays here is compared with what its own
     // player plays, not only with its model: while this device only steered
@@ -611,17 +683,21 @@ QCoro::Task<void> SyncWsPlayEvent::fastSongChangeAsync(CurrentPlayBloc &bloc,
     }
 }
 
-// The moves were counted in the session's list, the player's queue is the
-// list from the song this device joined on (a play starts the queue at its
-// first id): a move across that queue's end, such as the repeat's wrap to
-// the first song, leaves the player on another song than the session's, and
-// every later snapshot would count the same wrong move again. The session's
-// song is then loaded directly, once, and the queue starts there.
+// Where a native move left the player. It may be on another song than the
+// session's: its clip ended while it was moved, and it had gone on by itself
+// before the move went one further; or the moves were counted in the
+// session's list while the player's queue is the list from the song this
+// device joined on (a play starts the queue at its first id), and a move
+// across that queue's end left it elsewhere. Every later snapshot would
+// count from the wrong song. Said once, with where it landed, and mended: a
+// jump from there when the session's song is a few places away in the list,
+// and only when that does not reach it either, the session's song loaded
+// directly, once, with the queue starting there.
 QCoro::Task<void> SyncWsPlayEvent::checkNativeLandingAsync(CurrentPlayBloc &bloc,
                                                            CurrentPlayViewModel target) {
     AudioService *audio = bloc.deps().audio;
     const apple::SongPtr wanted = sharedSessionCurrentSong(target);
-    if (audio == nullptr || !wanted) {
+    if (audio == nullptr || !wanted || !target.currentPlayModel) {
         co_return;
     }
     const std::shared_ptr<const bool> alive = bloc.aliveToken();
@@ -634,11 +710,58 @@ QCoro::Task<void> SyncWsPlayEvent::checkNativeLandingAsync(CurrentPlayBloc &bloc
         nowPlayingMatchesSong(landed, wanted)) {
         co_return;
     }
-    sharedSessionPrint(bloc, QStringLiteral("[SyncWs] Native move landed on ") +
-                                 landed->id->trimmed() + QStringLiteral(", not on the session's ") +
-                                 sharedSessionKeyText(wanted->catalogueKey()) +
-                                 QStringLiteral(" (the player's queue is not in the list's "
-                                                "order): loading it directly"));
+    const QString landedId = landed->id->trimmed();
+    const CurrentPlayModel &list = *target.currentPlayModel;
+    const int landedAt = list.indexByCatalogId().value(landedId, -1);
+    const int wantedAt = list.current().value_or(-1);
+    const int jump = wantedAt - landedAt;
+    const QString where = QStringLiteral("[SyncWs] Native move landed on ") + landedId +
+                          QStringLiteral(", not on the session's ") +
+                          sharedSessionKeyText(wanted->catalogueKey());
+    if (landedAt < 0 || wantedAt < 0 || jump == 0 || std::abs(jump) > kSharedSessionFastMoves) {
+        sharedSessionPrint(bloc, where + QStringLiteral(" (the player's queue is not in the list's "
+                                                        "order): loading it directly"));
+        add(bloc, sharedSessionReload(bloc, target));
+        co_return;
+    }
+    sharedSessionPrint(bloc, where +
+                                 QStringLiteral(" (the player went on by itself meanwhile, or "
+                                                "its queue is not in the list's order): "
+                                                "jumping ") +
+                                 QString::number(jump) + QStringLiteral(" from there"));
+    bool reached = false;
+    try {
+        if (jump == 1) {
+            co_await audio->forwardAsync();
+        } else if (jump == -1) {
+            co_await audio->previousAsync();
+        } else {
+            co_await audio->goToAsync(jump);
+        }
+        if (target.playerStateType == PlayerStateType::play) {
+            co_await audio->resumeAsync();
+        }
+        if (!*alive || !stillCurrent()) {
+            co_return;
+        }
+        const std::optional<services::common::NowPlayingItem> after =
+            co_await audio->nowPlayingAsync();
+        if (!*alive || !stillCurrent()) {
+            co_return;
+        }
+        reached = nowPlayingMatchesSong(after, wanted);
+    } catch (const std::exception &error) {
+        if (!*alive) {
+            co_return;
+        }
+        sharedSessionPrint(bloc, QStringLiteral("[SyncWs] The jump failed: ") +
+                                     QString::fromUtf8(error.what()));
+    }
+    if (reached) {
+        co_return;
+    }
+    sharedSessionPrint(bloc, QStringLiteral("[SyncWs] The jump did not reach the session's song: "
+                                            "loading it directly"));
     add(bloc, sharedSessionReload(bloc, target));
 }
 

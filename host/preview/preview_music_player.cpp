@@ -82,9 +82,14 @@ void PreviewMusicPlayer::ensureOutput() {
             [this](QMediaPlayer::MediaStatus status) { onMediaStatus(static_cast<int>(status)); });
     connect(m_media.get(), &QMediaPlayer::durationChanged, this,
             [this](qint64 ms) { onDuration(ms); });
+    // The moment a clip is heard is not told: a follower's clip, put where
+    // the song is once it has loaded, stands about as long before it is
+    // heard as the host's took to sound after its last change was told, and
+    // the two cancel (telling it made the host exact and left the follower
+    // that far behind on its first song in five journey runs of five).
     connect(m_media.get(), &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
         if (m_loaded) {
-            m_position.reported(ms);
+            (void)m_position.reported(ms, m_scheduler.monotonicMs());
         }
     });
     connect(m_media.get(), &QMediaPlayer::errorOccurred, this,
@@ -135,7 +140,9 @@ double PreviewMusicPlayer::playbackTime() const {
     } else if (m_pendingSeekMs) {
         position = static_cast<double>(heldSeekMs()) / 1000.0;
     } else if (currentClipLoaded()) {
-        position = static_cast<double>(m_media->position()) / 1000.0;
+        position =
+            static_cast<double>(m_position.nowMs(m_media->position(), m_scheduler.monotonicMs())) /
+            1000.0;
     }
     if (entry) {
         if (const auto duration = entry->durationSeconds()) {
@@ -267,6 +274,7 @@ void PreviewMusicPlayer::pause() {
         m_outage->resume = false;
     } else if (m_media) {
         m_media->pause();
+        m_position.stood(m_media->position());
     }
     if (m_pendingSeekMs) {
         // A held position stops where the pause found it.
@@ -282,6 +290,7 @@ void PreviewMusicPlayer::stop() {
     clearHeldSeek();
     if (m_media) {
         m_media->stop();
+        m_position.moved(0);
     }
     setStatus(PlaybackStatus::Stopped);
 }
@@ -474,6 +483,7 @@ void PreviewMusicPlayer::stopAtEnd() {
     clearHeldSeek();
     if (m_media) {
         m_media->stop();
+        m_position.moved(0);
     }
     setStatus(PlaybackStatus::Stopped);
 }
@@ -566,7 +576,7 @@ void PreviewMusicPlayer::onError(const QString &text) {
     // Where it says it is at its error counts too (held aside like any
     // step back, should that be a reset one).
     if (m_loaded && m_media) {
-        m_position.reported(m_media->position());
+        (void)m_position.reported(m_media->position(), m_scheduler.monotonicMs());
     }
     m_loaded = false;
     utils::spawn(handleFailureAsync(m_generation, text));
@@ -585,7 +595,10 @@ QCoro::Task<bool> PreviewMusicPlayer::askSoundServerAsync() {
 QCoro::Task<void> PreviewMusicPlayer::handleFailureAsync(quint64 generation, QString text) {
     QPointer<PreviewMusicPlayer> self(this);
     const QString entryId = m_loadedEntryId;
-    const double position = static_cast<double>(m_position.keptMs()) / 1000.0;
+    // Where it was heard, as the position read said until now.
+    const double position =
+        static_cast<double>(m_position.nowMs(m_position.keptMs(), m_scheduler.monotonicMs())) /
+        1000.0;
     const bool answers = co_await askSoundServerAsync();
     // Another clip was loaded meanwhile: this failure is past.
     if (!self || m_generation != generation) {

@@ -137,7 +137,8 @@ private:
     quint64 m_failedGeneration = 0;
     bool m_loaded = false;
     bool m_settingSource = false;
-    // The loaded clip's position as last heard: where an outage leaves it.
+    // The loaded clip's position: as last heard (where an outage leaves
+    // it), and where it runs on while the output's reports lag it.
     PreviewPosition m_position;
     // Where the current entry starts once its clip has loaded, and since
     // when (monotonic) that position runs on as the song would: a seek held

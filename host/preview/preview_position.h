@@ -6,35 +6,103 @@
 
 namespace lirva::host::preview {
 
-// Where the loaded clip was last heard, from the output's position reports
-// and the player's own moves (a load, a seek, a start again). A report that
-// steps back without the player asking is held aside until playback goes on
-// from it: as the sound server goes away, GStreamer reports a reset position
-// just before its error, and the outage must resume where the song was, not
-// near its start.
+// Where the loaded clip is, from the output's position reports and the
+// player's own moves (a load, a seek, a start again, a pause).
+//
+// Two things are kept. Where the clip was last heard (`keptMs`): a report
+// that steps back without the player asking is held aside until playback
+// goes on from it, because as the sound server goes away GStreamer reports a
+// reset position just before its error, and the outage must resume where the
+// song was, not near its start.
+//
+// And where it is now (`nowMs`): once a clip is heard to play on from where
+// it was moved, its position runs with the clock for the first seconds. For
+// about a second after a process's first clip starts, GStreamer's reports
+// stand still for a third of a second and then catch up in bursts (measured:
+// up to 390 ms behind, and the reports came back to the line the sound had
+// run on evenly from the first report that moved, as the sound server's
+// timing of a new stream is late to come); a position read then, and a
+// shared session's anchor taken from it, would be that far off for the rest
+// of the song. Within kStartSettleMs of that first move a report behind the
+// clock is taken for a late one; after it the reports are the position
+// again, ahead or behind.
 class PreviewPosition {
 public:
-    // The player moved the output itself.
+    static constexpr qint64 kStartSettleMs = 3'000;
+
+    // The player moved the output itself: the clip stands there until it is
+    // heard to play on.
     void moved(qint64 ms) {
         m_keptMs = ms;
         m_stepBackMs.reset();
+        stood(ms);
     }
 
-    // The output reports where it is.
-    void reported(qint64 ms) {
-        if (ms >= m_keptMs || (m_stepBackMs && ms > *m_stepBackMs)) {
-            moved(ms);
-            return;
+    // The output stopped playing (paused) where it says it is: it stands
+    // there, and the clock waits for it to play on again.
+    void stood(qint64 ms) {
+        m_standsAtMs = ms;
+        m_heardMs.reset();
+        m_heardAtMs.reset();
+        m_startedAtMs.reset();
+    }
+
+    // The output reports where it is, at `atMs` on the monotonic clock.
+    // True for the first report that shows the clip playing on from where
+    // it stood: the moment it is heard.
+    bool reported(qint64 ms, qint64 atMs) {
+        if (ms < m_keptMs && !(m_stepBackMs && ms > *m_stepBackMs)) {
+            // Held aside, and no move of the clock either.
+            m_stepBackMs = ms;
+            return false;
         }
-        m_stepBackMs = ms;
+        m_keptMs = ms;
+        m_stepBackMs.reset();
+        if (!m_heardMs) {
+            if (ms <= m_standsAtMs) {
+                return false;
+            }
+            m_heardMs = ms;
+            m_heardAtMs = atMs;
+            m_startedAtMs = atMs;
+            return true;
+        }
+        if (ms >= runningMs(atMs) || !starting(atMs)) {
+            m_heardMs = ms;
+            m_heardAtMs = atMs;
+        }
+        return false;
     }
 
     [[nodiscard]] qint64 keptMs() const { return m_keptMs; }
 
+    // Where the clip is at `atMs`, given what the output says now
+    // (`reportMs`): the running clock while the output only lags it.
+    [[nodiscard]] qint64 nowMs(qint64 reportMs, qint64 atMs) const {
+        if (!m_heardMs || !starting(atMs)) {
+            return reportMs;
+        }
+        return qMax(reportMs, runningMs(atMs));
+    }
+
 private:
+    [[nodiscard]] qint64 runningMs(qint64 atMs) const {
+        return *m_heardMs + qMax<qint64>(0, atMs - *m_heardAtMs);
+    }
+    [[nodiscard]] bool starting(qint64 atMs) const {
+        return m_startedAtMs && atMs - *m_startedAtMs <= kStartSettleMs;
+    }
+
     qint64 m_keptMs = 0;
     // A step back not yet followed by playback from there.
     std::optional<qint64> m_stepBackMs;
+    // Where the clip stands until it is heard to play on.
+    qint64 m_standsAtMs = 0;
+    // The clock: a position heard and when (monotonic), while playing.
+    std::optional<qint64> m_heardMs;
+    std::optional<qint64> m_heardAtMs;
+    // When it was first heard to move after standing.
+    std::optional<qint64> m_startedAtMs;
 };
 
 } // namespace lirva::host::preview

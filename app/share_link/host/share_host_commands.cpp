@@ -460,6 +460,7 @@ void ShareHostRole::releaseActiveHostRun(const std::shared_ptr<HostCommandRun> &
         activeHostOperation_.reset();
         activeHostRun_.reset();
         dislikeBaseline_.reset();
+        restartedForward_.reset();
     }
 }
 
@@ -587,12 +588,22 @@ ShareHostRole::applyForwardCommand(PendingPlaybackCommand command,
         }
         dislikeBaseline_ = DislikeBaseline{command.commandId, item};
     }
+    // On the list's last song with nothing to go on to, the player's
+    // forward starts that song again, as the host's own Next does.
+    const std::optional<CurrentPlayViewModel> &data = bloc->state().data();
+    const bool restarts = !command.command.isDislikeForward() && data && !hostNextCanMove(*data);
     // A named action: a temporary inside the co_await would be destroyed
     // twice by our compiler.
     std::function<QCoro::Task<void>()> skip = [audio]() -> QCoro::Task<void> {
         co_await audio->forwardAsync();
     };
     co_await bloc->runNativeTransportCommand<void>(std::move(skip));
+    if (!*alive) {
+        throw PlaybackOperationCancelled();
+    }
+    if (restarts) {
+        restartedForward_ = RestartedForward{command.commandId, context_.nowMs()};
+    }
     co_return std::nullopt;
 }
 

@@ -16,6 +16,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lirva::app::share_link {
@@ -722,8 +723,9 @@ ShareHostRole::buildNativeAck(const std::optional<PendingPlaybackCommand> &pendi
     case SharedPlaybackCommandType::forward:
         acknowledged = command.expectedTrackInstanceId.has_value() && native.has_value() &&
                        o.currentTrackInstanceId.has_value() &&
-                       o.currentTrackInstanceId != command.expectedTrackInstanceId &&
-                       (!command.isDislikeForward() || nativeDislikeAdvanced(*pending, native));
+                       (o.currentTrackInstanceId != command.expectedTrackInstanceId
+                            ? !command.isDislikeForward() || nativeDislikeAdvanced(*pending, native)
+                            : forwardRestartedTheSong(*pending, o));
         break;
     }
     if (!acknowledged) {
@@ -754,6 +756,18 @@ bool ShareHostRole::nativeDislikeAdvanced(const PendingPlaybackCommand &command,
         return true;
     }
     return !command.command.matchesDislikedSong(item->id, playback::currentPlayIsrcKey(item->isrc));
+}
+
+bool ShareHostRole::forwardRestartedTheSong(const PendingPlaybackCommand &command,
+                                            const PlaybackSnapshot &o) const {
+    if (!restartedForward_ || restartedForward_->commandId != command.commandId) {
+        return false;
+    }
+    // The song is where a start at the forward has brought it by now (a
+    // read from before the restart shows it further on).
+    const double sinceMs =
+        double(std::max<qint64>(0, context_.nowMs() - restartedForward_->restartedAtMs));
+    return double(o.positionMs) <= sinceMs + 750.0;
 }
 
 std::optional<std::vector<SharedQueueItem>>

@@ -139,6 +139,13 @@ private:
         QString commandId;
         std::optional<NowPlayingItem> item;
     };
+    // A controller's Next applied where the list cannot move on (its last
+    // song, repeat off): the player starts that song again, so the command
+    // is carried out by the same song from its beginning, not by another.
+    struct RestartedForward {
+        QString commandId;
+        qint64 restartedAtMs = 0;
+    };
     // The repeat mode a controller's command set on the player. Current
     // play learns it only when its event is handled; until its own mode
     // moves away from `before`, observations publish `mode`, not the old one.
@@ -182,6 +189,8 @@ private:
                                 std::optional<PendingPlaybackCommand> pending);
     [[nodiscard]] bool nativeDislikeAdvanced(const PendingPlaybackCommand &command,
                                              const std::optional<NowPlayingItem> &item) const;
+    [[nodiscard]] bool forwardRestartedTheSong(const PendingPlaybackCommand &command,
+                                               const PlaybackSnapshot &observation) const;
     [[nodiscard]] static std::optional<std::vector<SharedQueueItem>>
     replacementQueue(const PendingPlaybackCommand &command);
     [[nodiscard]] static std::optional<std::vector<SharedQueueItem>>
@@ -264,6 +273,7 @@ private:
     std::shared_ptr<services::common::PlaybackOperation> activeHostOperation_;
     std::shared_ptr<HostCommandRun> activeHostRun_;
     std::optional<DislikeBaseline> dislikeBaseline_;
+    std::optional<RestartedForward> restartedForward_;
     std::optional<AppliedRepeat> appliedRepeat_;
     std::optional<PendingHostNext> pendingHostNext_;
 

@@ -177,6 +177,44 @@ TEST_F(ShareLinkFollowerTest, AHostsNextOnTheLastSongTakesTheFollowerBackWithItA
     EXPECT_EQ(hostB.player.state().status, PlaybackStatus::Playing);
 }
 
+// B's Next, listening along, on the album's last song with repeat off: the
+// host's forward starts that song again from its beginning, and B goes back
+// with it at once, not when the command's budget ends or A's next anchor
+// comes (both played about 5 s apart until then).
+TEST_F(ShareLinkFollowerTest, AGuestsNextOnTheLastSongTakesBothBackToItsStartAtOnce) {
+    hostAndJoin(ShareJoinMode::listen);
+    ASSERT_TRUE(bFollowsA()) << logs().toStdString();
+    for (const char *next : {"t1", "t2"}) {
+        a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+        ASSERT_TRUE(runUntil(
+            [this, next]() {
+                return entryOf(hostA.player) == QLatin1String(next) &&
+                       entryOf(hostB.player) == QLatin1String(next);
+            },
+            5'000))
+            << logs().toStdString();
+    }
+    a->run(8'000);
+    ASSERT_LT(positionGap(), 0.75);
+    ASSERT_GT(hostB.player.playbackTime(), 6.0);
+
+    b->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+    ASSERT_TRUE(runUntil(
+        [this]() {
+            return entryOf(hostA.player) == QStringLiteral("t2") &&
+                   hostA.player.playbackTime() < 1.0;
+        },
+        2'000))
+        << logs().toStdString();
+    EXPECT_TRUE(runUntil(
+        [this]() { return hostB.player.playbackTime() < 2.0 && positionGap() < 0.75; }, 1'500))
+        << hostA.player.playbackTime() << " vs " << hostB.player.playbackTime() << "\n"
+        << logs().toStdString();
+    EXPECT_EQ(entryOf(hostB.player), QStringLiteral("t2"));
+    EXPECT_EQ(hostB.player.state().status, PlaybackStatus::Playing);
+    EXPECT_EQ(b->bloc->state().sharedPlaybackStatus, SharedPlaybackUiStatus::synced);
+}
+
 // B joins on A's second song, so B's player holds the list from there on,
 // round to its start: t1, t2, t0. A's song changes, the repeat's wrap from
 // the last song to the first among them, are moves of B's own player along
@@ -220,6 +258,144 @@ TEST_F(ShareLinkFollowerTest, AFollowerWhosePlayerStartedMidListFollowsTheWrapNa
     EXPECT_EQ(entryOf(hostB.player), QStringLiteral("t0"));
     EXPECT_EQ(hostB.player.callLog().count(QStringLiteral("setQueue")), queues)
         << hostB.player.callLog().join(QLatin1Char(' ')).toStdString();
+}
+
+// B joins on the album's first song, so B's player holds the whole list.
+// A repeats the album: at the last song's end A's player goes round to the
+// first, and B's, holding the session's repeat mode, goes round with it on
+// its own, with no new queue (B's player stopped at the list's end before
+// and was given the album again). B's own mode (repeat one) is B's again
+// once B leaves.
+TEST_F(ShareLinkFollowerTest, AFollowerGoesRoundTheListWithTheHostAndKeepsItsOwnRepeatAfter) {
+    hostB.player.setRepeatMode(host::platform::RepeatMode::One);
+    const QString shortId = createOnA(SessionMode::Control);
+    ASSERT_FALSE(shortId.isEmpty());
+    playOnA();
+    // A's Repeat: off to the whole list.
+    a->currentPlay->add(std::make_shared<playback::RepeatCurrentPlayEvent>());
+    ASSERT_TRUE(runUntil(
+        [this, shortId]() {
+            const auto *session = fakes.sharedSessions().sessionOfLink(shortId);
+            return session && session->snapshot.value("repeatMode", std::string()) == "all";
+        },
+        5'000))
+        << logs().toStdString();
+    ASSERT_EQ(hostA.player.state().repeatMode, host::platform::RepeatMode::All);
+    joinOnB(shortId, ShareJoinMode::listen);
+    ASSERT_TRUE(bFollowsA()) << logs().toStdString();
+    ASSERT_EQ(entryOf(hostB.player), QStringLiteral("t0"));
+    EXPECT_TRUE(runUntil(
+        [this]() { return hostB.player.state().repeatMode == host::platform::RepeatMode::All; },
+        2'000))
+        << logs().toStdString();
+    for (const char *next : {"t1", "t2"}) {
+        a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+        ASSERT_TRUE(runUntil(
+            [this, next]() {
+                return entryOf(hostA.player) == QLatin1String(next) &&
+                       entryOf(hostB.player) == QLatin1String(next);
+            },
+            5'000))
+            << logs().toStdString();
+    }
+    a->run(2'000);
+    const int queues = int(hostB.player.callLog().count(QStringLiteral("setQueue")));
+    // Both near the last song's end (A's seek reaches B at once).
+    a->start(a->audio->seekToAsync(176.0));
+    ASSERT_TRUE(runUntil(
+        [this]() { return hostB.player.playbackTime() > 175.0 && positionGap() < 0.75; }, 2'000))
+        << logs().toStdString();
+    // B a little ahead, within what the follower leaves alone: B's song
+    // ends first.
+    hostB.player.setPlaybackTime(hostA.player.playbackTime() + 0.4);
+    // B's player goes on to the first song by itself as A's does: it
+    // neither stops at the list's end nor plays the last song again.
+    bool stopped = false;
+    bool playedTheLastAgain = false;
+    const auto watchB = [this, &stopped, &playedTheLastAgain]() {
+        stopped = stopped || hostB.player.state().status == PlaybackStatus::Stopped;
+        playedTheLastAgain = playedTheLastAgain || (entryOf(hostB.player) == QStringLiteral("t2") &&
+                                                    hostB.player.playbackTime() < 170.0);
+    };
+    ASSERT_TRUE(runUntil(
+        [this, &watchB]() {
+            watchB();
+            return entryOf(hostA.player) == QStringLiteral("t0");
+        },
+        6'000));
+    EXPECT_TRUE(runUntil(
+        [this, &watchB]() {
+            watchB();
+            return entryOf(hostB.player) == QStringLiteral("t0") &&
+                   hostB.player.state().status == PlaybackStatus::Playing;
+        },
+        1'000))
+        << logs().toStdString();
+    EXPECT_FALSE(stopped) << logs().toStdString();
+    EXPECT_FALSE(playedTheLastAgain) << logs().toStdString();
+    a->run(3'000);
+    EXPECT_EQ(entryOf(hostB.player), QStringLiteral("t0"));
+    EXPECT_LT(positionGap(), 0.75);
+    EXPECT_EQ(hostB.player.callLog().count(QStringLiteral("setQueue")), queues)
+        << hostB.player.callLog().join(QLatin1Char(' ')).toStdString();
+
+    auto left = std::make_shared<bool>(false);
+    b->bloc->add(std::make_shared<CloseShareSessionEvent>([left]() { *left = true; }, true));
+    ASSERT_TRUE(until([left]() { return *left; })) << b->blocLog.all().toStdString();
+    EXPECT_TRUE(runUntil(
+        [this]() { return hostB.player.state().repeatMode == host::platform::RepeatMode::One; },
+        2'000))
+        << logs().toStdString();
+    EXPECT_TRUE(runUntil(
+        [this]() {
+            const auto &data = b->currentPlay->state().data();
+            return data && data->repeatState == services::common::RepeatState::one;
+        },
+        2'000));
+    // A's player keeps the session's mode: it is A's own.
+    EXPECT_EQ(hostA.player.state().repeatMode, host::platform::RepeatMode::All);
+}
+
+// A's Next reaches B three seconds before B's song ends, and B's player
+// takes four to carry out the Next: its song ends meanwhile and it goes on
+// to A's new song by itself, and the Next then takes it one further. B sees
+// where its player landed and goes back one, to A's song, instead of
+// loading the album again from A's song.
+TEST_F(ShareLinkFollowerTest, AFollowerWhosePlayerLandedOneTooFarGoesBackToTheSessionsSong) {
+    hostAndJoin(ShareJoinMode::listen);
+    ASSERT_TRUE(bFollowsA()) << logs().toStdString();
+    ASSERT_TRUE(runUntil([this]() { return positionGap() < 0.75; }, 12'000));
+    a->start(a->audio->seekToAsync(176.5));
+    ASSERT_TRUE(runUntil(
+        [this]() { return hostB.player.playbackTime() > 176.0 && positionGap() < 0.75; }, 2'000))
+        << logs().toStdString();
+    const qsizetype callsBefore = hostB.player.callLog().size();
+    hostB.player.delayNext(host::platform::SimulatedMusicPlayer::Operation::SkipToNext, 4'000);
+
+    a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+    ASSERT_TRUE(
+        runUntil([this]() { return entryOf(hostA.player) == QStringLiteral("t1"); }, 2'000));
+    EXPECT_TRUE(runUntil(
+        [this, callsBefore]() {
+            return entryOf(hostB.player) == QStringLiteral("t1") &&
+                   hostB.player.state().status == PlaybackStatus::Playing &&
+                   hostB.player.callLog()
+                       .mid(callsBefore)
+                       .contains(QStringLiteral("skipToNextEntry")) &&
+                   positionGap() < 0.75;
+        },
+        8'000))
+        << entryOf(hostB.player).value_or(QStringLiteral("none")).toStdString() << " at "
+        << hostB.player.playbackTime() << " vs " << hostA.player.playbackTime() << "\n"
+        << logs().toStdString();
+    a->run(3'000);
+    EXPECT_EQ(entryOf(hostB.player), QStringLiteral("t1"));
+    // The Next that went one too far, then one back; no new queue.
+    const QStringList calls = hostB.player.callLog().mid(callsBefore);
+    EXPECT_EQ(calls.count(QStringLiteral("skipToNextEntry")), 1) << calls.join(u' ').toStdString();
+    EXPECT_EQ(calls.count(QStringLiteral("skipToPreviousEntry")), 1)
+        << calls.join(u' ').toStdString();
+    EXPECT_EQ(calls.count(QStringLiteral("setQueue")), 0) << calls.join(u' ').toStdString();
 }
 
 TEST_F(ShareLinkFollowerTest, ARemoteControlsNextMovesTheHostToTheNextSong) {

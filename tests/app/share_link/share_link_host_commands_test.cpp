@@ -605,6 +605,35 @@ TEST_F(ShareLinkHostCommandsTest, AListeningControllersWishesReachTheHostOneComm
     rig.pump();
 }
 
+// A controller's Next on the list's last song, repeat off: the host's
+// forward starts that song again from its beginning (the preview player as
+// this simulated one). That is the command carried out: it is acknowledged
+// with the song's new start at once, not rejected when its budget ends with
+// the session showing the old position meanwhile.
+TEST_F(ShareLinkHostCommandsTest, ANextOnTheLastSongIsAcknowledgedWithTheSongStartedAgain) {
+    for (const char *next : {"h1", "h2"}) {
+        rig.currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+        run(1'000);
+        ASSERT_EQ(playingItem(), QLatin1String(next));
+        ASSERT_TRUE(rig.pumpUntil([this, next]() { return committedCurrentCatalogId() == next; }))
+            << rig.blocLog.all().toStdString();
+    }
+    run(5'000);
+    ASSERT_GE(host.player.playbackTime(), 5.0);
+
+    const QString id = submit(SharedPlaybackCommandType::forward);
+    for (int waited = 0; waited < 1'500 && commandStatus(id) == u"Pending"; waited += 100) {
+        run(100);
+    }
+    EXPECT_EQ(commandStatus(id), QStringLiteral("Applied")) << rig.blocLog.all().toStdString();
+    EXPECT_EQ(playingItem(), QStringLiteral("h2"));
+    EXPECT_LT(host.player.playbackTime(), 2.0);
+    EXPECT_EQ(committedCurrentCatalogId(), QStringLiteral("h2"));
+    EXPECT_LT(session().snapshot.value("positionMs", qint64(-1)), 2'000);
+    EXPECT_EQ(session().snapshot.value("playerState", std::string()), "play");
+    EXPECT_EQ(rig.blocLog.count(QStringLiteral("Native shared command timed out")), 0);
+}
+
 // A remote-only controller's Next: a forward command; a plain Next while it
 // is pending is dropped, a dislike-Next waits and is sent once the settled
 // snapshot still shows the disliked song.

@@ -1,6 +1,8 @@
 // Where the preview player keeps the song's position from the output's
 // reports: the reset position GStreamer reports as the sound server goes
-// away, just before its error, is not where the song was.
+// away, just before its error, is not where the song was; and where the
+// song is while a clip plays, when the reports stand still and catch up in
+// bursts after a process's first clip starts.
 #include "host/preview/preview_position.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +13,12 @@
 namespace lirva::host::preview {
 namespace {
 
-// One step: the player's own move, or the output's report.
+// One step: the player's own move, or the output's report (at `atMs` on the
+// monotonic clock).
 struct PositionStep {
     bool moved = false;
     qint64 ms = 0;
+    qint64 atMs = 0;
 };
 
 struct PositionCase {
@@ -23,25 +27,29 @@ struct PositionCase {
     qint64 expectedMs = 0;
 };
 
-PositionStep report(qint64 ms) {
-    return PositionStep{false, ms};
+PositionStep report(qint64 ms, qint64 atMs = 0) {
+    return PositionStep{false, ms, atMs};
 }
 
 PositionStep move(qint64 ms) {
-    return PositionStep{true, ms};
+    return PositionStep{true, ms, 0};
+}
+
+void replay(PreviewPosition &position, const std::vector<PositionStep> &steps) {
+    for (const PositionStep &step : steps) {
+        if (step.moved) {
+            position.moved(step.ms);
+        } else {
+            (void)position.reported(step.ms, step.atMs);
+        }
+    }
 }
 
 class PreviewPositionTest : public ::testing::TestWithParam<PositionCase> {};
 
 TEST_P(PreviewPositionTest, KeepsWhereTheSongWasHeard) {
     PreviewPosition position;
-    for (const PositionStep &step : GetParam().steps) {
-        if (step.moved) {
-            position.moved(step.ms);
-        } else {
-            position.reported(step.ms);
-        }
-    }
+    replay(position, GetParam().steps);
     EXPECT_EQ(position.keptMs(), GetParam().expectedMs);
 }
 
@@ -62,6 +70,106 @@ INSTANTIATE_TEST_SUITE_P(
                      {report(818), report(116), move(500), report(520)},
                      520}),
     [](const ::testing::TestParamInfo<PositionCase> &info) { return info.param.name; });
+
+// The reports of a process's first 30-second clip as the output gave them
+// on this machine (from a load at 0 ms): the duration known at 1,166 ms with
+// the clip still at 0, the first move at 1,297 ms, then nothing new from
+// 1,436 to 1,784 ms and bursts that catch up with the sound by 2,647 ms. The
+// sound started at the first move and ran on evenly.
+std::vector<PositionStep> firstClipUntil(qint64 atMs) {
+    const std::vector<PositionStep> all{move(0),
+                                        report(0, 1'166),
+                                        report(1, 1'297),
+                                        report(139, 1'436),
+                                        report(162, 1'784),
+                                        report(348, 1'875),
+                                        report(510, 1'938),
+                                        report(650, 2'016),
+                                        report(900, 2'196),
+                                        report(1'351, 2'647)};
+    std::vector<PositionStep> steps;
+    for (const PositionStep &step : all) {
+        if (step.moved || step.atMs <= atMs) {
+            steps.push_back(step);
+        }
+    }
+    return steps;
+}
+
+struct ClockCase {
+    std::string name;
+    std::vector<PositionStep> steps;
+    // What the output says when the position is read, and when.
+    qint64 reportMs = 0;
+    qint64 atMs = 0;
+    qint64 expectedMs = 0;
+};
+
+class PreviewClockTest : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(PreviewClockTest, ReadsWhereTheSoundIs) {
+    const ClockCase &c = GetParam();
+    PreviewPosition position;
+    replay(position, c.steps);
+    EXPECT_EQ(position.nowMs(c.reportMs, c.atMs), c.expectedMs);
+}
+
+std::vector<PositionStep> withSteps(std::vector<PositionStep> steps,
+                                    const std::vector<PositionStep> &more) {
+    steps.insert(steps.end(), more.begin(), more.end());
+    return steps;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, PreviewClockTest,
+    ::testing::Values(
+        // Loaded, not yet heard: it stands where it was put.
+        ClockCase{"standing_until_heard", {move(0), report(0, 1'166)}, 0, 1'250, 0},
+        // The reports stood at 139 ms for a third of a second: the sound
+        // is 488 ms in (it started at 1,297 ms), not 162.
+        ClockCase{"through_reports_that_stand_still", firstClipUntil(1'784), 162, 1'784, 488},
+        ClockCase{"while_the_reports_catch_up", firstClipUntil(1'875), 348, 1'875, 579},
+        // Caught up: the report is the position again.
+        ClockCase{"once_the_reports_caught_up", firstClipUntil(2'647), 1'360, 2'656, 1'360},
+        // Past the start's first seconds the reports are the position
+        // again, also behind the clock (the sound itself stood still).
+        ClockCase{"past_the_start_the_reports_again",
+                  {move(0), report(1, 1'297), report(139, 1'436)},
+                  500,
+                  4'400,
+                  500},
+        // A start whose reports lag longer still is followed by the clock
+        // until they catch up.
+        ClockCase{"a_start_reported_late_for_two_seconds",
+                  {move(0), report(1, 1'297), report(139, 1'436), report(140, 3'200)},
+                  140,
+                  3'297,
+                  2'001},
+        // A seek stands at its target until heard to play on from there.
+        ClockCase{"a_seek_stands_until_heard",
+                  withSteps(firstClipUntil(2'196), {move(10'000), report(10'000, 2'300)}), 10'000,
+                  2'400, 10'000},
+        ClockCase{"a_seek_heard_runs_on",
+                  withSteps(firstClipUntil(2'196), {move(10'000), report(10'001, 2'330)}), 10'001,
+                  2'530, 10'201}),
+    [](const ::testing::TestParamInfo<ClockCase> &info) { return info.param.name; });
+
+// The first report that moves after a load, a seek or a pause says the clip
+// is heard (the player tells its listeners then); none before, none after.
+TEST(PreviewPositionHeard, OnceWhenTheClipPlaysOnFromWhereItStood) {
+    PreviewPosition position;
+    position.moved(0);
+    EXPECT_FALSE(position.reported(0, 1'166));
+    EXPECT_TRUE(position.reported(1, 1'297));
+    EXPECT_FALSE(position.reported(139, 1'436));
+    position.stood(700);
+    EXPECT_FALSE(position.reported(700, 3'000));
+    EXPECT_EQ(position.nowMs(700, 4'000), 700);
+    EXPECT_TRUE(position.reported(705, 4'010));
+    position.moved(20'000);
+    EXPECT_FALSE(position.reported(20'000, 4'100));
+    EXPECT_TRUE(position.reported(20'003, 4'240));
+}
 
 } // namespace
 } // namespace lirva::host::preview
