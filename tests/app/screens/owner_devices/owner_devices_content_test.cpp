@@ -324,6 +324,31 @@ TEST_F(OwnerDevicesContentTest, ThisComputerConnectingSaysSo) {
               QStringLiteral("Night Drive — Kavinsky"));
 }
 
+// Nothing plays on this computer, in its own personal session: its row and
+// the session's status both say it is online, calmly, with nothing running.
+TEST_F(OwnerDevicesContentTest, NothingPlayingHereReadsOnlineCalmly) {
+    OwnerDevicesContentInputs inputs = sampleInputs(QStringLiteral("data"));
+    inputs.state.sharedPlaybackStatus = app::shared_playback::SharedPlaybackUiStatus::applying;
+    inputs.state.sharedPlaybackError = QStringLiteral("awaiting_initial_host_observation");
+    api::models::ShareSessionPresenceDto presence;
+    presence.hostOnline = true;
+    presence.requiresHostObservation = true;
+    inputs.state.presence = presence;
+    inputs.songs.thisComputer = std::optional<QString>();
+    make(inputs);
+    EXPECT_EQ(lineText(QStringLiteral("owner_device_this-pc_status")), QStringLiteral("Online"));
+    auto *status = shown<QLabel>(QStringLiteral("shared_session_sync_status"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("Online"));
+    const auto &t = theme.theme();
+    const QColor colour = status->palette().color(QPalette::WindowText);
+    EXPECT_NE(colour,
+              ui::theme::AppTheme::accentOn(t.colors.error, t.colors.surfaceContainer, true));
+    EXPECT_NE(colour,
+              ui::theme::AppTheme::accentOn(t.colors.primary, t.colors.surfaceContainer, true));
+    EXPECT_EQ(shown(QStringLiteral("shared_session_sync_progress")), nullptr);
+}
+
 TEST_F(OwnerDevicesContentTest, TheSignInButtonRunsOnceAndWaitsWhileSigningIn) {
     make(sampleInputs(QStringLiteral("sign_in")));
     auto *button = shown<share_link::ShareSoftButton>(QStringLiteral("owner_devices_sign_in"));

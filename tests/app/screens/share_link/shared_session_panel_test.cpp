@@ -122,46 +122,61 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("Not synchronized"), QStringLiteral("Нет синхронизации")}),
     [](const ::testing::TestParamInfo<StatusCase> &info) { return std::string(info.param.label); });
 
-// ---------- this computer's own session before anything plays ----------
+// ---------- this computer's own session while nothing plays ----------
 
 struct OwnSessionCase {
     const char *label;
     bool personal;
     SessionRole role;
+    Status status;
     std::optional<QString> reason;
-    QString status;
+    std::optional<bool> presenceAwaitsObservation;
+    QString text;
     bool busy;
+    bool quiet;
 };
 
-class OwnSessionBeforePlaybackTest : public ::testing::TestWithParam<OwnSessionCase> {};
+class OwnSessionWithNothingPlayingTest : public ::testing::TestWithParam<OwnSessionCase> {};
 
-TEST_P(OwnSessionBeforePlaybackTest, OnlyTheOwnPersonalSessionWaitsQuietly) {
+TEST_P(OwnSessionWithNothingPlayingTest, OnlyTheOwnPersonalSessionReadsOnlineQuietly) {
     const OwnSessionCase &c = GetParam();
     ShareLinkState state;
     state.activeSession = sessionLink(std::nullopt, SessionMode::Control);
     state.activeSession->isPersonal = c.personal;
     state.myRole = c.role;
-    state.sharedPlaybackStatus = Status::applying;
+    state.sharedPlaybackStatus = c.status;
     state.sharedPlaybackError = c.reason;
-    state.presence = presenceOf(true, true);
-    EXPECT_EQ(sharedSessionStatusLabel(QLocale(QStringLiteral("en_US")), state), c.status);
-    EXPECT_EQ(sharedSessionFlags(state).busy, c.busy);
+    state.presence = presenceOf(true, c.presenceAwaitsObservation);
+    EXPECT_EQ(sharedSessionStatusLabel(QLocale(QStringLiteral("en_US")), state), c.text);
+    const SharedSessionFlags flags = sharedSessionFlags(state);
+    EXPECT_EQ(flags.busy, c.busy);
+    EXPECT_EQ(flags.nothingPlaysHere, c.quiet);
+    EXPECT_FALSE(flags.problem || flags.hostOffline);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, OwnSessionBeforePlaybackTest,
+    Cases, OwnSessionWithNothingPlayingTest,
     ::testing::Values(
         OwnSessionCase{"own_personal_session_nothing_played_yet", true, SessionRole::Owner,
-                       QStringLiteral("awaiting_initial_host_observation"),
-                       QStringLiteral("Waiting for playback state…"), false},
+                       Status::applying, QStringLiteral("awaiting_initial_host_observation"),
+                       std::nullopt, QStringLiteral("Online"), false, true},
+        OwnSessionCase{"own_personal_session_presence_awaits_its_playback", true,
+                       SessionRole::Owner, Status::synced, std::nullopt, true,
+                       QStringLiteral("Online"), false, true},
         OwnSessionCase{"own_personal_session_applying_a_command", true, SessionRole::Owner,
-                       std::nullopt, QStringLiteral("Applying playback state…"), true},
-        OwnSessionCase{"hosted_invitation", false, SessionRole::Owner,
-                       QStringLiteral("awaiting_initial_host_observation"),
-                       QStringLiteral("Applying playback state…"), true},
+                       Status::applying, std::nullopt, std::nullopt,
+                       QStringLiteral("Applying playback state…"), true, false},
+        OwnSessionCase{"own_personal_session_synced", true, SessionRole::Owner, Status::synced,
+                       std::nullopt, false, QStringLiteral("Synchronized"), false, false},
+        OwnSessionCase{"hosted_invitation", false, SessionRole::Owner, Status::applying,
+                       QStringLiteral("awaiting_initial_host_observation"), std::nullopt,
+                       QStringLiteral("Applying playback state…"), true, false},
         OwnSessionCase{"controller_of_a_personal_session", true, SessionRole::Controller,
-                       QStringLiteral("awaiting_initial_host_observation"),
-                       QStringLiteral("Applying playback state…"), true}),
+                       Status::applying, QStringLiteral("awaiting_initial_host_observation"),
+                       std::nullopt, QStringLiteral("Applying playback state…"), true, false},
+        OwnSessionCase{"controller_waiting_for_the_devices_playback", true, SessionRole::Controller,
+                       Status::synced, std::nullopt, true,
+                       QStringLiteral("Waiting for playback state…"), false, false}),
     [](const ::testing::TestParamInfo<OwnSessionCase> &info) {
         return std::string(info.param.label);
     });
@@ -458,6 +473,35 @@ TEST_F(SharedSessionPanelTest, StatusColourMarksProblemsAndAnAwayDevice) {
         panel->render(state);
         EXPECT_EQ(colourOf(panel), c.alarmed ? alarm : calm);
     }
+}
+
+TEST_F(SharedSessionPanelTest, NothingPlayingOnThisComputerReadsQuietly) {
+    const auto &t = theme.theme();
+    ShareLinkState state;
+    state.activeSession = sessionLink(std::nullopt, SessionMode::Control);
+    state.activeSession->isPersonal = true;
+    state.myRole = SessionRole::Owner;
+    state.sharedPlaybackStatus = Status::applying;
+    state.sharedPlaybackError = QStringLiteral("awaiting_initial_host_observation");
+    state.presence = presenceOf(true, true);
+    SharedSessionPanel *panel = panelOf(state);
+    QLabel *status = part<QLabel>(panel, "shared_session_sync_status");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("Online"));
+    const QColor colour = status->palette().color(QPalette::WindowText);
+    EXPECT_EQ(colour, ui::theme::AppTheme::accentOn(t.colors.onSurfaceVariant,
+                                                    t.colors.surfaceContainer, true));
+    EXPECT_NE(colour,
+              ui::theme::AppTheme::accentOn(t.colors.error, t.colors.surfaceContainer, true));
+    EXPECT_NE(colour,
+              ui::theme::AppTheme::accentOn(t.colors.primary, t.colors.surfaceContainer, true));
+    EXPECT_FALSE(part(panel, "shared_session_sync_progress")->isVisibleTo(panel));
+    // Once it plays and its observation is in, the session reads synchronised.
+    state.sharedPlaybackStatus = Status::synced;
+    state.sharedPlaybackError.reset();
+    state.presence = presenceOf(true, false);
+    panel->render(state);
+    EXPECT_EQ(status->text(), QStringLiteral("Synchronized"));
 }
 
 TEST_F(SharedSessionPanelTest, ModeSwitchOnlyForAControllerOfAControlLink) {
