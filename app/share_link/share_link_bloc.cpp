@@ -69,6 +69,8 @@ ShareLinkBloc::ShareLinkBloc(
     , manager_(std::move(manager))
     , coordinator_(std::move(coordinator))
     , services_(std::move(services))
+    , ownerDevices_(services_.ownerDevices ? services_.ownerDevices
+                                           : std::make_shared<OwnerDevicesBloc>())
     , roleLinks_(std::make_unique<RoleLinks>(*this))
     , controller_(roleContext_, host_)
     , host_(roleContext_, controller_)
@@ -323,6 +325,7 @@ QCoro::Task<void> ShareLinkBloc::closeAsync() {
     QObject::disconnect(coordinator_.get(), nullptr, &context_, nullptr);
     close();
     links_.close();
+    ownerDevices_->close();
 }
 
 } // namespace lirva::app::share_link

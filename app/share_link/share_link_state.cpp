@@ -54,9 +54,6 @@ void takeCommonChanges(ShareLinkState &state, Changes &changes) {
     if (changes.ownerDeviceConnectionAttempt) {
         state.ownerDeviceConnectionAttempt = std::move(changes.ownerDeviceConnectionAttempt);
     }
-    take(state.ownerDevices, std::move(changes.ownerDevices));
-    take(state.ownerDevicesAccountRequired, changes.ownerDevicesAccountRequired);
-    take(state.ownerDevicesLoading, changes.ownerDevicesLoading);
     take(state.sharedPlaybackStatus, changes.sharedPlaybackStatus);
 }
 
@@ -194,8 +191,6 @@ ShareLinkState ShareLinkState::copyWith(ShareLinkStateChanges changes) const {
                 changes.clearSharedPlaybackError);
     takeOrClear(state.selectedOwnerDeviceId, std::move(changes.selectedOwnerDeviceId),
                 changes.clearSelectedOwnerDeviceId);
-    takeOrClear(state.ownerDevicesError, std::move(changes.ownerDevicesError),
-                changes.clearOwnerDevicesError);
     // A new error without a conflict of its own no longer describes the old
     // conflict.
     if (changes.sessionConflict) {
@@ -216,9 +211,6 @@ ShareLinkState ShareLinkState::copyWithoutError(ShareLinkStateChangesWithoutErro
     if (changes.clearPresence) {
         state.presence.reset();
     }
-    if (changes.clearOwnerDevicesError) {
-        state.ownerDevicesError.reset();
-    }
     if (changes.clearActivePublicInvitation) {
         state.activePublicInvitation.reset();
     } else {
@@ -237,11 +229,8 @@ ShareLinkState ShareLinkState::copyWithoutError(ShareLinkStateChangesWithoutErro
 ShareLinkState ShareLinkState::clearSession() const {
     ShareLinkState state;
     state.serial_ = nextStateSerial();
-    state.ownerDevices = ownerDevices;
     state.selectedOwnerDeviceId = selectedOwnerDeviceId;
-    state.ownerDevicesError = ownerDevicesError;
     state.ownerDeviceConnectionAttempt = ownerDeviceConnectionAttempt;
-    state.ownerDevicesAccountRequired = ownerDevicesAccountRequired;
     return state;
 }
 
@@ -256,11 +245,8 @@ QString ShareLinkState::toString() const {
            QStringLiteral(", connection: ") + enumText(connectionStatus) +
            QStringLiteral(", publish: ") + enumText(publishStatus) + QStringLiteral(", sync: ") +
            enumText(sharedPlaybackStatus) + QStringLiteral(", syncError: ") +
-           log_text::orNull(sharedPlaybackError) + QStringLiteral(", devices: ") +
-           (ownerDevices ? QString::number(ownerDevices->size()) : QStringLiteral("null")) +
-           QStringLiteral(", selectedDevice: ") + log_text::orNull(selectedOwnerDeviceId) +
-           QStringLiteral(", devicesLoading: ") + log_text::flag(ownerDevicesLoading) +
-           QStringLiteral(")");
+           log_text::orNull(sharedPlaybackError) + QStringLiteral(", selectedDevice: ") +
+           log_text::orNull(selectedOwnerDeviceId) + QStringLiteral(")");
 }
 
 } // namespace lirva::app::share_link

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "api/models/connection_history_item.h"
-#include "api/models/owner_playback_device_dto.h"
 #include "api/models/session_role.h"
 #include "api/models/share_link.h"
 #include "api/models/share_session_presence_dto.h"
@@ -19,7 +18,6 @@
 namespace lirva::app::share_link {
 
 using api::models::ConnectionHistoryItem;
-using api::models::OwnerPlaybackDeviceDto;
 using api::models::SessionRole;
 using api::models::ShareLink;
 using api::models::ShareSessionPresenceDto;
@@ -60,7 +58,6 @@ effectiveShareConnectionStatus(ShareConnectionStatus connectionStatus,
 struct ShareLinkStateChanges {
     std::optional<ShareLink> activeSession{};
     bool clearConnectionError = false;
-    bool clearOwnerDevicesError = false;
     bool clearPresence = false;
     bool clearPublishError = false;
     bool clearSelectedOwnerDeviceId = false;
@@ -73,10 +70,6 @@ struct ShareLinkStateChanges {
     std::optional<bool> localPlaybackLoading{};
     std::optional<SessionRole> myRole{};
     std::shared_ptr<const OwnerPlaybackConnectionAttempt> ownerDeviceConnectionAttempt{};
-    std::optional<std::vector<OwnerPlaybackDeviceDto>> ownerDevices{};
-    std::optional<bool> ownerDevicesAccountRequired{};
-    std::optional<QString> ownerDevicesError{};
-    std::optional<bool> ownerDevicesLoading{};
     std::optional<ShareSessionPresenceDto> presence{};
     std::optional<QString> publishError{};
     std::optional<int> publishErrorCode{};
@@ -96,7 +89,6 @@ struct ShareLinkStateChangesWithoutError {
     std::optional<ShareLink> activeSession{};
     bool clearActiveFamilySession = false;
     bool clearActivePublicInvitation = false;
-    bool clearOwnerDevicesError = false;
     bool clearPresence = false;
     std::optional<ShareConnectionStatus> connectionStatus{};
     std::optional<ControllerMode> controllerMode{};
@@ -104,17 +96,16 @@ struct ShareLinkStateChangesWithoutError {
     std::optional<bool> localPlaybackLoading{};
     std::optional<SessionRole> myRole{};
     std::shared_ptr<const OwnerPlaybackConnectionAttempt> ownerDeviceConnectionAttempt{};
-    std::optional<std::vector<OwnerPlaybackDeviceDto>> ownerDevices{};
-    std::optional<bool> ownerDevicesAccountRequired{};
-    std::optional<bool> ownerDevicesLoading{};
     std::optional<QString> selectedOwnerDeviceId{};
     std::optional<SharedPlaybackUiStatus> sharedPlaybackStatus{};
 };
 
 // The immutable state of the share-link bloc: the session this computer is
-// in, its role and mode, the connection's status, the account's playback
-// devices and the error to show once. The user's invitations and history
-// are the links bloc's (links/share_links_bloc.h).
+// in, its role and mode, the connection's status, the account's device it
+// plays on or steers and this computer's connection attempt, and the error
+// to show once. The user's invitations and history are the links bloc's
+// (links/share_links_bloc.h), the account's devices the devices bloc's
+// (devices/owner_devices_bloc.h).
 // Every state a handler yields is a new state: two states are equal only
 // when one is a copy of the other (`sameAs`), never by their fields.
 class ShareLinkState {
@@ -135,12 +126,8 @@ public:
     std::optional<int> publishErrorCode;
     SharedPlaybackUiStatus sharedPlaybackStatus = SharedPlaybackUiStatus::idle;
     std::optional<QString> sharedPlaybackError;
-    std::optional<std::vector<OwnerPlaybackDeviceDto>> ownerDevices;
     std::optional<QString> selectedOwnerDeviceId;
-    bool ownerDevicesLoading = false;
-    std::optional<QString> ownerDevicesError;
     std::shared_ptr<const OwnerPlaybackConnectionAttempt> ownerDeviceConnectionAttempt;
-    bool ownerDevicesAccountRequired = false;
     std::optional<QString> activeFamilyRelationshipId;
     std::optional<QString> activeFamilyDeviceId;
 

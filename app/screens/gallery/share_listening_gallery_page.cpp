@@ -17,7 +17,6 @@ namespace lirva::app::screens::gallery {
 namespace {
 
 using api::models::ConnectionHistoryItem;
-using api::models::OwnerPlaybackDeviceDto;
 using api::models::SessionMode;
 using api::models::SessionRole;
 using api::models::ShareLink;
@@ -99,12 +98,12 @@ QuickConnectionsInputs everyGroup() {
     phone.platform = QStringLiteral("ios");
     phone.available = true;
     inputs.familyDevices[QStringLiteral("rel1")] = {mac, phone};
-    OwnerPlaybackDeviceDto studio;
+    app::share_link::OwnerDeviceView studio;
     studio.deviceId = QStringLiteral("o1");
     studio.name = QStringLiteral("Studio");
     studio.platform = QStringLiteral("linux");
-    studio.isAvailable = true;
-    inputs.state.ownerDevices = std::vector<OwnerPlaybackDeviceDto>{studio};
+    studio.available = true;
+    inputs.devices.devices = std::vector<app::share_link::OwnerDeviceView>{studio};
     inputs.links.connectionHistory = std::vector<ConnectionHistoryItem>{
         pastInvitation(QStringLiteral("abc"), QStringLiteral("Friday mix"), 1, false),
         pastInvitation(QStringLiteral("rmt"), QStringLiteral("Office radio"), 2, true)};
@@ -175,7 +174,7 @@ void addShareListeningGalleryPage(QWidget *host, ui::UiContext ui) {
     };
     QuickConnectionsInputs failed;
     failed.familyError = true;
-    failed.state.ownerDevicesError = QStringLiteral("offline");
+    failed.devices.error = QStringLiteral("offline");
     addRow(host, ui, QStringLiteral("Quick connections: nothing online, failed loads"),
            {quick(QuickConnectionsInputs{}), quick(failed)});
     QuickConnectionsInputs current = everyGroup();

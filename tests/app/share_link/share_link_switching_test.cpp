@@ -108,7 +108,7 @@ protected:
         ASSERT_TRUE(until([&app]() {
             const auto &attempt = app.bloc->state().ownerDeviceConnectionAttempt;
             return attempt && attempt->result != OwnerPlaybackConnectionResult::inProgress &&
-                   !app.bloc->state().ownerDevicesLoading;
+                   !app.bloc->ownerDevices().state().loading;
         })) << logs().toStdString();
         ASSERT_TRUE(app.bloc->state().activeSession.has_value()) << logs().toStdString();
     }
@@ -352,7 +352,7 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_ThisComputerSteersTheOtherAndNextMove
     settle(*a, std::make_shared<SelectOwnerPlaybackDeviceEvent>(QStringLiteral("fake-device-2")));
     const ShareLinkState &switched = a->bloc->state();
     EXPECT_FALSE(switched.error.has_value());
-    EXPECT_FALSE(switched.ownerDevicesError.has_value());
+    EXPECT_FALSE(a->bloc->ownerDevices().state().error.has_value());
     ASSERT_TRUE(switched.activeSession.has_value());
     EXPECT_TRUE(switched.activeSession->isPersonal.value_or(false));
     EXPECT_EQ(switched.activeSession->ownerId, QStringLiteral("fake-device-2"));
@@ -396,15 +396,19 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_AFailedConnectionLeavesTheServerConne
         [](Json &answer) { answer["context"]["protocolVersion"] = 2; });
 
     const std::size_t before = a->states.size();
+    const std::size_t devicesBefore = a->deviceStates.size();
+    // The switch undone: nothing loads, no session, the device before it
+    // chosen again.
     const auto failed = [](const ShareLinkState &state) {
-        return state.ownerDevicesError.has_value();
+        return !state.isLoading && !state.activeSession &&
+               state.selectedOwnerDeviceId == QStringLiteral("fake-device-1");
     };
     a->bloc->add(std::make_shared<SelectOwnerPlaybackDeviceEvent>(QStringLiteral("fake-device-2")));
     ASSERT_TRUE(until([this, before, &failed]() {
         return a->stateSince(before, failed).has_value();
     })) << logs().toStdString();
     const ShareLinkState undone = *a->stateSince(before, failed);
-    EXPECT_EQ(undone.ownerDevicesError, QString::fromUtf8(kDevicesFailure));
+    EXPECT_EQ(a->devicesErrorSince(devicesBefore), QString::fromUtf8(kDevicesFailure));
     EXPECT_FALSE(undone.isLoading);
     EXPECT_FALSE(undone.activeSession.has_value());
     EXPECT_EQ(undone.selectedOwnerDeviceId, QStringLiteral("fake-device-1"));
@@ -463,9 +467,11 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_AFailureBeforeTheCoordinatorHoldsItLe
     ASSERT_EQ(a->bloc->state().selectedOwnerDeviceId, QStringLiteral("fake-device-2"))
         << logs().toStdString();
 
+    const std::size_t devicesBefore = a->deviceStates.size();
     const ShareLinkState undone =
         settle(*a, std::make_shared<SelectOwnerPlaybackDeviceEvent>(third));
-    EXPECT_EQ(undone.ownerDevicesError, QString::fromUtf8(kDevicesFailure)) << logs().toStdString();
+    EXPECT_EQ(a->devicesErrorSince(devicesBefore), QString::fromUtf8(kDevicesFailure))
+        << logs().toStdString();
     EXPECT_FALSE(undone.activeSession.has_value());
     EXPECT_EQ(a->blocLog.count(QStringLiteral("Owner playback device switch failed: ")), 1);
     // The connection the server made for A in the third computer's session
@@ -488,9 +494,10 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_AConnectRefusalRestoresThePreviousDev
     registerOn(*a);
     fakes.sharedSessions().failNext(QStringLiteral("devices/fake-device-9/connect"), 500,
                                     "device_busy");
+    const std::size_t devicesBefore = a->deviceStates.size();
     const ShareLinkState undone = settle(
         *a, std::make_shared<SelectOwnerPlaybackDeviceEvent>(QStringLiteral("fake-device-9")));
-    EXPECT_EQ(undone.ownerDevicesError, QString::fromUtf8(kDevicesFailure));
+    EXPECT_EQ(a->devicesErrorSince(devicesBefore), QString::fromUtf8(kDevicesFailure));
     EXPECT_EQ(undone.selectedOwnerDeviceId, QStringLiteral("fake-device-1"));
     EXPECT_FALSE(a->bloc->session().sessionTransitionInProgress());
     EXPECT_FALSE(a->manager->isDeviceSwitching());

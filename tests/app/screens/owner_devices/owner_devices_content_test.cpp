@@ -1,5 +1,6 @@
 // The owner devices content: which blocks each state shows, the texts and
 // marks of every device row, and which action a press runs.
+#include "api/models/owner_playback_device_dto.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/cards/card_text_line.h"
 #include "app/screens/gallery/owner_devices_samples.h"

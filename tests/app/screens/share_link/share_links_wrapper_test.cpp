@@ -212,7 +212,7 @@ protected:
             const ShareLinkState &state = rig.bloc->state();
             const app::share_link::ShareLinksState &links = rig.bloc->links().state();
             return links.myLinks.has_value() && links.connectionHistory.has_value() &&
-                   !state.ownerDevicesLoading && !state.isLoading;
+                   !rig.bloc->ownerDevices().state().loading && !state.isLoading;
         }));
         settle();
     }
