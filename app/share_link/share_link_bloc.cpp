@@ -16,12 +16,11 @@ namespace lirva::app::share_link {
 
 namespace {
 
-std::optional<ShareSessionPresenceDto>
-presenceOf(const shared_playback::SharedPresenceEvent &event) {
+std::optional<SharePresenceView> presenceOf(const shared_playback::SharedPresenceEvent &event) {
     if (!event.answered) {
         return std::nullopt;
     }
-    ShareSessionPresenceDto presence;
+    SharePresenceView presence;
     presence.hostOnline = event.hostOnline;
     presence.requiresHostObservation = event.requiresHostObservation;
     presence.visibility = event.visibility;

@@ -3,8 +3,8 @@
 #include "api/models/connection_history_item.h"
 #include "api/models/session_role.h"
 #include "api/models/share_link.h"
-#include "api/models/share_session_presence_dto.h"
 #include "app/playback/current_play_manager.h"
+#include "app/share_link/views/session_views.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
 
 #include <QtCore/QMetaType>
@@ -20,7 +20,6 @@ namespace lirva::app::share_link {
 using api::models::ConnectionHistoryItem;
 using api::models::SessionRole;
 using api::models::ShareLink;
-using api::models::ShareSessionPresenceDto;
 using playback::ControllerMode;
 using playback::ShareConnectionStatus;
 using playback::SharePublishStatus;
@@ -70,7 +69,7 @@ struct ShareLinkStateChanges {
     std::optional<bool> localPlaybackLoading{};
     std::optional<SessionRole> myRole{};
     std::shared_ptr<const OwnerPlaybackConnectionAttempt> ownerDeviceConnectionAttempt{};
-    std::optional<ShareSessionPresenceDto> presence{};
+    std::optional<SharePresenceView> presence{};
     std::optional<QString> publishError{};
     std::optional<int> publishErrorCode{};
     std::optional<SharePublishStatus> publishStatus{};
@@ -110,7 +109,7 @@ struct ShareLinkStateChangesWithoutError {
 // when one is a copy of the other (`sameAs`), never by their fields.
 class ShareLinkState {
 public:
-    std::optional<ShareSessionPresenceDto> presence;
+    std::optional<SharePresenceView> presence;
     bool localPlaybackLoading = false;
     bool isLoading = false;
     std::optional<ShareLink> activeSession;

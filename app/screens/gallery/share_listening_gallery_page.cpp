@@ -20,9 +20,9 @@ using api::models::ConnectionHistoryItem;
 using api::models::SessionMode;
 using api::models::SessionRole;
 using api::models::ShareLink;
-using api::models::ShareSessionPresenceDto;
 using app::playback::ControllerMode;
 using app::share_link::ShareLinkState;
+using app::share_link::SharePresenceView;
 using share_link::QuickConnections;
 using share_link::QuickConnectionsInputs;
 using share_link::SharedSessionPanel;
@@ -36,9 +36,9 @@ ShareLink sampleLink(SessionMode mode, std::optional<QString> name = QStringLite
     return link;
 }
 
-ShareSessionPresenceDto samplePresence(std::optional<bool> hostOnline,
-                                       std::optional<QString> visibility) {
-    ShareSessionPresenceDto presence;
+SharePresenceView samplePresence(std::optional<bool> hostOnline,
+                                 std::optional<QString> visibility) {
+    SharePresenceView presence;
     presence.hostOnline = hostOnline;
     presence.connectedClients = 3;
     presence.remoteControllers = 1;

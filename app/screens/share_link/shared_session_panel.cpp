@@ -25,9 +25,9 @@ namespace {
 
 using api::models::SessionMode;
 using api::models::SessionRole;
-using api::models::ShareSessionPresenceDto;
 using app::playback::ControllerMode;
 using app::share_link::ShareLinkState;
+using app::share_link::SharePresenceView;
 using app::shared_playback::SharedPlaybackUiStatus;
 using components::AppleInteractiveSurface;
 using components::Glyph;
@@ -96,7 +96,7 @@ QString modeLine(const QLocale &locale, const ShareLinkState &state) {
                      "Прослушивание · управление у владельца");
 }
 
-QString visibilityNote(const QLocale &locale, const ShareSessionPresenceDto &presence) {
+QString visibilityNote(const QLocale &locale, const SharePresenceView &presence) {
     // The backend's word, compared exactly: anything else is an invitation.
     if (presence.visibility == QStringLiteral("session")) {
         return panelText(
@@ -123,7 +123,7 @@ QString counted(const QString &label, const std::optional<qint64> &count) {
 
 QString sharedSessionStatusLabel(const QLocale &locale, const ShareLinkState &state) {
     const SharedPlaybackUiStatus s = state.sharedPlaybackStatus;
-    const std::optional<ShareSessionPresenceDto> &p = state.presence;
+    const std::optional<SharePresenceView> &p = state.presence;
     if (s == SharedPlaybackUiStatus::hostUnavailable || (p && p->hostOnline == false)) {
         return panelText(locale, "Waiting for the playback device",
                          "Ожидание основного устройства");
@@ -411,7 +411,7 @@ void SharedSessionPanel::applyState() {
     d_->presenceUnknown->setText(panelText(here, "Participant information is not available yet",
                                            "Данные об участниках пока недоступны"));
     if (state.presence) {
-        const ShareSessionPresenceDto &p = *state.presence;
+        const SharePresenceView &p = *state.presence;
         d_->clientCount->setText(panelText(here, "Connected clients: ", "Подключённые клиенты: ") +
                                  QString::number(p.connectedClients.value_or(0)));
         d_->remotes->setText(counted(panelText(here, "Remotes", "Пульты"), p.remoteControllers));

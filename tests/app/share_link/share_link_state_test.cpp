@@ -35,7 +35,7 @@ TEST(ShareLinkStateTest, ANewErrorDropsTheConflictAndOtherChangesKeepIt) {
 }
 
 TEST(ShareLinkStateTest, ClearFlagsWinOverGivenValues) {
-    ShareSessionPresenceDto presence;
+    SharePresenceView presence;
     presence.hostOnline = true;
     const ShareLinkState state =
         ShareLinkState()

@@ -331,7 +331,7 @@ TEST_F(OwnerDevicesContentTest, NothingPlayingHereReadsOnlineCalmly) {
     OwnerDevicesContentInputs inputs = sampleInputs(QStringLiteral("data"));
     inputs.state.sharedPlaybackStatus = app::shared_playback::SharedPlaybackUiStatus::applying;
     inputs.state.sharedPlaybackError = QStringLiteral("awaiting_initial_host_observation");
-    api::models::ShareSessionPresenceDto presence;
+    app::share_link::SharePresenceView presence;
     presence.hostOnline = true;
     presence.requiresHostObservation = true;
     inputs.state.presence = presence;

@@ -26,9 +26,9 @@ namespace {
 using api::models::SessionMode;
 using api::models::SessionRole;
 using api::models::ShareLink;
-using api::models::ShareSessionPresenceDto;
 using app::playback::ControllerMode;
 using app::share_link::ShareLinkState;
+using app::share_link::SharePresenceView;
 using Status = app::shared_playback::SharedPlaybackUiStatus;
 
 ShareLink sessionLink(std::optional<QString> name, SessionMode mode) {
@@ -39,9 +39,9 @@ ShareLink sessionLink(std::optional<QString> name, SessionMode mode) {
     return link;
 }
 
-ShareSessionPresenceDto presenceOf(std::optional<bool> hostOnline,
-                                   std::optional<bool> requiresObservation = std::nullopt) {
-    ShareSessionPresenceDto presence;
+SharePresenceView presenceOf(std::optional<bool> hostOnline,
+                             std::optional<bool> requiresObservation = std::nullopt) {
+    SharePresenceView presence;
     presence.hostOnline = hostOnline;
     presence.requiresHostObservation = requiresObservation;
     return presence;
@@ -52,7 +52,7 @@ ShareSessionPresenceDto presenceOf(std::optional<bool> hostOnline,
 struct StatusCase {
     const char *label;
     Status status;
-    std::optional<ShareSessionPresenceDto> presence;
+    std::optional<SharePresenceView> presence;
     bool localPlaybackLoading;
     bool isLoading;
     QString english;
@@ -255,7 +255,7 @@ TEST_F(SharedSessionPanelTest, HostAndModeLinesFollowPresenceRoleAndLink) {
         std::optional<SessionRole> role;
         std::optional<SessionMode> linkMode;
         ControllerMode controllerMode;
-        std::optional<ShareSessionPresenceDto> presence;
+        std::optional<SharePresenceView> presence;
         QString host;
         QString mode;
     };
@@ -335,7 +335,7 @@ TEST_F(SharedSessionPanelTest, ParticipantsShowCountsAndWhoTheyCover) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.visibility.value_or(QStringLiteral("<absent>")).toStdString());
-        ShareSessionPresenceDto presence = presenceOf(true);
+        SharePresenceView presence = presenceOf(true);
         presence.visibility = c.visibility;
         presence.connectedClients = 4;
         presence.remoteControllers = 2;
@@ -357,7 +357,7 @@ TEST_F(SharedSessionPanelTest, ParticipantsShowCountsAndWhoTheyCover) {
 TEST_F(SharedSessionPanelTest, RussianLocaleWritesEveryInlineTextInRussian) {
     window.setLocale(QLocale(QStringLiteral("ru_RU")));
     ShareLinkState state = controllerState(Status::synced, ControllerMode::controlOnly);
-    ShareSessionPresenceDto presence = presenceOf(true);
+    SharePresenceView presence = presenceOf(true);
     presence.visibility = QStringLiteral("family");
     presence.connectedClients = 3;
     presence.remoteControllers = 1;
@@ -454,7 +454,7 @@ TEST_F(SharedSessionPanelTest, StatusColourMarksProblemsAndAnAwayDevice) {
     struct Case {
         const char *label;
         Status status;
-        std::optional<ShareSessionPresenceDto> presence;
+        std::optional<SharePresenceView> presence;
         bool alarmed;
     };
     const Case cases[] = {
@@ -696,7 +696,7 @@ struct PanelShot {
 };
 
 std::vector<PanelShot> panelShots() {
-    ShareSessionPresenceDto crowd = presenceOf(true);
+    SharePresenceView crowd = presenceOf(true);
     crowd.connectedClients = 3;
     crowd.remoteControllers = 1;
     crowd.listeningControllers = 1;
@@ -713,14 +713,14 @@ std::vector<PanelShot> panelShots() {
     listener.activeSession = sessionLink(QStringLiteral("Friday mix"), SessionMode::Listen);
     listener.myRole = SessionRole::Listener;
     listener.sharedPlaybackStatus = Status::synced;
-    ShareSessionPresenceDto invitation = crowd;
+    SharePresenceView invitation = crowd;
     invitation.visibility = std::nullopt;
     listener.presence = invitation;
 
     ShareLinkState controller = controllerState(Status::commandPending);
     controller.presence = crowd;
     ShareLinkState remoteOnly = controllerState(Status::synced, ControllerMode::controlOnly);
-    ShareSessionPresenceDto family = crowd;
+    SharePresenceView family = crowd;
     family.visibility = QStringLiteral("family");
     remoteOnly.presence = family;
 
