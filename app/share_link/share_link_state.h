@@ -1,6 +1,5 @@
 #pragma once
 
-#include "api/models/connection_history_item.h"
 #include "api/models/session_role.h"
 #include "api/models/share_link.h"
 #include "app/playback/current_play_manager.h"
@@ -14,6 +13,13 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace lirva::api::models {
+// The invitations' bloc holds the past connections
+// (links/share_links_bloc.h); the name is known here for the share-link
+// bloc's events that list them.
+struct ConnectionHistoryItem;
+} // namespace lirva::api::models
 
 namespace lirva::app::share_link {
 
