@@ -3,6 +3,7 @@
 #include "api/models/session_role.h"
 #include "api/models/share_link.h"
 #include "app/playback/current_play_view_model.h"
+#include "app/playback/shared_session_modes.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -13,25 +14,6 @@ namespace lirva::app::playback {
 
 using api::models::SessionRole;
 using api::models::ShareLink;
-
-enum class ControllerMode {
-    listenLoose,
-    controlOnly
-};
-
-enum class ShareConnectionStatus {
-    disconnected,
-    connecting,
-    connected,
-    reconnecting,
-    error
-};
-
-enum class SharePublishStatus {
-    idle
-};
-
-[[nodiscard]] QString toString(ControllerMode mode);
 
 // Playback's view of the shared session this device takes part in: role,
 // controller mode, device switching, connection status, the last host state
