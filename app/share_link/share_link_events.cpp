@@ -57,7 +57,7 @@ UpdateSessionStateInternalEvent::applyAsync(ShareLinkBloc &bloc,
     }
     emitter(current.copyWith({.activeSession = link,
                               .controllerMode = bloc.context().manager().controllerMode(),
-                              .myRole = role,
+                              .myRole = shareRole(role),
                               .selectedOwnerDeviceId = deviceId}));
 }
 

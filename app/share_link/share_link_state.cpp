@@ -1,5 +1,6 @@
 #include "app/share_link/share_link_state.h"
 
+#include "api/models/session_role.h"
 #include "app/share_link/share_link_log.h"
 #include "app/share_link/share_link_text.h"
 
@@ -100,6 +101,18 @@ QString enumText(SessionRole value) {
     return QStringLiteral("SessionRole.owner");
 }
 
+QString enumText(ShareRole value) {
+    switch (value) {
+    case ShareRole::owner:
+        return QStringLiteral("SessionRole.owner");
+    case ShareRole::controller:
+        return QStringLiteral("SessionRole.controller");
+    case ShareRole::listener:
+        return QStringLiteral("SessionRole.listener");
+    }
+    return QStringLiteral("SessionRole.owner");
+}
+
 QString enumText(SharedPlaybackUiStatus value) {
     return QStringLiteral("SharedPlaybackUiStatus.") + shared_playback::valueName(value);
 }
@@ -139,7 +152,7 @@ bool ShareLinkState::hasActivePublicSession() const {
 
 bool ShareLinkState::isOwnPersonalSession() const {
     return activeSession && activeSession->isPersonal.value_or(false) &&
-           myRole == SessionRole::Owner && !activeFamilyRelationshipId;
+           myRole == ShareRole::owner && !activeFamilyRelationshipId;
 }
 
 std::optional<ShareLink> ShareLinkState::currentSessionLink() const {

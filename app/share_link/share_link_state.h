@@ -1,9 +1,9 @@
 #pragma once
 
-#include "api/models/session_role.h"
 #include "api/models/share_link.h"
-#include "app/playback/current_play_manager.h"
+#include "app/playback/shared_session_modes.h"
 #include "app/share_link/views/session_views.h"
+#include "app/share_link/views/share_link_views.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
 
 #include <QtCore/QMetaType>
@@ -19,6 +19,8 @@ namespace lirva::api::models {
 // (links/share_links_bloc.h); the name is known here for the share-link
 // bloc's events that list them.
 struct ConnectionHistoryItem;
+// The backend's role, for the bloc's own files; the state holds ShareRole.
+enum class SessionRole;
 } // namespace lirva::api::models
 
 namespace lirva::app::share_link {
@@ -50,6 +52,7 @@ struct OwnerPlaybackConnectionAttempt;
 [[nodiscard]] QString enumText(ControllerMode value);
 [[nodiscard]] QString enumText(ShareJoinMode value);
 [[nodiscard]] QString enumText(SessionRole value);
+[[nodiscard]] QString enumText(ShareRole value);
 [[nodiscard]] QString enumText(SharedPlaybackUiStatus value);
 
 // The status the screens show: the coordinator's status wins where it says
@@ -73,7 +76,7 @@ struct ShareLinkStateChanges {
     std::optional<QString> error{};
     std::optional<bool> isLoading{};
     std::optional<bool> localPlaybackLoading{};
-    std::optional<SessionRole> myRole{};
+    std::optional<ShareRole> myRole{};
     std::shared_ptr<const OwnerPlaybackConnectionAttempt> ownerDeviceConnectionAttempt{};
     std::optional<SharePresenceView> presence{};
     std::optional<QString> publishError{};
@@ -99,7 +102,7 @@ struct ShareLinkStateChangesWithoutError {
     std::optional<ControllerMode> controllerMode{};
     std::optional<bool> isLoading{};
     std::optional<bool> localPlaybackLoading{};
-    std::optional<SessionRole> myRole{};
+    std::optional<ShareRole> myRole{};
     std::shared_ptr<const OwnerPlaybackConnectionAttempt> ownerDeviceConnectionAttempt{};
     std::optional<QString> selectedOwnerDeviceId{};
     std::optional<SharedPlaybackUiStatus> sharedPlaybackStatus{};
@@ -120,7 +123,7 @@ public:
     bool isLoading = false;
     std::optional<ShareLink> activeSession;
     std::optional<ShareLink> activePublicInvitation;
-    std::optional<SessionRole> myRole;
+    std::optional<ShareRole> myRole;
     ControllerMode controllerMode = ControllerMode::listenLoose;
     std::optional<QString> error;
     std::shared_ptr<const ShareSessionConflict> sessionConflict;

@@ -12,7 +12,6 @@ namespace lirva::app::screens::gallery {
 namespace {
 
 using api::models::SessionMode;
-using api::models::SessionRole;
 using api::models::ShareLink;
 using app::share_link::OwnerDevicesState;
 using app::share_link::OwnerPlaybackConnectionAttempt;
@@ -106,14 +105,14 @@ std::vector<OwnerDevicesSample> ownerDevicesSamples() {
     party.name = QStringLiteral("Friday mix");
     party.mode = SessionMode::Listen;
     failedInSession.activeSession = party;
-    failedInSession.myRole = SessionRole::Listener;
+    failedInSession.myRole = app::share_link::ShareRole::listener;
     samples.push_back(sample("error_in_session", failedInSession, failedInSessionDevices));
 
     OwnerDevicesState listed;
     listed.devices = sampleDevices();
     ShareLinkState data;
     data.activeSession = personalLink(QStringLiteral("this-pc"));
-    data.myRole = SessionRole::Owner;
+    data.myRole = app::share_link::ShareRole::owner;
     data.sharedPlaybackStatus = app::shared_playback::SharedPlaybackUiStatus::synced;
     samples.push_back(sample("data", data, listed));
 
@@ -121,7 +120,7 @@ std::vector<OwnerDevicesSample> ownerDevicesSamples() {
     remote.activeSession = personalLink(QStringLiteral("studio"));
     remote.activeSession->name = QStringLiteral("Studio desktop");
     remote.selectedOwnerDeviceId = QStringLiteral("studio");
-    remote.myRole = SessionRole::Controller;
+    remote.myRole = app::share_link::ShareRole::controller;
     remote.controllerMode = app::playback::ControllerMode::controlOnly;
     samples.push_back(sample("data_remote", remote, listed));
 

@@ -52,7 +52,7 @@ ShareLinkState sessionState(SessionRole role, SessionMode mode, Status status,
                             ControllerMode controllerMode = ControllerMode::listenLoose) {
     ShareLinkState state;
     state.activeSession = sampleLink(mode);
-    state.myRole = role;
+    state.myRole = app::share_link::shareRole(role);
     state.controllerMode = controllerMode;
     state.sharedPlaybackStatus = status;
     state.presence = samplePresence(true, QStringLiteral("session"));

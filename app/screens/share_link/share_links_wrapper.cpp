@@ -186,7 +186,7 @@ void ShareLinksWrapper::renderState(const ShareLinkState &state) {
         inputs.sessionLink = app::share_link::shareLinkView(*session);
     }
     if (state.myRole) {
-        inputs.role = app::share_link::shareRole(*state.myRole);
+        inputs.role = *state.myRole;
     }
     inputs.controllerMode = state.controllerMode;
     inputs.connectionStatus = state.connectionStatus;

@@ -24,10 +24,10 @@ namespace lirva::app::screens::share_link {
 namespace {
 
 using api::models::SessionMode;
-using api::models::SessionRole;
 using app::playback::ControllerMode;
 using app::share_link::ShareLinkState;
 using app::share_link::SharePresenceView;
+using app::share_link::ShareRole;
 using app::shared_playback::SharedPlaybackUiStatus;
 using components::AppleInteractiveSurface;
 using components::Glyph;
@@ -40,7 +40,7 @@ QString panelText(const QLocale &locale, const char *english, const char *russia
 }
 
 bool ownsSession(const ShareLinkState &state) {
-    return state.activeSession.has_value() && state.myRole == SessionRole::Owner;
+    return state.activeSession.has_value() && state.myRole == ShareRole::owner;
 }
 
 // This computer is the playback device of its own personal session and
@@ -52,7 +52,7 @@ bool ownsSession(const ShareLinkState &state) {
 // quiet colour and with no running bar.
 bool ownSessionWithNothingPlaying(const ShareLinkState &state) {
     if (!state.activeSession.has_value() || state.activeSession->isPersonal != true ||
-        state.myRole != SessionRole::Owner || state.activeFamilyRelationshipId) {
+        state.myRole != ShareRole::owner || state.activeFamilyRelationshipId) {
         return false;
     }
     const SharedPlaybackUiStatus s = state.sharedPlaybackStatus;
@@ -64,7 +64,7 @@ bool ownSessionWithNothingPlaying(const ShareLinkState &state) {
 
 // A controller of a link that lets its participants control playback.
 bool controlsControlLink(const ShareLinkState &state) {
-    return state.activeSession.has_value() && state.myRole == SessionRole::Controller &&
+    return state.activeSession.has_value() && state.myRole == ShareRole::controller &&
            state.activeSession->mode == SessionMode::Control;
 }
 

@@ -235,7 +235,7 @@ SelectOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
              .connectionStatus = ShareConnectionStatus::connecting,
              .controllerMode = controllerModeOf(context),
              .isLoading = false,
-             .myRole = sessionRoleOf(context),
+             .myRole = shareRole(sessionRoleOf(context)),
              .selectedOwnerDeviceId = deviceId,
              .sharedPlaybackStatus = SharedPlaybackUiStatus::connecting}));
         bloc.ownerDevices().loadEnded();
@@ -332,7 +332,7 @@ SelectFamilyPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
              .connectionStatus = ShareConnectionStatus::connecting,
              .controllerMode = controllerModeOf(context),
              .isLoading = false,
-             .myRole = sessionRoleOf(context),
+             .myRole = shareRole(sessionRoleOf(context)),
              .selectedOwnerDeviceId = deviceId,
              .sharedPlaybackStatus = SharedPlaybackUiStatus::connecting}));
         if (done) {

@@ -64,7 +64,7 @@ ShareSessionLifecycle::deviceSessionStarted(ShareLink link,
     changes.activeSession = std::move(link);
     changes.controllerMode = controllerModeOf(context);
     changes.isLoading = false;
-    changes.myRole = sessionRoleOf(context);
+    changes.myRole = shareRole(sessionRoleOf(context));
     return changes;
 }
 

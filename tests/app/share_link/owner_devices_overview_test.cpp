@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                                            {device(QStringLiteral("pc"), false, true)});
                                        d.error = kFailure;
                                        s.activeSession = link(QStringLiteral("friend"), false);
-                                       s.myRole = SessionRole::Listener;
+                                       s.myRole = app::share_link::ShareRole::listener;
                                    },
                                    Body::list, false, false, false, kFailure, false, false, false,
                                    std::nullopt},
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        d.devices = ownerDeviceViews(
                                            {device(QStringLiteral("pc"), false, true)});
                                        s.activeSession = link(QStringLiteral("pc"), true);
-                                       s.myRole = SessionRole::Owner;
+                                       s.myRole = app::share_link::ShareRole::owner;
                                    },
                                    Body::list, true, true, false, std::nullopt, false, false, false,
                                    QStringLiteral("pc")},
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                                            {device(QStringLiteral("pc"), false, true),
                                             device(QStringLiteral("studio"), true)});
                                        s.activeSession = link(QStringLiteral("studio"), true);
-                                       s.myRole = SessionRole::Controller;
+                                       s.myRole = app::share_link::ShareRole::controller;
                                        s.selectedOwnerDeviceId = QStringLiteral("studio");
                                    },
                                    Body::list, false, true, false, std::nullopt, false,
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        d.devices = ownerDeviceViews(
                                            {device(QStringLiteral("pc"), true, true)});
                                        s.activeSession = link(QStringLiteral("mila-mac"), true);
-                                       s.myRole = SessionRole::Controller;
+                                       s.myRole = app::share_link::ShareRole::controller;
                                        s.activeFamilyRelationshipId = QStringLiteral("rel1");
                                    },
                                    // None of the account's own devices

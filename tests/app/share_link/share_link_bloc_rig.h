@@ -256,7 +256,8 @@ public:
         const ShareLinkState &state = bloc->state();
         const shared_playback::ShareSessionContextPtr &context = coordinator->context();
         return state.activeSession && state.activeSession->isPersonal.value_or(false) &&
-               state.activeSession->ownerId == deviceId && state.myRole == SessionRole::Owner &&
+               state.activeSession->ownerId == deviceId &&
+               state.myRole == app::share_link::ShareRole::owner &&
                !bloc->ownerDevices().state().loading && context != nullptr &&
                context->role == shared_playback::SharedPlaybackRole::owner;
     }

@@ -98,7 +98,7 @@ TEST_F(ShareLinkOwnerDevicesTest, RegisteringPutsThisComputerInItsPersonalSessio
     ASSERT_TRUE(state.activeSession.has_value()) << a->blocLog.all().toStdString();
     EXPECT_TRUE(state.activeSession->isPersonal.value_or(false));
     EXPECT_EQ(state.activeSession->ownerId, QStringLiteral("fake-device-1"));
-    EXPECT_EQ(state.myRole, SessionRole::Owner);
+    EXPECT_EQ(state.myRole, app::share_link::ShareRole::owner);
     EXPECT_EQ(state.controllerMode, ControllerMode::listenLoose);
     const OwnerDevicesState &listed = a->bloc->ownerDevices().state();
     EXPECT_FALSE(listed.error.has_value());

@@ -82,7 +82,7 @@ TEST(ShareLinkStateTest, ClearSessionKeepsTheChosenDeviceAndItsAttempt) {
     const ShareLinkState busy =
         ShareLinkState()
             .copyWithoutError({.activeSession = link(QStringLiteral("me"), true),
-                               .myRole = SessionRole::Owner,
+                               .myRole = app::share_link::ShareRole::owner,
                                .ownerDeviceConnectionAttempt = attempt,
                                .selectedOwnerDeviceId = QStringLiteral("d1")})
             .copyWith({.connectionStatus = ShareConnectionStatus::connected,

@@ -198,7 +198,7 @@ TEST_F(ShareLinkSwitchingTest, ModeSwitch_RemoteOnlyPausesThisPlayerAndPlayingAl
     const ShareLinkState &remote = b->bloc->state();
     EXPECT_FALSE(remote.error.has_value()) << remote.error.value_or(QString()).toStdString();
     EXPECT_EQ(remote.controllerMode, ControllerMode::controlOnly);
-    EXPECT_EQ(remote.myRole, SessionRole::Controller);
+    EXPECT_EQ(remote.myRole, app::share_link::ShareRole::controller);
     EXPECT_EQ(remote.connectionStatus, ShareConnectionStatus::connected);
     EXPECT_EQ(remote.activeSession->shortId, shortId);
     EXPECT_EQ(b->manager->controllerMode(), ControllerMode::controlOnly);
@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ShareLinkSwitchingTest, ModeSwitch_AFailedLeaveEndsTheSwitchAndTheBlocGoesOn) {
     makeApps();
     const QString shortId = hostOnAJoinOnB(ShareJoinMode::listen);
-    ASSERT_EQ(b->bloc->state().myRole, SessionRole::Controller);
+    ASSERT_EQ(b->bloc->state().myRole, app::share_link::ShareRole::controller);
 
     fakes.sharedSessions().failNext(QStringLiteral("leave"), 500, "leave_failed");
     const ShareLinkState failed =
@@ -341,7 +341,7 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_ThisComputerSteersTheOtherAndNextMove
     play(*b);
     registerOn(*a);
     const QString ownShortId = a->bloc->state().activeSession->shortId.value_or(QString());
-    ASSERT_EQ(a->bloc->state().myRole, SessionRole::Owner);
+    ASSERT_EQ(a->bloc->state().myRole, app::share_link::ShareRole::owner);
     const auto &deviceBSession = b->bloc->state().activeSession;
     const QString otherShortId = deviceBSession->shortId.value_or(QString());
     ASSERT_TRUE(until([this, otherShortId]() {
@@ -356,7 +356,7 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_ThisComputerSteersTheOtherAndNextMove
     ASSERT_TRUE(switched.activeSession.has_value());
     EXPECT_TRUE(switched.activeSession->isPersonal.value_or(false));
     EXPECT_EQ(switched.activeSession->ownerId, QStringLiteral("fake-device-2"));
-    EXPECT_EQ(switched.myRole, SessionRole::Controller);
+    EXPECT_EQ(switched.myRole, app::share_link::ShareRole::controller);
     EXPECT_EQ(switched.controllerMode, ControllerMode::controlOnly);
     EXPECT_EQ(switched.selectedOwnerDeviceId, QStringLiteral("fake-device-2"));
     EXPECT_FALSE(switched.activeFamilyRelationshipId.has_value());
@@ -518,7 +518,7 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_SelectingTheConnectedDeviceOnlyResume
     })) << logs().toStdString();
     a->pump();
     EXPECT_EQ(fakes.sharedSessions().requests().filter(u"/connect").size(), connectsBefore);
-    EXPECT_EQ(a->bloc->state().myRole, SessionRole::Owner);
+    EXPECT_EQ(a->bloc->state().myRole, app::share_link::ShareRole::owner);
 }
 
 // --- family ---
@@ -546,7 +546,7 @@ TEST_F(ShareLinkSwitchingTest, FamilyDevice_ThisComputerSteersTheMembersDevice) 
     ASSERT_TRUE(switched.activeSession.has_value());
     EXPECT_EQ(switched.activeSession->id,
               QStringLiteral("family:fake-relationship-family:fake-device-2"));
-    EXPECT_EQ(switched.myRole, SessionRole::Controller);
+    EXPECT_EQ(switched.myRole, app::share_link::ShareRole::controller);
     EXPECT_EQ(switched.controllerMode, ControllerMode::controlOnly);
     EXPECT_EQ(switched.selectedOwnerDeviceId, QStringLiteral("fake-device-2"));
     std::vector<Connection> ofA = connectionsOf(otherShortId, QStringLiteral("fake-user-1"));
@@ -641,7 +641,7 @@ TEST_F(ShareLinkSwitchingTest, ModeSwitch_OnAnotherDevicePlayingAlongUsesThisCom
     const ShareLinkState &along = a->bloc->state();
     EXPECT_FALSE(along.error.has_value()) << along.error.value_or(QString()).toStdString();
     EXPECT_EQ(along.controllerMode, ControllerMode::listenLoose);
-    EXPECT_EQ(along.myRole, SessionRole::Controller);
+    EXPECT_EQ(along.myRole, app::share_link::ShareRole::controller);
     EXPECT_EQ(along.activeSession->ownerId, QStringLiteral("fake-device-2"));
     EXPECT_EQ(a->bloc->context().currentPlayBloc(), a->currentPlay);
     const Connection *mine =

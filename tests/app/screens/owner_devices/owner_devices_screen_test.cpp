@@ -243,7 +243,7 @@ TEST_F(OwnerDevicesScreenTest, OpeningListsBothComputersAndChoosingTheOtherSteer
         return settled() && bloc->state().selectedOwnerDeviceId == other &&
                bloc->state().activeSession && bloc->state().activeSession->ownerId == other;
     })) << logs().toStdString();
-    EXPECT_EQ(bloc->state().myRole, api::models::SessionRole::Controller);
+    EXPECT_EQ(bloc->state().myRole, app::share_link::ShareRole::controller);
     EXPECT_FALSE(bloc->state().error.has_value()) << bloc->state().error->toStdString();
     ASSERT_TRUE(until([this, other]() {
         return shown(QStringLiteral("owner_device_") + other + QStringLiteral("_selected")) !=

@@ -380,7 +380,7 @@ TEST(QuickConnectionsModelTest, InThisComputersOwnPersonalSessionInvitationsCanB
         invitation(QStringLiteral("abc"), 1), invitation(QStringLiteral("def"), 2)};
     // The normal signed-in state: registered, in its own personal session.
     inputs.state.activeSession = personalLink(QStringLiteral("me"));
-    inputs.state.myRole = SessionRole::Owner;
+    inputs.state.myRole = app::share_link::ShareRole::owner;
     QuickConnectionsModel model = quickConnectionsModel(inputs);
     ASSERT_TRUE(model.invitations.has_value());
     for (const auto &tile : model.invitations->tiles) {
@@ -391,14 +391,14 @@ TEST(QuickConnectionsModelTest, InThisComputersOwnPersonalSessionInvitationsCanB
 
     // Steering another of the account's devices is a session to leave first.
     inputs.state.activeSession = personalLink(QStringLiteral("studio"));
-    inputs.state.myRole = SessionRole::Controller;
+    inputs.state.myRole = app::share_link::ShareRole::controller;
     model = quickConnectionsModel(inputs);
     EXPECT_FALSE(model.invitations->tiles[0].actionable);
     EXPECT_TRUE(model.invitations->note.has_value());
 
     // So is steering a family member's device.
     inputs.state.activeSession = personalLink(QStringLiteral("mila-mac"));
-    inputs.state.myRole = SessionRole::Owner;
+    inputs.state.myRole = app::share_link::ShareRole::owner;
     inputs.state.activeFamilyRelationshipId = QStringLiteral("rel1");
     model = quickConnectionsModel(inputs);
     EXPECT_FALSE(model.invitations->tiles[0].actionable);
@@ -464,19 +464,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ChosenDeviceCase{"ItsPersonalSessionWithNothingChosen",
                                        [](ShareLinkState &s) {
                                            s.activeSession = personalLink(QStringLiteral("studio"));
-                                           s.myRole = SessionRole::Controller;
+                                           s.myRole = app::share_link::ShareRole::controller;
                                        },
                                        "studio", true},
                       ChosenDeviceCase{"OwnPersonalSessionOfAnUnmarkedListedDevice",
                                        [](ShareLinkState &s) {
                                            s.activeSession = personalLink(QStringLiteral("studio"));
-                                           s.myRole = SessionRole::Owner;
+                                           s.myRole = app::share_link::ShareRole::owner;
                                        },
                                        "studio", true},
                       ChosenDeviceCase{"AnotherDevicesPersonalSession",
                                        [](ShareLinkState &s) {
                                            s.activeSession = personalLink(QStringLiteral("other"));
-                                           s.myRole = SessionRole::Controller;
+                                           s.myRole = app::share_link::ShareRole::controller;
                                        },
                                        "studio", false},
                       ChosenDeviceCase{"AFamilyDeviceSteered",

@@ -94,7 +94,7 @@ TEST_P(SessionLinkCases, LeaveOutThisComputersOwnPersonalSession) {
     ShareLinkState state;
     state.activePublicInvitation = linkOf(param.invitation, false);
     state.activeSession = linkOf(param.session, param.personal);
-    state.myRole = param.role;
+    state.myRole = app::share_link::shareRole(param.role);
     if (param.family) {
         state.activeFamilyRelationshipId = QStringLiteral("rel1");
     }

@@ -143,7 +143,7 @@ TEST_P(OwnSessionWithNothingPlayingTest, OnlyTheOwnPersonalSessionReadsOnlineQui
     ShareLinkState state;
     state.activeSession = sessionLink(std::nullopt, SessionMode::Control);
     state.activeSession->isPersonal = c.personal;
-    state.myRole = c.role;
+    state.myRole = app::share_link::shareRole(c.role);
     state.sharedPlaybackStatus = c.status;
     state.sharedPlaybackError = c.reason;
     state.presence = presenceOf(true, c.presenceAwaitsObservation);
@@ -242,7 +242,7 @@ ShareLinkState controllerState(Status status = Status::synced,
                                ControllerMode mode = ControllerMode::listenLoose) {
     ShareLinkState state;
     state.activeSession = sessionLink(QStringLiteral("Friday mix"), SessionMode::Control);
-    state.myRole = SessionRole::Controller;
+    state.myRole = app::share_link::ShareRole::controller;
     state.controllerMode = mode;
     state.sharedPlaybackStatus = status;
     state.presence = presenceOf(true);
@@ -287,7 +287,7 @@ TEST_F(SharedSessionPanelTest, HostAndModeLinesFollowPresenceRoleAndLink) {
         if (c.linkMode) {
             state.activeSession = sessionLink(QStringLiteral("Evening"), *c.linkMode);
         }
-        state.myRole = c.role;
+        state.myRole = c.role ? std::optional(app::share_link::shareRole(*c.role)) : std::nullopt;
         state.controllerMode = c.controllerMode;
         state.presence = c.presence;
         SharedSessionPanel *panel = panelOf(state);
@@ -480,7 +480,7 @@ TEST_F(SharedSessionPanelTest, NothingPlayingOnThisComputerReadsQuietly) {
     ShareLinkState state;
     state.activeSession = sessionLink(std::nullopt, SessionMode::Control);
     state.activeSession->isPersonal = true;
-    state.myRole = SessionRole::Owner;
+    state.myRole = app::share_link::ShareRole::owner;
     state.sharedPlaybackStatus = Status::applying;
     state.sharedPlaybackError = QStringLiteral("awaiting_initial_host_observation");
     state.presence = presenceOf(true, true);
@@ -521,7 +521,7 @@ TEST_F(SharedSessionPanelTest, ModeSwitchOnlyForAControllerOfAControlLink) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         ShareLinkState state = controllerState();
-        state.myRole = c.role;
+        state.myRole = c.role ? std::optional(app::share_link::shareRole(*c.role)) : std::nullopt;
         if (c.linkMode) {
             state.activeSession->mode = *c.linkMode;
         } else {
@@ -668,7 +668,7 @@ TEST_F(SharedSessionPanelTest, EachNewStatusIsAnnouncedOnce) {
 
 TEST_F(SharedSessionPanelTest, ActionsStackWhenTheCardIsNarrow) {
     ShareLinkState state = controllerState();
-    state.myRole = SessionRole::Listener;
+    state.myRole = app::share_link::ShareRole::listener;
     SharedSessionPanel *panel = panelOf(state);
     QWidget *sync = part(panel, "shared_session_sync");
     QWidget *disconnect = part(panel, "shared_session_disconnect");
@@ -705,13 +705,13 @@ std::vector<PanelShot> panelShots() {
 
     ShareLinkState host;
     host.activeSession = sessionLink(QStringLiteral("Friday mix"), SessionMode::Control);
-    host.myRole = SessionRole::Owner;
+    host.myRole = app::share_link::ShareRole::owner;
     host.sharedPlaybackStatus = Status::synced;
     host.presence = crowd;
 
     ShareLinkState listener;
     listener.activeSession = sessionLink(QStringLiteral("Friday mix"), SessionMode::Listen);
-    listener.myRole = SessionRole::Listener;
+    listener.myRole = app::share_link::ShareRole::listener;
     listener.sharedPlaybackStatus = Status::synced;
     SharePresenceView invitation = crowd;
     invitation.visibility = std::nullopt;
