@@ -4,6 +4,7 @@
 #include "api/models/share_link.h"
 #include "app/playback/current_play_session_view.h"
 #include "app/playback/current_play_view_model.h"
+#include "app/playback/shared_session_modes.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -14,17 +15,6 @@ namespace lirva::app::playback {
 
 using api::models::SessionRole;
 using api::models::ShareLink;
-
-enum class ControllerMode {
-    listenLoose,
-    controlOnly
-};
-
-enum class SharePublishStatus {
-    idle
-};
-
-[[nodiscard]] QString toString(ControllerMode mode);
 
 // Playback's view of the shared session this device takes part in: role,
 // controller mode, device switching, connection status, the last host state

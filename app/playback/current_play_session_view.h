@@ -1,18 +1,12 @@
 #pragma once
 
+#include "app/playback/shared_session_modes.h"
+
 #include <QtCore/QString>
 
 namespace lirva::app::playback {
 
 class CurrentPlayManager;
-
-enum class ShareConnectionStatus {
-    disconnected,
-    connecting,
-    connected,
-    reconnecting,
-    error
-};
 
 // Where this device sits in the shared session it plays in.
 enum class SessionSeat {

@@ -19,13 +19,14 @@ bool attemptInProgress(const ShareLinkState &state) {
 
 } // namespace
 
-OwnerDevicesOverview ownerDevicesOverview(const ShareLinkState &state) {
+OwnerDevicesOverview ownerDevicesOverview(const ShareLinkState &state,
+                                          const OwnerDevicesState &devices) {
     OwnerDevicesOverview overview;
-    overview.devices = state.ownerDevices.value_or(std::vector<OwnerPlaybackDeviceDto>{});
+    overview.devices = devices.devices.value_or(std::vector<OwnerDeviceView>{});
     overview.activeDeviceId = state.chosenOwnerDeviceId();
-    const OwnerPlaybackDeviceDto *thisComputer = nullptr;
-    for (const OwnerPlaybackDeviceDto &device : overview.devices) {
-        if (device.isCurrentDevice.value_or(false)) {
+    const OwnerDeviceView *thisComputer = nullptr;
+    for (const OwnerDeviceView &device : overview.devices) {
+        if (device.thisComputer) {
             thisComputer = &device;
             break;
         }
@@ -34,20 +35,19 @@ OwnerDevicesOverview ownerDevicesOverview(const ShareLinkState &state) {
     overview.sessionPanelShown =
         isPersonal(state.activeSession) && !state.activeFamilyRelationshipId;
     const bool noOtherSession = !state.activePublicInvitation && !state.activeSession;
-    const bool unreachable =
-        attemptInProgress(state) ||
-        (thisComputer != nullptr && !thisComputer->isAvailable.value_or(false)) ||
-        state.ownerDevicesError.has_value();
-    overview.connectionPanelShown = !state.ownerDevicesAccountRequired &&
-                                    (noOtherSession || overview.ownPersonalSession) && unreachable;
-    overview.connecting = state.isLoading || state.ownerDevicesLoading || attemptInProgress(state);
-    overview.busy = state.isLoading || state.ownerDevicesLoading;
+    const bool unreachable = attemptInProgress(state) ||
+                             (thisComputer != nullptr && !thisComputer->available) ||
+                             devices.error.has_value();
+    overview.connectionPanelShown =
+        !devices.accountRequired && (noOtherSession || overview.ownPersonalSession) && unreachable;
+    overview.connecting = state.isLoading || devices.loading || attemptInProgress(state);
+    overview.busy = state.isLoading || devices.loading;
     overview.connectingThisComputer = overview.connectionPanelShown && attemptInProgress(state);
 
     const bool empty = overview.devices.empty();
-    if (state.ownerDevicesLoading && empty && !overview.connectionPanelShown) {
+    if (devices.loading && empty && !overview.connectionPanelShown) {
         overview.body = OwnerDevicesOverview::Body::loading;
-    } else if (state.ownerDevicesAccountRequired) {
+    } else if (devices.accountRequired) {
         overview.body = OwnerDevicesOverview::Body::signIn;
     } else if (!empty) {
         overview.body = OwnerDevicesOverview::Body::list;
@@ -56,24 +56,22 @@ OwnerDevicesOverview ownerDevicesOverview(const ShareLinkState &state) {
     } else {
         overview.body = OwnerDevicesOverview::Body::empty;
     }
-    overview.refreshBarShown =
-        state.ownerDevicesLoading && !empty && !overview.connectionPanelShown;
-    if (state.ownerDevicesError && !state.ownerDevicesAccountRequired &&
-        !overview.connectionPanelShown) {
-        overview.error = state.ownerDevicesError;
+    overview.refreshBarShown = devices.loading && !empty && !overview.connectionPanelShown;
+    if (devices.error && !devices.accountRequired && !overview.connectionPanelShown) {
+        overview.error = devices.error;
     }
     return overview;
 }
 
-OwnerDeviceRowFlags ownerDeviceRowFlags(const OwnerPlaybackDeviceDto &device,
+OwnerDeviceRowFlags ownerDeviceRowFlags(const OwnerDeviceView &device,
                                         const OwnerDevicesOverview &overview) {
     OwnerDeviceRowFlags flags;
-    flags.id = device.deviceId.value_or(QString()).trimmed();
-    const bool thisComputer = device.isCurrentDevice.value_or(false);
+    flags.id = device.deviceId;
+    const bool thisComputer = device.thisComputer;
     // An absent id never matches: a device without one is never the active one.
     flags.selected = !flags.id.isEmpty() && flags.id == overview.activeDeviceId;
-    flags.canSelect = (device.isAvailable.value_or(false) || thisComputer) && !overview.busy &&
-                      !flags.selected && !flags.id.isEmpty();
+    flags.canSelect = (device.available || thisComputer) && !overview.busy && !flags.selected &&
+                      !flags.id.isEmpty();
     flags.enabled = flags.selected || flags.canSelect;
     flags.connecting = overview.connectingThisComputer && thisComputer;
     flags.revocable = !flags.selected && !thisComputer;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/base/device/app_distribution.h"
+#include "app/share_link/devices/owner_devices_bloc.h"
 #include "app/share_link/share_link_state.h"
+#include "app/share_link/views/device_views.h"
 
 #include <QtCore/QString>
 
@@ -10,8 +12,9 @@
 
 namespace lirva::app::share_link {
 
-// What the owner devices screen shows for one share-link state: which
-// blocks, and the flags its list and connection panel need.
+// What the owner devices screen shows for one share-link state and one
+// state of the devices: which blocks, and the flags its list and connection
+// panel need.
 struct OwnerDevicesOverview {
     // The block under the intro and the panels.
     enum class Body {
@@ -25,7 +28,7 @@ struct OwnerDevicesOverview {
         empty
     };
 
-    std::vector<OwnerPlaybackDeviceDto> devices;
+    std::vector<OwnerDeviceView> devices;
     // The device this computer plays on or steers (`chosenOwnerDeviceId`):
     // the chosen one, else the owner of the personal session it is in,
     // without blanks around it.
@@ -49,11 +52,12 @@ struct OwnerDevicesOverview {
     std::optional<QString> error;
 };
 
-[[nodiscard]] OwnerDevicesOverview ownerDevicesOverview(const ShareLinkState &state);
+[[nodiscard]] OwnerDevicesOverview ownerDevicesOverview(const ShareLinkState &state,
+                                                        const OwnerDevicesState &devices);
 
 // What one device's row allows.
 struct OwnerDeviceRowFlags {
-    // The trimmed device id (empty when absent).
+    // The device id (trimmed, empty when absent).
     QString id;
     bool selected = false;
     // A tap makes it the playback device.
@@ -69,7 +73,7 @@ struct OwnerDeviceRowFlags {
     friend bool operator==(const OwnerDeviceRowFlags &, const OwnerDeviceRowFlags &) = default;
 };
 
-[[nodiscard]] OwnerDeviceRowFlags ownerDeviceRowFlags(const OwnerPlaybackDeviceDto &device,
+[[nodiscard]] OwnerDeviceRowFlags ownerDeviceRowFlags(const OwnerDeviceView &device,
                                                       const OwnerDevicesOverview &overview);
 
 // The report the connection details offer for copying: what this program

@@ -16,12 +16,11 @@ namespace lirva::app::share_link {
 
 namespace {
 
-std::optional<ShareSessionPresenceDto>
-presenceOf(const shared_playback::SharedPresenceEvent &event) {
+std::optional<SharePresenceView> presenceOf(const shared_playback::SharedPresenceEvent &event) {
     if (!event.answered) {
         return std::nullopt;
     }
-    ShareSessionPresenceDto presence;
+    SharePresenceView presence;
     presence.hostOnline = event.hostOnline;
     presence.requiresHostObservation = event.requiresHostObservation;
     presence.visibility = event.visibility;
@@ -69,6 +68,8 @@ ShareLinkBloc::ShareLinkBloc(
     , manager_(std::move(manager))
     , coordinator_(std::move(coordinator))
     , services_(std::move(services))
+    , ownerDevices_(services_.ownerDevices ? services_.ownerDevices
+                                           : std::make_shared<OwnerDevicesBloc>())
     , roleLinks_(std::make_unique<RoleLinks>(*this))
     , controller_(roleContext_, host_)
     , host_(roleContext_, controller_)
@@ -323,6 +324,7 @@ QCoro::Task<void> ShareLinkBloc::closeAsync() {
     QObject::disconnect(coordinator_.get(), nullptr, &context_, nullptr);
     close();
     links_.close();
+    ownerDevices_->close();
 }
 
 } // namespace lirva::app::share_link

@@ -2,6 +2,7 @@
 
 #include "app/share_link/controller/share_controller_intents.h"
 #include "app/share_link/controller/share_controller_role.h"
+#include "app/share_link/devices/owner_devices_bloc.h"
 #include "app/share_link/follower/share_follower_role.h"
 #include "app/share_link/host/share_host_role.h"
 #include "app/share_link/links/share_links_bloc.h"
@@ -36,6 +37,10 @@ class MacosRemoteControls;
 namespace lirva::app::shared_playback {
 struct SharedPresenceEvent;
 } // namespace lirva::app::shared_playback
+
+namespace lirva::api::models {
+struct OwnerPlaybackDeviceDto;
+}
 
 namespace lirva::app::share_link {
 
@@ -94,12 +99,17 @@ public:
     [[nodiscard]] ShareLinksBloc &links() { return links_; }
     [[nodiscard]] const ShareLinksBloc &links() const { return links_; }
 
+    // The account's playback devices and their loading: the pages that show
+    // them listen to this bloc; this bloc's events write it.
+    [[nodiscard]] OwnerDevicesBloc &ownerDevices() { return *ownerDevices_; }
+    [[nodiscard]] const OwnerDevicesBloc &ownerDevices() const { return *ownerDevices_; }
+
     // --- owner playback devices ---
     // One current-play bloc per device of the account; these bind this bloc
     // to the one of the device it plays on.
     void activateCurrentPlayDevice(const QString &deviceId, bool isCurrentDevice = false);
     void activatePrimaryCurrentPlayDevice();
-    void syncCurrentPlayDevices(const std::vector<OwnerPlaybackDeviceDto> &devices);
+    void syncCurrentPlayDevices(const std::vector<api::models::OwnerPlaybackDeviceDto> &devices);
     void removeCurrentPlayDevice(const QString &deviceId);
     // Makes `bloc` the current-play bloc this bloc follows and hooks into
     // (nothing when it is that one already).
@@ -139,6 +149,8 @@ private:
     QMetaObject::Connection currentPlaySubscription_;
     bool closed_ = false;
     ShareLinksBloc links_;
+    // The one the composition root made, else the bloc's own.
+    std::shared_ptr<OwnerDevicesBloc> ownerDevices_;
     // What the roles reach of this bloc instead of its members.
     ShareRoleContext roleContext_{*this};
     // What the follower asks of the controller and the session lifecycle.

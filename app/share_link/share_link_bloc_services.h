@@ -31,6 +31,7 @@ class SharedVolumeController;
 
 namespace lirva::app::share_link {
 
+class OwnerDevicesBloc;
 class ShareInvitationOutlet;
 
 // What the bloc works with besides the five collaborators of its
@@ -56,6 +57,9 @@ struct ShareLinkBlocServices {
     // What the system calls this computer: the name it registers under as
     // an owner playback device (a fallback name without it).
     std::shared_ptr<base::device::DeviceInformation> deviceInformation;
+    // Where the account's playback devices are kept for the pages that show
+    // them; without one the bloc keeps its own.
+    std::shared_ptr<OwnerDevicesBloc> ownerDevices;
 };
 
 } // namespace lirva::app::share_link

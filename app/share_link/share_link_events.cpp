@@ -52,17 +52,12 @@ UpdateSessionStateInternalEvent::applyAsync(ShareLinkBloc &bloc,
     }
     if (deviceId) {
         // The session is that device's: follow its current-play bloc.
-        bool isCurrentDevice = false;
-        for (const OwnerPlaybackDeviceDto &device :
-             current.ownerDevices.value_or(std::vector<OwnerPlaybackDeviceDto>{})) {
-            isCurrentDevice = isCurrentDevice || (device.deviceId == *deviceId &&
-                                                  device.isCurrentDevice.value_or(false));
-        }
-        bloc.activateCurrentPlayDevice(*deviceId, isCurrentDevice);
+        bloc.activateCurrentPlayDevice(*deviceId,
+                                       bloc.ownerDevices().state().listsAsThisComputer(*deviceId));
     }
     emitter(current.copyWith({.activeSession = link,
                               .controllerMode = bloc.context().manager().controllerMode(),
-                              .myRole = role,
+                              .myRole = shareRole(role),
                               .selectedOwnerDeviceId = deviceId}));
 }
 

@@ -67,10 +67,10 @@ public:
 class UpdateSharedPresenceInternalEvent final : public ShareLinkEvent {
 public:
     UpdateSharedPresenceInternalEvent(QString connectionId,
-                                      std::optional<ShareSessionPresenceDto> presence)
+                                      std::optional<SharePresenceView> presence)
         : connectionId(std::move(connectionId)), presence(std::move(presence)) {}
     QString connectionId;
-    std::optional<ShareSessionPresenceDto> presence;
+    std::optional<SharePresenceView> presence;
     QCoro::Task<void> applyAsync(ShareLinkBloc &bloc,
                                  bloc::Emitter<ShareLinkState> emitter) override;
 };

@@ -6,6 +6,10 @@
 
 #include <vector>
 
+namespace lirva::api::models {
+struct OwnerPlaybackDeviceDto;
+}
+
 namespace lirva::app::share_link {
 
 // Lists the account's playback devices: silently (only the list changes,
@@ -21,12 +25,14 @@ public:
                                  bloc::Emitter<ShareLinkState> emitter) override;
 };
 
-// A list loaded in the background.
+// A list loaded in the background. Made and destroyed where the backend's
+// record is known.
 class UpdateOwnerPlaybackDevicesInternalEvent final : public ShareLinkEvent {
 public:
-    explicit UpdateOwnerPlaybackDevicesInternalEvent(std::vector<OwnerPlaybackDeviceDto> devices)
-        : devices(std::move(devices)) {}
-    std::vector<OwnerPlaybackDeviceDto> devices;
+    explicit UpdateOwnerPlaybackDevicesInternalEvent(
+        std::vector<api::models::OwnerPlaybackDeviceDto> devices);
+    ~UpdateOwnerPlaybackDevicesInternalEvent() override;
+    std::vector<api::models::OwnerPlaybackDeviceDto> devices;
     QCoro::Task<void> applyAsync(ShareLinkBloc &bloc,
                                  bloc::Emitter<ShareLinkState> emitter) override;
 };

@@ -9,7 +9,9 @@
 #include "app/share_link/share_link_owner_device_events.h"
 #include "app/share_link/share_link_owner_device_session.h"
 #include "app/share_link/share_link_session.h"
+#include "app/share_link/views/device_views.h"
 
+#include "api/models/owner_playback_device_dto.h"
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_device_registry.h"
 #include "app/playback/current_play_manager.h"
@@ -22,6 +24,8 @@
 #include <stdexcept>
 
 namespace lirva::app::share_link {
+
+using api::models::OwnerPlaybackDeviceDto;
 
 namespace {
 
@@ -145,9 +149,8 @@ refreshOwnerDevicesStep(ShareLinkBloc *bloc, bloc::Emitter<ShareLinkState> emitt
 // it back instead of registering again.
 QCoro::Task<void> recoverOwnerDevice(ShareLinkBloc &bloc, bloc::Emitter<ShareLinkState> emitter) {
     Attempt attempt = Attempt::start(Phase::recovering, ownerNow(bloc));
-    emitter(bloc.state().copyWith({.clearOwnerDevicesError = true,
-                                   .ownerDeviceConnectionAttempt = ownerAttemptPtr(attempt),
-                                   .ownerDevicesLoading = true}));
+    emitter(bloc.state().copyWith({.ownerDeviceConnectionAttempt = ownerAttemptPtr(attempt)}));
+    bloc.ownerDevices().loadStarted();
     std::exception_ptr failure;
     try {
         co_await bloc.session().recoverSharedSession();
@@ -160,12 +163,9 @@ QCoro::Task<void> recoverOwnerDevice(ShareLinkBloc &bloc, bloc::Emitter<ShareLin
             co_return;
         }
         emitter(bloc.state().copyWithoutError(
-            {.clearOwnerDevicesError = true,
-             .ownerDeviceConnectionAttempt = ownerAttemptPtr(attempt.complete(ownerNow(bloc))),
-             .ownerDevices = std::move(devices),
-             .ownerDevicesAccountRequired = false,
-             .ownerDevicesLoading = false,
+            {.ownerDeviceConnectionAttempt = ownerAttemptPtr(attempt.complete(ownerNow(bloc))),
              .selectedOwnerDeviceId = registrySelection(bloc)}));
+        bloc.ownerDevices().listed(ownerDeviceViews(*devices));
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -174,24 +174,18 @@ QCoro::Task<void> recoverOwnerDevice(ShareLinkBloc &bloc, bloc::Emitter<ShareLin
         co_return;
     }
     auto failed = ownerAttemptPtr(failedOwnerDeviceAttempt(bloc, attempt, failure));
+    emitter(bloc.state().copyWith({.ownerDeviceConnectionAttempt = std::move(failed)}));
     if (isAccountRequired(failure)) {
-        emitter(bloc.state().copyWith({.clearOwnerDevicesError = true,
-                                       .ownerDeviceConnectionAttempt = std::move(failed),
-                                       .ownerDevicesAccountRequired = true,
-                                       .ownerDevicesLoading = false}));
+        bloc.ownerDevices().accountRequiredFound();
     } else {
-        emitter(bloc.state().copyWith({.ownerDeviceConnectionAttempt = std::move(failed),
-                                       .ownerDevicesError = ownerDeviceErrorMessage(bloc),
-                                       .ownerDevicesLoading = false}));
+        bloc.ownerDevices().failed(ownerDeviceErrorMessage(bloc));
     }
 }
 
 QCoro::Task<void> registerOwnerDevice(ShareLinkBloc &bloc, bloc::Emitter<ShareLinkState> emitter) {
     Attempt attempt = Attempt::start(Phase::registering, ownerNow(bloc));
-    emitter(bloc.state().copyWith({.clearOwnerDevicesError = true,
-                                   .ownerDeviceConnectionAttempt = ownerAttemptPtr(attempt),
-                                   .ownerDevicesAccountRequired = false,
-                                   .ownerDevicesLoading = true}));
+    emitter(bloc.state().copyWith({.ownerDeviceConnectionAttempt = ownerAttemptPtr(attempt)}));
+    bloc.ownerDevices().loadStarted(true);
     std::optional<SharedPlaybackDeviceSession> answer;
     std::exception_ptr failure;
     try {
@@ -223,18 +217,13 @@ QCoro::Task<void> registerOwnerDevice(ShareLinkBloc &bloc, bloc::Emitter<ShareLi
         if (!selected) {
             selected = answer->device.deviceId;
         }
-        const shared_playback::ShareSessionContext &context = *answer->context;
-        emitter(bloc.state().copyWithoutError(
-            {.activeSession = answer->link,
-             .clearOwnerDevicesError = true,
-             .controllerMode = controllerModeOf(context),
-             .isLoading = false,
-             .myRole = sessionRoleOf(context),
-             .ownerDeviceConnectionAttempt = ownerAttemptPtr(attempt.complete(ownerNow(bloc))),
-             .ownerDevices = std::move(devices),
-             .ownerDevicesAccountRequired = false,
-             .ownerDevicesLoading = false,
-             .selectedOwnerDeviceId = selected}));
+        // The session's fields as the session lifecycle writes them.
+        ShareLinkStateChangesWithoutError changes =
+            ShareSessionLifecycle::deviceSessionStarted(answer->link, *answer->context);
+        changes.ownerDeviceConnectionAttempt = ownerAttemptPtr(attempt.complete(ownerNow(bloc)));
+        changes.selectedOwnerDeviceId = selected;
+        emitter(bloc.state().copyWithoutError(std::move(changes)));
+        bloc.ownerDevices().listed(ownerDeviceViews(*devices));
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -254,17 +243,12 @@ QCoro::Task<void> registerOwnerDevice(ShareLinkBloc &bloc, bloc::Emitter<ShareLi
             co_return;
         }
     }
-    const ShareLinkState base = bloc.state().clearSession();
+    emitter(
+        bloc.state().clearSession().copyWith({.ownerDeviceConnectionAttempt = std::move(failed)}));
     if (isAccountRequired(failure)) {
-        emitter(base.copyWith({.clearOwnerDevicesError = true,
-                               .ownerDeviceConnectionAttempt = std::move(failed),
-                               .ownerDevicesAccountRequired = true,
-                               .ownerDevicesLoading = false}));
+        bloc.ownerDevices().accountRequiredFound();
     } else {
-        emitter(base.copyWith({.ownerDeviceConnectionAttempt = std::move(failed),
-                               .ownerDevicesAccountRequired = false,
-                               .ownerDevicesError = ownerDeviceErrorMessage(bloc),
-                               .ownerDevicesLoading = false}));
+        bloc.ownerDevices().failed(ownerDeviceErrorMessage(bloc), true);
     }
 }
 
@@ -342,7 +326,7 @@ QCoro::Task<void> LoadOwnerPlaybackDevicesEvent::applyAsync(ShareLinkBloc &bloc,
         co_return;
     }
     const Attempt attempt = Attempt::start(Phase::refreshingDevices, ownerNow(bloc));
-    emitter(bloc.state().copyWith({.clearOwnerDevicesError = true, .ownerDevicesLoading = true}));
+    bloc.ownerDevices().loadStarted();
     std::optional<std::vector<OwnerPlaybackDeviceDto>> loaded;
     std::exception_ptr failure;
     try {
@@ -356,16 +340,11 @@ QCoro::Task<void> LoadOwnerPlaybackDevicesEvent::applyAsync(ShareLinkBloc &bloc,
     if (failure) {
         auto failed =
             ownerAttemptPtr(attempt.fail(failure, std::nullopt, std::nullopt, ownerNow(bloc)));
+        emitter(bloc.state().copyWith({.ownerDeviceConnectionAttempt = std::move(failed)}));
         if (isAccountRequired(failure)) {
-            emitter(bloc.state().copyWith({.clearOwnerDevicesError = true,
-                                           .ownerDeviceConnectionAttempt = std::move(failed),
-                                           .ownerDevicesAccountRequired = true,
-                                           .ownerDevicesLoading = false}));
+            bloc.ownerDevices().accountRequiredFound();
         } else {
-            emitter(bloc.state().copyWith({.ownerDeviceConnectionAttempt = std::move(failed),
-                                           .ownerDevicesAccountRequired = false,
-                                           .ownerDevicesError = ownerDeviceErrorMessage(bloc),
-                                           .ownerDevicesLoading = false}));
+            bloc.ownerDevices().failed(ownerDeviceErrorMessage(bloc), true);
         }
         co_return;
     }
@@ -375,11 +354,8 @@ QCoro::Task<void> LoadOwnerPlaybackDevicesEvent::applyAsync(ShareLinkBloc &bloc,
         currentListed = currentListed || (device.isCurrentDevice.value_or(false) &&
                                           device.isAvailable.value_or(false));
     }
-    emitter(bloc.state().copyWithoutError({.clearOwnerDevicesError = true,
-                                           .ownerDevices = *loaded,
-                                           .ownerDevicesAccountRequired = false,
-                                           .ownerDevicesLoading = false,
-                                           .selectedOwnerDeviceId = registrySelection(bloc)}));
+    emitter(bloc.state().copyWithoutError({.selectedOwnerDeviceId = registrySelection(bloc)}));
+    bloc.ownerDevices().listed(ownerDeviceViews(*loaded));
     // Missing from its own account's list (or listed but gone): this
     // computer registers again, unless a session of any kind runs.
     if (registerIfMissing && !currentListed && !bloc.session().sessionTransitionInProgress() &&
@@ -389,6 +365,12 @@ QCoro::Task<void> LoadOwnerPlaybackDevicesEvent::applyAsync(ShareLinkBloc &bloc,
         co_await registration.applyAsync(bloc, emitter);
     }
 }
+
+UpdateOwnerPlaybackDevicesInternalEvent::UpdateOwnerPlaybackDevicesInternalEvent(
+    std::vector<OwnerPlaybackDeviceDto> devices)
+    : devices(std::move(devices)) {}
+
+UpdateOwnerPlaybackDevicesInternalEvent::~UpdateOwnerPlaybackDevicesInternalEvent() = default;
 
 QCoro::Task<void>
 UpdateOwnerPlaybackDevicesInternalEvent::applyAsync(ShareLinkBloc &bloc,
@@ -401,18 +383,15 @@ UpdateOwnerPlaybackDevicesInternalEvent::applyAsync(ShareLinkBloc &bloc,
     } else {
         selected = registrySelection(bloc);
     }
-    emitter(bloc.state().copyWith({.clearOwnerDevicesError = true,
-                                   .ownerDevices = devices,
-                                   .ownerDevicesAccountRequired = false,
-                                   .ownerDevicesLoading = false,
-                                   .selectedOwnerDeviceId = selected}));
+    emitter(bloc.state().copyWith({.selectedOwnerDeviceId = selected}));
+    bloc.ownerDevices().listed(ownerDeviceViews(devices));
     co_return;
 }
 
 QCoro::Task<void>
 RevokeOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
                                            bloc::Emitter<ShareLinkState> emitter) {
-    emitter(bloc.state().copyWith({.clearOwnerDevicesError = true, .ownerDevicesLoading = true}));
+    bloc.ownerDevices().loadStarted();
     const QString id = deviceId.trimmed();
     std::exception_ptr failure;
     try {
@@ -424,7 +403,7 @@ RevokeOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
             if (emitter.isDone()) {
                 co_return;
             }
-            emitter(bloc.state().clearSession().copyWith({.ownerDevicesLoading = true}));
+            emitter(bloc.state().clearSession());
         }
         co_await ownerApi(bloc)->revokeOwnerDevice(id);
         if (emitter.isDone()) {
@@ -436,11 +415,8 @@ RevokeOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
             co_return;
         }
         bloc.syncCurrentPlayDevices(devices);
-        emitter(bloc.state().copyWithoutError({.clearOwnerDevicesError = true,
-                                               .ownerDevices = std::move(devices),
-                                               .ownerDevicesAccountRequired = false,
-                                               .ownerDevicesLoading = false,
-                                               .selectedOwnerDeviceId = registrySelection(bloc)}));
+        emitter(bloc.state().copyWithoutError({.selectedOwnerDeviceId = registrySelection(bloc)}));
+        bloc.ownerDevices().listed(ownerDeviceViews(devices));
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -449,12 +425,9 @@ RevokeOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
         co_return;
     }
     if (isAccountRequired(failure)) {
-        emitter(bloc.state().copyWith({.clearOwnerDevicesError = true,
-                                       .ownerDevicesAccountRequired = true,
-                                       .ownerDevicesLoading = false}));
+        bloc.ownerDevices().accountRequiredFound();
     } else {
-        emitter(bloc.state().copyWith(
-            {.ownerDevicesError = ownerDeviceErrorMessage(bloc), .ownerDevicesLoading = false}));
+        bloc.ownerDevices().failed(ownerDeviceErrorMessage(bloc));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/share_link/share_link_state.h"
 
+#include "api/models/session_role.h"
 #include "app/share_link/share_link_log.h"
 #include "app/share_link/share_link_text.h"
 
@@ -54,9 +55,6 @@ void takeCommonChanges(ShareLinkState &state, Changes &changes) {
     if (changes.ownerDeviceConnectionAttempt) {
         state.ownerDeviceConnectionAttempt = std::move(changes.ownerDeviceConnectionAttempt);
     }
-    take(state.ownerDevices, std::move(changes.ownerDevices));
-    take(state.ownerDevicesAccountRequired, changes.ownerDevicesAccountRequired);
-    take(state.ownerDevicesLoading, changes.ownerDevicesLoading);
     take(state.sharedPlaybackStatus, changes.sharedPlaybackStatus);
 }
 
@@ -103,6 +101,18 @@ QString enumText(SessionRole value) {
     return QStringLiteral("SessionRole.owner");
 }
 
+QString enumText(ShareRole value) {
+    switch (value) {
+    case ShareRole::owner:
+        return QStringLiteral("SessionRole.owner");
+    case ShareRole::controller:
+        return QStringLiteral("SessionRole.controller");
+    case ShareRole::listener:
+        return QStringLiteral("SessionRole.listener");
+    }
+    return QStringLiteral("SessionRole.owner");
+}
+
 QString enumText(SharedPlaybackUiStatus value) {
     return QStringLiteral("SharedPlaybackUiStatus.") + shared_playback::valueName(value);
 }
@@ -142,7 +152,7 @@ bool ShareLinkState::hasActivePublicSession() const {
 
 bool ShareLinkState::isOwnPersonalSession() const {
     return activeSession && activeSession->isPersonal.value_or(false) &&
-           myRole == SessionRole::Owner && !activeFamilyRelationshipId;
+           myRole == ShareRole::owner && !activeFamilyRelationshipId;
 }
 
 std::optional<ShareLink> ShareLinkState::currentSessionLink() const {
@@ -194,8 +204,6 @@ ShareLinkState ShareLinkState::copyWith(ShareLinkStateChanges changes) const {
                 changes.clearSharedPlaybackError);
     takeOrClear(state.selectedOwnerDeviceId, std::move(changes.selectedOwnerDeviceId),
                 changes.clearSelectedOwnerDeviceId);
-    takeOrClear(state.ownerDevicesError, std::move(changes.ownerDevicesError),
-                changes.clearOwnerDevicesError);
     // A new error without a conflict of its own no longer describes the old
     // conflict.
     if (changes.sessionConflict) {
@@ -216,9 +224,6 @@ ShareLinkState ShareLinkState::copyWithoutError(ShareLinkStateChangesWithoutErro
     if (changes.clearPresence) {
         state.presence.reset();
     }
-    if (changes.clearOwnerDevicesError) {
-        state.ownerDevicesError.reset();
-    }
     if (changes.clearActivePublicInvitation) {
         state.activePublicInvitation.reset();
     } else {
@@ -237,11 +242,8 @@ ShareLinkState ShareLinkState::copyWithoutError(ShareLinkStateChangesWithoutErro
 ShareLinkState ShareLinkState::clearSession() const {
     ShareLinkState state;
     state.serial_ = nextStateSerial();
-    state.ownerDevices = ownerDevices;
     state.selectedOwnerDeviceId = selectedOwnerDeviceId;
-    state.ownerDevicesError = ownerDevicesError;
     state.ownerDeviceConnectionAttempt = ownerDeviceConnectionAttempt;
-    state.ownerDevicesAccountRequired = ownerDevicesAccountRequired;
     return state;
 }
 
@@ -256,11 +258,8 @@ QString ShareLinkState::toString() const {
            QStringLiteral(", connection: ") + enumText(connectionStatus) +
            QStringLiteral(", publish: ") + enumText(publishStatus) + QStringLiteral(", sync: ") +
            enumText(sharedPlaybackStatus) + QStringLiteral(", syncError: ") +
-           log_text::orNull(sharedPlaybackError) + QStringLiteral(", devices: ") +
-           (ownerDevices ? QString::number(ownerDevices->size()) : QStringLiteral("null")) +
-           QStringLiteral(", selectedDevice: ") + log_text::orNull(selectedOwnerDeviceId) +
-           QStringLiteral(", devicesLoading: ") + log_text::flag(ownerDevicesLoading) +
-           QStringLiteral(")");
+           log_text::orNull(sharedPlaybackError) + QStringLiteral(", selectedDevice: ") +
+           log_text::orNull(selectedOwnerDeviceId) + QStringLiteral(")");
 }
 
 } // namespace lirva::app::share_link

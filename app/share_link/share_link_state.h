@@ -1,11 +1,9 @@
 #pragma once
 
-#include "api/models/connection_history_item.h"
-#include "api/models/owner_playback_device_dto.h"
-#include "api/models/session_role.h"
 #include "api/models/share_link.h"
-#include "api/models/share_session_presence_dto.h"
-#include "app/playback/current_play_manager.h"
+#include "app/playback/shared_session_modes.h"
+#include "app/share_link/views/session_views.h"
+#include "app/share_link/views/share_link_views.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
 
 #include <QtCore/QMetaType>
@@ -16,13 +14,20 @@
 #include <optional>
 #include <vector>
 
+namespace lirva::api::models {
+// The invitations' bloc holds the past connections
+// (links/share_links_bloc.h); the name is known here for the share-link
+// bloc's events that list them.
+struct ConnectionHistoryItem;
+// The backend's role, for the bloc's own files; the state holds ShareRole.
+enum class SessionRole;
+} // namespace lirva::api::models
+
 namespace lirva::app::share_link {
 
 using api::models::ConnectionHistoryItem;
-using api::models::OwnerPlaybackDeviceDto;
 using api::models::SessionRole;
 using api::models::ShareLink;
-using api::models::ShareSessionPresenceDto;
 using playback::ControllerMode;
 using playback::ShareConnectionStatus;
 using playback::SharePublishStatus;
@@ -47,6 +52,7 @@ struct OwnerPlaybackConnectionAttempt;
 [[nodiscard]] QString enumText(ControllerMode value);
 [[nodiscard]] QString enumText(ShareJoinMode value);
 [[nodiscard]] QString enumText(SessionRole value);
+[[nodiscard]] QString enumText(ShareRole value);
 [[nodiscard]] QString enumText(SharedPlaybackUiStatus value);
 
 // The status the screens show: the coordinator's status wins where it says
@@ -60,7 +66,6 @@ effectiveShareConnectionStatus(ShareConnectionStatus connectionStatus,
 struct ShareLinkStateChanges {
     std::optional<ShareLink> activeSession{};
     bool clearConnectionError = false;
-    bool clearOwnerDevicesError = false;
     bool clearPresence = false;
     bool clearPublishError = false;
     bool clearSelectedOwnerDeviceId = false;
@@ -71,13 +76,9 @@ struct ShareLinkStateChanges {
     std::optional<QString> error{};
     std::optional<bool> isLoading{};
     std::optional<bool> localPlaybackLoading{};
-    std::optional<SessionRole> myRole{};
+    std::optional<ShareRole> myRole{};
     std::shared_ptr<const OwnerPlaybackConnectionAttempt> ownerDeviceConnectionAttempt{};
-    std::optional<std::vector<OwnerPlaybackDeviceDto>> ownerDevices{};
-    std::optional<bool> ownerDevicesAccountRequired{};
-    std::optional<QString> ownerDevicesError{};
-    std::optional<bool> ownerDevicesLoading{};
-    std::optional<ShareSessionPresenceDto> presence{};
+    std::optional<SharePresenceView> presence{};
     std::optional<QString> publishError{};
     std::optional<int> publishErrorCode{};
     std::optional<SharePublishStatus> publishStatus{};
@@ -96,35 +97,33 @@ struct ShareLinkStateChangesWithoutError {
     std::optional<ShareLink> activeSession{};
     bool clearActiveFamilySession = false;
     bool clearActivePublicInvitation = false;
-    bool clearOwnerDevicesError = false;
     bool clearPresence = false;
     std::optional<ShareConnectionStatus> connectionStatus{};
     std::optional<ControllerMode> controllerMode{};
     std::optional<bool> isLoading{};
     std::optional<bool> localPlaybackLoading{};
-    std::optional<SessionRole> myRole{};
+    std::optional<ShareRole> myRole{};
     std::shared_ptr<const OwnerPlaybackConnectionAttempt> ownerDeviceConnectionAttempt{};
-    std::optional<std::vector<OwnerPlaybackDeviceDto>> ownerDevices{};
-    std::optional<bool> ownerDevicesAccountRequired{};
-    std::optional<bool> ownerDevicesLoading{};
     std::optional<QString> selectedOwnerDeviceId{};
     std::optional<SharedPlaybackUiStatus> sharedPlaybackStatus{};
 };
 
 // The immutable state of the share-link bloc: the session this computer is
-// in, its role and mode, the connection's status, the account's playback
-// devices and the error to show once. The user's invitations and history
-// are the links bloc's (links/share_links_bloc.h).
+// in, its role and mode, the connection's status, the account's device it
+// plays on or steers and this computer's connection attempt, and the error
+// to show once. The user's invitations and history are the links bloc's
+// (links/share_links_bloc.h), the account's devices the devices bloc's
+// (devices/owner_devices_bloc.h).
 // Every state a handler yields is a new state: two states are equal only
 // when one is a copy of the other (`sameAs`), never by their fields.
 class ShareLinkState {
 public:
-    std::optional<ShareSessionPresenceDto> presence;
+    std::optional<SharePresenceView> presence;
     bool localPlaybackLoading = false;
     bool isLoading = false;
     std::optional<ShareLink> activeSession;
     std::optional<ShareLink> activePublicInvitation;
-    std::optional<SessionRole> myRole;
+    std::optional<ShareRole> myRole;
     ControllerMode controllerMode = ControllerMode::listenLoose;
     std::optional<QString> error;
     std::shared_ptr<const ShareSessionConflict> sessionConflict;
@@ -135,12 +134,8 @@ public:
     std::optional<int> publishErrorCode;
     SharedPlaybackUiStatus sharedPlaybackStatus = SharedPlaybackUiStatus::idle;
     std::optional<QString> sharedPlaybackError;
-    std::optional<std::vector<OwnerPlaybackDeviceDto>> ownerDevices;
     std::optional<QString> selectedOwnerDeviceId;
-    bool ownerDevicesLoading = false;
-    std::optional<QString> ownerDevicesError;
     std::shared_ptr<const OwnerPlaybackConnectionAttempt> ownerDeviceConnectionAttempt;
-    bool ownerDevicesAccountRequired = false;
     std::optional<QString> activeFamilyRelationshipId;
     std::optional<QString> activeFamilyDeviceId;
 

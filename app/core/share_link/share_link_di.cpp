@@ -16,6 +16,7 @@
 #include "app/services/push/shared_playback_wake.h"
 #include "app/services/sharing.h"
 #include "app/services/translate_service.h"
+#include "app/share_link/devices/owner_devices_bloc.h"
 #include "app/share_link/share_invitation_clipboard.h"
 #include "app/share_link/share_link_bloc.h"
 #include "app/share_link/share_link_wake_host.h"
@@ -89,6 +90,7 @@ std::shared_ptr<ShareLinkBloc> makeShareLinkBloc(base::di::ServiceContainer &con
     // The one volume controller of the process, already started with the
     // coordinator: a second one would send every volume command twice.
     services.volume = shared_playback::SharedPlaybackDi::volume(container);
+    services.ownerDevices = container.get<app::share_link::OwnerDevicesBloc>();
     auto bloc = std::make_shared<ShareLinkBloc>(
         playback::CurrentPlayDi::bloc(container),
         playback::CurrentPlayDi::deviceRegistry(container),
@@ -120,6 +122,10 @@ std::shared_ptr<ShareLinkBloc> makeShareLinkBloc(base::di::ServiceContainer &con
 void ShareLinkDi::registerScreenUserScope(base::di::ServiceContainer &container,
                                           base::di::Environment environment) {
     base::di::ServiceContainer *const c = &container;
+    // The account's devices, which the share-link bloc's events write and
+    // the devices page, the quick connections and the share sheet read.
+    container.registerLazySingleton<app::share_link::OwnerDevicesBloc>(
+        []() { return std::make_shared<app::share_link::OwnerDevicesBloc>(); });
     container.registerLazySingleton<ShareLinkBloc>(
         [c, environment]() { return makeShareLinkBloc(*c, environment); });
     // In the app the signed-in user's session work starts at once: the
@@ -174,7 +180,8 @@ void ShareLinkDi::registerOwnerDevice(base::di::ServiceContainer &container) {
         return;
     }
     const app::share_link::ShareLinkState &state = bloc->state();
-    if (!state.ownerDeviceConnectionAttempt && !state.ownerDevicesLoading && !state.activeSession) {
+    if (!state.ownerDeviceConnectionAttempt && !bloc->ownerDevices().state().loading &&
+        !state.activeSession) {
         // No registration has run on this bloc yet: the one its creation
         // asked for is still queued, and registering twice in a row would
         // only make the second one a needless recovery.

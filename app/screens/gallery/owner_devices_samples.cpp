@@ -1,6 +1,7 @@
 #include "app/screens/gallery/owner_devices_samples.h"
 
 #include "app/share_link/owner_playback_connection_attempt.h"
+#include "app/share_link/views/device_views.h"
 
 #include <QtCore/QDateTime>
 
@@ -10,40 +11,37 @@ namespace lirva::app::screens::gallery {
 
 namespace {
 
-using api::models::OwnerPlaybackDeviceDto;
-using api::models::OwnerPlaybackNowPlayingDto;
 using api::models::SessionMode;
-using api::models::SessionRole;
 using api::models::ShareLink;
+using app::share_link::OwnerDevicesState;
 using app::share_link::OwnerPlaybackConnectionAttempt;
 using app::share_link::OwnerPlaybackConnectionPhase;
 using app::share_link::OwnerPlaybackConnectionResult;
 using app::share_link::ShareLinkState;
 
-OwnerPlaybackDeviceDto sampleDevice(const QString &id, std::optional<QString> name,
-                                    const QString &platform, bool available, bool current = false) {
-    OwnerPlaybackDeviceDto device;
+app::share_link::OwnerDeviceView sampleDevice(const QString &id, const QString &name,
+                                              const QString &platform, bool available,
+                                              bool current = false) {
+    app::share_link::OwnerDeviceView device;
     device.deviceId = id;
-    device.name = std::move(name);
+    device.name = name;
     device.platform = platform;
-    device.isAvailable = available;
-    device.isCurrentDevice = current;
+    device.available = available;
+    device.thisComputer = current;
     return device;
 }
 
-std::vector<OwnerPlaybackDeviceDto> sampleDevices(bool thisComputerAvailable = true) {
-    OwnerPlaybackDeviceDto studio = sampleDevice(
+std::vector<app::share_link::OwnerDeviceView> sampleDevices(bool thisComputerAvailable = true) {
+    app::share_link::OwnerDeviceView studio = sampleDevice(
         QStringLiteral("studio"), QStringLiteral("Studio desktop"), QStringLiteral("linux"), true);
-    OwnerPlaybackNowPlayingDto now;
-    now.name = QStringLiteral("Night Drive");
-    now.artistName = QStringLiteral("Kavinsky");
-    studio.nowPlaying = now;
+    studio.nowPlaying = QStringLiteral("Night Drive — Kavinsky");
     return {sampleDevice(QStringLiteral("this-pc"), QStringLiteral("Workstation"),
                          QStringLiteral("linux"), thisComputerAvailable, true),
             studio,
             sampleDevice(QStringLiteral("phone"), QStringLiteral("Anna’s iPhone"),
                          QStringLiteral("ios"), false),
-            sampleDevice(QStringLiteral("web1"), std::nullopt, QStringLiteral("web"), true)};
+            // A device without a name.
+            sampleDevice(QStringLiteral("web1"), QString(), QStringLiteral("web"), true)};
 }
 
 ShareLink personalLink(const QString &ownerId) {
@@ -69,10 +67,11 @@ sampleAttempt(OwnerPlaybackConnectionPhase phase, OwnerPlaybackConnectionResult 
     return std::make_shared<const OwnerPlaybackConnectionAttempt>(attempt);
 }
 
-OwnerDevicesSample sample(const char *name, ShareLinkState state) {
+OwnerDevicesSample sample(const char *name, ShareLinkState state, OwnerDevicesState devices = {}) {
     OwnerDevicesSample made;
     made.name = QString::fromLatin1(name);
     made.inputs.state = std::move(state);
+    made.inputs.devices = std::move(devices);
     return made;
 }
 
@@ -80,78 +79,80 @@ OwnerDevicesSample sample(const char *name, ShareLinkState state) {
 
 std::vector<OwnerDevicesSample> ownerDevicesSamples() {
     std::vector<OwnerDevicesSample> samples;
-    ShareLinkState loading;
-    loading.ownerDevicesLoading = true;
-    samples.push_back(sample("loading", loading));
+    OwnerDevicesState loading;
+    loading.loading = true;
+    samples.push_back(sample("loading", ShareLinkState(), loading));
 
-    ShareLinkState empty;
-    empty.ownerDevices = std::vector<OwnerPlaybackDeviceDto>{};
-    samples.push_back(sample("empty", empty));
+    OwnerDevicesState empty;
+    empty.devices = std::vector<app::share_link::OwnerDeviceView>{};
+    samples.push_back(sample("empty", ShareLinkState(), empty));
 
     // Without a session the panel explains the failure and offers a retry.
     ShareLinkState failed;
-    failed.ownerDevicesError = QStringLiteral("Could not load your devices.");
     failed.ownerDeviceConnectionAttempt = sampleAttempt(
         OwnerPlaybackConnectionPhase::refreshingDevices, OwnerPlaybackConnectionResult::failed);
-    samples.push_back(sample("error", failed));
+    OwnerDevicesState failedDevices;
+    failedDevices.error = QStringLiteral("Could not load your devices.");
+    samples.push_back(sample("error", failed, failedDevices));
 
     // While following someone else's session the notice tells it instead.
     ShareLinkState failedInSession;
-    failedInSession.ownerDevices = sampleDevices();
-    failedInSession.ownerDevicesError = QStringLiteral("Could not load your devices.");
+    OwnerDevicesState failedInSessionDevices;
+    failedInSessionDevices.devices = sampleDevices();
+    failedInSessionDevices.error = QStringLiteral("Could not load your devices.");
     ShareLink party;
     party.shortId = QStringLiteral("party1");
     party.name = QStringLiteral("Friday mix");
     party.mode = SessionMode::Listen;
     failedInSession.activeSession = party;
-    failedInSession.myRole = SessionRole::Listener;
-    samples.push_back(sample("error_in_session", failedInSession));
+    failedInSession.myRole = app::share_link::ShareRole::listener;
+    samples.push_back(sample("error_in_session", failedInSession, failedInSessionDevices));
 
+    OwnerDevicesState listed;
+    listed.devices = sampleDevices();
     ShareLinkState data;
-    data.ownerDevices = sampleDevices();
     data.activeSession = personalLink(QStringLiteral("this-pc"));
-    data.myRole = SessionRole::Owner;
+    data.myRole = app::share_link::ShareRole::owner;
     data.sharedPlaybackStatus = app::shared_playback::SharedPlaybackUiStatus::synced;
-    samples.push_back(sample("data", data));
+    samples.push_back(sample("data", data, listed));
 
     ShareLinkState remote = data;
     remote.activeSession = personalLink(QStringLiteral("studio"));
     remote.activeSession->name = QStringLiteral("Studio desktop");
     remote.selectedOwnerDeviceId = QStringLiteral("studio");
-    remote.myRole = SessionRole::Controller;
+    remote.myRole = app::share_link::ShareRole::controller;
     remote.controllerMode = app::playback::ControllerMode::controlOnly;
-    samples.push_back(sample("data_remote", remote));
+    samples.push_back(sample("data_remote", remote, listed));
 
-    ShareLinkState refreshing = data;
-    refreshing.ownerDevicesLoading = true;
-    samples.push_back(sample("refreshing", refreshing));
+    OwnerDevicesState refreshing = listed;
+    refreshing.loading = true;
+    samples.push_back(sample("refreshing", data, refreshing));
 
     ShareLinkState connecting;
     connecting.ownerDeviceConnectionAttempt = sampleAttempt(
         OwnerPlaybackConnectionPhase::registering, OwnerPlaybackConnectionResult::inProgress);
-    connecting.ownerDevicesLoading = true;
-    samples.push_back(sample("connecting", connecting));
+    samples.push_back(sample("connecting", connecting, loading));
 
+    OwnerDevicesState unavailable;
+    unavailable.devices = sampleDevices(false);
     ShareLinkState connectingListed;
-    connectingListed.ownerDevices = sampleDevices(false);
     connectingListed.ownerDeviceConnectionAttempt = sampleAttempt(
         OwnerPlaybackConnectionPhase::connecting, OwnerPlaybackConnectionResult::inProgress);
-    samples.push_back(sample("connecting_listed", connectingListed));
+    samples.push_back(sample("connecting_listed", connectingListed, unavailable));
 
     ShareLinkState unconnected;
-    unconnected.ownerDevices = sampleDevices(false);
     unconnected.ownerDeviceConnectionAttempt = sampleAttempt(
         OwnerPlaybackConnectionPhase::registering, OwnerPlaybackConnectionResult::failed, true);
-    samples.push_back(sample("failed", unconnected));
+    samples.push_back(sample("failed", unconnected, unavailable));
 
-    ShareLinkState account;
-    account.ownerDevicesAccountRequired = true;
-    account.ownerDevices = std::vector<OwnerPlaybackDeviceDto>{};
-    samples.push_back(sample("sign_in", account));
-    OwnerDevicesSample signingIn = sample("signing_in", account);
+    OwnerDevicesState account;
+    account.accountRequired = true;
+    account.devices = std::vector<app::share_link::OwnerDeviceView>{};
+    samples.push_back(sample("sign_in", ShareLinkState(), account));
+    OwnerDevicesSample signingIn = sample("signing_in", ShareLinkState(), account);
     signingIn.inputs.signingIn = true;
     samples.push_back(signingIn);
-    OwnerDevicesSample signInFailed = sample("sign_in_error", account);
+    OwnerDevicesSample signInFailed = sample("sign_in_error", ShareLinkState(), account);
     signInFailed.inputs.signInError =
         QStringLiteral("Couldn’t sign in with Apple. Please try again.");
     samples.push_back(signInFailed);

@@ -1,5 +1,5 @@
 #include "app/components/gallery/gallery_pages.h"
-#include "app/playback/current_play_manager.h"
+#include "app/playback/shared_session_modes.h"
 #include "app/screens/gallery/screen_gallery_pages.h"
 #include "app/screens/share_link/share_links_screen.h"
 #include "app/screens/share_link/share_links_session_tab.h"

@@ -17,13 +17,12 @@ namespace lirva::app::screens::gallery {
 namespace {
 
 using api::models::ConnectionHistoryItem;
-using api::models::OwnerPlaybackDeviceDto;
 using api::models::SessionMode;
 using api::models::SessionRole;
 using api::models::ShareLink;
-using api::models::ShareSessionPresenceDto;
 using app::playback::ControllerMode;
 using app::share_link::ShareLinkState;
+using app::share_link::SharePresenceView;
 using share_link::QuickConnections;
 using share_link::QuickConnectionsInputs;
 using share_link::SharedSessionPanel;
@@ -37,9 +36,9 @@ ShareLink sampleLink(SessionMode mode, std::optional<QString> name = QStringLite
     return link;
 }
 
-ShareSessionPresenceDto samplePresence(std::optional<bool> hostOnline,
-                                       std::optional<QString> visibility) {
-    ShareSessionPresenceDto presence;
+SharePresenceView samplePresence(std::optional<bool> hostOnline,
+                                 std::optional<QString> visibility) {
+    SharePresenceView presence;
     presence.hostOnline = hostOnline;
     presence.connectedClients = 3;
     presence.remoteControllers = 1;
@@ -53,7 +52,7 @@ ShareLinkState sessionState(SessionRole role, SessionMode mode, Status status,
                             ControllerMode controllerMode = ControllerMode::listenLoose) {
     ShareLinkState state;
     state.activeSession = sampleLink(mode);
-    state.myRole = role;
+    state.myRole = app::share_link::shareRole(role);
     state.controllerMode = controllerMode;
     state.sharedPlaybackStatus = status;
     state.presence = samplePresence(true, QStringLiteral("session"));
@@ -99,12 +98,12 @@ QuickConnectionsInputs everyGroup() {
     phone.platform = QStringLiteral("ios");
     phone.available = true;
     inputs.familyDevices[QStringLiteral("rel1")] = {mac, phone};
-    OwnerPlaybackDeviceDto studio;
+    app::share_link::OwnerDeviceView studio;
     studio.deviceId = QStringLiteral("o1");
     studio.name = QStringLiteral("Studio");
     studio.platform = QStringLiteral("linux");
-    studio.isAvailable = true;
-    inputs.state.ownerDevices = std::vector<OwnerPlaybackDeviceDto>{studio};
+    studio.available = true;
+    inputs.devices.devices = std::vector<app::share_link::OwnerDeviceView>{studio};
     inputs.links.connectionHistory = std::vector<ConnectionHistoryItem>{
         pastInvitation(QStringLiteral("abc"), QStringLiteral("Friday mix"), 1, false),
         pastInvitation(QStringLiteral("rmt"), QStringLiteral("Office radio"), 2, true)};
@@ -175,7 +174,7 @@ void addShareListeningGalleryPage(QWidget *host, ui::UiContext ui) {
     };
     QuickConnectionsInputs failed;
     failed.familyError = true;
-    failed.state.ownerDevicesError = QStringLiteral("offline");
+    failed.devices.error = QStringLiteral("offline");
     addRow(host, ui, QStringLiteral("Quick connections: nothing online, failed loads"),
            {quick(QuickConnectionsInputs{}), quick(failed)});
     QuickConnectionsInputs current = everyGroup();

@@ -43,7 +43,7 @@ ownerDeviceTiles(const QLocale &locale, const app::share_link::OwnerDevicesOverv
     tiles.reserve(overview.devices.size());
     for (const auto &device : overview.devices) {
         OwnerDeviceTileModel tile;
-        app::share_link::OwnerDeviceView view = app::share_link::ownerDeviceView(device);
+        app::share_link::OwnerDeviceView view = device;
         // The list's record of a device's song is as old as the list.
         if (view.thisComputer && songs.thisComputer) {
             view.nowPlaying = *songs.thisComputer;

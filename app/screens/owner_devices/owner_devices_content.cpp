@@ -230,7 +230,7 @@ void OwnerDevicesContent::render(const OwnerDevicesContentInputs &inputs) {
     if (d_->inputs.get() != &inputs) {
         *d_->inputs = inputs;
     }
-    d_->overview = app::share_link::ownerDevicesOverview(d_->inputs->state);
+    d_->overview = app::share_link::ownerDevicesOverview(d_->inputs->state, d_->inputs->devices);
     const QLocale here = locale();
     d_->title->setText(ownerDevicesTitle(here));
     d_->subtitle->setText(ownerDevicesSubtitle(here));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/share_link/devices/device_songs.h"
+#include "app/share_link/devices/owner_devices_bloc.h"
 #include "app/share_link/share_link_state.h"
 #include "app/ui/ui_context.h"
 
@@ -12,11 +13,13 @@
 
 namespace lirva::app::screens::owner_devices {
 
-// What the owner devices content shows: the share-link state, what this
-// computer and the device it steers play now (their rows name it instead of
-// the list's record), and the sign-in that its screen runs.
+// What the owner devices content shows: the share-link state, the account's
+// devices, what this computer and the device it steers play now (their rows
+// name it instead of the list's record), and the sign-in that its screen
+// runs.
 struct OwnerDevicesContentInputs {
     app::share_link::ShareLinkState state{};
+    app::share_link::OwnerDevicesState devices{};
     app::share_link::LiveDeviceSongs songs{};
     bool signingIn = false;
     std::optional<QString> signInError{};

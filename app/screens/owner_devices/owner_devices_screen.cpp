@@ -52,6 +52,7 @@ OwnerDevicesScreen::OwnerDevicesScreen(ui::UiContext ui,
         *bloc_, [this](const app::share_link::LiveDeviceSongs &) { render(); }, this);
     OwnerDevicesContentInputs inputs;
     inputs.state = bloc_->state();
+    inputs.devices = bloc_->ownerDevices().state();
     inputs.songs = deviceSongs_->songs();
     content_ = new OwnerDevicesContent(ui_, inputs, std::move(actions), this);
     auto *column = new QVBoxLayout(this);
@@ -61,6 +62,8 @@ OwnerDevicesScreen::OwnerDevicesScreen(ui::UiContext ui,
     // show; only later ones are presented here.
     lastError_ = bloc_->state().error;
     bloc_->listen(this, [this](const ShareLinkState &state) { onState(state); });
+    bloc_->ownerDevices().listen(this,
+                                 [this](const app::share_link::OwnerDevicesState &) { render(); });
     refresh();
     onScreen_ = std::make_unique<ui::OnScreenRefresh>(
         ui_.scheduler, this, kOwnerDevices.songRefreshMs, [this] { backgroundRefresh(); });
@@ -78,8 +81,8 @@ void OwnerDevicesScreen::refresh() {
 void OwnerDevicesScreen::backgroundRefresh() {
     // Nothing to load while an account is wanted, and no second load while
     // one runs.
-    const ShareLinkState &state = bloc_->state();
-    if (state.ownerDevicesAccountRequired || state.ownerDevicesLoading || state.isLoading) {
+    const app::share_link::OwnerDevicesState &devices = bloc_->ownerDevices().state();
+    if (devices.accountRequired || devices.loading || bloc_->state().isLoading) {
         return;
     }
     // In the background: the rows change where a song did, with no spinner,
@@ -100,6 +103,7 @@ void OwnerDevicesScreen::onState(const ShareLinkState &state) {
 void OwnerDevicesScreen::render() {
     OwnerDevicesContentInputs inputs;
     inputs.state = bloc_->state();
+    inputs.devices = bloc_->ownerDevices().state();
     inputs.songs = deviceSongs_->songs();
     inputs.signingIn = signingIn_;
     inputs.signInError = signInError_;

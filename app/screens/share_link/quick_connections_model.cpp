@@ -79,15 +79,15 @@ std::vector<QuickConnectionTileModel> quickFamilyTiles(const QuickConnectionsInp
     return tiles;
 }
 
-std::vector<QuickConnectionTileModel> quickOwnerDeviceTiles(const ShareLinkState &state,
-                                                            const l10n::CustomLocalization &texts) {
+std::vector<QuickConnectionTileModel>
+quickOwnerDeviceTiles(const ShareLinkState &state, const app::share_link::OwnerDevicesState &owned,
+                      const l10n::CustomLocalization &texts) {
     std::vector<QuickConnectionTileModel> tiles;
     // A failed load lists nothing, not even devices an earlier load found.
-    if (state.ownerDevicesError || !state.ownerDevices) {
+    if (owned.error || !owned.devices) {
         return tiles;
     }
-    for (const auto &record : *state.ownerDevices) {
-        const app::share_link::OwnerDeviceView device = app::share_link::ownerDeviceView(record);
+    for (const app::share_link::OwnerDeviceView &device : *owned.devices) {
         const QString &deviceId = device.deviceId;
         // This computer itself is never offered.
         if (!device.available || device.thisComputer || deviceId.isEmpty()) {
@@ -165,7 +165,7 @@ QuickConnectionsModel quickConnectionsModel(const QuickConnectionsInputs &inputs
     const l10n::CustomLocalization texts;
     const ShareLinkState &state = inputs.state;
     QuickConnectionsModel model;
-    model.refreshing = inputs.familyLoading || state.ownerDevicesLoading;
+    model.refreshing = inputs.familyLoading || inputs.devices.loading;
 
     QuickConnectionGroupModel &family = model.family;
     family.key = QStringLiteral("quick_family_block");
@@ -185,8 +185,8 @@ QuickConnectionsModel quickConnectionsModel(const QuickConnectionsInputs &inputs
         family.retryKey = QStringLiteral("quick_family_retry");
     }
 
-    std::vector<QuickConnectionTileModel> own = quickOwnerDeviceTiles(state, texts);
-    if (!own.empty() || state.ownerDevicesError) {
+    std::vector<QuickConnectionTileModel> own = quickOwnerDeviceTiles(state, inputs.devices, texts);
+    if (!own.empty() || inputs.devices.error) {
         QuickConnectionGroupModel devices;
         devices.key = QStringLiteral("quick_devices_block");
         devices.title = texts.shareQuickDevices();
@@ -196,9 +196,9 @@ QuickConnectionsModel quickConnectionsModel(const QuickConnectionsInputs &inputs
             own.resize(kTilesPerGroup);
         }
         devices.tiles = std::move(own);
-        if (state.ownerDevicesError) {
+        if (inputs.devices.error) {
             devices.retry = true;
-            devices.retryEnabled = !state.ownerDevicesLoading;
+            devices.retryEnabled = !inputs.devices.loading;
         }
         model.devices = std::move(devices);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/components/glyph.h"
+#include "app/share_link/devices/owner_devices_bloc.h"
 #include "app/share_link/links/share_links_bloc.h"
 #include "app/share_link/share_link_state.h"
 #include "app/share_link/views/device_views.h"
@@ -19,6 +20,8 @@ namespace lirva::app::screens::share_link {
 // family's devices.
 struct QuickConnectionsInputs {
     app::share_link::ShareLinkState state{};
+    // The account's own devices.
+    app::share_link::OwnerDevicesState devices{};
     // The past connections whose invitations can be joined again.
     app::share_link::ShareLinksState links{};
     // The family quick access: relationships, each one's devices, whether a

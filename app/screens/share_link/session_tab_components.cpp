@@ -5,7 +5,7 @@
 #include "app/components/segmented_control.h"
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
-#include "app/playback/current_play_manager.h"
+#include "app/playback/shared_session_modes.h"
 #include "app/screens/share_link/share_inline_text.h"
 #include "app/screens/share_link/share_sheet_parts.h"
 #include "app/screens/share_link/share_tab_parts.h"

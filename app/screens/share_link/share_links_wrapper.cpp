@@ -84,6 +84,8 @@ ShareLinksWrapper::ShareLinksWrapper(ui::UiContext ui, ShareLinksWrapperDeps dep
     lastError_ = deps_.bloc->state().error;
     deps_.bloc->listen(this, [this](const ShareLinkState &state) { onState(state); });
     deps_.bloc->links().listen(this, [this](const ShareLinksState &links) { onLinks(links); });
+    deps_.bloc->ownerDevices().listen(
+        this, [this](const app::share_link::OwnerDevicesState &) { render(); });
     if (deps_.family) {
         connect(deps_.family.get(), &app::share_link::FamilyQuickAccess::changed, this,
                 [this] { render(); });
@@ -184,7 +186,7 @@ void ShareLinksWrapper::renderState(const ShareLinkState &state) {
         inputs.sessionLink = app::share_link::shareLinkView(*session);
     }
     if (state.myRole) {
-        inputs.role = app::share_link::shareRole(*state.myRole);
+        inputs.role = *state.myRole;
     }
     inputs.controllerMode = state.controllerMode;
     inputs.connectionStatus = state.connectionStatus;
@@ -212,6 +214,7 @@ void ShareLinksWrapper::renderQuickConnections(const ShareLinkState &state,
     }
     QuickConnectionsInputs inputs;
     inputs.state = state;
+    inputs.devices = deps_.bloc->ownerDevices().state();
     inputs.links = links;
     if (deps_.family) {
         inputs.familyRelationships = deps_.family->relationships();
@@ -317,7 +320,7 @@ void ShareLinksWrapper::refreshAvailability() {
             }
         },
         !historyLoadFailed_));
-    if (!deps_.bloc->state().ownerDevicesLoading) {
+    if (!deps_.bloc->ownerDevices().state().loading) {
         // A visible load that does not register this computer.
         deps_.bloc->add(
             std::make_shared<app::share_link::LoadOwnerPlaybackDevicesEvent>(false, false));

@@ -229,9 +229,9 @@ void SharePlaybackButton::render(const ShareLinkState &state) {
         break;
     }
     Glyph glyph = Glyph::sensors;
-    if (state.myRole == SessionRole::Controller) {
+    if (state.myRole == app::share_link::ShareRole::controller) {
         glyph = Glyph::remoteControl;
-    } else if (state.myRole == SessionRole::Listener) {
+    } else if (state.myRole == app::share_link::ShareRole::listener) {
         glyph = Glyph::headphones;
     }
     icon_->set(glyph, inSession_, dot);

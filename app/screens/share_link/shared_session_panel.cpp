@@ -24,10 +24,10 @@ namespace lirva::app::screens::share_link {
 namespace {
 
 using api::models::SessionMode;
-using api::models::SessionRole;
-using api::models::ShareSessionPresenceDto;
 using app::playback::ControllerMode;
 using app::share_link::ShareLinkState;
+using app::share_link::SharePresenceView;
+using app::share_link::ShareRole;
 using app::shared_playback::SharedPlaybackUiStatus;
 using components::AppleInteractiveSurface;
 using components::Glyph;
@@ -40,24 +40,31 @@ QString panelText(const QLocale &locale, const char *english, const char *russia
 }
 
 bool ownsSession(const ShareLinkState &state) {
-    return state.activeSession.has_value() && state.myRole == SessionRole::Owner;
+    return state.activeSession.has_value() && state.myRole == ShareRole::owner;
 }
 
-// This computer is the playback device of its own personal session and has
-// not reported what it plays, because nothing plays yet. The coordinator
-// says it awaits the host's first observation; here nothing is being
-// applied and nobody waits on this computer, so it reads as a session
-// waiting for playback, with no running bar.
-bool ownSessionAwaitingItsFirstPlayback(const ShareLinkState &state) {
-    return state.activeSession.has_value() && state.activeSession->isPersonal == true &&
-           state.myRole == SessionRole::Owner && !state.activeFamilyRelationshipId &&
-           state.sharedPlaybackStatus == SharedPlaybackUiStatus::applying &&
-           state.sharedPlaybackError == QStringLiteral("awaiting_initial_host_observation");
+// This computer is the playback device of its own personal session and
+// nothing it plays has reached the session yet, because nothing plays: the
+// coordinator (or the presence) says the session awaits the host's
+// observation, and the host is this computer. Nobody waits on anything
+// here, and the wait ends only when something starts playing, so the line
+// reads as the device's row does when nothing plays on it: "Online", in a
+// quiet colour and with no running bar.
+bool ownSessionWithNothingPlaying(const ShareLinkState &state) {
+    if (!state.activeSession.has_value() || state.activeSession->isPersonal != true ||
+        state.myRole != ShareRole::owner || state.activeFamilyRelationshipId) {
+        return false;
+    }
+    const SharedPlaybackUiStatus s = state.sharedPlaybackStatus;
+    return (s == SharedPlaybackUiStatus::applying &&
+            state.sharedPlaybackError == QStringLiteral("awaiting_initial_host_observation")) ||
+           (s == SharedPlaybackUiStatus::synced && state.presence &&
+            state.presence->requiresHostObservation == true);
 }
 
 // A controller of a link that lets its participants control playback.
 bool controlsControlLink(const ShareLinkState &state) {
-    return state.activeSession.has_value() && state.myRole == SessionRole::Controller &&
+    return state.activeSession.has_value() && state.myRole == ShareRole::controller &&
            state.activeSession->mode == SessionMode::Control;
 }
 
@@ -89,7 +96,7 @@ QString modeLine(const QLocale &locale, const ShareLinkState &state) {
                      "Прослушивание · управление у владельца");
 }
 
-QString visibilityNote(const QLocale &locale, const ShareSessionPresenceDto &presence) {
+QString visibilityNote(const QLocale &locale, const SharePresenceView &presence) {
     // The backend's word, compared exactly: anything else is an invitation.
     if (presence.visibility == QStringLiteral("session")) {
         return panelText(
@@ -116,7 +123,7 @@ QString counted(const QString &label, const std::optional<qint64> &count) {
 
 QString sharedSessionStatusLabel(const QLocale &locale, const ShareLinkState &state) {
     const SharedPlaybackUiStatus s = state.sharedPlaybackStatus;
-    const std::optional<ShareSessionPresenceDto> &p = state.presence;
+    const std::optional<SharePresenceView> &p = state.presence;
     if (s == SharedPlaybackUiStatus::hostUnavailable || (p && p->hostOnline == false)) {
         return panelText(locale, "Waiting for the playback device",
                          "Ожидание основного устройства");
@@ -128,8 +135,10 @@ QString sharedSessionStatusLabel(const QLocale &locale, const ShareLinkState &st
     if (state.isLoading) {
         return panelText(locale, "Switching connection…", "Переключение подключения…");
     }
-    if ((s == SharedPlaybackUiStatus::synced && p && p->requiresHostObservation == true) ||
-        ownSessionAwaitingItsFirstPlayback(state)) {
+    if (ownSessionWithNothingPlaying(state)) {
+        return panelText(locale, "Online", "В сети");
+    }
+    if (s == SharedPlaybackUiStatus::synced && p && p->requiresHostObservation == true) {
         return panelText(locale, "Waiting for playback state…", "Ожидание состояния плеера…");
     }
     switch (s) {
@@ -166,11 +175,11 @@ QString sharedSessionStatusLabel(const QWidget &context, const ShareLinkState &s
 SharedSessionFlags sharedSessionFlags(const ShareLinkState &state) {
     const SharedPlaybackUiStatus s = state.sharedPlaybackStatus;
     SharedSessionFlags flags;
-    flags.busy =
-        state.localPlaybackLoading || state.isLoading || s == SharedPlaybackUiStatus::connecting ||
-        s == SharedPlaybackUiStatus::recovering ||
-        (s == SharedPlaybackUiStatus::applying && !ownSessionAwaitingItsFirstPlayback(state)) ||
-        s == SharedPlaybackUiStatus::commandPending;
+    flags.busy = state.localPlaybackLoading || state.isLoading ||
+                 s == SharedPlaybackUiStatus::connecting ||
+                 s == SharedPlaybackUiStatus::recovering ||
+                 (s == SharedPlaybackUiStatus::applying && !ownSessionWithNothingPlaying(state)) ||
+                 s == SharedPlaybackUiStatus::commandPending;
     flags.problem = s == SharedPlaybackUiStatus::syncError ||
                     s == SharedPlaybackUiStatus::rejected ||
                     s == SharedPlaybackUiStatus::unavailableOnDevice;
@@ -178,6 +187,7 @@ SharedSessionFlags sharedSessionFlags(const ShareLinkState &state) {
     flags.hostOffline = s == SharedPlaybackUiStatus::hostUnavailable ||
                         (state.presence && state.presence->hostOnline == false);
     flags.remoteOnly = state.controllerMode == ControllerMode::controlOnly;
+    flags.nothingPlaysHere = ownSessionWithNothingPlaying(state);
     return flags;
 }
 
@@ -401,7 +411,7 @@ void SharedSessionPanel::applyState() {
     d_->presenceUnknown->setText(panelText(here, "Participant information is not available yet",
                                            "Данные об участниках пока недоступны"));
     if (state.presence) {
-        const ShareSessionPresenceDto &p = *state.presence;
+        const SharePresenceView &p = *state.presence;
         d_->clientCount->setText(panelText(here, "Connected clients: ", "Подключённые клиенты: ") +
                                  QString::number(p.connectedClients.value_or(0)));
         d_->remotes->setText(counted(panelText(here, "Remotes", "Пульты"), p.remoteControllers));
@@ -523,8 +533,9 @@ void SharedSessionPanel::applyTheme() {
     statusStyle.weight = QFont::Bold;
     d_->status->setFont(t.font(statusStyle));
     const SharedSessionFlags flags = sharedSessionFlags(d_->state);
-    const QColor statusColor =
-        flags.problem || flags.hostOffline ? t.colors.error : t.colors.primary;
+    const QColor statusColor = flags.problem || flags.hostOffline ? t.colors.error
+                               : flags.nothingPlaysHere           ? t.colors.onSurfaceVariant
+                                                                  : t.colors.primary;
     setTextColor(d_->status, ui::theme::AppTheme::accentOn(statusColor, ground, true));
     for (QLabel *line : {d_->host, d_->mode, d_->clientCount}) {
         line->setFont(t.font(t.text.bodyMedium));

@@ -39,6 +39,9 @@ struct SharedSessionFlags {
     bool hostOffline = false;
     // This computer only steers; the music plays on the playback device.
     bool remoteOnly = false;
+    // This computer is the playback device of its own personal session and
+    // plays nothing: the status says so quietly, with nothing to wait for.
+    bool nothingPlaysHere = false;
 };
 [[nodiscard]] SharedSessionFlags sharedSessionFlags(const app::share_link::ShareLinkState &state);
 

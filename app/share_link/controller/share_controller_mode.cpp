@@ -38,10 +38,10 @@ bool mayChangeMode(ShareLinkBloc &bloc) {
     if (bloc.session().sessionTransitionInProgress() || state.isLoading || !state.activeSession) {
         return false;
     }
-    if (state.myRole == SessionRole::Owner) {
+    if (state.myRole == ShareRole::owner) {
         return true;
     }
-    return state.myRole == SessionRole::Controller &&
+    return state.myRole == ShareRole::controller &&
            state.activeSession->mode == api::models::SessionMode::Control;
 }
 
@@ -167,7 +167,7 @@ QCoro::Task<void> replaceConnection(ModeSwitchRun &run) {
                                                .connectionStatus = ShareConnectionStatus::connected,
                                                .controllerMode = next,
                                                .isLoading = false,
-                                               .myRole = SessionRole::Controller,
+                                               .myRole = ShareRole::controller,
                                                .sharedPlaybackStatus = run.coordinator->status()}));
 }
 
@@ -212,7 +212,7 @@ bool ChangeControllerModeEvent::changeOnlyLocally(ShareLinkBloc &bloc,
     playback::CurrentPlayManager &manager = bloc.context().manager();
     const bool ownerAttached = manager.activeShareLink() && manager.role() == SessionRole::Owner;
     if (mode == ControllerMode::controlOnly &&
-        (ownerAttached || bloc.state().myRole == SessionRole::Owner)) {
+        (ownerAttached || bloc.state().myRole == ShareRole::owner)) {
         manager.setControllerMode(ControllerMode::listenLoose);
         emitter(bloc.state().copyWith({.controllerMode = ControllerMode::listenLoose,
                                        .error = ownerCannotUseRemoteControlMessage(bloc)}));

@@ -288,7 +288,7 @@ QCoro::Task<void> DeleteShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
             // A deleted link cannot carry a session: leave it first, for
             // everyone when this user owns it.
             const bool owner =
-                bloc.state().myRole == SessionRole::Owner || manager.role() == SessionRole::Owner;
+                bloc.state().myRole == ShareRole::owner || manager.role() == SessionRole::Owner;
             const std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator =
                 bloc.context().sharedCoordinator();
             QCoro::Task<void> leave = coordinator->leave(owner);

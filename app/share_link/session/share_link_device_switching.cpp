@@ -27,18 +27,9 @@ namespace {
 using shared_playback::SharedPlaybackDeviceSession;
 using shared_playback::SharedPlaybackLocalMode;
 
-// The state's device list marks `deviceId` as this computer.
+// The devices' list marks `deviceId` as this computer.
 bool isCurrentDevice(const ShareLinkBloc &bloc, const QString &deviceId) {
-    const auto &devices = bloc.state().ownerDevices;
-    if (!devices) {
-        return false;
-    }
-    for (const OwnerPlaybackDeviceDto &device : *devices) {
-        if (device.deviceId == deviceId && device.isCurrentDevice.value_or(false)) {
-            return true;
-        }
-    }
-    return false;
+    return bloc.ownerDevices().state().listsAsThisComputer(deviceId);
 }
 
 bool coordinatorHolds(const ShareLinkBloc &bloc,
@@ -103,18 +94,17 @@ std::shared_ptr<shared_playback::SharedPlaybackApi> switchApi(const ShareLinkBlo
 
 // The owner-device failure of a switch: account_required is a flag, not
 // an error.
-ShareLinkState ownerSwitchFailedState(const ShareLinkBloc &bloc,
-                                      const std::optional<QString> &previousId,
+// The devices' list learns it too.
+ShareLinkState ownerSwitchFailedState(ShareLinkBloc &bloc, const std::optional<QString> &previousId,
                                       const std::exception_ptr &failure) {
     ShareLinkStateChanges changes;
     changes.isLoading = false;
     changes.selectedOwnerDeviceId = previousId;
     changes.clearSelectedOwnerDeviceId = !previousId;
     if (isAccountRequired(failure)) {
-        changes.clearOwnerDevicesError = true;
-        changes.ownerDevicesAccountRequired = true;
+        bloc.ownerDevices().accountRequiredFound();
     } else {
-        changes.ownerDevicesError = ownerDeviceErrorMessage(bloc);
+        bloc.ownerDevices().failed(ownerDeviceErrorMessage(bloc));
     }
     return bloc.state().clearSession().copyWith(std::move(changes));
 }
@@ -242,14 +232,13 @@ SelectOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
         emitter(bloc.state().copyWithoutError(
             {.activeSession = answer->link,
              .clearActiveFamilySession = true,
-             .clearOwnerDevicesError = true,
              .connectionStatus = ShareConnectionStatus::connecting,
              .controllerMode = controllerModeOf(context),
              .isLoading = false,
-             .myRole = sessionRoleOf(context),
-             .ownerDevicesLoading = false,
+             .myRole = shareRole(sessionRoleOf(context)),
              .selectedOwnerDeviceId = deviceId,
              .sharedPlaybackStatus = SharedPlaybackUiStatus::connecting}));
+        bloc.ownerDevices().loadEnded();
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -343,7 +332,7 @@ SelectFamilyPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
              .connectionStatus = ShareConnectionStatus::connecting,
              .controllerMode = controllerModeOf(context),
              .isLoading = false,
-             .myRole = sessionRoleOf(context),
+             .myRole = shareRole(sessionRoleOf(context)),
              .selectedOwnerDeviceId = deviceId,
              .sharedPlaybackStatus = SharedPlaybackUiStatus::connecting}));
         if (done) {

@@ -139,7 +139,7 @@ ShareLinkState sessionConflictState(ShareLinkBloc &bloc, std::shared_ptr<ShareLi
         target->add(std::make_shared<DisconnectAndRetryShareSessionEvent>(event, identity));
     };
     const bool ownerContext = context && context->role == SharedPlaybackRole::owner;
-    const bool ownerState = state.activeSession && state.myRole == SessionRole::Owner;
+    const bool ownerState = state.activeSession && state.myRole == ShareRole::owner;
     conflict->endsForEveryone = !state.activePublicInvitation && (ownerContext || ownerState);
     if (state.activePublicInvitation) {
         conflict->sessionName = state.activePublicInvitation->name;

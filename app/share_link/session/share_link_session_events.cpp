@@ -87,7 +87,7 @@ QCoro::Task<void> closeShareSession(ShareLinkBloc &bloc, CloseSink sink,
     }
     const bool wasPersonal = state.activeSession && state.activeSession->isPersonal.value_or(false);
     const bool closeForOwner =
-        state.myRole == SessionRole::Owner || manager->role() == SessionRole::Owner;
+        state.myRole == ShareRole::owner || manager->role() == SessionRole::Owner;
     // The coordinator drops the local session at once; the server side
     // finishes in the background.
     QCoro::Task<void> leave = coordinator->leave(closeForOwner);
@@ -204,7 +204,7 @@ QCoro::Task<void> createHostedSession(ShareLinkBloc &bloc, bloc::Emitter<ShareLi
         emitter(bloc.state().copyWithoutError({.activeSession = link,
                                                .controllerMode = controllerMode,
                                                .isLoading = false,
-                                               .myRole = role}));
+                                               .myRole = shareRole(role)}));
         if (share) {
             shareNewInvitation(bloc, link);
         }
@@ -518,7 +518,7 @@ QCoro::Task<void> JoinShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
         emitter(bloc.state().copyWithoutError({.activeSession = link,
                                                .controllerMode = controllerMode,
                                                .isLoading = false,
-                                               .myRole = role}));
+                                               .myRole = shareRole(role)}));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -11,6 +11,7 @@
 #include "app/share_link/host/share_host_role.h"
 #include "app/share_link/share_link_events.h"
 #include "app/share_link/share_link_log.h"
+#include "app/share_link/share_link_session.h"
 #include "app/share_link/share_role_context.h"
 #include "app/shared_playback/shared_playback_api.h"
 #include "app/shared_playback/shared_playback_coordinator.h"
@@ -54,6 +55,17 @@ ShareSessionLifecycle::ShareSessionLifecycle(ShareRoleContext &context, ShareHos
 QCoro::Task<void> ShareSessionLifecycle::publishCurrentState() {
     const CurrentPlayState current = context_.currentPlayBloc()->state();
     co_await host_.enqueueCurrentPlayObservation(current, std::nullopt, true);
+}
+
+ShareLinkStateChangesWithoutError
+ShareSessionLifecycle::deviceSessionStarted(ShareLink link,
+                                            const shared_playback::ShareSessionContext &context) {
+    ShareLinkStateChangesWithoutError changes;
+    changes.activeSession = std::move(link);
+    changes.controllerMode = controllerModeOf(context);
+    changes.isLoading = false;
+    changes.myRole = shareRole(sessionRoleOf(context));
+    return changes;
 }
 
 void ShareSessionLifecycle::trackPendingSessionCleanup(QCoro::Task<void> cleanup) {

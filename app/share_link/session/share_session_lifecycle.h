@@ -7,6 +7,10 @@
 
 #include <optional>
 
+namespace lirva::app::shared_playback {
+struct ShareSessionContext;
+}
+
 namespace lirva::app::share_link {
 
 class ShareRoleContext;
@@ -30,6 +34,12 @@ public:
     // it to current play, synchronises the coordinator and publishes the
     // player at once. Failures reach the caller.
     [[nodiscard]] QCoro::Task<void> startHostSession(ShareLink link);
+
+    // The session's fields once a session of one of the account's devices
+    // answered (this computer's own one, registered): its link, and the
+    // role and mode its context gives, with no switch running.
+    [[nodiscard]] static ShareLinkStateChangesWithoutError
+    deviceSessionStarted(ShareLink link, const shared_playback::ShareSessionContext &context);
 
     // A leave or close finishing in the background; every session start
     // waits for it first.

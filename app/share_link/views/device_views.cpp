@@ -49,6 +49,16 @@ OwnerDeviceView ownerDeviceView(const api::models::OwnerPlaybackDeviceDto &devic
     return view;
 }
 
+std::vector<OwnerDeviceView>
+ownerDeviceViews(const std::vector<api::models::OwnerPlaybackDeviceDto> &devices) {
+    std::vector<OwnerDeviceView> views;
+    views.reserve(devices.size());
+    for (const api::models::OwnerPlaybackDeviceDto &device : devices) {
+        views.push_back(ownerDeviceView(device));
+    }
+    return views;
+}
+
 FamilyDeviceView familyDeviceView(const api::models::FamilyPlaybackDeviceDto &device) {
     return commonDeviceView<FamilyDeviceView>(device);
 }

@@ -3,6 +3,7 @@
 #include <QtCore/QString>
 
 #include <optional>
+#include <vector>
 
 namespace lirva::api::models {
 struct FamilyPlaybackDeviceDto;
@@ -34,6 +35,9 @@ struct OwnerDeviceView {
 };
 
 [[nodiscard]] OwnerDeviceView ownerDeviceView(const api::models::OwnerPlaybackDeviceDto &device);
+// The backend's list, in its order.
+[[nodiscard]] std::vector<OwnerDeviceView>
+ownerDeviceViews(const std::vector<api::models::OwnerPlaybackDeviceDto> &devices);
 
 // A device of a family member, as the pages show it.
 struct FamilyDeviceView {

@@ -62,6 +62,7 @@
 #include "app/services/toast_lirva_service.h"
 #include "app/services/update/app_version_check.h"
 #include "app/services/vibration_service.h"
+#include "app/share_link/devices/owner_devices_bloc.h"
 #include "app/share_link/owner_playback_connection_attempt.h"
 #include "app/share_link/share_link_bloc.h"
 #include "app/share_link/share_link_wake_host.h"
@@ -692,9 +693,13 @@ TEST_F(AppStartupWiringTest, ThisComputerRegistersOnceAtStartUpAndAgainAfterASig
     EXPECT_EQ(registrations(), 1);
     EXPECT_EQ(shareLink->state().ownerDeviceConnectionAttempt->result,
               app::share_link::OwnerPlaybackConnectionResult::connected);
-    ASSERT_TRUE(shareLink->state().ownerDevices.has_value());
-    ASSERT_EQ(shareLink->state().ownerDevices->size(), 1U);
-    EXPECT_EQ(shareLink->state().ownerDevices->front().platform, QStringLiteral("linux"));
+    // The devices the registration listed are in the root's devices bloc,
+    // the one the pages read.
+    const auto ownerDevices = container.get<app::share_link::OwnerDevicesBloc>();
+    EXPECT_EQ(&shareLink->ownerDevices(), ownerDevices.get());
+    ASSERT_TRUE(ownerDevices->state().devices.has_value());
+    ASSERT_EQ(ownerDevices->state().devices->size(), 1U);
+    EXPECT_EQ(ownerDevices->state().devices->front().platform, QStringLiteral("linux"));
 
     // The sign-in's hook: this computer's personal session is brought back,
     // nothing is registered twice.

@@ -1,6 +1,7 @@
 // Which past connections are offered for a quick reconnection, and how:
 // the rules as tables over history items, and one history loaded from the
 // fake backend through the bloc.
+#include "api/models/connection_history_item.h"
 #include "app/share_link/links/connection_history_reconnect.h"
 
 #include "api/models/session_mode.h"

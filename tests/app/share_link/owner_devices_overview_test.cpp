@@ -1,6 +1,7 @@
 // What the owner devices screen derives from a share-link state: which
 // blocks it shows, what each device's row allows, and the connection
 // report it offers for copying.
+#include "api/models/owner_playback_device_dto.h"
 #include "app/share_link/owner_devices_overview.h"
 #include "app/share_link/owner_playback_connection_attempt.h"
 
@@ -13,6 +14,7 @@ namespace lirva::app::share_link {
 // Named, not anonymous: the test files of this folder build as one unit.
 namespace owner_devices_overview_test {
 
+using api::models::OwnerPlaybackDeviceDto;
 using Body = OwnerDevicesOverview::Body;
 
 OwnerPlaybackDeviceDto device(const QString &id, std::optional<bool> available,
@@ -45,7 +47,7 @@ attempt(OwnerPlaybackConnectionResult result) {
 
 struct OverviewCase {
     const char *name;
-    std::function<void(ShareLinkState &)> arrange;
+    std::function<void(ShareLinkState &, OwnerDevicesState &)> arrange;
     Body body;
     bool connectionPanel;
     bool sessionPanel;
@@ -62,8 +64,9 @@ class OwnerDevicesOverviewTest : public ::testing::TestWithParam<OverviewCase> {
 TEST_P(OwnerDevicesOverviewTest, ShowsTheBlocksTheStateCallsFor) {
     const OverviewCase &c = GetParam();
     ShareLinkState state;
-    c.arrange(state);
-    const OwnerDevicesOverview overview = ownerDevicesOverview(state);
+    OwnerDevicesState devices;
+    c.arrange(state, devices);
+    const OwnerDevicesOverview overview = ownerDevicesOverview(state, devices);
     EXPECT_EQ(overview.body, c.body);
     EXPECT_EQ(overview.connectionPanelShown, c.connectionPanel);
     EXPECT_EQ(overview.sessionPanelShown, c.sessionPanel);
@@ -77,113 +80,101 @@ TEST_P(OwnerDevicesOverviewTest, ShowsTheBlocksTheStateCallsFor) {
 
 const QString kFailure = QStringLiteral("The server is unavailable.");
 
-INSTANTIATE_TEST_SUITE_P(States, OwnerDevicesOverviewTest,
-                         ::
-                             testing::
-                                 Values(
-                                     OverviewCase{
-                                         "FirstLoadShowsOnlyTheIndicator",
-                                         [](ShareLinkState &s) { s.ownerDevicesLoading = true; },
-                                         Body::loading, false, false, false, std::nullopt, true,
-                                         true, false, std::nullopt},
-                                     OverviewCase{
-                                         "FirstLoadWhileThisComputerConnectsLetsThePanelExplain",
-                                         [](ShareLinkState &s) {
-                                             s.ownerDevicesLoading = true;
-                                             s.ownerDeviceConnectionAttempt =
-                                                 attempt(OwnerPlaybackConnectionResult::inProgress);
-                                         },
-                                         Body::nothing, true, false, false, std::nullopt, true,
-                                         true, true, std::nullopt},
-                                     OverviewCase{"NoDevicesIsTheEmptyState",
-                                                  [](ShareLinkState &s) {
-                                                      s.ownerDevices =
-                                                          std::vector<OwnerPlaybackDeviceDto>{};
-                                                  },
-                                                  Body::empty, false, false, false, std::nullopt,
-                                                  false, false, false, std::nullopt},
-                                     OverviewCase{
-                                         "AnAccountRequirementHidesThePanelAndTheError",
-                                         [](ShareLinkState &s) {
-                                             s.ownerDevicesAccountRequired = true;
-                                             s.ownerDevicesError = kFailure;
-                                             s.ownerDeviceConnectionAttempt =
-                                                 attempt(OwnerPlaybackConnectionResult::inProgress);
-                                         },
-                                         Body::signIn, false, false, false, std::nullopt, true,
-                                         false, false, std::nullopt},
-                                     OverviewCase{
-                                         "AFailedLoadWithoutASessionIsThePanels",
-                                         [](ShareLinkState &s) { s.ownerDevicesError = kFailure; },
-                                         Body::nothing, true, false, false, std::nullopt, false,
-                                         false, false, std::nullopt},
-                                     OverviewCase{"AFailedLoadWhileFollowingSomeoneIsANotice",
-                                                  [](ShareLinkState &s) {
-                                                      s.ownerDevices = {device(QStringLiteral("pc"),
-                                                                               false, true)};
-                                                      s.ownerDevicesError = kFailure;
-                                                      s.activeSession =
-                                                          link(QStringLiteral("friend"), false);
-                                                      s.myRole = SessionRole::Listener;
-                                                  },
-                                                  Body::list, false, false, false, kFailure, false,
-                                                  false, false, std::nullopt},
-                                     OverviewCase{"ThisComputerAwayInItsOwnSessionShowsBothPanels",
-                                                  [](ShareLinkState &s) {
-                                                      s.ownerDevices = {device(QStringLiteral("pc"),
-                                                                               false, true)};
-                                                      s.activeSession =
-                                                          link(QStringLiteral("pc"), true);
-                                                      s.myRole = SessionRole::Owner;
-                                                  },
-                                                  Body::list, true, true, false, std::nullopt,
-                                                  false, false, false, QStringLiteral("pc")},
-                                     OverviewCase{
-                                         "SteeringAnotherOwnDeviceNeverShowsTheConnectionPanel",
-                                         [](ShareLinkState &s) {
-                                             s.ownerDevices = {
-                                                 device(QStringLiteral("pc"), false, true),
-                                                 device(QStringLiteral("studio"), true)};
-                                             s.activeSession = link(QStringLiteral("studio"), true);
-                                             s.myRole = SessionRole::Controller;
-                                             s.selectedOwnerDeviceId = QStringLiteral("studio");
-                                         },
-                                         Body::list, false, true, false, std::nullopt, false, false,
-                                         false, QStringLiteral("studio")},
-                                     OverviewCase{
-                                         "AFamilyDeviceSessionHasNoSessionPanelHere",
-                                         [](ShareLinkState &s) {
-                                             s.ownerDevices = {
-                                                 device(QStringLiteral("pc"), true, true)};
-                                             s.activeSession =
-                                                 link(QStringLiteral("mila-mac"), true);
-                                             s.myRole = SessionRole::Controller;
-                                             s.activeFamilyRelationshipId = QStringLiteral("rel1");
-                                         },
-                                         // None of the account's own devices
-                                         // is the one steered.
-                                         Body::list, false, false, false, std::nullopt, false,
-                                         false, false, std::nullopt},
-                                     OverviewCase{
-                                         "ARefreshKeepsTheListWithTheThinBar",
-                                         [](ShareLinkState &s) {
-                                             s.ownerDevices = {
-                                                 device(QStringLiteral("pc"), true, true)};
-                                             s.ownerDevicesLoading = true;
-                                         },
-                                         Body::list, false, false, true, std::nullopt, true, true,
-                                         false, std::nullopt},
-                                     OverviewCase{"ASwitchIsBusyButNoRefresh",
-                                                  [](ShareLinkState &s) {
-                                                      s.ownerDevices = {
-                                                          device(QStringLiteral("pc"), true, true)};
-                                                      s.isLoading = true;
-                                                  },
-                                                  Body::list, false, false, false, std::nullopt,
-                                                  true, true, false, std::nullopt}),
-                         [](const ::testing::TestParamInfo<OverviewCase> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    States, OwnerDevicesOverviewTest,
+    ::testing::Values(OverviewCase{"FirstLoadShowsOnlyTheIndicator",
+                                   [](ShareLinkState &, OwnerDevicesState &d) { d.loading = true; },
+                                   Body::loading, false, false, false, std::nullopt, true, true,
+                                   false, std::nullopt},
+                      OverviewCase{"FirstLoadWhileThisComputerConnectsLetsThePanelExplain",
+                                   [](ShareLinkState &s, OwnerDevicesState &d) {
+                                       d.loading = true;
+                                       s.ownerDeviceConnectionAttempt =
+                                           attempt(OwnerPlaybackConnectionResult::inProgress);
+                                   },
+                                   Body::nothing, true, false, false, std::nullopt, true, true,
+                                   true, std::nullopt},
+                      OverviewCase{"NoDevicesIsTheEmptyState",
+                                   [](ShareLinkState &, OwnerDevicesState &d) {
+                                       d.devices = std::vector<OwnerDeviceView>{};
+                                   },
+                                   Body::empty, false, false, false, std::nullopt, false, false,
+                                   false, std::nullopt},
+                      OverviewCase{"AnAccountRequirementHidesThePanelAndTheError",
+                                   [](ShareLinkState &s, OwnerDevicesState &d) {
+                                       d.accountRequired = true;
+                                       d.error = kFailure;
+                                       s.ownerDeviceConnectionAttempt =
+                                           attempt(OwnerPlaybackConnectionResult::inProgress);
+                                   },
+                                   Body::signIn, false, false, false, std::nullopt, true, false,
+                                   false, std::nullopt},
+                      OverviewCase{
+                          "AFailedLoadWithoutASessionIsThePanels",
+                          [](ShareLinkState &, OwnerDevicesState &d) { d.error = kFailure; },
+                          Body::nothing, true, false, false, std::nullopt, false, false, false,
+                          std::nullopt},
+                      OverviewCase{"AFailedLoadWhileFollowingSomeoneIsANotice",
+                                   [](ShareLinkState &s, OwnerDevicesState &d) {
+                                       d.devices = ownerDeviceViews(
+                                           {device(QStringLiteral("pc"), false, true)});
+                                       d.error = kFailure;
+                                       s.activeSession = link(QStringLiteral("friend"), false);
+                                       s.myRole = app::share_link::ShareRole::listener;
+                                   },
+                                   Body::list, false, false, false, kFailure, false, false, false,
+                                   std::nullopt},
+                      OverviewCase{"ThisComputerAwayInItsOwnSessionShowsBothPanels",
+                                   [](ShareLinkState &s, OwnerDevicesState &d) {
+                                       d.devices = ownerDeviceViews(
+                                           {device(QStringLiteral("pc"), false, true)});
+                                       s.activeSession = link(QStringLiteral("pc"), true);
+                                       s.myRole = app::share_link::ShareRole::owner;
+                                   },
+                                   Body::list, true, true, false, std::nullopt, false, false, false,
+                                   QStringLiteral("pc")},
+                      OverviewCase{"SteeringAnotherOwnDeviceNeverShowsTheConnectionPanel",
+                                   [](ShareLinkState &s, OwnerDevicesState &d) {
+                                       d.devices = ownerDeviceViews(
+                                           {device(QStringLiteral("pc"), false, true),
+                                            device(QStringLiteral("studio"), true)});
+                                       s.activeSession = link(QStringLiteral("studio"), true);
+                                       s.myRole = app::share_link::ShareRole::controller;
+                                       s.selectedOwnerDeviceId = QStringLiteral("studio");
+                                   },
+                                   Body::list, false, true, false, std::nullopt, false,
+                                   false, false, QStringLiteral("studio")},
+                      OverviewCase{"AFamilyDeviceSessionHasNoSessionPanelHere",
+                                   [](ShareLinkState &s, OwnerDevicesState &d) {
+                                       d.devices = ownerDeviceViews(
+                                           {device(QStringLiteral("pc"), true, true)});
+                                       s.activeSession = link(QStringLiteral("mila-mac"), true);
+                                       s.myRole = app::share_link::ShareRole::controller;
+                                       s.activeFamilyRelationshipId = QStringLiteral("rel1");
+                                   },
+                                   // None of the account's own devices
+                                   // is the one steered.
+                                   Body::list, false, false, false, std::nullopt, false,
+                                   false, false, std::nullopt},
+                      OverviewCase{"ARefreshKeepsTheListWithTheThinBar",
+                                   [](ShareLinkState &, OwnerDevicesState &d) {
+                                       d.devices = ownerDeviceViews(
+                                           {device(QStringLiteral("pc"), true, true)});
+                                       d.loading = true;
+                                   },
+                                   Body::list, false, false, true, std::nullopt, true, true, false,
+                                   std::nullopt},
+                      OverviewCase{"ASwitchIsBusyButNoRefresh",
+                                   [](ShareLinkState &s, OwnerDevicesState &d) {
+                                       d.devices = ownerDeviceViews(
+                                           {device(QStringLiteral("pc"), true, true)});
+                                       s.isLoading = true;
+                                   },
+                                   Body::list, false, false, false, std::nullopt, true, true, false,
+                                   std::nullopt}),
+    [](const ::testing::TestParamInfo<OverviewCase> &info) {
+        return std::string(info.param.name);
+    });
 
 struct RowCase {
     const char *name;
@@ -202,7 +193,7 @@ TEST_P(OwnerDeviceRowFlagsTest, AllowsWhatTheDeviceAndTheStateAllow) {
     overview.activeDeviceId = c.activeDeviceId;
     overview.busy = c.busy;
     overview.connectingThisComputer = c.connectingThisComputer;
-    EXPECT_EQ(ownerDeviceRowFlags(c.device, overview), c.expected);
+    EXPECT_EQ(ownerDeviceRowFlags(ownerDeviceView(c.device), overview), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

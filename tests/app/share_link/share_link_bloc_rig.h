@@ -179,6 +179,8 @@ public:
         bloc = std::make_unique<ShareLinkBloc>(currentPlay, std::move(registry), blocLog, manager,
                                                coordinator, std::move(services));
         bloc->listen(&context, [this](const ShareLinkState &state) { states.push_back(state); });
+        bloc->ownerDevices().listen(
+            &context, [this](const OwnerDevicesState &state) { deviceStates.push_back(state); });
     }
 
     // Lets queued work, loopback traffic and the virtual clock's due work run.
@@ -238,14 +240,25 @@ public:
         return std::nullopt;
     }
 
+    // The first error its devices' bloc showed since `from` states.
+    [[nodiscard]] std::optional<QString> devicesErrorSince(std::size_t from) const {
+        for (std::size_t i = from; i < deviceStates.size(); ++i) {
+            if (deviceStates[i].error) {
+                return deviceStates[i].error;
+            }
+        }
+        return std::nullopt;
+    }
+
     // This computer sits in its own personal session as the owner of
     // `deviceId`, its registration finished and the coordinator holding it.
     [[nodiscard]] bool inOwnPersonalSession(const QString &deviceId) const {
         const ShareLinkState &state = bloc->state();
         const shared_playback::ShareSessionContextPtr &context = coordinator->context();
         return state.activeSession && state.activeSession->isPersonal.value_or(false) &&
-               state.activeSession->ownerId == deviceId && state.myRole == SessionRole::Owner &&
-               !state.ownerDevicesLoading && context != nullptr &&
+               state.activeSession->ownerId == deviceId &&
+               state.myRole == app::share_link::ShareRole::owner &&
+               !bloc->ownerDevices().state().loading && context != nullptr &&
                context->role == shared_playback::SharedPlaybackRole::owner;
     }
 
@@ -279,6 +292,8 @@ public:
     QObject context;
     std::unique_ptr<ShareLinkBloc> bloc;
     std::vector<ShareLinkState> states;
+    // Every state of its devices' bloc.
+    std::vector<OwnerDevicesState> deviceStates;
     std::function<std::optional<qint64>(const apple::SongPtr &)> personalRatings;
 };
 

@@ -321,7 +321,7 @@ TEST_P(ShareLinkConnectionEventTest, OnlyTheCurrentConnectionsNotificationChange
     const ShareLinkState previous = bloc().state();
     const std::size_t before = rig().states.size();
     if (param.presence) {
-        ShareSessionPresenceDto presence;
+        SharePresenceView presence;
         presence.hostOnline = true;
         presence.listeners = 4;
         bloc().add(std::make_shared<UpdateSharedPresenceInternalEvent>(target, presence));
@@ -358,7 +358,7 @@ TEST_F(ShareLinkBlocTest, ThePresenceKeepsTheCountsTheHeartbeatAnswered) {
     ASSERT_TRUE(rig().pumpUntil([this]() { return bloc().state().presence.has_value(); }));
     // The backend counts the host's own connection among the clients, and
     // nobody else is here yet.
-    const ShareSessionPresenceDto &presence = *bloc().state().presence;
+    const SharePresenceView &presence = *bloc().state().presence;
     EXPECT_EQ(presence.connectedClients, std::optional<qint64>(1));
     EXPECT_EQ(presence.remoteControllers, std::optional<qint64>(0));
     EXPECT_EQ(presence.listeningControllers, std::optional<qint64>(0));

@@ -481,7 +481,7 @@ TEST_P(ShareLinkStatusEventTest, ACoordinatorStatusDropsPresenceAndLocalLoadingA
     join(ShareJoinMode::listen);
     app->run(500);
     const QString connection = app->coordinator->context()->connectionId;
-    ShareSessionPresenceDto presence;
+    SharePresenceView presence;
     presence.listeners = 2;
     app->bloc->add(std::make_shared<UpdateSharedPresenceInternalEvent>(connection, presence));
     app->bloc->add(std::make_shared<UpdateLocalPlaybackLoadingInternalEvent>(connection, true));

@@ -81,7 +81,7 @@ protected:
         EXPECT_TRUE(rig.coordinator->context()->capabilities.isHost);
         ASSERT_TRUE(
             rig.pumpUntil([this]() { return rig.bloc->state().activeSession.has_value(); }));
-        EXPECT_EQ(rig.bloc->state().myRole, SessionRole::Owner);
+        EXPECT_EQ(rig.bloc->state().myRole, app::share_link::ShareRole::owner);
         EXPECT_EQ(session().revision, 0);
         EXPECT_EQ(session().queueRevision, 0);
 

@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(until([&app]() {
             const auto &attempt = app.bloc->state().ownerDeviceConnectionAttempt;
             return attempt && attempt->result != OwnerPlaybackConnectionResult::inProgress &&
-                   !app.bloc->state().ownerDevicesLoading;
+                   !app.bloc->ownerDevices().state().loading;
         })) << app.blocLog.all().toStdString();
     }
 
@@ -64,7 +64,7 @@ protected:
         const int before = requestCount(kList);
         app.bloc->add(std::make_shared<LoadOwnerPlaybackDevicesEvent>(false, registerIfMissing));
         ASSERT_TRUE(until([this, &app, before]() {
-            return requestCount(kList) > before && !app.bloc->state().ownerDevicesLoading;
+            return requestCount(kList) > before && !app.bloc->ownerDevices().state().loading;
         })) << app.blocLog.all().toStdString();
     }
 
@@ -98,18 +98,19 @@ TEST_F(ShareLinkOwnerDevicesTest, RegisteringPutsThisComputerInItsPersonalSessio
     ASSERT_TRUE(state.activeSession.has_value()) << a->blocLog.all().toStdString();
     EXPECT_TRUE(state.activeSession->isPersonal.value_or(false));
     EXPECT_EQ(state.activeSession->ownerId, QStringLiteral("fake-device-1"));
-    EXPECT_EQ(state.myRole, SessionRole::Owner);
+    EXPECT_EQ(state.myRole, app::share_link::ShareRole::owner);
     EXPECT_EQ(state.controllerMode, ControllerMode::listenLoose);
-    EXPECT_FALSE(state.ownerDevicesError.has_value());
+    const OwnerDevicesState &listed = a->bloc->ownerDevices().state();
+    EXPECT_FALSE(listed.error.has_value());
     EXPECT_FALSE(state.isLoading);
-    ASSERT_TRUE(state.ownerDevices.has_value());
-    ASSERT_EQ(state.ownerDevices->size(), 1U);
-    const OwnerPlaybackDeviceDto &device = state.ownerDevices->front();
+    ASSERT_TRUE(listed.devices.has_value());
+    ASSERT_EQ(listed.devices->size(), 1U);
+    const OwnerDeviceView &device = listed.devices->front();
     EXPECT_EQ(device.deviceId, QStringLiteral("fake-device-1"));
     EXPECT_EQ(device.name, QStringLiteral("Test computer"));
     EXPECT_EQ(device.platform, QStringLiteral("linux"));
-    EXPECT_EQ(device.isCurrentDevice, true);
-    EXPECT_EQ(device.isAvailable, true);
+    EXPECT_TRUE(device.thisComputer);
+    EXPECT_TRUE(device.available);
     EXPECT_EQ(state.selectedOwnerDeviceId, QStringLiteral("fake-device-1"));
     ASSERT_NE(state.ownerDeviceConnectionAttempt, nullptr);
     EXPECT_EQ(state.ownerDeviceConnectionAttempt->result, OwnerPlaybackConnectionResult::connected);
@@ -142,14 +143,14 @@ TEST_F(ShareLinkOwnerDevicesTest, TwoComputersOfOneAccountEachSeeThemselvesAsThe
     const std::vector<std::pair<rig::ShareLinkBlocRig *, QString>> computers{
         {a.get(), QStringLiteral("fake-device-1")}, {b.get(), QStringLiteral("fake-device-2")}};
     for (const auto &[app, own] : computers) {
-        ASSERT_TRUE(app->bloc->state().ownerDevices.has_value());
-        const std::vector<OwnerPlaybackDeviceDto> &devices = *app->bloc->state().ownerDevices;
+        ASSERT_TRUE(app->bloc->ownerDevices().state().devices.has_value());
+        const std::vector<OwnerDeviceView> &devices = *app->bloc->ownerDevices().state().devices;
         ASSERT_EQ(devices.size(), 2U);
         QStringList current;
-        for (const OwnerPlaybackDeviceDto &device : devices) {
-            EXPECT_EQ(device.isAvailable, true);
-            if (device.isCurrentDevice.value_or(false)) {
-                current << device.deviceId.value_or(QString());
+        for (const OwnerDeviceView &device : devices) {
+            EXPECT_TRUE(device.available);
+            if (device.thisComputer) {
+                current << device.deviceId;
             }
         }
         EXPECT_EQ(current, QStringList{own});
@@ -188,17 +189,17 @@ TEST_P(PublicSessionRegistrationTest, WithAPublicSessionOnlyTheListIsLoaded) {
     const QString session = a->coordinator->context()->sessionId;
     const bool silent = GetParam();
     a->bloc->add(std::make_shared<RegisterOwnerPlaybackDeviceEvent>(silent));
-    ASSERT_TRUE(until([this]() { return a->bloc->state().ownerDevices.has_value(); }))
+    ASSERT_TRUE(until([this]() { return a->bloc->ownerDevices().state().devices.has_value(); }))
         << a->blocLog.all().toStdString();
     EXPECT_EQ(requestCount(kList), 1);
     EXPECT_EQ(requestCount(kRegister), 0);
-    EXPECT_TRUE(a->bloc->state().ownerDevices->empty());
+    EXPECT_TRUE(a->bloc->ownerDevices().state().devices->empty());
     EXPECT_FALSE(a->bloc->state().activeSession->isPersonal.value_or(false));
     EXPECT_EQ(a->coordinator->context()->sessionId, session);
     // A silent load shows no loading and stores no attempt.
     if (silent) {
-        for (const ShareLinkState &seen : a->states) {
-            EXPECT_FALSE(seen.ownerDevicesLoading);
+        for (const OwnerDevicesState &seen : a->deviceStates) {
+            EXPECT_FALSE(seen.loading);
         }
     }
     EXPECT_EQ(a->bloc->state().ownerDeviceConnectionAttempt, nullptr);
@@ -224,14 +225,15 @@ TEST_F(ShareLinkOwnerDevicesTest, ACurrentDeviceThatIsListedButUnavailableRegist
     ASSERT_TRUE(until([this]() {
         const auto &attempt = a->bloc->state().ownerDeviceConnectionAttempt;
         return attempt && attempt->result != OwnerPlaybackConnectionResult::inProgress &&
-               !a->bloc->state().ownerDevicesLoading;
+               !a->bloc->ownerDevices().state().loading;
     })) << a->blocLog.all().toStdString();
     EXPECT_EQ(requestCount(kRegister), 2);
     ASSERT_TRUE(a->bloc->state().activeSession.has_value());
     EXPECT_TRUE(a->bloc->state().activeSession->isPersonal.value_or(false));
-    ASSERT_EQ(a->bloc->state().ownerDevices->size(), 1U);
-    EXPECT_EQ(a->bloc->state().ownerDevices->front().isAvailable, true);
-    EXPECT_EQ(a->bloc->state().ownerDevices->front().name, QStringLiteral("Test computer"));
+    ASSERT_EQ(a->bloc->ownerDevices().state().devices->size(), 1U);
+    EXPECT_TRUE(a->bloc->ownerDevices().state().devices->front().available);
+    EXPECT_EQ(a->bloc->ownerDevices().state().devices->front().name,
+              QStringLiteral("Test computer"));
 
     // Listed and available now: a load registers nothing.
     loadOn(*a, true);
@@ -276,11 +278,11 @@ TEST_F(ShareLinkOwnerDevicesTest, RemovingTheSteeredDeviceLeavesItsSessionAndFal
 
     a->bloc->add(std::make_shared<RevokeOwnerPlaybackDeviceEvent>(QStringLiteral("fake-device-2")));
     ASSERT_TRUE(until([this]() {
-        return !a->bloc->state().ownerDevicesLoading && a->bloc->state().ownerDevices &&
-               a->bloc->state().ownerDevices->size() == 1U;
+        const OwnerDevicesState &devices = a->bloc->ownerDevices().state();
+        return !devices.loading && devices.devices && devices.devices->size() == 1U;
     })) << a->blocLog.all().toStdString();
     EXPECT_FALSE(a->bloc->state().activeSession.has_value());
-    EXPECT_FALSE(a->bloc->state().ownerDevicesError.has_value());
+    EXPECT_FALSE(a->bloc->ownerDevices().state().error.has_value());
     EXPECT_EQ(a->coordinator->context(), nullptr);
     EXPECT_FALSE(fakes.sharedSessions().connection(connection)->active);
     // B still hosts its session; only A's connection went.
@@ -335,8 +337,8 @@ TEST_P(RegistrationFailureTest, AFailedRegistrationLeavesNoSessionAndSaysWhy) {
     registerOn(*a);
     const ShareLinkState &state = a->bloc->state();
     EXPECT_FALSE(state.activeSession.has_value());
-    EXPECT_EQ(state.ownerDevicesAccountRequired, param.accountRequired);
-    EXPECT_EQ(state.ownerDevicesError, param.error);
+    EXPECT_EQ(a->bloc->ownerDevices().state().accountRequired, param.accountRequired);
+    EXPECT_EQ(a->bloc->ownerDevices().state().error, param.error);
     EXPECT_FALSE(state.error.has_value());
     ASSERT_NE(state.ownerDeviceConnectionAttempt, nullptr);
     EXPECT_EQ(state.ownerDeviceConnectionAttempt->result, OwnerPlaybackConnectionResult::failed);
@@ -366,7 +368,7 @@ TEST_F(ShareLinkOwnerDevicesTest, AFailedConnectionAfterRegisteringClosesTheSess
     registerOn(*a);
     const ShareLinkState &state = a->bloc->state();
     EXPECT_FALSE(state.activeSession.has_value());
-    EXPECT_EQ(state.ownerDevicesError,
+    EXPECT_EQ(a->bloc->ownerDevices().state().error,
               QStringLiteral("Couldn\u2019t update your devices. Please try again."));
     ASSERT_NE(state.ownerDeviceConnectionAttempt, nullptr);
     EXPECT_EQ(state.ownerDeviceConnectionAttempt->phase, OwnerPlaybackConnectionPhase::connecting);
@@ -384,6 +386,7 @@ TEST_F(ShareLinkOwnerDevicesTest, ASilentLoadThatFailsChangesNothing) {
     a->makeBloc(registryOf(*a));
     fakes.sharedSessions().failNext(QStringLiteral("devices"), 500, "server_error");
     const std::size_t before = a->states.size();
+    const std::size_t devicesBefore = a->deviceStates.size();
     a->bloc->add(std::make_shared<LoadOwnerPlaybackDevicesEvent>(true, true));
     ASSERT_TRUE(until([this]() {
         return a->blocLog.count(QStringLiteral("Silent owner playback devices refresh failed: ")) ==
@@ -391,8 +394,9 @@ TEST_F(ShareLinkOwnerDevicesTest, ASilentLoadThatFailsChangesNothing) {
     }));
     a->pump();
     EXPECT_EQ(a->states.size(), before);
+    EXPECT_EQ(a->deviceStates.size(), devicesBefore);
     EXPECT_EQ(requestCount(kRegister), 0);
-    EXPECT_FALSE(a->bloc->state().ownerDevices.has_value());
+    EXPECT_FALSE(a->bloc->ownerDevices().state().devices.has_value());
 }
 
 } // namespace

@@ -20,7 +20,7 @@ using rig::ShareLinkTwoBlocsTest;
 TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_AHostsAndBJoinsAsController) {
     const QString shortId = createOnA(SessionMode::Control);
     ASSERT_FALSE(shortId.isEmpty());
-    EXPECT_EQ(a->bloc->state().myRole, SessionRole::Owner);
+    EXPECT_EQ(a->bloc->state().myRole, app::share_link::ShareRole::owner);
     EXPECT_EQ(a->bloc->state().activeSession->ownerId, QStringLiteral("fake-device-1"));
     EXPECT_TRUE(a->invitations->texts.isEmpty());
 
@@ -28,7 +28,7 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_AHostsAndBJoinsAsController) {
     ASSERT_FALSE(b->bloc->state().error.has_value()) << b->bloc->state().error->toStdString();
     ASSERT_TRUE(b->bloc->state().activeSession.has_value());
     EXPECT_EQ(b->bloc->state().activeSession->shortId, shortId);
-    EXPECT_EQ(b->bloc->state().myRole, SessionRole::Controller);
+    EXPECT_EQ(b->bloc->state().myRole, app::share_link::ShareRole::controller);
     EXPECT_EQ(b->bloc->state().controllerMode, ControllerMode::listenLoose);
     EXPECT_EQ(b->manager->connectionId(), b->coordinator->context()->connectionId);
 
@@ -99,7 +99,7 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_ALateEndedNoticeOfAnOlderConnectionKeepsT
     })) << b->blocLog.all().toStdString();
     ASSERT_TRUE(b->bloc->state().activeSession.has_value());
     EXPECT_EQ(b->bloc->state().activeSession->shortId, shortId);
-    EXPECT_EQ(b->bloc->state().myRole, SessionRole::Controller);
+    EXPECT_EQ(b->bloc->state().myRole, app::share_link::ShareRole::controller);
 
     // The notice of the connection it holds ends the session in the state.
     b->bloc->add(
@@ -411,7 +411,7 @@ TEST_F(ShareLinkTwoBlocsTest, ControllerSelectTrackMovesHostPlayer) {
         return fakes.sharedSessions().sessionOfLink(shortId)->queueRevision >= 1;
     }));
     joinOnB(shortId, ShareJoinMode::remoteControl);
-    ASSERT_EQ(b->bloc->state().myRole, SessionRole::Controller);
+    ASSERT_EQ(b->bloc->state().myRole, app::share_link::ShareRole::controller);
     ASSERT_EQ(b->bloc->state().controllerMode, ControllerMode::controlOnly);
     // B selects the third track; A's player must play "t2".
     auto select = std::make_shared<playback::PlaySongsCurrentPlayEvent>();

@@ -1,3 +1,4 @@
+#include "app/share_link/owner_playback_connection_attempt.h"
 #include "app/share_link/share_link_session.h"
 #include "app/share_link/share_link_state.h"
 
@@ -34,7 +35,7 @@ TEST(ShareLinkStateTest, ANewErrorDropsTheConflictAndOtherChangesKeepIt) {
 }
 
 TEST(ShareLinkStateTest, ClearFlagsWinOverGivenValues) {
-    ShareSessionPresenceDto presence;
+    SharePresenceView presence;
     presence.hostOnline = true;
     const ShareLinkState state =
         ShareLinkState()
@@ -74,24 +75,23 @@ TEST(ShareLinkStateTest, CopyWithCannotChangeTheInvitationOrFamilyFields) {
     EXPECT_FALSE(cleared.activeFamilyDeviceId.has_value());
 }
 
-TEST(ShareLinkStateTest, ClearSessionKeepsDevicesButNotTheirLoading) {
-    OwnerPlaybackDeviceDto device;
-    device.deviceId = QStringLiteral("d1");
+TEST(ShareLinkStateTest, ClearSessionKeepsTheChosenDeviceAndItsAttempt) {
+    const auto attempt = std::make_shared<const OwnerPlaybackConnectionAttempt>(
+        OwnerPlaybackConnectionAttempt::start(OwnerPlaybackConnectionPhase::registering,
+                                              QDateTime::fromMSecsSinceEpoch(1'000, Qt::UTC)));
     const ShareLinkState busy =
         ShareLinkState()
             .copyWithoutError({.activeSession = link(QStringLiteral("me"), true),
-                               .myRole = SessionRole::Owner,
-                               .ownerDevices = std::vector<OwnerPlaybackDeviceDto>{device},
-                               .ownerDevicesLoading = true,
+                               .myRole = app::share_link::ShareRole::owner,
+                               .ownerDeviceConnectionAttempt = attempt,
                                .selectedOwnerDeviceId = QStringLiteral("d1")})
             .copyWith({.connectionStatus = ShareConnectionStatus::connected,
                        .controllerMode = ControllerMode::controlOnly});
     const ShareLinkState cleared = busy.clearSession();
     EXPECT_FALSE(cleared.activeSession.has_value());
     EXPECT_FALSE(cleared.myRole.has_value());
-    EXPECT_EQ(cleared.ownerDevices->size(), 1U);
     EXPECT_EQ(cleared.selectedOwnerDeviceId, QStringLiteral("d1"));
-    EXPECT_FALSE(cleared.ownerDevicesLoading);
+    EXPECT_EQ(cleared.ownerDeviceConnectionAttempt, attempt);
     EXPECT_EQ(cleared.connectionStatus, ShareConnectionStatus::disconnected);
     EXPECT_EQ(cleared.controllerMode, ControllerMode::listenLoose);
 }
@@ -121,8 +121,7 @@ TEST(ShareLinkStateTest, TheTextFormNamesAbsentValuesNull) {
                              "ControllerMode.listenLoose, connection: "
                              "ShareConnectionStatus.disconnected, publish: "
                              "SharePublishStatus.idle, sync: SharedPlaybackUiStatus.idle, "
-                             "syncError: null, devices: null, "
-                             "selectedDevice: null, devicesLoading: false)"));
+                             "syncError: null, selectedDevice: null)"));
 }
 
 struct EffectiveCase {

@@ -108,7 +108,7 @@ protected:
         ASSERT_TRUE(until([&app]() {
             const auto &attempt = app.bloc->state().ownerDeviceConnectionAttempt;
             return attempt && attempt->result != OwnerPlaybackConnectionResult::inProgress &&
-                   !app.bloc->state().ownerDevicesLoading;
+                   !app.bloc->ownerDevices().state().loading;
         })) << logs().toStdString();
         ASSERT_TRUE(app.bloc->state().activeSession.has_value()) << logs().toStdString();
     }
@@ -198,7 +198,7 @@ TEST_F(ShareLinkSwitchingTest, ModeSwitch_RemoteOnlyPausesThisPlayerAndPlayingAl
     const ShareLinkState &remote = b->bloc->state();
     EXPECT_FALSE(remote.error.has_value()) << remote.error.value_or(QString()).toStdString();
     EXPECT_EQ(remote.controllerMode, ControllerMode::controlOnly);
-    EXPECT_EQ(remote.myRole, SessionRole::Controller);
+    EXPECT_EQ(remote.myRole, app::share_link::ShareRole::controller);
     EXPECT_EQ(remote.connectionStatus, ShareConnectionStatus::connected);
     EXPECT_EQ(remote.activeSession->shortId, shortId);
     EXPECT_EQ(b->manager->controllerMode(), ControllerMode::controlOnly);
@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ShareLinkSwitchingTest, ModeSwitch_AFailedLeaveEndsTheSwitchAndTheBlocGoesOn) {
     makeApps();
     const QString shortId = hostOnAJoinOnB(ShareJoinMode::listen);
-    ASSERT_EQ(b->bloc->state().myRole, SessionRole::Controller);
+    ASSERT_EQ(b->bloc->state().myRole, app::share_link::ShareRole::controller);
 
     fakes.sharedSessions().failNext(QStringLiteral("leave"), 500, "leave_failed");
     const ShareLinkState failed =
@@ -341,7 +341,7 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_ThisComputerSteersTheOtherAndNextMove
     play(*b);
     registerOn(*a);
     const QString ownShortId = a->bloc->state().activeSession->shortId.value_or(QString());
-    ASSERT_EQ(a->bloc->state().myRole, SessionRole::Owner);
+    ASSERT_EQ(a->bloc->state().myRole, app::share_link::ShareRole::owner);
     const auto &deviceBSession = b->bloc->state().activeSession;
     const QString otherShortId = deviceBSession->shortId.value_or(QString());
     ASSERT_TRUE(until([this, otherShortId]() {
@@ -352,11 +352,11 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_ThisComputerSteersTheOtherAndNextMove
     settle(*a, std::make_shared<SelectOwnerPlaybackDeviceEvent>(QStringLiteral("fake-device-2")));
     const ShareLinkState &switched = a->bloc->state();
     EXPECT_FALSE(switched.error.has_value());
-    EXPECT_FALSE(switched.ownerDevicesError.has_value());
+    EXPECT_FALSE(a->bloc->ownerDevices().state().error.has_value());
     ASSERT_TRUE(switched.activeSession.has_value());
     EXPECT_TRUE(switched.activeSession->isPersonal.value_or(false));
     EXPECT_EQ(switched.activeSession->ownerId, QStringLiteral("fake-device-2"));
-    EXPECT_EQ(switched.myRole, SessionRole::Controller);
+    EXPECT_EQ(switched.myRole, app::share_link::ShareRole::controller);
     EXPECT_EQ(switched.controllerMode, ControllerMode::controlOnly);
     EXPECT_EQ(switched.selectedOwnerDeviceId, QStringLiteral("fake-device-2"));
     EXPECT_FALSE(switched.activeFamilyRelationshipId.has_value());
@@ -396,15 +396,19 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_AFailedConnectionLeavesTheServerConne
         [](Json &answer) { answer["context"]["protocolVersion"] = 2; });
 
     const std::size_t before = a->states.size();
+    const std::size_t devicesBefore = a->deviceStates.size();
+    // The switch undone: nothing loads, no session, the device before it
+    // chosen again.
     const auto failed = [](const ShareLinkState &state) {
-        return state.ownerDevicesError.has_value();
+        return !state.isLoading && !state.activeSession &&
+               state.selectedOwnerDeviceId == QStringLiteral("fake-device-1");
     };
     a->bloc->add(std::make_shared<SelectOwnerPlaybackDeviceEvent>(QStringLiteral("fake-device-2")));
     ASSERT_TRUE(until([this, before, &failed]() {
         return a->stateSince(before, failed).has_value();
     })) << logs().toStdString();
     const ShareLinkState undone = *a->stateSince(before, failed);
-    EXPECT_EQ(undone.ownerDevicesError, QString::fromUtf8(kDevicesFailure));
+    EXPECT_EQ(a->devicesErrorSince(devicesBefore), QString::fromUtf8(kDevicesFailure));
     EXPECT_FALSE(undone.isLoading);
     EXPECT_FALSE(undone.activeSession.has_value());
     EXPECT_EQ(undone.selectedOwnerDeviceId, QStringLiteral("fake-device-1"));
@@ -463,9 +467,11 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_AFailureBeforeTheCoordinatorHoldsItLe
     ASSERT_EQ(a->bloc->state().selectedOwnerDeviceId, QStringLiteral("fake-device-2"))
         << logs().toStdString();
 
+    const std::size_t devicesBefore = a->deviceStates.size();
     const ShareLinkState undone =
         settle(*a, std::make_shared<SelectOwnerPlaybackDeviceEvent>(third));
-    EXPECT_EQ(undone.ownerDevicesError, QString::fromUtf8(kDevicesFailure)) << logs().toStdString();
+    EXPECT_EQ(a->devicesErrorSince(devicesBefore), QString::fromUtf8(kDevicesFailure))
+        << logs().toStdString();
     EXPECT_FALSE(undone.activeSession.has_value());
     EXPECT_EQ(a->blocLog.count(QStringLiteral("Owner playback device switch failed: ")), 1);
     // The connection the server made for A in the third computer's session
@@ -488,9 +494,10 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_AConnectRefusalRestoresThePreviousDev
     registerOn(*a);
     fakes.sharedSessions().failNext(QStringLiteral("devices/fake-device-9/connect"), 500,
                                     "device_busy");
+    const std::size_t devicesBefore = a->deviceStates.size();
     const ShareLinkState undone = settle(
         *a, std::make_shared<SelectOwnerPlaybackDeviceEvent>(QStringLiteral("fake-device-9")));
-    EXPECT_EQ(undone.ownerDevicesError, QString::fromUtf8(kDevicesFailure));
+    EXPECT_EQ(a->devicesErrorSince(devicesBefore), QString::fromUtf8(kDevicesFailure));
     EXPECT_EQ(undone.selectedOwnerDeviceId, QStringLiteral("fake-device-1"));
     EXPECT_FALSE(a->bloc->session().sessionTransitionInProgress());
     EXPECT_FALSE(a->manager->isDeviceSwitching());
@@ -511,7 +518,7 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_SelectingTheConnectedDeviceOnlyResume
     })) << logs().toStdString();
     a->pump();
     EXPECT_EQ(fakes.sharedSessions().requests().filter(u"/connect").size(), connectsBefore);
-    EXPECT_EQ(a->bloc->state().myRole, SessionRole::Owner);
+    EXPECT_EQ(a->bloc->state().myRole, app::share_link::ShareRole::owner);
 }
 
 // --- family ---
@@ -539,7 +546,7 @@ TEST_F(ShareLinkSwitchingTest, FamilyDevice_ThisComputerSteersTheMembersDevice) 
     ASSERT_TRUE(switched.activeSession.has_value());
     EXPECT_EQ(switched.activeSession->id,
               QStringLiteral("family:fake-relationship-family:fake-device-2"));
-    EXPECT_EQ(switched.myRole, SessionRole::Controller);
+    EXPECT_EQ(switched.myRole, app::share_link::ShareRole::controller);
     EXPECT_EQ(switched.controllerMode, ControllerMode::controlOnly);
     EXPECT_EQ(switched.selectedOwnerDeviceId, QStringLiteral("fake-device-2"));
     std::vector<Connection> ofA = connectionsOf(otherShortId, QStringLiteral("fake-user-1"));
@@ -634,7 +641,7 @@ TEST_F(ShareLinkSwitchingTest, ModeSwitch_OnAnotherDevicePlayingAlongUsesThisCom
     const ShareLinkState &along = a->bloc->state();
     EXPECT_FALSE(along.error.has_value()) << along.error.value_or(QString()).toStdString();
     EXPECT_EQ(along.controllerMode, ControllerMode::listenLoose);
-    EXPECT_EQ(along.myRole, SessionRole::Controller);
+    EXPECT_EQ(along.myRole, app::share_link::ShareRole::controller);
     EXPECT_EQ(along.activeSession->ownerId, QStringLiteral("fake-device-2"));
     EXPECT_EQ(a->bloc->context().currentPlayBloc(), a->currentPlay);
     const Connection *mine =

@@ -1,5 +1,6 @@
 // The owner devices content: which blocks each state shows, the texts and
 // marks of every device row, and which action a press runs.
+#include "api/models/owner_playback_device_dto.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/cards/card_text_line.h"
 #include "app/screens/gallery/owner_devices_samples.h"
@@ -322,6 +323,31 @@ TEST_F(OwnerDevicesContentTest, ThisComputerConnectingSaysSo) {
               QStringLiteral("Connecting…"));
     EXPECT_EQ(lineText(QStringLiteral("owner_device_studio_status")),
               QStringLiteral("Night Drive — Kavinsky"));
+}
+
+// Nothing plays on this computer, in its own personal session: its row and
+// the session's status both say it is online, calmly, with nothing running.
+TEST_F(OwnerDevicesContentTest, NothingPlayingHereReadsOnlineCalmly) {
+    OwnerDevicesContentInputs inputs = sampleInputs(QStringLiteral("data"));
+    inputs.state.sharedPlaybackStatus = app::shared_playback::SharedPlaybackUiStatus::applying;
+    inputs.state.sharedPlaybackError = QStringLiteral("awaiting_initial_host_observation");
+    app::share_link::SharePresenceView presence;
+    presence.hostOnline = true;
+    presence.requiresHostObservation = true;
+    inputs.state.presence = presence;
+    inputs.songs.thisComputer = std::optional<QString>();
+    make(inputs);
+    EXPECT_EQ(lineText(QStringLiteral("owner_device_this-pc_status")), QStringLiteral("Online"));
+    auto *status = shown<QLabel>(QStringLiteral("shared_session_sync_status"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("Online"));
+    const auto &t = theme.theme();
+    const QColor colour = status->palette().color(QPalette::WindowText);
+    EXPECT_NE(colour,
+              ui::theme::AppTheme::accentOn(t.colors.error, t.colors.surfaceContainer, true));
+    EXPECT_NE(colour,
+              ui::theme::AppTheme::accentOn(t.colors.primary, t.colors.surfaceContainer, true));
+    EXPECT_EQ(shown(QStringLiteral("shared_session_sync_progress")), nullptr);
 }
 
 TEST_F(OwnerDevicesContentTest, TheSignInButtonRunsOnceAndWaitsWhileSigningIn) {

@@ -176,7 +176,7 @@ protected:
         const bool attemptDone =
             !state.ownerDeviceConnectionAttempt ||
             state.ownerDeviceConnectionAttempt->result != OwnerPlaybackConnectionResult::inProgress;
-        return attemptDone && !state.isLoading && !state.ownerDevicesLoading;
+        return attemptDone && !state.isLoading && !bloc->ownerDevices().state().loading;
     }
 
     template <typename T = QWidget>
@@ -218,8 +218,9 @@ TEST_F(OwnerDevicesScreenTest, OpeningListsBothComputersAndChoosingTheOtherSteer
     EXPECT_EQ(observer->events.first(), QStringLiteral("LoadOwnerPlaybackDevicesEvent"));
     // This computer was missing: the load registered it.
     ASSERT_TRUE(until([this]() {
-        return settled() && bloc->state().activeSession.has_value() && bloc->state().ownerDevices &&
-               bloc->state().ownerDevices->size() == 2;
+        const auto &devices = bloc->ownerDevices().state().devices;
+        return settled() && bloc->state().activeSession.has_value() && devices &&
+               devices->size() == 2;
     })) << logs().toStdString();
     const QString mine = bloc->state().activeSession->ownerId.value_or(QString());
     ASSERT_FALSE(mine.isEmpty());
@@ -242,7 +243,7 @@ TEST_F(OwnerDevicesScreenTest, OpeningListsBothComputersAndChoosingTheOtherSteer
         return settled() && bloc->state().selectedOwnerDeviceId == other &&
                bloc->state().activeSession && bloc->state().activeSession->ownerId == other;
     })) << logs().toStdString();
-    EXPECT_EQ(bloc->state().myRole, api::models::SessionRole::Controller);
+    EXPECT_EQ(bloc->state().myRole, app::share_link::ShareRole::controller);
     EXPECT_FALSE(bloc->state().error.has_value()) << bloc->state().error->toStdString();
     ASSERT_TRUE(until([this, other]() {
         return shown(QStringLiteral("owner_device_") + other + QStringLiteral("_selected")) !=
@@ -270,8 +271,8 @@ TEST_F(OwnerDevicesScreenTest, RevokingTheOtherComputerRemovesIt) {
     ASSERT_TRUE(until([this, other]() {
         return settled() && shown(QStringLiteral("owner_device_") + other) == nullptr;
     })) << logs().toStdString();
-    ASSERT_TRUE(bloc->state().ownerDevices.has_value());
-    EXPECT_EQ(bloc->state().ownerDevices->size(), 1U);
+    ASSERT_TRUE(bloc->ownerDevices().state().devices.has_value());
+    EXPECT_EQ(bloc->ownerDevices().state().devices->size(), 1U);
 }
 
 TEST_F(OwnerDevicesScreenTest, AFailedSwitchSaysSoAndThisComputerGoesBackToItsOwnSession) {
@@ -280,17 +281,20 @@ TEST_F(OwnerDevicesScreenTest, AFailedSwitchSaysSoAndThisComputerGoesBackToItsOw
     const QString mine = bloc->state().activeSession->ownerId.value_or(QString());
     fakes.sharedSessions().failNext(QStringLiteral("devices/") + other + QStringLiteral("/connect"),
                                     500, "boom");
-    const std::size_t before = rig->states.size();
+    const std::size_t before = rig->deviceStates.size();
     observer->events.clear();
     press(shown(QStringLiteral("owner_device_") + other));
-    const auto failed = [](const ShareLinkState &state) {
-        return state.ownerDevicesError.has_value();
+    // The devices' state since the press that carries the failure.
+    const auto failure = [this, before]() -> std::optional<QString> {
+        for (std::size_t i = before; i < rig->deviceStates.size(); ++i) {
+            if (rig->deviceStates[i].error) {
+                return rig->deviceStates[i].error;
+            }
+        }
+        return std::nullopt;
     };
-    ASSERT_TRUE(until([this, before, &failed]() {
-        return rig->stateSince(before, failed).has_value();
-    })) << logs().toStdString();
-    EXPECT_EQ(rig->stateSince(before, failed)->ownerDevicesError,
-              QStringLiteral("Couldn’t update your devices. Please try again."));
+    ASSERT_TRUE(until([&failure]() { return failure().has_value(); })) << logs().toStdString();
+    EXPECT_EQ(failure(), QStringLiteral("Couldn’t update your devices. Please try again."));
     // Out of every session after the failure, this computer registers
     // again by itself: back in its own session, reachable, no panel.
     ASSERT_TRUE(until([this, mine]() {
@@ -544,7 +548,7 @@ TEST_F(OwnerDevicesScreenTest, SignInRunsOnceThenRegistersThisComputer) {
     EXPECT_FALSE(screen->isSigningIn());
     EXPECT_EQ(observer->events.value(0), QStringLiteral("RegisterOwnerPlaybackDeviceEvent"));
     ASSERT_TRUE(until([this]() {
-        return settled() && !bloc->state().ownerDevicesAccountRequired &&
+        return settled() && !bloc->ownerDevices().state().accountRequired &&
                shown(QStringLiteral("owner_devices_card")) != nullptr;
     })) << logs().toStdString();
 }

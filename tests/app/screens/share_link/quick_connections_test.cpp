@@ -1,3 +1,4 @@
+#include "api/models/owner_playback_device_dto.h"
 #include "api/models/share_local_playback_mode.h"
 #include "app/components/cards/card_text_line.h"
 #include "app/components/cards/resource_lines.h"
@@ -235,7 +236,7 @@ TEST(QuickConnectionsModelTest, FamilyGroupWithoutTilesSaysWhy) {
 
 TEST(QuickConnectionsModelTest, OwnDevicesLeaveOutThisComputerAndFailedLoads) {
     QuickConnectionsInputs inputs;
-    inputs.state.ownerDevices = std::vector<OwnerPlaybackDeviceDto>{
+    inputs.devices.devices = app::share_link::ownerDeviceViews({
         ownDevice(QStringLiteral("me"), QStringLiteral("This Mac"), true, true),
         ownDevice(QStringLiteral("o1"), QStringLiteral("Studio"), true, false,
                   playing(QStringLiteral("Song"), std::nullopt)),
@@ -243,7 +244,7 @@ TEST(QuickConnectionsModelTest, OwnDevicesLeaveOutThisComputerAndFailedLoads) {
         ownDevice(QStringLiteral(" "), QStringLiteral("No id"), true, false),
         ownDevice(QStringLiteral("o3"), std::nullopt, true, std::nullopt,
                   playing(QStringLiteral("  "), QStringLiteral("Artist"))),
-    };
+    });
     inputs.state.selectedOwnerDeviceId = QStringLiteral("o3");
     QuickConnectionsModel model = quickConnectionsModel(inputs);
     ASSERT_TRUE(model.devices.has_value());
@@ -265,8 +266,8 @@ TEST(QuickConnectionsModelTest, OwnDevicesLeaveOutThisComputerAndFailedLoads) {
     EXPECT_TRUE(model.devices->tiles[1].actionable);
 
     // A failed load shows only the refresh line, even with earlier devices.
-    inputs.state.ownerDevicesError = QStringLiteral("offline");
-    inputs.state.ownerDevicesLoading = true;
+    inputs.devices.error = QStringLiteral("offline");
+    inputs.devices.loading = true;
     model = quickConnectionsModel(inputs);
     ASSERT_TRUE(model.devices.has_value());
     EXPECT_TRUE(model.devices->tiles.empty());
@@ -277,8 +278,8 @@ TEST(QuickConnectionsModelTest, OwnDevicesLeaveOutThisComputerAndFailedLoads) {
 
     // No device to offer and no failure: no group.
     QuickConnectionsInputs alone;
-    alone.state.ownerDevices =
-        std::vector<OwnerPlaybackDeviceDto>{ownDevice(QStringLiteral("me"), {}, true, true)};
+    alone.devices.devices =
+        app::share_link::ownerDeviceViews({ownDevice(QStringLiteral("me"), {}, true, true)});
     EXPECT_FALSE(quickConnectionsModel(alone).devices.has_value());
 }
 
@@ -379,7 +380,7 @@ TEST(QuickConnectionsModelTest, InThisComputersOwnPersonalSessionInvitationsCanB
         invitation(QStringLiteral("abc"), 1), invitation(QStringLiteral("def"), 2)};
     // The normal signed-in state: registered, in its own personal session.
     inputs.state.activeSession = personalLink(QStringLiteral("me"));
-    inputs.state.myRole = SessionRole::Owner;
+    inputs.state.myRole = app::share_link::ShareRole::owner;
     QuickConnectionsModel model = quickConnectionsModel(inputs);
     ASSERT_TRUE(model.invitations.has_value());
     for (const auto &tile : model.invitations->tiles) {
@@ -390,14 +391,14 @@ TEST(QuickConnectionsModelTest, InThisComputersOwnPersonalSessionInvitationsCanB
 
     // Steering another of the account's devices is a session to leave first.
     inputs.state.activeSession = personalLink(QStringLiteral("studio"));
-    inputs.state.myRole = SessionRole::Controller;
+    inputs.state.myRole = app::share_link::ShareRole::controller;
     model = quickConnectionsModel(inputs);
     EXPECT_FALSE(model.invitations->tiles[0].actionable);
     EXPECT_TRUE(model.invitations->note.has_value());
 
     // So is steering a family member's device.
     inputs.state.activeSession = personalLink(QStringLiteral("mila-mac"));
-    inputs.state.myRole = SessionRole::Owner;
+    inputs.state.myRole = app::share_link::ShareRole::owner;
     inputs.state.activeFamilyRelationshipId = QStringLiteral("rel1");
     model = quickConnectionsModel(inputs);
     EXPECT_FALSE(model.invitations->tiles[0].actionable);
@@ -421,12 +422,14 @@ TEST_P(ChosenDeviceCases, AreTheSameOnTheDevicesPageAndInQuickConnections) {
     QuickConnectionsInputs inputs;
     const OwnerPlaybackDeviceDto device =
         ownDevice(QString::fromLatin1(c.listedId), QStringLiteral("Studio"), true, std::nullopt);
-    inputs.state.ownerDevices = std::vector<OwnerPlaybackDeviceDto>{device};
+    inputs.devices.devices = app::share_link::ownerDeviceViews({device});
     c.arrange(inputs.state);
 
     const app::share_link::OwnerDevicesOverview page =
-        app::share_link::ownerDevicesOverview(inputs.state);
-    EXPECT_EQ(app::share_link::ownerDeviceRowFlags(device, page).selected, c.chosen);
+        app::share_link::ownerDevicesOverview(inputs.state, inputs.devices);
+    EXPECT_EQ(app::share_link::ownerDeviceRowFlags(app::share_link::ownerDeviceView(device), page)
+                  .selected,
+              c.chosen);
 
     const QuickConnectionsModel model = quickConnectionsModel(inputs);
     ASSERT_TRUE(model.devices.has_value());
@@ -461,19 +464,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ChosenDeviceCase{"ItsPersonalSessionWithNothingChosen",
                                        [](ShareLinkState &s) {
                                            s.activeSession = personalLink(QStringLiteral("studio"));
-                                           s.myRole = SessionRole::Controller;
+                                           s.myRole = app::share_link::ShareRole::controller;
                                        },
                                        "studio", true},
                       ChosenDeviceCase{"OwnPersonalSessionOfAnUnmarkedListedDevice",
                                        [](ShareLinkState &s) {
                                            s.activeSession = personalLink(QStringLiteral("studio"));
-                                           s.myRole = SessionRole::Owner;
+                                           s.myRole = app::share_link::ShareRole::owner;
                                        },
                                        "studio", true},
                       ChosenDeviceCase{"AnotherDevicesPersonalSession",
                                        [](ShareLinkState &s) {
                                            s.activeSession = personalLink(QStringLiteral("other"));
-                                           s.myRole = SessionRole::Controller;
+                                           s.myRole = app::share_link::ShareRole::controller;
                                        },
                                        "studio", false},
                       ChosenDeviceCase{"AFamilyDeviceSteered",
@@ -495,8 +498,8 @@ TEST(QuickConnectionsModelTest, WhileTheBlocIsBusyNothingCanBePressed) {
     inputs.state.isLoading = true;
     inputs.state.activeFamilyRelationshipId = QStringLiteral("rel1");
     inputs.state.activeFamilyDeviceId = QStringLiteral("d3");
-    inputs.state.ownerDevices = std::vector<OwnerPlaybackDeviceDto>{
-        ownDevice(QStringLiteral("o1"), QStringLiteral("Studio"), true, false)};
+    inputs.devices.devices = app::share_link::ownerDeviceViews(
+        {ownDevice(QStringLiteral("o1"), QStringLiteral("Studio"), true, false)});
     inputs.links.connectionHistory =
         std::vector<ConnectionHistoryItem>{invitation(QStringLiteral("abc"), 1)};
     const QuickConnectionsModel model = quickConnectionsModel(inputs);
@@ -571,10 +574,10 @@ protected:
 
 QuickConnectionsInputs everyGroup() {
     QuickConnectionsInputs inputs = familyInputs();
-    inputs.state.ownerDevices = std::vector<OwnerPlaybackDeviceDto>{
-        ownDevice(QStringLiteral("me"), QStringLiteral("This Mac"), true, true),
-        ownDevice(QStringLiteral("o1"), QStringLiteral("Studio"), true, false,
-                  playing(QStringLiteral("Night Drive"), QStringLiteral("Kavinsky")))};
+    inputs.devices.devices = app::share_link::ownerDeviceViews(
+        {ownDevice(QStringLiteral("me"), QStringLiteral("This Mac"), true, true),
+         ownDevice(QStringLiteral("o1"), QStringLiteral("Studio"), true, false,
+                   playing(QStringLiteral("Night Drive"), QStringLiteral("Kavinsky")))});
     inputs.links.connectionHistory = std::vector<ConnectionHistoryItem>{
         invitation(QStringLiteral("abc"), 1, QStringLiteral("Friday mix")),
         invitation(QStringLiteral("rmt"), 2, QStringLiteral("Office radio"), true),
@@ -704,8 +707,8 @@ TEST_F(QuickConnectionsTest, ALongSubtitleTakesAtMostTwoLines) {
     for (int i = 0; i < 30; ++i) {
         longName += QStringLiteral("Very long song title ");
     }
-    inputs.state.ownerDevices = std::vector<OwnerPlaybackDeviceDto>{ownDevice(
-        QStringLiteral("o1"), longName, true, false, playing(longName, QStringLiteral("Artist")))};
+    inputs.devices.devices = app::share_link::ownerDeviceViews({ownDevice(
+        QStringLiteral("o1"), longName, true, false, playing(longName, QStringLiteral("Artist")))});
     viewOf(inputs);
     window.resize(360, 1200);
     settle();
@@ -754,8 +757,8 @@ TEST_F(QuickConnectionsTest, Screenshots) {
     QuickConnectionsInputs empty;
     QuickConnectionsInputs failed;
     failed.familyError = true;
-    failed.state.ownerDevicesError = QStringLiteral("offline");
-    failed.state.ownerDevicesLoading = true;
+    failed.devices.error = QStringLiteral("offline");
+    failed.devices.loading = true;
     QuickConnectionsInputs all = everyGroup();
     QuickConnectionsInputs current = everyGroup();
     ShareLink session;

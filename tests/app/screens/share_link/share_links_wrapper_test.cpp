@@ -94,7 +94,7 @@ TEST_P(SessionLinkCases, LeaveOutThisComputersOwnPersonalSession) {
     ShareLinkState state;
     state.activePublicInvitation = linkOf(param.invitation, false);
     state.activeSession = linkOf(param.session, param.personal);
-    state.myRole = param.role;
+    state.myRole = app::share_link::shareRole(param.role);
     if (param.family) {
         state.activeFamilyRelationshipId = QStringLiteral("rel1");
     }
@@ -212,7 +212,7 @@ protected:
             const ShareLinkState &state = rig.bloc->state();
             const app::share_link::ShareLinksState &links = rig.bloc->links().state();
             return links.myLinks.has_value() && links.connectionHistory.has_value() &&
-                   !state.ownerDevicesLoading && !state.isLoading;
+                   !rig.bloc->ownerDevices().state().loading && !state.isLoading;
         }));
         settle();
     }

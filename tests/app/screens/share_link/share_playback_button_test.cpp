@@ -311,7 +311,7 @@ TEST_F(SharePlaybackButtonTest, TheSheetShowsWhatEachSessionAllowsAndDisablesWhi
         {"joined_listener",
          [](ShareLinkState &s) {
              s.activeSession = linkOf(QStringLiteral("j"), SessionMode::Listen);
-             s.myRole = SessionRole::Listener;
+             s.myRole = app::share_link::ShareRole::listener;
              s.sharedPlaybackStatus = SharedPlaybackUiStatus::synced;
          },
          true, true, false, false},
@@ -320,7 +320,7 @@ TEST_F(SharePlaybackButtonTest, TheSheetShowsWhatEachSessionAllowsAndDisablesWhi
              ShareLink personal = linkOf(QStringLiteral("p"), SessionMode::Control);
              personal.isPersonal = true;
              s.activeSession = personal;
-             s.myRole = SessionRole::Owner;
+             s.myRole = app::share_link::ShareRole::owner;
              s.sharedPlaybackStatus = SharedPlaybackUiStatus::connecting;
          },
          false, true, true, true},
@@ -358,7 +358,7 @@ TEST_F(SharePlaybackButtonTest, TheSessionPanelsActionsBecomeBlocEvents) {
     ShareLinkState state = rig.bloc->state();
     state.activeSession =
         linkOf(QStringLiteral("ctl"), SessionMode::Control, QStringLiteral("Den"));
-    state.myRole = SessionRole::Controller;
+    state.myRole = app::share_link::ShareRole::controller;
     state.connectionStatus = ShareConnectionStatus::connected;
     state.sharedPlaybackStatus = SharedPlaybackUiStatus::synced;
     sheet()->render(state, rig.bloc->links().state());
@@ -431,7 +431,7 @@ TEST_F(SharePlaybackButtonTest, TheIconFollowsTheRoleAndTheDotTheConnection) {
         ShareLinkState state = rig.bloc->state();
         state.activeSession =
             linkOf(QStringLiteral("s"), SessionMode::Listen, QStringLiteral("  "));
-        state.myRole = c.role;
+        state.myRole = c.role ? std::optional(app::share_link::shareRole(*c.role)) : std::nullopt;
         state.connectionStatus = c.status;
         button->render(state);
         EXPECT_EQ(button->statusIcon()->glyph(), c.glyph);
@@ -448,7 +448,7 @@ TEST_F(SharePlaybackButtonTest, TheDotPulsesOnTheAnimationClockOnlyWhileBusy) {
     makeButton({.pulseWhileBusy = true});
     ShareLinkState busy = rig.bloc->state();
     busy.activeSession = linkOf(QStringLiteral("s"), SessionMode::Listen);
-    busy.myRole = SessionRole::Listener;
+    busy.myRole = app::share_link::ShareRole::listener;
     busy.sharedPlaybackStatus = SharedPlaybackUiStatus::applying;
     button->render(busy);
     EXPECT_TRUE(button->isPulsing());

@@ -53,13 +53,13 @@ std::vector<SeenState> states(const ShareLinkState &base) {
     ShareLinkState host = base;
     host.activeSession =
         linkOf(QStringLiteral("fri9x2"), SessionMode::Listen, QStringLiteral("Friday mix"));
-    host.myRole = SessionRole::Owner;
+    host.myRole = app::share_link::ShareRole::owner;
     host.connectionStatus = ShareConnectionStatus::connected;
     host.sharedPlaybackStatus = SharedPlaybackUiStatus::synced;
     result.push_back({QStringLiteral("host"), host});
 
     ShareLinkState listener = host;
-    listener.myRole = SessionRole::Listener;
+    listener.myRole = app::share_link::ShareRole::listener;
     listener.connectionStatus = ShareConnectionStatus::reconnecting;
     listener.sharedPlaybackStatus = SharedPlaybackUiStatus::recovering;
     listener.sharedPlaybackError = QStringLiteral("The host did not answer in time.");
@@ -68,7 +68,7 @@ std::vector<SeenState> states(const ShareLinkState &base) {
     ShareLinkState controller = host;
     controller.activeSession =
         linkOf(QStringLiteral("ctl7aa"), SessionMode::Control, QStringLiteral("Kitchen speaker"));
-    controller.myRole = SessionRole::Controller;
+    controller.myRole = app::share_link::ShareRole::controller;
     controller.sharedPlaybackStatus = SharedPlaybackUiStatus::commandPending;
     result.push_back({QStringLiteral("controller"), controller});
 

@@ -26,9 +26,9 @@ namespace {
 using api::models::SessionMode;
 using api::models::SessionRole;
 using api::models::ShareLink;
-using api::models::ShareSessionPresenceDto;
 using app::playback::ControllerMode;
 using app::share_link::ShareLinkState;
+using app::share_link::SharePresenceView;
 using Status = app::shared_playback::SharedPlaybackUiStatus;
 
 ShareLink sessionLink(std::optional<QString> name, SessionMode mode) {
@@ -39,9 +39,9 @@ ShareLink sessionLink(std::optional<QString> name, SessionMode mode) {
     return link;
 }
 
-ShareSessionPresenceDto presenceOf(std::optional<bool> hostOnline,
-                                   std::optional<bool> requiresObservation = std::nullopt) {
-    ShareSessionPresenceDto presence;
+SharePresenceView presenceOf(std::optional<bool> hostOnline,
+                             std::optional<bool> requiresObservation = std::nullopt) {
+    SharePresenceView presence;
     presence.hostOnline = hostOnline;
     presence.requiresHostObservation = requiresObservation;
     return presence;
@@ -52,7 +52,7 @@ ShareSessionPresenceDto presenceOf(std::optional<bool> hostOnline,
 struct StatusCase {
     const char *label;
     Status status;
-    std::optional<ShareSessionPresenceDto> presence;
+    std::optional<SharePresenceView> presence;
     bool localPlaybackLoading;
     bool isLoading;
     QString english;
@@ -122,46 +122,61 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("Not synchronized"), QStringLiteral("Нет синхронизации")}),
     [](const ::testing::TestParamInfo<StatusCase> &info) { return std::string(info.param.label); });
 
-// ---------- this computer's own session before anything plays ----------
+// ---------- this computer's own session while nothing plays ----------
 
 struct OwnSessionCase {
     const char *label;
     bool personal;
     SessionRole role;
+    Status status;
     std::optional<QString> reason;
-    QString status;
+    std::optional<bool> presenceAwaitsObservation;
+    QString text;
     bool busy;
+    bool quiet;
 };
 
-class OwnSessionBeforePlaybackTest : public ::testing::TestWithParam<OwnSessionCase> {};
+class OwnSessionWithNothingPlayingTest : public ::testing::TestWithParam<OwnSessionCase> {};
 
-TEST_P(OwnSessionBeforePlaybackTest, OnlyTheOwnPersonalSessionWaitsQuietly) {
+TEST_P(OwnSessionWithNothingPlayingTest, OnlyTheOwnPersonalSessionReadsOnlineQuietly) {
     const OwnSessionCase &c = GetParam();
     ShareLinkState state;
     state.activeSession = sessionLink(std::nullopt, SessionMode::Control);
     state.activeSession->isPersonal = c.personal;
-    state.myRole = c.role;
-    state.sharedPlaybackStatus = Status::applying;
+    state.myRole = app::share_link::shareRole(c.role);
+    state.sharedPlaybackStatus = c.status;
     state.sharedPlaybackError = c.reason;
-    state.presence = presenceOf(true, true);
-    EXPECT_EQ(sharedSessionStatusLabel(QLocale(QStringLiteral("en_US")), state), c.status);
-    EXPECT_EQ(sharedSessionFlags(state).busy, c.busy);
+    state.presence = presenceOf(true, c.presenceAwaitsObservation);
+    EXPECT_EQ(sharedSessionStatusLabel(QLocale(QStringLiteral("en_US")), state), c.text);
+    const SharedSessionFlags flags = sharedSessionFlags(state);
+    EXPECT_EQ(flags.busy, c.busy);
+    EXPECT_EQ(flags.nothingPlaysHere, c.quiet);
+    EXPECT_FALSE(flags.problem || flags.hostOffline);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, OwnSessionBeforePlaybackTest,
+    Cases, OwnSessionWithNothingPlayingTest,
     ::testing::Values(
         OwnSessionCase{"own_personal_session_nothing_played_yet", true, SessionRole::Owner,
-                       QStringLiteral("awaiting_initial_host_observation"),
-                       QStringLiteral("Waiting for playback state…"), false},
+                       Status::applying, QStringLiteral("awaiting_initial_host_observation"),
+                       std::nullopt, QStringLiteral("Online"), false, true},
+        OwnSessionCase{"own_personal_session_presence_awaits_its_playback", true,
+                       SessionRole::Owner, Status::synced, std::nullopt, true,
+                       QStringLiteral("Online"), false, true},
         OwnSessionCase{"own_personal_session_applying_a_command", true, SessionRole::Owner,
-                       std::nullopt, QStringLiteral("Applying playback state…"), true},
-        OwnSessionCase{"hosted_invitation", false, SessionRole::Owner,
-                       QStringLiteral("awaiting_initial_host_observation"),
-                       QStringLiteral("Applying playback state…"), true},
+                       Status::applying, std::nullopt, std::nullopt,
+                       QStringLiteral("Applying playback state…"), true, false},
+        OwnSessionCase{"own_personal_session_synced", true, SessionRole::Owner, Status::synced,
+                       std::nullopt, false, QStringLiteral("Synchronized"), false, false},
+        OwnSessionCase{"hosted_invitation", false, SessionRole::Owner, Status::applying,
+                       QStringLiteral("awaiting_initial_host_observation"), std::nullopt,
+                       QStringLiteral("Applying playback state…"), true, false},
         OwnSessionCase{"controller_of_a_personal_session", true, SessionRole::Controller,
-                       QStringLiteral("awaiting_initial_host_observation"),
-                       QStringLiteral("Applying playback state…"), true}),
+                       Status::applying, QStringLiteral("awaiting_initial_host_observation"),
+                       std::nullopt, QStringLiteral("Applying playback state…"), true, false},
+        OwnSessionCase{"controller_waiting_for_the_devices_playback", true, SessionRole::Controller,
+                       Status::synced, std::nullopt, true,
+                       QStringLiteral("Waiting for playback state…"), false, false}),
     [](const ::testing::TestParamInfo<OwnSessionCase> &info) {
         return std::string(info.param.label);
     });
@@ -227,7 +242,7 @@ ShareLinkState controllerState(Status status = Status::synced,
                                ControllerMode mode = ControllerMode::listenLoose) {
     ShareLinkState state;
     state.activeSession = sessionLink(QStringLiteral("Friday mix"), SessionMode::Control);
-    state.myRole = SessionRole::Controller;
+    state.myRole = app::share_link::ShareRole::controller;
     state.controllerMode = mode;
     state.sharedPlaybackStatus = status;
     state.presence = presenceOf(true);
@@ -240,7 +255,7 @@ TEST_F(SharedSessionPanelTest, HostAndModeLinesFollowPresenceRoleAndLink) {
         std::optional<SessionRole> role;
         std::optional<SessionMode> linkMode;
         ControllerMode controllerMode;
-        std::optional<ShareSessionPresenceDto> presence;
+        std::optional<SharePresenceView> presence;
         QString host;
         QString mode;
     };
@@ -272,7 +287,7 @@ TEST_F(SharedSessionPanelTest, HostAndModeLinesFollowPresenceRoleAndLink) {
         if (c.linkMode) {
             state.activeSession = sessionLink(QStringLiteral("Evening"), *c.linkMode);
         }
-        state.myRole = c.role;
+        state.myRole = c.role ? std::optional(app::share_link::shareRole(*c.role)) : std::nullopt;
         state.controllerMode = c.controllerMode;
         state.presence = c.presence;
         SharedSessionPanel *panel = panelOf(state);
@@ -320,7 +335,7 @@ TEST_F(SharedSessionPanelTest, ParticipantsShowCountsAndWhoTheyCover) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.visibility.value_or(QStringLiteral("<absent>")).toStdString());
-        ShareSessionPresenceDto presence = presenceOf(true);
+        SharePresenceView presence = presenceOf(true);
         presence.visibility = c.visibility;
         presence.connectedClients = 4;
         presence.remoteControllers = 2;
@@ -342,7 +357,7 @@ TEST_F(SharedSessionPanelTest, ParticipantsShowCountsAndWhoTheyCover) {
 TEST_F(SharedSessionPanelTest, RussianLocaleWritesEveryInlineTextInRussian) {
     window.setLocale(QLocale(QStringLiteral("ru_RU")));
     ShareLinkState state = controllerState(Status::synced, ControllerMode::controlOnly);
-    ShareSessionPresenceDto presence = presenceOf(true);
+    SharePresenceView presence = presenceOf(true);
     presence.visibility = QStringLiteral("family");
     presence.connectedClients = 3;
     presence.remoteControllers = 1;
@@ -439,7 +454,7 @@ TEST_F(SharedSessionPanelTest, StatusColourMarksProblemsAndAnAwayDevice) {
     struct Case {
         const char *label;
         Status status;
-        std::optional<ShareSessionPresenceDto> presence;
+        std::optional<SharePresenceView> presence;
         bool alarmed;
     };
     const Case cases[] = {
@@ -460,6 +475,35 @@ TEST_F(SharedSessionPanelTest, StatusColourMarksProblemsAndAnAwayDevice) {
     }
 }
 
+TEST_F(SharedSessionPanelTest, NothingPlayingOnThisComputerReadsQuietly) {
+    const auto &t = theme.theme();
+    ShareLinkState state;
+    state.activeSession = sessionLink(std::nullopt, SessionMode::Control);
+    state.activeSession->isPersonal = true;
+    state.myRole = app::share_link::ShareRole::owner;
+    state.sharedPlaybackStatus = Status::applying;
+    state.sharedPlaybackError = QStringLiteral("awaiting_initial_host_observation");
+    state.presence = presenceOf(true, true);
+    SharedSessionPanel *panel = panelOf(state);
+    QLabel *status = part<QLabel>(panel, "shared_session_sync_status");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("Online"));
+    const QColor colour = status->palette().color(QPalette::WindowText);
+    EXPECT_EQ(colour, ui::theme::AppTheme::accentOn(t.colors.onSurfaceVariant,
+                                                    t.colors.surfaceContainer, true));
+    EXPECT_NE(colour,
+              ui::theme::AppTheme::accentOn(t.colors.error, t.colors.surfaceContainer, true));
+    EXPECT_NE(colour,
+              ui::theme::AppTheme::accentOn(t.colors.primary, t.colors.surfaceContainer, true));
+    EXPECT_FALSE(part(panel, "shared_session_sync_progress")->isVisibleTo(panel));
+    // Once it plays and its observation is in, the session reads synchronised.
+    state.sharedPlaybackStatus = Status::synced;
+    state.sharedPlaybackError.reset();
+    state.presence = presenceOf(true, false);
+    panel->render(state);
+    EXPECT_EQ(status->text(), QStringLiteral("Synchronized"));
+}
+
 TEST_F(SharedSessionPanelTest, ModeSwitchOnlyForAControllerOfAControlLink) {
     struct Case {
         const char *label;
@@ -477,7 +521,7 @@ TEST_F(SharedSessionPanelTest, ModeSwitchOnlyForAControllerOfAControlLink) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         ShareLinkState state = controllerState();
-        state.myRole = c.role;
+        state.myRole = c.role ? std::optional(app::share_link::shareRole(*c.role)) : std::nullopt;
         if (c.linkMode) {
             state.activeSession->mode = *c.linkMode;
         } else {
@@ -624,7 +668,7 @@ TEST_F(SharedSessionPanelTest, EachNewStatusIsAnnouncedOnce) {
 
 TEST_F(SharedSessionPanelTest, ActionsStackWhenTheCardIsNarrow) {
     ShareLinkState state = controllerState();
-    state.myRole = SessionRole::Listener;
+    state.myRole = app::share_link::ShareRole::listener;
     SharedSessionPanel *panel = panelOf(state);
     QWidget *sync = part(panel, "shared_session_sync");
     QWidget *disconnect = part(panel, "shared_session_disconnect");
@@ -652,7 +696,7 @@ struct PanelShot {
 };
 
 std::vector<PanelShot> panelShots() {
-    ShareSessionPresenceDto crowd = presenceOf(true);
+    SharePresenceView crowd = presenceOf(true);
     crowd.connectedClients = 3;
     crowd.remoteControllers = 1;
     crowd.listeningControllers = 1;
@@ -661,22 +705,22 @@ std::vector<PanelShot> panelShots() {
 
     ShareLinkState host;
     host.activeSession = sessionLink(QStringLiteral("Friday mix"), SessionMode::Control);
-    host.myRole = SessionRole::Owner;
+    host.myRole = app::share_link::ShareRole::owner;
     host.sharedPlaybackStatus = Status::synced;
     host.presence = crowd;
 
     ShareLinkState listener;
     listener.activeSession = sessionLink(QStringLiteral("Friday mix"), SessionMode::Listen);
-    listener.myRole = SessionRole::Listener;
+    listener.myRole = app::share_link::ShareRole::listener;
     listener.sharedPlaybackStatus = Status::synced;
-    ShareSessionPresenceDto invitation = crowd;
+    SharePresenceView invitation = crowd;
     invitation.visibility = std::nullopt;
     listener.presence = invitation;
 
     ShareLinkState controller = controllerState(Status::commandPending);
     controller.presence = crowd;
     ShareLinkState remoteOnly = controllerState(Status::synced, ControllerMode::controlOnly);
-    ShareSessionPresenceDto family = crowd;
+    SharePresenceView family = crowd;
     family.visibility = QStringLiteral("family");
     remoteOnly.presence = family;
 
