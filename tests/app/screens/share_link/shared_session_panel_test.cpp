@@ -1,3 +1,4 @@
+#include "api/models/session_role.h"
 #include "app/components/linear_progress.h"
 #include "app/components/segmented_control.h"
 #include "app/screens/share_link/shared_session_panel.h"
