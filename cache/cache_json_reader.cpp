@@ -49,6 +49,7 @@ void cacheJsonTearDown(Json &value) {
 }
 
 constexpr std::size_t kCacheJsonOffPath = static_cast<std::size_t>(-1);
+constexpr std::size_t kCacheJsonObjectRoom = 8;
 
 class CacheJsonText {
 public:
@@ -150,6 +151,9 @@ private:
             ++m_at;
             return;
         }
+        // Room for a few members at once: grown one at a time, an object of
+        // a dozen members was five allocations and four copies.
+        members.reserve(kCacheJsonObjectRoom);
         for (;;) {
             if (m_at == m_end || *m_at != '"') {
                 fail("a member's name was due");
