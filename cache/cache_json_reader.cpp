@@ -11,6 +11,7 @@
 #include <locale.h>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace lirva::cache {
 namespace {
@@ -23,10 +24,41 @@ locale_t cacheJsonNumberLocale() {
     return locale;
 }
 
+// A member on the taker's path came twice: the read starts again without the
+// taker.
+struct CacheJsonRepeatedPath {};
+
+// Frees a value from its leaves up. The JSON library frees a list or an
+// object by moving its members onto a list of its own, one allocation per
+// list or object; emptied from the leaves up, nothing is left to move.
+void cacheJsonTearDown(Json &value) {
+    if (value.is_array()) {
+        auto &elements = value.get_ref<Json::array_t &>();
+        for (Json &element : elements) {
+            cacheJsonTearDown(element);
+        }
+        elements.clear();
+    } else if (value.is_object()) {
+        auto &members = value.get_ref<Json::object_t &>();
+        for (auto &member : members) {
+            cacheJsonTearDown(member.second);
+        }
+        members.clear();
+    }
+    value = nullptr;
+}
+
+constexpr std::size_t kCacheJsonOffPath = static_cast<std::size_t>(-1);
+constexpr std::size_t kCacheJsonObjectRoom = 8;
+
 class CacheJsonText {
 public:
-    explicit CacheJsonText(std::string_view text)
-        : m_begin(text.data()), m_at(text.data()), m_end(text.data() + text.size()) {}
+    explicit CacheJsonText(std::string_view text, CacheJsonReader::ListTaker *taker = nullptr)
+        : m_begin(text.data())
+        , m_at(text.data())
+        , m_end(text.data() + text.size())
+        , m_taker(taker != nullptr && !taker->path.empty() ? taker : nullptr)
+        , m_pathSeen(m_taker != nullptr ? m_taker->path.size() : 0, false) {}
 
     Json document() {
         // A UTF-8 byte order mark before the value is skipped.
@@ -35,7 +67,7 @@ public:
         }
         Json value;
         skipSpace();
-        readValue(value, 0);
+        readValue(value, 0, m_taker != nullptr ? 0 : kCacheJsonOffPath);
         skipSpace();
         // A NUL byte ends the text, as it does for the JSON library's reader.
         if (m_at != m_end && *m_at != '\0') {
@@ -64,13 +96,15 @@ private:
         m_at += word.size();
     }
 
-    void readValue(Json &out, std::size_t depth) {
+    // `pathLevel`: the index in the taker's path of the member this value's
+    // members are matched against, when the value lies on the path.
+    void readValue(Json &out, std::size_t depth, std::size_t pathLevel = kCacheJsonOffPath) {
         if (m_at == m_end) {
             fail("the text ends where a value was due");
         }
         switch (*m_at) {
         case '{':
-            readObject(out, depth);
+            readObject(out, depth, pathLevel);
             return;
         case '[':
             readArray(out, depth);
@@ -107,7 +141,7 @@ private:
         }
     }
 
-    void readObject(Json &out, std::size_t depth) {
+    void readObject(Json &out, std::size_t depth, std::size_t pathLevel) {
         open(depth);
         ++m_at;
         out = Json(Json::value_t::object);
@@ -117,6 +151,9 @@ private:
             ++m_at;
             return;
         }
+        // Room for a few members at once: grown one at a time, an object of
+        // a dozen members was five allocations and four copies.
+        members.reserve(kCacheJsonObjectRoom);
         for (;;) {
             if (m_at == m_end || *m_at != '"') {
                 fail("a member's name was due");
@@ -133,7 +170,11 @@ private:
             // A repeated name lands on the earlier member: the later value
             // wins. Nothing is added to this object while the value is read,
             // so the member stays where it is.
-            readValue(members[std::move(name)], depth + 1);
+            if (pathLevel != kCacheJsonOffPath && name == m_taker->path[pathLevel]) {
+                readPathMember(members[std::move(name)], depth + 1, pathLevel);
+            } else {
+                readValue(members[std::move(name)], depth + 1);
+            }
             skipSpace();
             if (m_at != m_end && *m_at == ',') {
                 ++m_at;
@@ -145,6 +186,61 @@ private:
                 return;
             }
             fail("',' or '}' was due");
+        }
+    }
+
+    // The member named by the taker's path at `pathLevel`: an object further
+    // down the path, or the list itself.
+    void readPathMember(Json &out, std::size_t depth, std::size_t pathLevel) {
+        if (m_pathSeen[pathLevel]) {
+            // What was handed over may belong to the earlier member.
+            throw CacheJsonRepeatedPath{};
+        }
+        m_pathSeen[pathLevel] = true;
+        if (pathLevel + 1 < m_taker->path.size()) {
+            readValue(out, depth, pathLevel + 1);
+            return;
+        }
+        if (m_at == m_end || *m_at != '[') {
+            readValue(out, depth);
+            return;
+        }
+        takeArray(out, depth);
+    }
+
+    // As `readArray`, each element handed to the taker instead of kept.
+    void takeArray(Json &out, std::size_t depth) {
+        open(depth);
+        ++m_at;
+        out = Json(Json::value_t::array);
+        m_taker->taken = true;
+        skipSpace();
+        if (m_at != m_end && *m_at == ']') {
+            ++m_at;
+            return;
+        }
+        Json element;
+        for (;;) {
+            readValue(element, depth + 1);
+            if (!m_taker->error) {
+                try {
+                    m_taker->take(element);
+                } catch (...) {
+                    m_taker->error = std::current_exception();
+                }
+            }
+            cacheJsonTearDown(element);
+            skipSpace();
+            if (m_at != m_end && *m_at == ',') {
+                ++m_at;
+                skipSpace();
+                continue;
+            }
+            if (m_at != m_end && *m_at == ']') {
+                ++m_at;
+                return;
+            }
+            fail("',' or ']' was due");
         }
     }
 
@@ -408,12 +504,28 @@ private:
     const char *const m_begin;
     const char *m_at;
     const char *const m_end;
+    CacheJsonReader::ListTaker *const m_taker;
+    std::vector<bool> m_pathSeen;
 };
 
 } // namespace
 
 Json CacheJsonReader::read(std::string_view text) {
     return CacheJsonText(text).document();
+}
+
+Json CacheJsonReader::read(std::string_view text, ListTaker &taker) {
+    taker.taken = false;
+    taker.restarted = false;
+    taker.error = nullptr;
+    try {
+        return CacheJsonText(text, &taker).document();
+    } catch (const CacheJsonRepeatedPath &) {
+        taker.taken = false;
+        taker.restarted = true;
+        taker.error = nullptr;
+        return CacheJsonText(text).document();
+    }
 }
 
 } // namespace lirva::cache

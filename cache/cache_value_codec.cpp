@@ -18,7 +18,8 @@ std::string_view utf8View(const QByteArray &text) {
     return {text.constData(), static_cast<std::size_t>(text.size())};
 }
 
-CacheValueCodec::Decoded cacheValueDecode(const QByteArray &text, JsonShape shape) {
+CacheValueCodec::Decoded cacheValueDecode(const QByteArray &text, JsonShape shape,
+                                          CacheJsonReader::ListTaker *taker = nullptr) {
     if (text.isEmpty()) {
         return {};
     }
@@ -26,7 +27,8 @@ CacheValueCodec::Decoded cacheValueDecode(const QByteArray &text, JsonShape shap
     // outside: a file that was tampered with must not overflow the stack.
     nlohmann::ordered_json value;
     try {
-        value = CacheJsonReader::read(utf8View(text));
+        value = taker != nullptr ? CacheJsonReader::read(utf8View(text), *taker)
+                                 : CacheJsonReader::read(utf8View(text));
     } catch (const nlohmann::ordered_json::exception &) {
         return {DecodeStatus::invalid, {}};
     }
@@ -45,6 +47,11 @@ CacheValueCodec::Decoded CacheValueCodec::decode(const QString &text, JsonShape 
 
 CacheValueCodec::Decoded CacheValueCodec::decode(const QByteArray &text, JsonShape shape) {
     return cacheValueDecode(text, shape);
+}
+
+CacheValueCodec::Decoded CacheValueCodec::decode(const QByteArray &text, JsonShape shape,
+                                                 CacheJsonReader::ListTaker &taker) {
+    return cacheValueDecode(text, shape, &taker);
 }
 
 QString CacheValueCodec::encode(const nlohmann::ordered_json &value) {

@@ -3,6 +3,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include "cache/cache_json_reader.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -33,6 +35,11 @@ public:
     [[nodiscard]] static Decoded decode(const QString &text, JsonShape shape);
     // The same from the stored UTF-8 bytes.
     [[nodiscard]] static Decoded decode(const QByteArray &text, JsonShape shape);
+    // The same with a list of the value handed to `taker` as it is read
+    // (CacheJsonReader::ListTaker). The status is the one `decode` gives;
+    // what the taker threw is left in `taker.error`.
+    [[nodiscard]] static Decoded decode(const QByteArray &text, JsonShape shape,
+                                        CacheJsonReader::ListTaker &taker);
     // Throws nlohmann::json::exception for values that cannot be encoded.
     [[nodiscard]] static QString encode(const nlohmann::ordered_json &value);
 

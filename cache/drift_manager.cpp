@@ -17,9 +17,7 @@ using Status = CacheValueCodec::DecodeStatus;
 // The one place where cache reads parse JSON. A value that is not JSON is
 // skipped, never removed: the text `put` stores any text, and a JSON read of
 // the same key (or a listing of the database) must not destroy it.
-template <class Text>
-std::optional<Json> decodeOrSkip(const QString &key, const Text &text, Shape shape) {
-    CacheValueCodec::Decoded decoded = CacheValueCodec::decode(text, shape);
+std::optional<Json> decodedOrSkipped(const QString &key, CacheValueCodec::Decoded decoded) {
     switch (decoded.status) {
     case Status::ok:
         return std::move(decoded.value);
@@ -33,6 +31,11 @@ std::optional<Json> decodeOrSkip(const QString &key, const Text &text, Shape sha
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+template <class Text>
+std::optional<Json> decodeOrSkip(const QString &key, const Text &text, Shape shape) {
+    return decodedOrSkipped(key, CacheValueCodec::decode(text, shape));
 }
 
 // The rows a listing returns: live, not the stored "null", JSON objects; an
@@ -145,6 +148,11 @@ std::optional<Json> DriftManager::readObject(CacheTransaction &transaction, cons
         return decodeOrSkip(key, *text, Shape::object);
     }
     return std::nullopt;
+}
+
+std::optional<Json> DriftManager::decodeObjectOrSkip(const QString &key, const QByteArray &text,
+                                                     CacheJsonReader::ListTaker &taker) {
+    return decodedOrSkipped(key, CacheValueCodec::decode(text, Shape::object, taker));
 }
 
 void DriftManager::releaseElsewhere(Json value) {

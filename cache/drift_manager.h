@@ -15,9 +15,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace lirva::cache {
@@ -89,6 +92,58 @@ public:
             return value;
         });
     }
+    // The object under `key` read as `getDecodedItemAsync` reads it, with the
+    // list at `listPath` (member names from the object down) handed to the
+    // decoder one element at a time while the text is read, instead of built
+    // into the parsed value first: a stored playlist of a thousand songs was
+    // most of its open in building and freeing that value.
+    // `makeDecoder()` gives a decoder with `element(Json &)`, called for each
+    // element in turn, and `finish(const Json &rest, bool listTaken)`, which
+    // makes the value from the rest (the list left empty in it when
+    // `listTaken`, else the whole object as stored, where there was no such
+    // list). A text that must be read again (a member on the path written
+    // twice) gets a new decoder. What either throws is rethrown to the
+    // caller, an element's once the text has read as an object; a value
+    // that is absent or no object reads as `R{}`.
+    template <typename MakeDecoder>
+    auto getListDecodedItemAsync(QString key, std::vector<std::string> listPath,
+                                 MakeDecoder makeDecoder, bool useExpire = true)
+        -> QCoro::Task<decltype(makeDecoder().finish(std::declval<const Json &>(), false))> {
+        using Decoder = decltype(makeDecoder());
+        using R = decltype(makeDecoder().finish(std::declval<const Json &>(), false));
+        const std::int64_t now = m_now->nowFast();
+        const Expiry defaultExpiry = m_defaultExpiry;
+        return m_database->run([key = std::move(key), listPath = std::move(listPath),
+                                makeDecoder = std::move(makeDecoder), useExpire, now,
+                                defaultExpiry](SqliteConnection &c) -> R {
+            CacheTransaction transaction(c, now, defaultExpiry, ScopedTransaction::Mode::deferred);
+            std::optional<QByteArray> text = transaction.getUtf8(key, useExpire);
+            transaction.commit();
+            if (!text) {
+                return R{};
+            }
+            auto decoder = std::make_unique<Decoder>(makeDecoder());
+            CacheJsonReader::ListTaker taker;
+            taker.path = listPath;
+            taker.take = [&decoder](Json &element) { decoder->element(element); };
+            std::optional<Json> rest = decodeObjectOrSkip(key, *text, taker);
+            text.reset();
+            if (!rest) {
+                return R{};
+            }
+            if (taker.error) {
+                std::rethrow_exception(taker.error);
+            }
+            if (taker.restarted) {
+                decoder = std::make_unique<Decoder>(makeDecoder());
+            }
+            R value = decoder->finish(static_cast<const Json &>(*rest), taker.taken);
+            if (!taker.taken) {
+                releaseElsewhere(std::move(*rest));
+            }
+            return value;
+        });
+    }
     QCoro::Task<std::optional<Json>> getListItemAsync(QString key);
     QCoro::Task<std::optional<bool>> getBoolItemAsync(QString key);
     QCoro::Task<std::optional<qint64>> getIntItemAsync(QString key);
@@ -144,6 +199,11 @@ private:
     // absent, expired or not a JSON object. On the worker only.
     [[nodiscard]] static std::optional<Json> readObject(CacheTransaction &transaction,
                                                         const QString &key, bool useExpire);
+    // The stored text of an object parsed with `taker` (see
+    // getListDecodedItemAsync); none when it is not a JSON object.
+    [[nodiscard]] static std::optional<Json> decodeObjectOrSkip(const QString &key,
+                                                                const QByteArray &text,
+                                                                CacheJsonReader::ListTaker &taker);
     // Frees a large parsed value on the thread pool, so the job's result
     // does not wait for it.
     static void releaseElsewhere(Json value);

@@ -33,6 +33,48 @@ apple::Json playlistRepositoryStored(const apple::Playlist &playlist) {
     return map;
 }
 
+// A stored playlist read on the cache's thread, its tracks built one by one
+// as the stored text is read (the cache's list taker) rather than from a
+// parsed tree of the whole playlist: the same playlist as
+// `Playlist::fromMap` of the stored object, the same genre names collected.
+class PlaylistStoredDecoder {
+public:
+    PlaylistStoredDecoder(QString storeFront, bool collect)
+        : m_context(storeFrontReadContext(storeFront)), m_collect(collect) {}
+
+    // One element of the tracks' "data", as the tracks' own reader reads it.
+    void element(const apple::Json &element) {
+        apple::TrackRelationship::readElement(element, context(), m_tracks);
+    }
+
+    StoredWithGenres<apple::Playlist> finish(const apple::Json &rest, bool tracksTaken) {
+        StoredWithGenres<apple::Playlist> result{apple::Playlist::fromMap(rest, context()), {}};
+        apple::Playlist &playlist = *result.resource;
+        if (tracksTaken && playlist.relationships && playlist.relationships->tracks &&
+            playlist.relationships->tracks->data) {
+            auto relationships =
+                std::make_shared<apple::PlaylistRelationships>(*playlist.relationships);
+            relationships->tracks->data = std::move(m_tracks);
+            playlist.relationships = std::move(relationships);
+        }
+        result.genreNames = m_genres.take();
+        return result;
+    }
+
+private:
+    // Made for each call: the decoder is moved after it is made.
+    [[nodiscard]] apple::ReadContext context() {
+        apple::ReadContext context = m_context;
+        context.genres = m_collect ? &m_genres : nullptr;
+        return context;
+    }
+
+    apple::ReadContext m_context;
+    bool m_collect;
+    CollectedGenreNames m_genres;
+    std::vector<apple::SongPtr> m_tracks;
+};
+
 } // namespace
 
 PlaylistDetailRepository::PlaylistDetailRepository(cache::DriftManager &cache,
@@ -90,11 +132,13 @@ PlaylistDetailRepository::getPlaylistCacheAsync(QString id, std::optional<QStrin
         // row's text nor the parsed JSON goes to another thread (reading the
         // text for a second job to parse and build, which then freed the
         // parsed JSON before the playlist went back, was most of the open).
-        auto decode = genreCollectingDecoder<apple::Playlist>(
-            sf, [](const apple::Json &map, const apple::ReadContext &context) {
-                return apple::Playlist::fromMap(map, context);
-            });
-        auto reading = m_cache.getDecodedItemAsync(rowKey, std::move(decode));
+        // Its tracks are built as the text is read, each from its own small
+        // parsed value, instead of from a tree of the whole playlist built and
+        // freed at once (most of a long playlist's open).
+        const bool collect = apple::GenreNameSink::app() != nullptr;
+        auto makeDecoder = [sf, collect] { return PlaylistStoredDecoder(sf, collect); };
+        auto reading = m_cache.getListDecodedItemAsync(rowKey, {"relationships", "tracks", "data"},
+                                                       std::move(makeDecoder));
         StoredWithGenres<apple::Playlist> read = co_await std::move(reading);
         std::optional<apple::Playlist> playlist = std::move(read).deliverGenres();
         if (playlist) {

@@ -124,15 +124,24 @@ public:
         if (!skipExplicit && !skipCyrillic) {
             return true;
         }
+        // The facts point at the song's own texts instead of copying them:
+        // they live only for this check, and this runs for every candidate
+        // of a queue.
         services::SongFilterFacts facts;
         facts.isExplicit = song.isExplicit();
         facts.hasAttributes = song.attributes.has_value();
-        facts.name = song.attributes ? song.attributes->name : std::nullopt;
+        if (song.attributes && song.attributes->name) {
+            facts.name = QString::fromRawData(song.attributes->name->constData(),
+                                              song.attributes->name->size());
+        }
         if (const auto rating = song.rating()) {
             facts.personalRating = static_cast<int>(*rating);
         }
-        facts.artistId = song.artistId();
-        const int artist = facts.artistId ? artistRating(*facts.artistId) : 0;
+        const QString *artistId = song.artistIdText();
+        if (artistId != nullptr) {
+            facts.artistId = QString::fromRawData(artistId->constData(), artistId->size());
+        }
+        const int artist = artistId != nullptr ? artistRating(*artistId) : 0;
         return services::LangSongService::allows(facts, skipExplicit, skipCyrillic, artist);
     }
     bool genresAllow(const apple::Song &song) const override {

@@ -5,6 +5,8 @@
 // release build. Opened again, the playlist comes from the repository's
 // recently read playlists (its stored row still checked); the stored open
 // reads and parses the stored row as the first visit of a session does.
+#include "app/apple/playlist/playlist.h"
+#include "app/apple/song/song_lists.h"
 #include "app/auth/common/auth_store_reader.h"
 #include "app/base/config/app_settings.h"
 #include "app/base/di/service_container.h"
@@ -21,6 +23,7 @@
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
 #include "app/ui/theme/custom_theme.h"
 #include "bench/support/source_root.h"
+#include "cache/cache_json_reader.h"
 #include "cache/feature_databases.h"
 #include "tests/support/fake_services/fake_generated_catalog.h"
 #include "tests/support/fake_services/fake_playlists.h"
@@ -272,5 +275,63 @@ void BM_PlaylistPageScrollFrame(benchmark::State &state) {
     state.counters["rows"] = page->rowCount();
 }
 BENCHMARK(BM_PlaylistPageScrollFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The parts of the stored open on the cache's thread, apart, from the stored
+// row's text (1.1 MB): read whole into JSON (how it was read before its
+// tracks were taken as read), the playlist built from that JSON, and the read
+// as it is now, each track built from its own small value as the text is
+// read.
+const std::string &playlistBenchStoredText() {
+    static const std::string text = playlistBenchStored().dump();
+    return text;
+}
+
+apple::ReadContext playlistBenchReadContext() {
+    return apple::ReadContext{QStringLiteral("us"), QStringLiteral("us"), nullptr};
+}
+
+void BM_PlaylistStoredWholeRead(benchmark::State &state) {
+    const std::string &text = playlistBenchStoredText();
+    for (auto _ : state) {
+        auto json = lirva::cache::CacheJsonReader::read(text);
+        benchmark::DoNotOptimize(json);
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_PlaylistStoredWholeRead)->Unit(benchmark::kMillisecond);
+
+void BM_PlaylistStoredWholeBuild(benchmark::State &state) {
+    const auto json = lirva::cache::CacheJsonReader::read(playlistBenchStoredText());
+    for (auto _ : state) {
+        auto playlist = apple::Playlist::fromMap(json, playlistBenchReadContext());
+        benchmark::DoNotOptimize(playlist);
+    }
+}
+BENCHMARK(BM_PlaylistStoredWholeBuild)->Unit(benchmark::kMillisecond);
+
+void BM_PlaylistStoredTakenRead(benchmark::State &state) {
+    const std::string &text = playlistBenchStoredText();
+    const apple::ReadContext context = playlistBenchReadContext();
+    std::size_t tracks = 0;
+    for (auto _ : state) {
+        std::vector<apple::SongPtr> songs;
+        lirva::cache::CacheJsonReader::ListTaker taker;
+        taker.path = {"relationships", "tracks", "data"};
+        taker.take = [&songs, &context](nlohmann::ordered_json &element) {
+            apple::TrackRelationship::readElement(element, context, songs);
+        };
+        auto rest = lirva::cache::CacheJsonReader::read(text, taker);
+        auto playlist = apple::Playlist::fromMap(rest, context);
+        tracks = songs.size();
+        benchmark::DoNotOptimize(playlist);
+        benchmark::DoNotOptimize(songs);
+    }
+    state.counters["tracks"] = static_cast<double>(tracks);
+}
+BENCHMARK(BM_PlaylistStoredTakenRead)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace lirva::cache {
 namespace {
@@ -108,6 +110,145 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"endsAtANulByte", std::string("[1] \0x", 6), Outcome::value, "[1]"},
         ReaderCase{"nulByteInAnArray", std::string("[1\0]", 4), Outcome::parseError, ""}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A stored text read with a list taker: whether the list was handed over,
+// the elements as written, and the rest of the value.
+struct TakerCase {
+    const char *name;
+    std::string text;
+    bool taken;
+    bool restarted;
+    std::vector<std::string> elements;
+    std::string rest;
+};
+
+class CacheJsonListTakerTest : public ::testing::TestWithParam<TakerCase> {};
+
+TEST_P(CacheJsonListTakerTest, HandsTheListOverAndReadsTheRestAsAWholeRead) {
+    const TakerCase &c = GetParam();
+    std::vector<std::string> elements;
+    CacheJsonReader::ListTaker taker;
+    taker.path = {"relationships", "tracks", "data"};
+    taker.take = [&elements](Json &element) { elements.push_back(element.dump()); };
+    const Json rest = CacheJsonReader::read(c.text, taker);
+    EXPECT_EQ(taker.taken, c.taken);
+    EXPECT_EQ(taker.restarted, c.restarted);
+    EXPECT_FALSE(taker.error);
+    if (!c.restarted) {
+        EXPECT_EQ(elements, c.elements);
+    }
+    EXPECT_EQ(rest.dump(), c.rest);
+    // Put back, the list makes the value a whole read makes.
+    Json whole = rest;
+    if (taker.taken) {
+        Json &list = whole["relationships"]["tracks"]["data"];
+        for (const std::string &element : elements) {
+            list.push_back(Json::parse(element));
+        }
+    }
+    EXPECT_EQ(whole.dump(), CacheJsonReader::read(c.text).dump());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StoredTexts, CacheJsonListTakerTest,
+    ::testing::Values(
+        TakerCase{"theListHandedOverInOrder",
+                  R"({"id":"p","relationships":{"tracks":{"data":[{"id":"1"},"ISRC2",3],)"
+                  R"("href":"/t"}},"z":[]})",
+                  true,
+                  false,
+                  {R"({"id":"1"})", R"("ISRC2")", "3"},
+                  R"({"id":"p","relationships":{"tracks":{"data":[],"href":"/t"}},"z":[]})"},
+        TakerCase{"anEmptyList",
+                  R"({"relationships":{"tracks":{"data":[ ]}}})",
+                  true,
+                  false,
+                  {},
+                  R"({"relationships":{"tracks":{"data":[]}}})"},
+        TakerCase{"notAList",
+                  R"({"relationships":{"tracks":{"data":{"a":[1]}}}})",
+                  false,
+                  false,
+                  {},
+                  R"({"relationships":{"tracks":{"data":{"a":[1]}}}})"},
+        TakerCase{"noList",
+                  R"({"relationships":{"tracks":{"next":"x"}}})",
+                  false,
+                  false,
+                  {},
+                  R"({"relationships":{"tracks":{"next":"x"}}})"},
+        TakerCase{"aListOnTheWay",
+                  R"({"relationships":[{"tracks":{"data":[1]}}]})",
+                  false,
+                  false,
+                  {},
+                  R"({"relationships":[{"tracks":{"data":[1]}}]})"},
+        TakerCase{"theSameNamesElsewhere",
+                  R"({"x":{"relationships":{"tracks":{"data":[1]}}},"tracks":{"data":[2]}})",
+                  false,
+                  false,
+                  {},
+                  R"({"x":{"relationships":{"tracks":{"data":[1]}}},"tracks":{"data":[2]}})"},
+        TakerCase{"theListWrittenTwice",
+                  R"({"relationships":{"tracks":{"data":[1,2],"data":[3]}}})",
+                  false,
+                  true,
+                  {},
+                  R"({"relationships":{"tracks":{"data":[3]}}})"},
+        TakerCase{"aMemberOnThePathWrittenTwice",
+                  R"({"relationships":{"tracks":{"data":[1]}},"relationships":{"curator":{}}})",
+                  false,
+                  true,
+                  {},
+                  R"({"relationships":{"curator":{}}})"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// What the taker throws waits for the whole text: a text that then fails to
+// read fails as it does without a taker, and no element is handed over after
+// the one that threw.
+TEST(CacheJsonListTakerErrorTest, AnElementsErrorWaitsForTheWholeText) {
+    int handed = 0;
+    CacheJsonReader::ListTaker taker;
+    taker.path = {"list"};
+    taker.take = [&handed](Json &) {
+        if (++handed == 2) {
+            throw std::runtime_error("the second element");
+        }
+    };
+    const Json rest = CacheJsonReader::read(R"({"list":[1,2,3],"after":true})", taker);
+    EXPECT_EQ(handed, 2);
+    EXPECT_TRUE(taker.taken);
+    ASSERT_TRUE(taker.error);
+    EXPECT_THROW(std::rethrow_exception(taker.error), std::runtime_error);
+    EXPECT_EQ(rest.dump(), R"({"list":[],"after":true})");
+
+    Json read;
+    EXPECT_EQ(
+        outcomeOf([&taker] { return CacheJsonReader::read(R"({"list":[1,2,3],)", taker); }, read),
+        Outcome::parseError);
+}
+
+// An element is read under the nesting bound a whole read has.
+TEST(CacheJsonListTakerErrorTest, ElementsKeepTheNestingBound) {
+    CacheJsonReader::ListTaker taker;
+    taker.path = {"list"};
+    taker.take = [](Json &) {};
+    // The object and the list are two of the 256 levels.
+    Json read;
+    EXPECT_EQ(
+        outcomeOf(
+            [&taker] { return CacheJsonReader::read("{\"list\":[" + nested(254) + "]}", taker); },
+            read),
+        Outcome::value);
+    EXPECT_EQ(
+        outcomeOf(
+            [&taker] { return CacheJsonReader::read("{\"list\":[" + nested(255) + "]}", taker); },
+            read),
+        Outcome::tooDeep);
+    EXPECT_EQ(
+        outcomeOf([] { return CacheJsonReader::read("{\"list\":[" + nested(255) + "]}"); }, read),
+        Outcome::tooDeep);
+}
 
 } // namespace
 } // namespace lirva::cache

@@ -25,6 +25,10 @@ public:
     bool add(const Song &song);
 
     [[nodiscard]] bool contains(const QString &isrcKey) const;
+    // Whether the key of `isrc` (`apple::isrcKey`) is known; false without
+    // one. It makes no copy of the ISRC for an ASCII one (every ISRC),
+    // as the only-new check asks this for every candidate of a queue.
+    [[nodiscard]] bool containsIsrc(const std::optional<QString> &isrc) const;
     [[nodiscard]] qsizetype count() const { return keys_.size(); }
     [[nodiscard]] bool empty() const { return keys_.isEmpty(); }
     // The keys, sorted, as they are saved.

@@ -179,6 +179,14 @@ std::optional<QString> Song::artistId() const {
     return relationships->artists->data->front().id;
 }
 
+const QString *Song::artistIdText() const {
+    if (!relationships || !relationships->artists || !relationships->artists->data ||
+        relationships->artists->data->empty() || !relationships->artists->data->front().id) {
+        return nullptr;
+    }
+    return &*relationships->artists->data->front().id;
+}
+
 std::optional<QString> Song::albumId() const {
     if (!relationships || !relationships->albums) {
         return std::nullopt;

@@ -84,6 +84,9 @@ public:
     // Every reason the song does not play under `rules`.
     [[nodiscard]] SongPlayability playability(const SongPlayRules &rules) const;
     [[nodiscard]] std::optional<QString> artistId() const;
+    // The text `artistId` gives, without a copy (nullptr for none): the
+    // listening check reads it for every candidate of a queue.
+    [[nodiscard]] const QString *artistIdText() const;
     [[nodiscard]] std::optional<QString> albumId() const;
     [[nodiscard]] bool isExplicit() const;
     [[nodiscard]] std::optional<QString> isrcKey() const;

@@ -44,17 +44,7 @@ TrackRelationship TrackRelationship::fromMap(const Json &map, const ReadContext 
         relationship.data.emplace();
         relationship.data->reserve(data->size());
         for (const Json &element : *data) {
-            if (element.is_string()) {
-                relationship.data->push_back(
-                    Song::placeholder(QString::fromStdString(element.get<std::string>())));
-                continue;
-            }
-            if (!rj::isObjectElement(element)) {
-                continue;
-            }
-            if (SongPtr song = Song::fromMap(element, context)) {
-                relationship.data->push_back(std::move(song));
-            }
+            readElement(element, context, *relationship.data);
         }
     }
     relationship.readLinks(map);
@@ -62,6 +52,20 @@ TrackRelationship TrackRelationship::fromMap(const Json &map, const ReadContext 
         relationship.meta = RelationshipMeta::fromMap(*meta);
     }
     return relationship;
+}
+
+void TrackRelationship::readElement(const Json &element, const ReadContext &context,
+                                    std::vector<SongPtr> &songs) {
+    if (element.is_string()) {
+        songs.push_back(Song::placeholder(QString::fromStdString(element.get<std::string>())));
+        return;
+    }
+    if (!rj::isObjectElement(element)) {
+        return;
+    }
+    if (SongPtr song = Song::fromMap(element, context)) {
+        songs.push_back(std::move(song));
+    }
 }
 
 Json TrackRelationship::toMap() const {

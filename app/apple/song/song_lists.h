@@ -26,6 +26,10 @@ struct TrackRelationship : Relationship {
     std::optional<std::vector<SongPtr>> data;
 
     [[nodiscard]] static TrackRelationship fromMap(const Json &map, const ReadContext &context);
+    // One element of "data" as `fromMap` reads it, added to `songs` (none
+    // for an element that is neither an ISRC nor a song).
+    static void readElement(const Json &element, const ReadContext &context,
+                            std::vector<SongPtr> &songs);
     [[nodiscard]] Json toMap() const;
     // The ISRCs as delivered of the songs that can be played (attributes, a
     // duration, play parameters, not unavailable).

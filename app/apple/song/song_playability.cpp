@@ -14,8 +14,8 @@ bool songPlayOnlyNewAllows(const Song &song, const SongPlayRules &rules) {
     if (rules.allLoved || rules.currentPlay || !rules.filters->onlyNew()) {
         return true;
     }
-    const std::optional<QString> key = song.isrcKey();
-    const bool known = key && rules.known != nullptr && rules.known->contains(*key);
+    const bool known = rules.known != nullptr && song.attributes &&
+                       rules.known->containsIsrc(song.attributes->isrc);
     return !known && song.rating() != 1;
 }
 
@@ -27,8 +27,8 @@ bool songPlayFiltersAllow(const Song &song, const SongPlayRules &rules) {
     if (!song.attributes || song.rating() == -1) {
         return false;
     }
-    const std::optional<QString> artist = song.artistId();
-    if (artist && filters.artistRating(*artist) == -1) {
+    const QString *artist = song.artistIdText();
+    if (artist != nullptr && filters.artistRating(*artist) == -1) {
         return false;
     }
     return filters.languageAllows(song) && songPlayOnlyNewAllows(song, rules) &&

@@ -1,5 +1,6 @@
 #include "apple_test_support.h"
 
+#include "app/apple/common/isrc_key.h"
 #include "app/apple/song/known_songs.h"
 #include "app/apple/song/song_playability.h"
 
@@ -273,6 +274,41 @@ INSTANTIATE_TEST_SUITE_P(
                         true,
                         {kFiltered}},
         PlayabilityCase{"NewWithOnlyNew", &playabilityPlain, Under::filters, true, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The only-new check asks the known songs for a song's ISRC as it stands; it
+// must answer as for the ISRC's key.
+struct KnownIsrcCase {
+    const char *name;
+    std::optional<QString> isrc;
+    bool known;
+};
+
+class KnownSongsIsrcTest : public ::testing::TestWithParam<KnownIsrcCase> {};
+
+TEST_P(KnownSongsIsrcTest, AnswersAsForTheIsrcsKey) {
+    KnownSongs known;
+    (void)known.setRecents({QStringLiteral("GBAYE0000351"), QStringLiteral("USX9P1234567"),
+                            QStringLiteral("DEÄÖ00000001"),
+                            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")});
+    const KnownIsrcCase &c = GetParam();
+    EXPECT_EQ(known.containsIsrc(c.isrc), c.known);
+    const std::optional<QString> key = isrcKey(c.isrc);
+    EXPECT_EQ(known.containsIsrc(c.isrc), key.has_value() && known.contains(*key));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Isrcs, KnownSongsIsrcTest,
+    ::testing::Values(
+        KnownIsrcCase{"asStored", QStringLiteral("GBAYE0000351"), true},
+        KnownIsrcCase{"smallLettersAndSpaces", QStringLiteral("  usx9p1234567\t"), true},
+        KnownIsrcCase{"noBreakSpaces", QStringLiteral("\u00a0GBAYE0000351\u00a0"), true},
+        KnownIsrcCase{"notHeard", QStringLiteral("GBAYE0000352"), false},
+        KnownIsrcCase{"lettersBeyondAscii", QStringLiteral("deäö00000001"), true},
+        KnownIsrcCase{"longerThanAnIsrc", QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789"),
+                      true},
+        KnownIsrcCase{"blank", QStringLiteral("   "), false},
+        KnownIsrcCase{"absent", std::nullopt, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,7 +1,8 @@
 // A stored cache value. The cache's reader must read every text as the
 // bounded reader does: the same value (written out the same, so that the
 // kinds of numbers and the order of members count) or the same kind of
-// error. What the codec makes of the text follows from that.
+// error. What the codec makes of the text follows from that. Read with a
+// list taker, the rest with the elements put back is that value again.
 #include "cache/cache_json_reader.h"
 #include "cache/cache_value_codec.h"
 #include "tests/fuzz/support/fuzz_input.h"
@@ -10,7 +11,9 @@
 #include <QtCore/QByteArray>
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace cache_json_fuzz {
 
@@ -46,6 +49,38 @@ void require(bool condition) {
     }
 }
 
+std::string written(const Json &value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// The list at `path` taken as the text is read, then put back.
+void requireTakenAsRead(std::string_view text, std::vector<std::string> path,
+                        CacheJsonOutcome readOutcome, const Json &read) {
+    std::vector<Json> elements;
+    lirva::cache::CacheJsonReader::ListTaker taker;
+    taker.path = path;
+    taker.take = [&elements](Json &element) { elements.push_back(std::move(element)); };
+    Json rest;
+    const CacheJsonOutcome outcome = cacheJsonOutcome(
+        [text, &taker] { return lirva::cache::CacheJsonReader::read(text, taker); }, rest);
+    require(outcome == readOutcome);
+    if (outcome != CacheJsonOutcome::value) {
+        return;
+    }
+    require(!taker.error);
+    if (taker.taken) {
+        Json *list = &rest;
+        for (const std::string &name : path) {
+            list = &(*list)[name];
+        }
+        require(list->is_array() && list->empty());
+        for (Json &element : elements) {
+            list->push_back(std::move(element));
+        }
+    }
+    require(written(rest) == written(read));
+}
+
 } // namespace cache_json_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -62,9 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(readOutcome != CacheJsonOutcome::other);
     require(readOutcome == boundedOutcome);
     if (readOutcome == CacheJsonOutcome::value) {
-        require(read.dump(-1, ' ', false, Json::error_handler_t::replace) ==
-                bounded.dump(-1, ' ', false, Json::error_handler_t::replace));
+        require(written(read) == written(bounded));
     }
+    requireTakenAsRead(text, {"data"}, readOutcome, read);
+    requireTakenAsRead(text, {"relationships", "tracks", "data"}, readOutcome, read);
 
     using lirva::cache::CacheValueCodec;
     const CacheValueCodec::Decoded decoded =

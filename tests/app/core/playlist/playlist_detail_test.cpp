@@ -1,8 +1,10 @@
 #include "app/apple/album/album.h"
 #include "app/apple/playlist/playlist_relationships.h"
 #include "app/apple/song/song.h"
+#include "app/catalogue/collected_genre_names.h"
 #include "app/catalogue/playlist_author.h"
 #include "app/catalogue/playlist_detail_bloc.h"
+#include "app/catalogue/read_context.h"
 #include "app/catalogue/user_playlist.h"
 #include "tests/app/catalogue/recording_genre_sink.h"
 #include "tests/app/core/playlist/playlist_test_support.h"
@@ -525,6 +527,87 @@ TEST_F(PlaylistDetailProviderTest, FetchingWithoutTheCacheAlwaysAsksAndRewrites)
     }
     EXPECT_EQ(requests(id), 2);
 }
+
+// A row stored in the playlist cache's format reads back as the playlist the
+// whole stored object makes, with the same songs and genre names, though its
+// tracks are read one by one as the row's text is.
+struct StoredRowCase {
+    const char *name;
+    const char *row;
+};
+
+class PlaylistStoredRowTest
+    : public PlaylistServicesFixture
+    , public ::testing::WithParamInterface<StoredRowCase> {};
+
+// The playlist as written, its tracks' count kept beside the pages.
+std::string playlistStoredRowWritten(const std::optional<apple::Playlist> &playlist) {
+    if (!playlist) {
+        return "none";
+    }
+    std::string text = playlist->toMap().dump();
+    if (playlist->relationships && playlist->relationships->tracks &&
+        playlist->relationships->tracks->meta) {
+        text += " meta " + playlist->relationships->tracks->meta->toMap().dump();
+    }
+    return text;
+}
+
+TEST_P(PlaylistStoredRowTest, ReadsAsTheWholeStoredObject) {
+    const QString id = QStringLiteral("pl.stored-row");
+    test::runTask(
+        db->putStringItemAsync(catalogue::PlaylistDetailRepository::key(QStringLiteral("us"), id),
+                               QString::fromUtf8(GetParam().row)));
+    std::optional<apple::Playlist> expected;
+    catalogue::CollectedGenreNames expectedGenres;
+    try {
+        apple::ReadContext context = catalogue::storeFrontReadContext(QStringLiteral("us"));
+        context.genres = &expectedGenres;
+        expected = apple::Playlist::fromMap(apple::Json::parse(GetParam().row), context);
+    } catch (const std::exception &) {
+        expected.reset();
+    }
+
+    test::RecordingGenreSink genres;
+    catalogue::PlaylistDetailRepository fresh(
+        *db, [] { return QStringLiteral("us"); }, logger);
+    const std::optional<apple::Playlist> stored =
+        test::runTaskAdvancing(fresh.getPlaylistCacheAsync(id), scheduler);
+    EXPECT_EQ(playlistStoredRowWritten(stored), playlistStoredRowWritten(expected));
+    EXPECT_EQ(genres.received(), expected ? expectedGenres.take() : QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PlaylistStoredRowTest,
+    ::testing::Values(
+        StoredRowCase{
+            "theCurrentFormat",
+            R"({"id":"pl.stored-row","type":"playlists",)"
+            R"("href":"/v1/catalog/us/playlists/pl.stored-row",)"
+            R"("attributes":{"name":"Stored","curatorName":"Lirva",)"
+            R"("playParams":{"id":"pl.stored-row","kind":"playlist"}},)"
+            R"("relationships":{"tracks":{"data":[)"
+            R"({"id":"101","type":"songs","currentStoreFront":"us","userStoreFront":"us",)"
+            R"("attributes":{"name":"First","isrc":"USAAA0000101","durationInMillis":200000,)"
+            R"("genreNames":["Pop","Music"],"playParams":{"id":"101","kind":"song"}},)"
+            R"("relationships":{"artists":{"data":[{"id":"a1","type":"artists"}]}}},)"
+            R"("USAAA0000102",7,)"
+            R"({"id":"103","type":"songs","attributes":{"name":"Third","isrc":"USAAA0000103",)"
+            R"("genreNames":["Rock","Pop"]}}],)"
+            R"("href":"/v1/catalog/us/playlists/pl.stored-row/tracks","meta":{"total":4}}}})"},
+        StoredRowCase{
+            "theTracksWrittenTwice",
+            R"({"id":"pl.stored-row","relationships":{"tracks":{)"
+            R"("data":[{"id":"1","type":"songs","attributes":{"genreNames":["Jazz"]}}],)"
+            R"("data":[{"id":"2","type":"songs","attributes":{"genreNames":["Soul"]}}]}}})"},
+        StoredRowCase{"aTrackOfTheWrongShape",
+                      R"({"id":"pl.stored-row","relationships":{"tracks":{"data":[)"
+                      R"({"id":"1","type":"songs","attributes":{"genreNames":["Jazz"]}},)"
+                      R"({"id":"2","type":"songs","attributes":{"artwork":[1]}}]}}})"},
+        StoredRowCase{"tracksThatAreNoList",
+                      R"({"id":"pl.stored-row","relationships":{"tracks":{"data":{"id":"1"}}}})"},
+        StoredRowCase{"noTracks", R"({"id":"pl.stored-row","attributes":{"name":"Empty"}})"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---- The backend's shared playlist ----
 
