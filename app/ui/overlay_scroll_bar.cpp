@@ -24,7 +24,11 @@ OverlayScrollBar *OverlayScrollBar::install(const theme::CustomTheme &theme,
 }
 
 OverlayScrollBar::OverlayScrollBar(const theme::CustomTheme &theme, QAbstractScrollArea *area)
-    : QWidget(area->viewport()), theme_(theme), area_(area), bar_(area->verticalScrollBar()) {
+    : QWidget(area->viewport())
+    , theme_(theme)
+    , area_(area)
+    , viewport_(area->viewport())
+    , bar_(area->verticalScrollBar()) {
     setObjectName(QStringLiteral("overlay_scroll_bar"));
     setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -51,7 +55,7 @@ OverlayScrollBar::OverlayScrollBar(const theme::CustomTheme &theme, QAbstractScr
 }
 
 bool OverlayScrollBar::eventFilter(QObject *watched, QEvent *event) {
-    if (area_ && watched == area_->viewport()) {
+    if (viewport_ && watched == viewport_) {
         if (event->type() == QEvent::Resize) {
             place();
         } else if (event->type() == QEvent::ChildAdded &&
@@ -102,10 +106,10 @@ bool OverlayScrollBar::event(QEvent *event) {
 }
 
 void OverlayScrollBar::place() {
-    if (!area_) {
+    if (!area_ || !viewport_) {
         return;
     }
-    const QWidget *viewport = area_->viewport();
+    const QWidget *viewport = viewport_;
     const int w = kit::scrollBar.width;
     const bool rtl = area_->layoutDirection() == Qt::RightToLeft;
     setGeometry(rtl ? 0 : viewport->width() - w, 0, w, viewport->height());

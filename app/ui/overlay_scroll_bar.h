@@ -50,7 +50,11 @@ private:
     void refresh();
 
     const theme::CustomTheme &theme_;
-    QPointer<QAbstractScrollArea> area_;
+    // Held as widgets: the event filter still hears from the area while
+    // its QWidget part is being destroyed, when it is no scroll area any more
+    // and must not be read as one.
+    QPointer<QWidget> area_;
+    QPointer<QWidget> viewport_;
     QScrollBar *bar_;
     bool hovered_ = false;
     // While dragging: where the press was and the value then.

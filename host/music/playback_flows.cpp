@@ -83,7 +83,30 @@ PlaybackFlows::PlaybackFlows(platform::MusicPlayer &player, MusicServices servic
     , m_services(services)
     , m_bookkeeping(bookkeeping)
     , m_scheduler(scheduler)
-    , m_bundleInfo(bundleInfo) {}
+    , m_bundleInfo(bundleInfo) {
+    // `destroyed` comes from QObject's destructor once every QPointer to
+    // these flows is null, so the flows woken here see their owner gone.
+    connect(this, &QObject::destroyed, this, [sources = m_endWithOwner]() {
+        const auto live = std::exchange(*sources, {});
+        for (const auto &weak : live) {
+            if (const auto source = weak.lock()) {
+                source->cancel();
+            }
+        }
+    });
+}
+
+std::shared_ptr<utils::CancellationSource> PlaybackFlows::endsWithOwner() {
+    auto source = std::make_shared<utils::CancellationSource>();
+    endWithOwner(source);
+    return source;
+}
+
+void PlaybackFlows::endWithOwner(const std::shared_ptr<utils::CancellationSource> &source) {
+    auto &sources = *m_endWithOwner;
+    std::erase_if(sources, [](const auto &weak) { return weak.expired(); });
+    sources.push_back(source);
+}
 
 // ---- play -----------------------------------------------------------------
 
@@ -100,6 +123,8 @@ void PlaybackFlows::play(QStringList ids, bool shouldPlay, std::optional<QString
     // The earlier handle is dropped, not cancelled: its generation is stale
     // now and it stops at its next check.
     m_bookkeeping.queuePlaybackTask = handle;
+    // The build, current or stale, is cancelled when the flows go.
+    endWithOwner(std::shared_ptr<utils::CancellationSource>(handle, &handle->cancellation));
     auto pending = std::make_shared<PlayAnswer>(PlayAnswer{std::move(answer), toValue(ids)});
     m_pendingPlay = pending;
     utils::spawn(playFlowAsync(std::move(ids), shouldPlay, generation, std::move(handle),

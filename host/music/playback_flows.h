@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace lirva::host::music {
 
@@ -30,7 +31,9 @@ struct MusicServices {
 // Each runs as a coroutine on the main thread; it answers through `answer`
 // exactly once (when it answers at all) and gives up as soon as its
 // captured token is no longer the bookkeeping's. Every delay runs on the
-// injected scheduler.
+// injected scheduler. A flow still waiting when these flows go ends then,
+// finding its owner gone as it would on waking, instead of sleeping on a
+// scheduler that may never run its timer again (at quit, at a test's end).
 class PlaybackFlows : public QObject {
     Q_OBJECT
 public:
@@ -119,6 +122,13 @@ private:
 
     [[nodiscard]] toolkit::MethodError resumeFailure(const std::exception_ptr &error) const;
 
+    // A source fired as these flows go, for a flow to hold while it runs:
+    // its waits end then. It fires once every QPointer to the flows is
+    // null, so a woken flow takes its owner-gone path and touches nothing
+    // of them.
+    [[nodiscard]] std::shared_ptr<utils::CancellationSource> endsWithOwner();
+    void endWithOwner(const std::shared_ptr<utils::CancellationSource> &source);
+
     platform::MusicPlayer &m_player;
     MusicServices m_services;
     QueueBookkeeping &m_bookkeeping;
@@ -126,6 +136,10 @@ private:
     const platform::BundleInfo &m_bundleInfo;
     // The answer of the latest "play" while its start is still under way.
     std::weak_ptr<PlayAnswer> m_pendingPlay;
+    // What `endsWithOwner` handed out, as long as its flow runs; shared with
+    // the handler of `destroyed`, which outlives the members.
+    std::shared_ptr<std::vector<std::weak_ptr<utils::CancellationSource>>> m_endWithOwner =
+        std::make_shared<std::vector<std::weak_ptr<utils::CancellationSource>>>();
 };
 
 } // namespace lirva::host::music

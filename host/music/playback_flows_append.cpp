@@ -45,8 +45,10 @@ QCoro::Task<void> PlaybackFlows::addPlayAsync(QStringList ids, bool shouldPlay, 
     const QUuid appendToken = QUuid::createUuid();
     const std::optional<QUuid> projection = m_bookkeeping.queueProjectionId;
     const qint64 deadline = scheduler.monotonicMs() + kAppendAdmissionMs;
-    // Nothing cancels an append: it stops through its token only.
-    const utils::CancellationToken never;
+    // Nothing cancels an append: it stops through its token only, and its
+    // waits end when the flows go.
+    const auto untilGone = endsWithOwner();
+    const utils::CancellationToken gone = untilGone->token();
 
     for (;;) {
         if (!self) {
@@ -62,11 +64,11 @@ QCoro::Task<void> PlaybackFlows::addPlayAsync(QStringList ids, bool shouldPlay, 
             answerLists();
             co_return;
         }
-        co_await sleepAsync(scheduler, kAppendAdmissionPollMs, never);
+        co_await sleepOrWakeAsync(scheduler, kAppendAdmissionPollMs, gone);
     }
 
     const PlaybackStatus statusAtStart = player.state().status;
-    co_await sleepAsync(scheduler, kAppendSettleMs, never);
+    co_await sleepOrWakeAsync(scheduler, kAppendSettleMs, gone);
     const auto isCurrent = [&self, appendToken]() {
         return self && self->m_bookkeeping.isAppendCurrent(appendToken);
     };
@@ -105,7 +107,7 @@ QCoro::Task<void> PlaybackFlows::addPlayAsync(QStringList ids, bool shouldPlay, 
             if (const auto pauseUntil = self->m_bookkeeping.queueBuildPauseUntilMs) {
                 const qint64 wait = *pauseUntil - scheduler.monotonicMs();
                 if (wait > 0) {
-                    co_await sleepAsync(scheduler, wait, never);
+                    co_await sleepOrWakeAsync(scheduler, wait, gone);
                 }
                 if (!isCurrent()) {
                     finished = false;
@@ -140,7 +142,7 @@ QCoro::Task<void> PlaybackFlows::addPlayAsync(QStringList ids, bool shouldPlay, 
             }
             co_await restorePlaybackForAppendAsync(shouldPlay, appendToken);
             if (accepted.size() < requested.size()) {
-                co_await sleepAsync(scheduler, kBetweenInsertsMs, never);
+                co_await sleepOrWakeAsync(scheduler, kBetweenInsertsMs, gone);
             }
         }
     }
@@ -196,7 +198,8 @@ QCoro::Task<void> PlaybackFlows::finishAppendAsync(QUuid appendToken, bool shoul
     }
     // The append keeps its slot a moment longer: the player's own reports
     // of the settling are not sent as news.
-    co_await sleepAsync(scheduler, kAppendEndMs, utils::CancellationToken());
+    const auto untilGone = endsWithOwner();
+    co_await sleepOrWakeAsync(scheduler, kAppendEndMs, untilGone->token());
     if (self) {
         self->m_bookkeeping.endAppend(appendToken);
     }

@@ -110,4 +110,9 @@ QCoro::Task<void> sleepUnlessHurriedAsync(utils::Scheduler &scheduler, qint64 ms
     co_await hop;
 }
 
+QCoro::Task<void> sleepOrWakeAsync(utils::Scheduler &scheduler, qint64 ms,
+                                   utils::CancellationToken wake) {
+    co_await sleepUnlessHurriedAsync(scheduler, ms, utils::CancellationToken(), std::move(wake));
+}
+
 } // namespace lirva::host::music::flow_steps

@@ -59,6 +59,11 @@ QCoro::Task<void> sleepUnlessHurriedAsync(utils::Scheduler &scheduler, qint64 ms
                                           utils::CancellationToken cancel,
                                           utils::CancellationToken hurry);
 
+// A pacing sleep that nothing cancels: it ends, normally, after `ms` or as
+// soon as `wake` fires, whichever comes first.
+QCoro::Task<void> sleepOrWakeAsync(utils::Scheduler &scheduler, qint64 ms,
+                                   utils::CancellationToken wake);
+
 // Awaits `task` until it ends or `cancel` fires, whichever comes first. On
 // cancellation the flow stops waiting at once (utils::OperationCancelled)
 // and the abandoned call may still complete on its own; its outcome is

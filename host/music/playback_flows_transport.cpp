@@ -65,8 +65,10 @@ QCoro::Task<void> PlaybackFlows::resumePlaybackAsync(QUuid resumeToken,
     QPointer<PlaybackFlows> self(this);
     auto &player = m_player;
     auto &scheduler = m_scheduler;
-    // Nothing cancels a resume: it gives up through its tokens only.
-    const utils::CancellationToken never;
+    // Nothing cancels a resume: it gives up through its tokens only, and its
+    // waits end when the flows go.
+    const auto untilGone = endsWithOwner();
+    const utils::CancellationToken gone = untilGone->token();
     // Fails with the platform's cancellation error once a newer call took
     // the resume token or replaced the queue.
     const auto check = [&self, resumeToken, &projection]() {
@@ -78,7 +80,7 @@ QCoro::Task<void> PlaybackFlows::resumePlaybackAsync(QUuid resumeToken,
     check();
     if (queueStarting()) {
         for (int polls = 1;; ++polls) {
-            co_await sleepAsync(scheduler, kResumePollMs, never);
+            co_await sleepOrWakeAsync(scheduler, kResumePollMs, gone);
             check();
             if (!queueStarting()) {
                 break;
@@ -113,7 +115,7 @@ QCoro::Task<void> PlaybackFlows::resumePlaybackAsync(QUuid resumeToken,
         throw *started;
     }
     check();
-    co_await sleepAsync(scheduler, kResumeRecoveryMs, never);
+    co_await sleepOrWakeAsync(scheduler, kResumeRecoveryMs, gone);
     check();
     if (player.entries().isEmpty()) {
         throw *started;
@@ -163,10 +165,10 @@ QCoro::Task<void> PlaybackFlows::waitForBuiltNextEntryAsync() {
         const auto entries = self->m_player.entries();
         return current && !entries.isEmpty() && entries.last().id == current->id;
     };
-    const utils::CancellationToken never;
+    const auto untilGone = endsWithOwner();
     for (int polls = 0; polls < kBuiltEntryPollLimit && onLastBuiltEntry(); ++polls) {
         self->m_bookkeeping.hurryQueueBuild();
-        co_await sleepAsync(scheduler, kBuiltEntryPollMs, never);
+        co_await sleepOrWakeAsync(scheduler, kBuiltEntryPollMs, untilGone->token());
     }
 }
 
@@ -175,6 +177,12 @@ QCoro::Task<void> PlaybackFlows::forwardAsync(AnswerFn answer) {
     auto &player = m_player;
     MainThreadHop hop;
     co_await waitForBuiltNextEntryAsync();
+    if (!self) {
+        // The flows went while the skip waited: the player is not theirs
+        // to touch any more.
+        answer(toolkit::Value(nullptr));
+        co_return;
+    }
     // The player's own statuses: one the host cannot name is neither
     // stopped nor playing, so it never restarts playback.
     const PlaybackStatus before = player.state().status;

@@ -101,14 +101,13 @@ OutputVolume::~OutputVolume() = default;
 
 OutputVolume &OutputVolume::shared(toolkit::BinaryMessenger &messenger,
                                    utils::Scheduler &scheduler) {
-    // Lives until the process ends, like the host's output it mirrors. Only
-    // a messenger that went (a test's) lets a new one be made; the old one
-    // is left alone, as its channels belonged to that messenger.
-    static OutputVolume *instance = nullptr;
-    static QPointer<toolkit::BinaryMessenger> owner;
-    if (instance == nullptr || owner.isNull()) {
-        instance = new OutputVolume(messenger, scheduler);
-        owner = &messenger;
+    // Lives as long as its messenger, which in the program is until the
+    // process ends, like the host's output it mirrors. A messenger that goes
+    // (a test's) takes its holder with it, as the holder's channels were
+    // that messenger's, and the next messenger gets a new one.
+    static QPointer<OutputVolume> instance;
+    if (instance.isNull()) {
+        instance = new OutputVolume(messenger, scheduler, &messenger);
     }
     return *instance;
 }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 namespace lirva::host::music::test {
 namespace {
 
@@ -95,6 +99,73 @@ TEST(PlayFlow, WithoutCatalogueRightsNothingIsTouched) {
     EXPECT_TRUE(harness.player.callLog().isEmpty());
     EXPECT_FALSE(harness.handler->bookkeeping().queueBuildId.has_value());
 }
+
+// A flow still waiting on the clock when the flows' owner goes ends with it:
+// nothing of it is left on the scheduler, and a call it had not answered
+// yet is answered then, without the clock moving. Each case leaves its
+// flows asleep on the virtual clock (nothing plays, so the simulated player
+// keeps no timer of its own).
+struct WaitingFlowCase {
+    const char *name;
+    // Starts the flows; gives the calls still waiting for their answers.
+    std::function<std::vector<std::shared_ptr<CallOutcome>>(MusicHarness &)> start;
+};
+
+class FlowsEndWithTheirOwner : public ::testing::TestWithParam<WaitingFlowCase> {};
+
+TEST_P(FlowsEndWithTheirOwner, WhenTheHandlerGoesNothingIsLeftAsleepAndEveryCallIsAnswered) {
+    MusicHarness harness;
+    harness.addCatalogSongs({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    const auto waiting = GetParam().start(harness);
+    harness.scheduler.runPending();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_GT(harness.scheduler.pendingCount(), 0u);
+    for (const auto &outcome : waiting) {
+        ASSERT_EQ(outcome->answers, 0);
+    }
+
+    harness.handler.reset();
+    QCoreApplication::sendPostedEvents();
+
+    EXPECT_EQ(harness.scheduler.pendingCount(), 0u);
+    for (const auto &outcome : waiting) {
+        EXPECT_EQ(outcome->answers, 1);
+    }
+}
+
+// The first song prepared (not played), the build waits 2,000 ms before the
+// rest of the queue.
+void prepareBuild(MusicHarness &harness) {
+    harness.call(QStringLiteral("play"), Value{{"ids", ids({"1", "2", "3"})}, {"play", false}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flows, FlowsEndWithTheirOwner,
+    ::testing::Values(WaitingFlowCase{"aBuildWaitingBeforeItsTail",
+                                      [](MusicHarness &harness) {
+                                          prepareBuild(harness);
+                                          return std::vector<std::shared_ptr<CallOutcome>>{};
+                                      }},
+                      WaitingFlowCase{"anAppendWaitingForTheBuildToLetItIn",
+                                      [](MusicHarness &harness) {
+                                          prepareBuild(harness);
+                                          return std::vector{harness.send(
+                                              QStringLiteral("addPlay"),
+                                              Value{{"ids", ids({"3"})}, {"play", false}})};
+                                      }},
+                      WaitingFlowCase{
+                          "aResumeWaitingForTheQueueToStart",
+                          [](MusicHarness &harness) {
+                              // The build is still starting: it waits for
+                              // its first song to settle.
+                              auto play =
+                                  harness.send(QStringLiteral("play"),
+                                               Value{{"ids", ids({"1", "2"})}, {"play", false}});
+                              harness.scheduler.runPending();
+                              QCoreApplication::sendPostedEvents();
+                              return std::vector{play, harness.send(QStringLiteral("resume"))};
+                          }}),
+    [](const ::testing::TestParamInfo<WaitingFlowCase> &info) { return info.param.name; });
 
 TEST(CancelPlaybackOperation, AnswersOnlyAfterTheCancelledBuildEndedAndClearsTheTokens) {
     MusicHarness harness;

@@ -201,12 +201,22 @@ protected:
         sound = new PreviewSoundServer();
         if (sound->start()) {
             // Every stream of this process goes to the test's server.
+            previousServer = qgetenv("PULSE_SERVER");
             qputenv("PULSE_SERVER", sound->address().toUtf8());
             started = true;
         }
     }
 
     static void TearDownTestSuite() {
+        // The tests after these ones do not reach for a server that is gone.
+        if (started) {
+            if (previousServer.isEmpty()) {
+                qunsetenv("PULSE_SERVER");
+            } else {
+                qputenv("PULSE_SERVER", previousServer);
+            }
+            started = false;
+        }
         if (sound != nullptr) {
             sound->stop();
         }
@@ -254,6 +264,7 @@ protected:
 
     static inline PreviewSoundServer *sound = nullptr;
     static inline bool started = false;
+    static inline QByteArray previousServer;
 
     FakePreviewsHost clips;
     PreviewMusicPlayer player{utils::QtScheduler::instance()};

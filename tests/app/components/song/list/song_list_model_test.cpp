@@ -50,6 +50,9 @@ QCoro::Task<SongListPage> songListModelTestPage(SongListModelTestCatalog *catalo
 class SongListModelTest : public ::testing::Test {
 protected:
     SongListModelTest() { catalog.scheduler = &scheduler; }
+    // A page still on its way lands while the model is there, instead of
+    // waiting for ever on a clock that is gone.
+    ~SongListModelTest() override { scheduler.advance(10); }
 
     SongPageSource source() {
         return [catalog = &catalog](int loaded) { return songListModelTestPage(catalog, loaded); };

@@ -7,14 +7,18 @@
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QScopeGuard>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 namespace lirva::app::components::song {
 namespace {
@@ -337,17 +341,33 @@ TEST_F(SongListViewTest, ASearchThatEndsShowsEveryRowAgainAndNoLoadingRows) {
 }
 
 // A clock that moves on at every read, as a slow paint sees it move; its
-// timers never come due, so an artwork that is asked for never arrives.
+// timers come due only when the test says so, so an artwork that is asked
+// for does not arrive before that.
 class SongListViewSlowClock final : public utils::Scheduler {
 public:
     [[nodiscard]] qint64 nowMs() const override { return monotonicMs(); }
     [[nodiscard]] qint64 monotonicMs() const override { return m_read += 170; }
-    TimerId schedule(qint64, QObject *, std::function<void()>) override { return ++m_timers; }
+    TimerId schedule(qint64, QObject *, std::function<void()> fn) override {
+        m_held.push_back(std::move(fn));
+        return ++m_timers;
+    }
     void cancel(TimerId) override {}
+    // Runs the timers asked for, and those they ask for in turn (a bounded
+    // number of rounds, as an animation asks again each time): the loads
+    // waiting on them end while their view is still there, instead of
+    // waiting for ever.
+    void runHeldTimers() {
+        for (int round = 0; round < 50 && !m_held.empty(); ++round) {
+            for (auto &fn : std::exchange(m_held, {})) {
+                fn();
+            }
+        }
+    }
 
 private:
     mutable qint64 m_read = 0;
     TimerId m_timers = 0;
+    std::vector<std::function<void()>> m_held;
 };
 
 TEST(SongListViewFrameTest, TheLoadingArtworkOfEveryRowInAFrameIsTheSamePicture) {
@@ -361,6 +381,7 @@ TEST(SongListViewFrameTest, TheLoadingArtworkOfEveryRowInAFrameIsTheSamePicture)
                           co_await clock.sleepAsync(1000);
                           co_return QImage();
                       });
+    const auto endLoads = qScopeGuard([&clock] { clock.runHeldTimers(); });
     std::vector<SongListEntry> rows;
     for (int index = 1; index <= 6; ++index) {
         apple::SongPtr song =

@@ -14,6 +14,7 @@
 #include "utils/shared_completion.h"
 #include "utils/virtual_scheduler.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,24 @@ namespace lirva::app::services::common::di {
 namespace {
 
 using base::di::ServiceContainer;
+
+// The host's and the app's ends of the channels. The audio service asks the
+// host end for the output volume as it starts; that call and its empty
+// answer (nothing here handles the volume channel) land before the ends go,
+// or the ask would wait for ever on an end that is gone.
+struct ChannelEnds {
+    ChannelEnds() { toolkit::BinaryMessenger::connectPeers(hostEnd, appEnd); }
+    ~ChannelEnds() {
+        for (int turn = 0; turn < 4; ++turn) {
+            QCoreApplication::processEvents();
+        }
+    }
+    ChannelEnds(const ChannelEnds &) = delete;
+    ChannelEnds &operator=(const ChannelEnds &) = delete;
+
+    toolkit::BinaryMessenger hostEnd;
+    toolkit::BinaryMessenger appEnd;
+};
 
 // The registration in a container of its own, with the settings database it
 // needs from another module.
@@ -49,10 +68,8 @@ protected:
 };
 
 TEST_F(CommonDiTest, RegistersTheTaskQueueTheFacadeAndThePlayer) {
-    toolkit::BinaryMessenger hostEnd;
-    toolkit::BinaryMessenger appEnd;
-    toolkit::BinaryMessenger::connectPeers(hostEnd, appEnd);
-    registerAll(&appEnd);
+    ChannelEnds ends;
+    registerAll(&ends.appEnd);
     EXPECT_NE(CommonDi::taskSaver(container), nullptr);
     EXPECT_NE(CommonDi::lirvaService(container), nullptr);
     EXPECT_NE(CommonDi::audioService(container), nullptr);
@@ -73,10 +90,8 @@ TEST(CommonDiOrderTest, ThePlayerWaitsForTheFacadeWhichWaitsForTheSettingsDataba
             co_return std::make_shared<cache::SettingsDriftManager>(path,
                                                                     utils::QtScheduler::instance());
         });
-    toolkit::BinaryMessenger hostEnd;
-    toolkit::BinaryMessenger appEnd;
-    toolkit::BinaryMessenger::connectPeers(hostEnd, appEnd);
-    CommonDi(&appEnd, folder.path())
+    ChannelEnds ends;
+    CommonDi(&ends.appEnd, folder.path())
         .registerServiceBaseScope(container, base::di::Environment::test);
     const auto saver = base::di::ServiceKey::of<cache_base::TaskSaver>();
     const auto facade = base::di::ServiceKey::of<lirva::LirvaService>();
@@ -131,11 +146,9 @@ TEST(CommonDiHooksTest, TheRecentSongAndTheSubscriptionOfferReachTheirServices) 
     auto recents = std::make_shared<CommonDiTestRecents>();
     container.registerSingleton<RecentPlays>(recents);
     utils::VirtualScheduler scheduler;
-    toolkit::BinaryMessenger hostEnd;
-    toolkit::BinaryMessenger appEnd;
-    toolkit::BinaryMessenger::connectPeers(hostEnd, appEnd);
-    test::MusicChannelPeer peer(hostEnd, scheduler);
-    const AudioServiceHooks hooks = CommonDi::audioHooks(container, appEnd);
+    ChannelEnds ends;
+    test::MusicChannelPeer peer(ends.hostEnd, scheduler);
+    const AudioServiceHooks hooks = CommonDi::audioHooks(container, ends.appEnd);
 
     ASSERT_TRUE(hooks.recentSong);
     hooks.recentSong(QStringLiteral("1440"));
@@ -172,12 +185,10 @@ TEST(CommonDiConfigTest, RepeatIsNotSentWhenTheConfigurationIsATestOne) {
                     path, utils::QtScheduler::instance());
             });
         utils::VirtualScheduler scheduler;
-        toolkit::BinaryMessenger hostEnd;
-        toolkit::BinaryMessenger appEnd;
-        toolkit::BinaryMessenger::connectPeers(hostEnd, appEnd);
-        test::MusicChannelPeer peer(hostEnd, scheduler);
+        ChannelEnds ends;
+        test::MusicChannelPeer peer(ends.hostEnd, scheduler);
         // The start-up environment lets every other call through.
-        CommonDi(&appEnd, path).registerServiceBaseScope(own, base::di::Environment::dev);
+        CommonDi(&ends.appEnd, path).registerServiceBaseScope(own, base::di::Environment::dev);
         test::runTask(own.allReady());
         test::runTask(CommonDi::audioService(own)->setRepeat(RepeatState::one));
         EXPECT_EQ(peer.count(QStringLiteral("setRepeat")), c.sent);
