@@ -28,6 +28,7 @@
 #include "utils/spawn.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QPointer>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QUrlQuery>
 #include <QtNetwork/QNetworkAccessManager>
@@ -589,8 +590,18 @@ namespace {
 
 // The reply goes on the next turn: the download resumes inside the reply's
 // own signals.
+// The reply's handlers read the download's transfer, which its owner may
+// destroy with the download's frame while the reply still runs (a session
+// torn down mid-download): the handlers are cut and the request dropped
+// before the reply goes, so no late signal reaches a transfer that is gone.
 struct SharedPlaybackReplyDeleter {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+    void operator()(QNetworkReply *reply) const {
+        QObject::disconnect(reply, nullptr, reply, nullptr);
+        if (reply->isRunning()) {
+            reply->abort();
+        }
+        reply->deleteLater();
+    }
 };
 
 // What one download shares with its reply's signal handlers.
@@ -648,9 +659,12 @@ QCoro::Task<QByteArray> sharedPlaybackDownload(std::shared_ptr<api::rest::ApiCli
         state->body.append(chunk);
     });
     QObject::connect(raw, &QNetworkReply::finished, raw, [state]() { state->done.complete(true); });
-    transfer->setAbortHandler([raw, state]() {
+    // The transfer may outlive this download's reply (kept for its figures).
+    transfer->setAbortHandler([alive = QPointer<QNetworkReply>(raw), state]() {
         state->done.fail(std::make_exception_ptr(std::runtime_error("aborted")));
-        raw->abort();
+        if (alive) {
+            alive->abort();
+        }
     });
     try {
         co_await state->done.waitAsync();
