@@ -2,48 +2,9 @@
 
 #include "app/share_link/share_link_log.h"
 
-#include <atomic>
 #include <utility>
 
 namespace lirva::app::share_link {
-
-namespace {
-
-// States are told apart by when they were made, never by their fields.
-quint64 nextOwnerDevicesStateSerial() {
-    static std::atomic<quint64> serial{0};
-    return ++serial;
-}
-
-// One write of the share-link bloc, applied to the state current when its
-// turn comes; it never waits.
-class UpdateOwnerDevicesEvent final : public OwnerDevicesEvent {
-public:
-    UpdateOwnerDevicesEvent(QString name, std::function<void(OwnerDevicesState &)> change)
-        : name_(std::move(name)), change_(std::move(change)) {}
-    QCoro::Task<void> applyAsync(OwnerDevicesBloc &bloc,
-                                 bloc::Emitter<OwnerDevicesState> emitter) override {
-        OwnerDevicesState next = bloc.state().next();
-        change_(next);
-        emitter(std::move(next));
-        co_return;
-    }
-    [[nodiscard]] QString toString() const override {
-        return QStringLiteral("UpdateOwnerDevicesEvent(") + name_ + QLatin1Char(')');
-    }
-
-private:
-    QString name_;
-    std::function<void(OwnerDevicesState &)> change_;
-};
-
-} // namespace
-
-OwnerDevicesState OwnerDevicesState::next() const {
-    OwnerDevicesState state = *this;
-    state.serial_ = nextOwnerDevicesStateSerial();
-    return state;
-}
 
 bool OwnerDevicesState::listsAsThisComputer(const QString &deviceId) const {
     if (!devices) {
@@ -66,12 +27,7 @@ QString OwnerDevicesState::toString() const {
            log_text::flag(accountRequired) + QLatin1Char(')');
 }
 
-OwnerDevicesBloc::OwnerDevicesBloc()
-    : QvBloc(OwnerDevicesState().next(), QStringLiteral("OwnerDevicesBloc")) {}
-
-void OwnerDevicesBloc::update(QString name, std::function<void(OwnerDevicesState &)> change) {
-    add(std::make_shared<UpdateOwnerDevicesEvent>(std::move(name), std::move(change)));
-}
+OwnerDevicesBloc::OwnerDevicesBloc() : WrittenStateBloc(QStringLiteral("OwnerDevicesBloc")) {}
 
 void OwnerDevicesBloc::loadStarted(bool forgetAccountRequired) {
     update(QStringLiteral("loadStarted"), [forgetAccountRequired](OwnerDevicesState &state) {

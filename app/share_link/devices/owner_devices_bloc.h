@@ -1,8 +1,7 @@
 #pragma once
 
 #include "app/share_link/views/device_views.h"
-#include "bloc/qv_bloc.h"
-#include "bloc/qv_bloc_event.h"
+#include "bloc/written_state_bloc.h"
 
 #include <QtCore/QMetaType>
 #include <QtCore/QString>
@@ -17,7 +16,7 @@ namespace lirva::app::share_link {
 // The account's own playback devices and their loading, as the devices page,
 // the quick connections and the share sheet read them. Every state is a new
 // state: two states are equal only when one is a copy of the other.
-class OwnerDevicesState {
+class OwnerDevicesState : public bloc::WrittenState<OwnerDevicesState> {
 public:
     // The account's devices in the backend's order; none until a list has
     // answered.
@@ -34,32 +33,7 @@ public:
     [[nodiscard]] bool listsAsThisComputer(const QString &deviceId) const;
 
     [[nodiscard]] QString toString() const;
-
-    // What the bloc base asks for when an event fails: this state again, as
-    // a new state (the writes cannot fail).
-    struct FailedEventChanges {
-        std::optional<int> data{};
-        std::exception_ptr error{};
-        std::optional<bool> isLoading{};
-    };
-    [[nodiscard]] OwnerDevicesState copy(const FailedEventChanges &) const { return next(); }
-    // This state's fields as a new state.
-    [[nodiscard]] OwnerDevicesState next() const;
-
-    [[nodiscard]] bool sameAs(const OwnerDevicesState &other) const {
-        return serial_ == other.serial_;
-    }
-    friend bool operator==(const OwnerDevicesState &a, const OwnerDevicesState &b) {
-        return a.sameAs(b);
-    }
-
-private:
-    quint64 serial_ = 0;
 };
-
-class OwnerDevicesBloc;
-
-class OwnerDevicesEvent : public bloc::QvBlocEvent<OwnerDevicesBloc, OwnerDevicesState> {};
 
 // The devices' state in a bloc of its own, so the pages that show them
 // listen to it alone. Its writer is the share-link bloc: loading, registering
@@ -68,7 +42,7 @@ class OwnerDevicesEvent : public bloc::QvBlocEvent<OwnerDevicesBloc, OwnerDevice
 // through the calls below. Each call is one event, handled at once when the
 // bloc is idle (none of them waits), on the state current when its turn
 // comes.
-class OwnerDevicesBloc final : public bloc::QvBloc<OwnerDevicesEvent, OwnerDevicesState> {
+class OwnerDevicesBloc final : public bloc::WrittenStateBloc<OwnerDevicesBloc, OwnerDevicesState> {
 public:
     OwnerDevicesBloc();
 
@@ -86,9 +60,6 @@ public:
     // The running load ended without a list (a switch that answered, or
     // one that failed): no load, and the error goes.
     void loadEnded();
-
-private:
-    void update(QString name, std::function<void(OwnerDevicesState &)> change);
 };
 
 } // namespace lirva::app::share_link

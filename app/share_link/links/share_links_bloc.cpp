@@ -3,7 +3,6 @@
 #include "app/share_link/share_link_log.h"
 
 #include <algorithm>
-#include <atomic>
 #include <utility>
 
 namespace lirva::app::share_link {
@@ -13,45 +12,11 @@ using api::models::ShareLink;
 
 namespace {
 
-// States are told apart by when they were made, never by their fields.
-quint64 nextLinksStateSerial() {
-    static std::atomic<quint64> serial{0};
-    return ++serial;
-}
-
 QString countOf(const auto &list) {
     return list ? QString::number(list->size()) : QStringLiteral("null");
 }
 
-// One write of the share-link bloc, applied to the state current when its
-// turn comes; it never waits.
-class UpdateShareLinksEvent final : public ShareLinksEvent {
-public:
-    UpdateShareLinksEvent(QString name, std::function<void(ShareLinksState &)> change)
-        : name_(std::move(name)), change_(std::move(change)) {}
-    QCoro::Task<void> applyAsync(ShareLinksBloc &bloc,
-                                 bloc::Emitter<ShareLinksState> emitter) override {
-        ShareLinksState next = bloc.state().next();
-        change_(next);
-        emitter(std::move(next));
-        co_return;
-    }
-    [[nodiscard]] QString toString() const override {
-        return QStringLiteral("UpdateShareLinksEvent(") + name_ + QLatin1Char(')');
-    }
-
-private:
-    QString name_;
-    std::function<void(ShareLinksState &)> change_;
-};
-
 } // namespace
-
-ShareLinksState ShareLinksState::next() const {
-    ShareLinksState state = *this;
-    state.serial_ = nextLinksStateSerial();
-    return state;
-}
 
 QString ShareLinksState::toString() const {
     return QStringLiteral("ShareLinksState(links: ") + countOf(myLinks) +
@@ -59,12 +24,7 @@ QString ShareLinksState::toString() const {
            QStringLiteral(", history: ") + countOf(connectionHistory) + QLatin1Char(')');
 }
 
-ShareLinksBloc::ShareLinksBloc()
-    : QvBloc(ShareLinksState().next(), QStringLiteral("ShareLinksBloc")) {}
-
-void ShareLinksBloc::update(QString name, std::function<void(ShareLinksState &)> change) {
-    add(std::make_shared<UpdateShareLinksEvent>(std::move(name), std::move(change)));
-}
+ShareLinksBloc::ShareLinksBloc() : WrittenStateBloc(QStringLiteral("ShareLinksBloc")) {}
 
 void ShareLinksBloc::listed(std::vector<ShareLink> links, bool accountRequired) {
     update(QStringLiteral("listed"),

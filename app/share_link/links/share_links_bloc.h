@@ -2,8 +2,7 @@
 
 #include "api/models/connection_history_item.h"
 #include "api/models/share_link.h"
-#include "bloc/qv_bloc.h"
-#include "bloc/qv_bloc_event.h"
+#include "bloc/written_state_bloc.h"
 
 #include <QtCore/QMetaType>
 #include <QtCore/QString>
@@ -18,7 +17,7 @@ namespace lirva::app::share_link {
 // The user's invitations and past connections, as the invitations pages
 // and the share sheet read them. Every state is a new state: two states are
 // equal only when one is a copy of the other.
-class ShareLinksState {
+class ShareLinksState : public bloc::WrittenState<ShareLinksState> {
 public:
     // The user's invitations; none until a list has answered.
     std::optional<std::vector<api::models::ShareLink>> myLinks;
@@ -30,32 +29,7 @@ public:
     std::optional<std::vector<api::models::ConnectionHistoryItem>> connectionHistory;
 
     [[nodiscard]] QString toString() const;
-
-    // What the bloc base asks for when an event fails: this state again, as
-    // a new state (the writes cannot fail).
-    struct FailedEventChanges {
-        std::optional<int> data{};
-        std::exception_ptr error{};
-        std::optional<bool> isLoading{};
-    };
-    [[nodiscard]] ShareLinksState copy(const FailedEventChanges &) const { return next(); }
-    // This state's fields as a new state.
-    [[nodiscard]] ShareLinksState next() const;
-
-    [[nodiscard]] bool sameAs(const ShareLinksState &other) const {
-        return serial_ == other.serial_;
-    }
-    friend bool operator==(const ShareLinksState &a, const ShareLinksState &b) {
-        return a.sameAs(b);
-    }
-
-private:
-    quint64 serial_ = 0;
 };
-
-class ShareLinksBloc;
-
-class ShareLinksEvent : public bloc::QvBlocEvent<ShareLinksBloc, ShareLinksState> {};
 
 // The invitations' state in a bloc of its own, so the pages that show them
 // listen to it alone. Its writer is the share-link bloc: listing, renaming,
@@ -63,7 +37,7 @@ class ShareLinksEvent : public bloc::QvBlocEvent<ShareLinksBloc, ShareLinksState
 // with the session they may leave or start, and write their results through
 // the calls below. Each call is one event, handled at once when the bloc is
 // idle (none of them waits), on the state current when its turn comes.
-class ShareLinksBloc final : public bloc::QvBloc<ShareLinksEvent, ShareLinksState> {
+class ShareLinksBloc final : public bloc::WrittenStateBloc<ShareLinksBloc, ShareLinksState> {
 public:
     ShareLinksBloc();
 
@@ -83,9 +57,6 @@ public:
     void replaced(const QString &shortId, const api::models::ShareLink &link);
     // The invitation `shortId` was deleted.
     void removed(const QString &shortId);
-
-private:
-    void update(QString name, std::function<void(ShareLinksState &)> change);
 };
 
 } // namespace lirva::app::share_link
