@@ -4,22 +4,6 @@
 
 namespace lirva::app::playback {
 
-namespace {
-
-SessionSeat seatOf(SessionRole role) {
-    switch (role) {
-    case SessionRole::Owner:
-        return SessionSeat::owner;
-    case SessionRole::Controller:
-        return SessionSeat::controller;
-    case SessionRole::Listener:
-        return SessionSeat::listener;
-    }
-    return SessionSeat::listener;
-}
-
-} // namespace
-
 CurrentPlaySessionView currentPlaySessionView(const CurrentPlayManager *manager) {
     CurrentPlaySessionView view;
     if (manager == nullptr) {
@@ -29,7 +13,10 @@ CurrentPlaySessionView currentPlaySessionView(const CurrentPlayManager *manager)
     const std::optional<ShareLink> &link = manager->activeShareLink();
     view.withOthers = view.shared && link && !link->isPersonal.value_or(false);
     view.remoteControl = manager->isRemoteControlMode();
-    view.seat = view.shared ? seatOf(manager->role()) : SessionSeat::listener;
+    const SessionRole role = manager->role();
+    if (view.shared && role != SessionRole::Listener) {
+        view.seat = role == SessionRole::Owner ? SessionSeat::owner : SessionSeat::controller;
+    }
     view.connection = manager->connectionStatus();
     view.connectionError = manager->connectionError().value_or(QString());
     return view;

@@ -20,5 +20,9 @@ inline QString number(std::optional<qint64> value) {
 inline QString flag(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
+// How many a list holds, "null" while it is not known.
+inline QString countOf(const auto &list) {
+    return list ? QString::number(list->size()) : QStringLiteral("null");
+}
 
 } // namespace lirva::app::share_link::log_text

@@ -10,18 +10,10 @@ namespace lirva::app::share_link {
 using api::models::ConnectionHistoryItem;
 using api::models::ShareLink;
 
-namespace {
-
-QString countOf(const auto &list) {
-    return list ? QString::number(list->size()) : QStringLiteral("null");
-}
-
-} // namespace
-
 QString ShareLinksState::toString() const {
-    return QStringLiteral("ShareLinksState(links: ") + countOf(myLinks) +
+    return QStringLiteral("ShareLinksState(links: ") + log_text::countOf(myLinks) +
            QStringLiteral(", accountRequired: ") + log_text::flag(myLinksAccountRequired) +
-           QStringLiteral(", history: ") + countOf(connectionHistory) + QLatin1Char(')');
+           QStringLiteral(", history: ") + log_text::countOf(connectionHistory) + QLatin1Char(')');
 }
 
 ShareLinksBloc::ShareLinksBloc() : WrittenStateBloc(QStringLiteral("ShareLinksBloc")) {}

@@ -1,22 +1,16 @@
 #include "app/share_link/relationships/relationships_bloc.h"
 
+#include "app/share_link/share_link_log.h"
+
 #include <utility>
 
 namespace lirva::app::share_link::relationships {
 
-namespace {
-
-QString countOf(const auto &list) {
-    return list ? QString::number(list->size()) : QStringLiteral("null");
-}
-
-} // namespace
-
 QString RelationshipsState::toString() const {
-    return QStringLiteral("RelationshipsState(relationships: ") + countOf(relationships) +
-           QStringLiteral(", invites: ") + countOf(invites) + QStringLiteral(", devicesOf: ") +
-           QString::number(familyDevices.size()) + QStringLiteral(", libraries: ") +
-           QString::number(libraries.size()) + QLatin1Char(')');
+    return QStringLiteral("RelationshipsState(relationships: ") + log_text::countOf(relationships) +
+           QStringLiteral(", invites: ") + log_text::countOf(invites) +
+           QStringLiteral(", devicesOf: ") + QString::number(familyDevices.size()) +
+           QStringLiteral(", libraries: ") + QString::number(libraries.size()) + QLatin1Char(')');
 }
 
 RelationshipsBloc::RelationshipsBloc() : WrittenStateBloc(QStringLiteral("RelationshipsBloc")) {}
