@@ -77,6 +77,22 @@ public:
     }
 
 private:
+    // After a member or an element: true past a ',' (another follows),
+    // false past `close` (the object or list ends); anything else fails.
+    bool nextElement(char close) {
+        skipSpace();
+        if (m_at != m_end && *m_at == ',') {
+            ++m_at;
+            skipSpace();
+            return true;
+        }
+        if (m_at != m_end && *m_at == close) {
+            ++m_at;
+            return false;
+        }
+        fail(close == '}' ? "',' or '}' was due" : "',' or ']' was due");
+    }
+
     [[noreturn]] void fail(const char *what) const {
         throw Json::parse_error::create(101, static_cast<std::size_t>(m_at - m_begin), what,
                                         nullptr);
@@ -175,17 +191,9 @@ private:
             } else {
                 readValue(members[std::move(name)], depth + 1);
             }
-            skipSpace();
-            if (m_at != m_end && *m_at == ',') {
-                ++m_at;
-                skipSpace();
-                continue;
-            }
-            if (m_at != m_end && *m_at == '}') {
-                ++m_at;
+            if (!nextElement('}')) {
                 return;
             }
-            fail("',' or '}' was due");
         }
     }
 
@@ -230,17 +238,9 @@ private:
                 }
             }
             cacheJsonTearDown(element);
-            skipSpace();
-            if (m_at != m_end && *m_at == ',') {
-                ++m_at;
-                skipSpace();
-                continue;
-            }
-            if (m_at != m_end && *m_at == ']') {
-                ++m_at;
+            if (!nextElement(']')) {
                 return;
             }
-            fail("',' or ']' was due");
         }
     }
 
@@ -257,17 +257,9 @@ private:
         for (;;) {
             elements.emplace_back();
             readValue(elements.back(), depth + 1);
-            skipSpace();
-            if (m_at != m_end && *m_at == ',') {
-                ++m_at;
-                skipSpace();
-                continue;
-            }
-            if (m_at != m_end && *m_at == ']') {
-                ++m_at;
+            if (!nextElement(']')) {
                 return;
             }
-            fail("',' or ']' was due");
         }
     }
 
