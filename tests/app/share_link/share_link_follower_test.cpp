@@ -56,6 +56,24 @@ protected:
             limitMs);
     }
 
+    // A's Next twice, B along each time, and 8 s into the album's last song
+    // in step.
+    void bothEightSecondsIntoTheLastSong() {
+        for (const char *next : {"t1", "t2"}) {
+            a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+            ASSERT_TRUE(runUntil(
+                [this, next]() {
+                    return entryOf(hostA.player) == QLatin1String(next) &&
+                           entryOf(hostB.player) == QLatin1String(next);
+                },
+                5'000))
+                << logs().toStdString();
+        }
+        a->run(8'000);
+        ASSERT_LT(positionGap(), 0.75);
+        ASSERT_GT(hostB.player.playbackTime(), 6.0);
+    }
+
     [[nodiscard]] double positionGap() const {
         return std::abs(hostA.player.playbackTime() - hostB.player.playbackTime());
     }
@@ -152,19 +170,7 @@ TEST_F(ShareLinkFollowerTest, AHostsSeekReachesTheFollowerAtOnce) {
 TEST_F(ShareLinkFollowerTest, AHostsNextOnTheLastSongTakesTheFollowerBackWithItAtOnce) {
     hostAndJoin(ShareJoinMode::listen);
     ASSERT_TRUE(bFollowsA()) << logs().toStdString();
-    for (const char *next : {"t1", "t2"}) {
-        a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
-        ASSERT_TRUE(runUntil(
-            [this, next]() {
-                return entryOf(hostA.player) == QLatin1String(next) &&
-                       entryOf(hostB.player) == QLatin1String(next);
-            },
-            5'000))
-            << logs().toStdString();
-    }
-    a->run(8'000);
-    ASSERT_LT(positionGap(), 0.75);
-    ASSERT_GT(hostB.player.playbackTime(), 6.0);
+    ASSERT_NO_FATAL_FAILURE(bothEightSecondsIntoTheLastSong());
 
     a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
     a->run(300);
@@ -184,19 +190,7 @@ TEST_F(ShareLinkFollowerTest, AHostsNextOnTheLastSongTakesTheFollowerBackWithItA
 TEST_F(ShareLinkFollowerTest, AGuestsNextOnTheLastSongTakesBothBackToItsStartAtOnce) {
     hostAndJoin(ShareJoinMode::listen);
     ASSERT_TRUE(bFollowsA()) << logs().toStdString();
-    for (const char *next : {"t1", "t2"}) {
-        a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
-        ASSERT_TRUE(runUntil(
-            [this, next]() {
-                return entryOf(hostA.player) == QLatin1String(next) &&
-                       entryOf(hostB.player) == QLatin1String(next);
-            },
-            5'000))
-            << logs().toStdString();
-    }
-    a->run(8'000);
-    ASSERT_LT(positionGap(), 0.75);
-    ASSERT_GT(hostB.player.playbackTime(), 6.0);
+    ASSERT_NO_FATAL_FAILURE(bothEightSecondsIntoTheLastSong());
 
     b->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
     ASSERT_TRUE(runUntil(
