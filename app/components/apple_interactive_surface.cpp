@@ -137,7 +137,9 @@ QAccessible::Role AppleInteractiveSurface::accessibleRole() const {
 }
 
 void AppleInteractiveSurface::accessibleState(QAccessible::State &state) const {
-    state.disabled = !isTappable() || !isEnabled();
+    // A surface without a tap is a group of what it shows, not a control
+    // that is switched off: only a button reads as unavailable for it.
+    state.disabled = !isEnabled() || (alwaysButton_ && !isTappable());
     state.focusable = isTappable();
     state.focused = hasFocus();
     if (accessibleChecked_) {

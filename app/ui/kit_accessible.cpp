@@ -61,6 +61,45 @@ private:
     KitAccessible &node_;
 };
 
+class ChildOrderNode final : public QAccessibleWidget {
+public:
+    ChildOrderNode(QWidget *widget, const AccessibleChildOrder &order)
+        : QAccessibleWidget(widget), order_(order) {}
+
+    QAccessibleInterface *child(int index) const override {
+        const QList<QAccessibleInterface *> children = ordered();
+        return index >= 0 && index < children.size() ? children.at(index) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override {
+        return static_cast<int>(ordered().indexOf(child));
+    }
+
+private:
+    // The children as Qt lists them, the named ones moved to the front.
+    QList<QAccessibleInterface *> ordered() const {
+        QList<QAccessibleInterface *> rest;
+        const int count = QAccessibleWidget::childCount();
+        rest.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            rest.push_back(QAccessibleWidget::child(i));
+        }
+        QList<QAccessibleInterface *> first;
+        for (const QObject *wanted : order_.readFirst()) {
+            for (auto it = rest.begin(); it != rest.end(); ++it) {
+                if (*it != nullptr && (*it)->object() == wanted) {
+                    first.push_back(*it);
+                    rest.erase(it);
+                    break;
+                }
+            }
+        }
+        return first + rest;
+    }
+
+    const AccessibleChildOrder &order_;
+};
+
 QAccessibleInterface *kitAccessibleFactory(const QString &, QObject *object) {
     auto *widget = qobject_cast<QWidget *>(object);
     if (widget == nullptr) {
@@ -68,6 +107,9 @@ QAccessibleInterface *kitAccessibleFactory(const QString &, QObject *object) {
     }
     if (auto *node = dynamic_cast<KitAccessible *>(widget)) {
         return new KitAccessibleNode(widget, *node);
+    }
+    if (auto *order = dynamic_cast<AccessibleChildOrder *>(widget)) {
+        return new ChildOrderNode(widget, *order);
     }
     return nullptr;
 }

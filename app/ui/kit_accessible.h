@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QtCore/QList>
 #include <QtGui/QAccessible>
+
+class QObject;
 
 namespace lirva::app::ui {
 
@@ -20,6 +23,17 @@ public:
     [[nodiscard]] virtual bool accessibleAdjustable() const { return false; }
     virtual void accessibleIncrease() {}
     virtual void accessibleDecrease() {}
+};
+
+// A container whose children are read in another order than they are
+// stacked. Qt reads a widget's children in the order they are painted, so a
+// header raised over the content it scrolls (the album's title, Back) was
+// read after every song. The widgets named here are read first, in this
+// order; the other children follow as they stand.
+class AccessibleChildOrder {
+public:
+    virtual ~AccessibleChildOrder() = default;
+    [[nodiscard]] virtual QList<const QObject *> readFirst() const = 0;
 };
 
 // Installs the factory for kit widgets once per process; every kit widget

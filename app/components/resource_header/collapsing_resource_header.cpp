@@ -61,6 +61,7 @@ private:
 
 CollapsingResourceHeader::CollapsingResourceHeader(ui::UiContext ui, QWidget *parent)
     : QWidget(parent), m_ui(ui) {
+    ui::installKitAccessibility();
     setObjectName(QStringLiteral("resource_header"));
     m_glass = new ResourceHeaderGlass(ui, this);
     m_glass->hide();

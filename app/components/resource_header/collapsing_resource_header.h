@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/kit_accessible.h"
 #include "app/ui/ui_context.h"
 
 #include <QtCore/QPointer>
@@ -19,10 +20,16 @@ class ResourceName;
 // the frosted strip under the toolbar thickens over the last 56 pixels, so
 // the list below is never laid out again. The toolbar holds a leading
 // button, the resource's title and the page's actions.
-class CollapsingResourceHeader final : public QWidget {
+class CollapsingResourceHeader final
+    : public QWidget
+    , public ui::AccessibleChildOrder {
     Q_OBJECT
 
 public:
+    // The toolbar (Back first) is raised over the title it collapses into,
+    // and read before it.
+    [[nodiscard]] QList<const QObject *> readFirst() const override { return {m_toolbar}; }
+
     CollapsingResourceHeader(ui::UiContext ui, QWidget *parent = nullptr);
     ~CollapsingResourceHeader() override;
 

@@ -16,9 +16,14 @@
 
 namespace lirva::app::components::resource_header {
 
+QList<const QObject *> ResourceScrollPage::readFirst() const {
+    return {m_header};
+}
+
 ResourceScrollPage::ResourceScrollPage(ui::UiContext ui, const QString &scrollKey,
                                        FallbackHeight fallbackHeight, QWidget *parent)
     : QWidget(parent), m_ui(ui), m_fallback(fallbackHeight) {
+    ui::installKitAccessibility();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto *area = new QScrollArea(this);
@@ -50,6 +55,7 @@ ResourceScrollPage::ResourceScrollPage(ui::UiContext ui, const QString &scrollKe
 ResourceScrollPage::ResourceScrollPage(ui::UiContext ui, QAbstractScrollArea *area, SetRoom setRoom,
                                        FallbackHeight fallbackHeight, QWidget *parent)
     : QWidget(parent), m_ui(ui), m_fallback(fallbackHeight), m_setRoom(std::move(setRoom)) {
+    ui::installKitAccessibility();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_area = area;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/kit_accessible.h"
 #include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
@@ -26,10 +27,15 @@ class CollapsingResourceHeader;
 // its header body (the list is never rebuilt for it). A page that is one
 // list hands the frame its own scroll area instead, which keeps the room
 // itself (`SetRoom`); that frame has no `content()`.
-class ResourceScrollPage final : public QWidget {
+class ResourceScrollPage final
+    : public QWidget
+    , public ui::AccessibleChildOrder {
     Q_OBJECT
 
 public:
+    // The header is raised over the list it scrolls, and read before it.
+    [[nodiscard]] QList<const QObject *> readFirst() const override;
+
     // `fallbackHeight` gives the narrow header's height for a window size.
     using FallbackHeight = int (*)(QSize window);
 

@@ -12,6 +12,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/ui/backdrop_blur.h"
 #include "app/ui/context_extension.h"
+#include "app/ui/kit_accessible.h"
 #include "app/ui/reading_order.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/navigation_styles.h"
@@ -23,12 +24,31 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace lirva::app::components::scaffold {
 
 namespace kit = ui::theme::kit;
 
 namespace {
+
+// The page: its bar above its content. A page's own bar is made after the
+// content it heads (each page builds it when shown), and Qt reads children in
+// the order they were made: the bar is read first all the same.
+class ScaffoldPage final
+    : public QWidget
+    , public ui::AccessibleChildOrder {
+public:
+    ScaffoldPage(QWidget *parent, std::function<QList<const QObject *>()> bars)
+        : QWidget(parent), bars_(std::move(bars)) {
+        ui::installKitAccessibility();
+    }
+
+    [[nodiscard]] QList<const QObject *> readFirst() const override { return bars_(); }
+
+private:
+    std::function<QList<const QObject *>()> bars_;
+};
 
 // The content area's page background.
 class ScaffoldBackgroundBox final : public QWidget {
@@ -138,7 +158,9 @@ void AdaptiveScaffold::setupContentArea(QWidget *content) {
     auto *areaColumn = new QVBoxLayout(contentArea_);
     areaColumn->setContentsMargins(0, 0, 0, 0);
     // The page inside measures this box, not the window.
-    page_ = new QWidget(contentArea_);
+    page_ = new ScaffoldPage(contentArea_, [this]() -> QList<const QObject *> {
+        return {customBar_, appBar_};
+    });
     page_->setObjectName(QStringLiteral("adaptive_navigation_page"));
     ui::LayoutContextProvider::mark(page_);
     areaColumn->addWidget(page_);

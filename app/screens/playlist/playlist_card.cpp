@@ -178,6 +178,8 @@ PlaylistCard::PlaylistCard(ui::UiContext ui, std::optional<apple::Playlist> play
         // The break keeps every title two lines tall.
         auto *title = new QLabel(name + QLatin1Char('\n'), body);
         title->setObjectName(QStringLiteral("playlist_card_name"));
+        // A reader says the name, not the break that only lays it out.
+        title->setAccessibleName(name);
         title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         title->setWordWrap(true);
         title->setFont(font);

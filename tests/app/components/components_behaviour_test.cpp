@@ -231,6 +231,11 @@ TEST_F(ComponentsBehaviourTest, InertSurfaceHasNoButtonRoleNoHoverFillAndNoFocus
     ASSERT_NE(node, nullptr);
     EXPECT_NE(node->role(), QAccessible::Button);
     EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Card"));
+    // A group of text is read as it is, never as a control that is off (a
+    // reader said "dimmed" over the join card and every empty list's note).
+    EXPECT_FALSE(node->state().disabled);
+    surface.setEnabled(false);
+    EXPECT_TRUE(node->state().disabled);
 }
 
 TEST_F(ComponentsBehaviourTest, IconButtonTapsByMouseAndKeyboardAndAnnouncesItself) {

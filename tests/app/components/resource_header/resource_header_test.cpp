@@ -246,6 +246,48 @@ TEST_F(ResourceScrollPageTest, TheHeadersControlsAreInTheAccessibleTreeAndTheWhe
     EXPECT_GT(bar->value(), 0);
 }
 
+// The names a screen reader meets walking the tree from `node`, in its
+// order, of those in `wanted`; each child's index in its parent must be where
+// the parent lists it, as a reader's "where am I" asks.
+void accessibleReadingOrder(QAccessibleInterface *node, const QStringList &wanted,
+                            QStringList &read, int depth = 0) {
+    if (node == nullptr || depth > 40) {
+        return;
+    }
+    if (wanted.contains(node->text(QAccessible::Name))) {
+        read << node->text(QAccessible::Name);
+    }
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface *child = node->child(i);
+        EXPECT_EQ(node->indexOfChild(child), i);
+        accessibleReadingOrder(child, wanted, read, depth + 1);
+    }
+}
+
+// A reader reads the page top down: the bar's Back and Share, the header's
+// body, then the list. The header is raised over the list and the bar over
+// the header, so Qt's own order (as painted) put Back after every song.
+TEST_F(ResourceScrollPageTest, AScreenReaderReadsTheBarAndTheHeaderBeforeTheContent) {
+    ResourceScrollPage page({theme, scheduler}, QStringLiteral("test_scroll"),
+                            [](QSize) { return 300; });
+    auto *list = new QListView();
+    list->setAccessibleName(QStringLiteral("songs"));
+    list->setFixedHeight(2000);
+    page.content()->addWidget(list);
+    page.header()->setBody(new QPushButton(QStringLiteral("Play")));
+    page.header()->setLeading(new BackIconButton({theme, scheduler}, {}, true));
+    page.header()->addAction(new ShareIconButton({theme, scheduler}, {}, {}, true));
+    page.resize(800, 600);
+    page.show();
+    QStringList read;
+    accessibleReadingOrder(QAccessible::queryAccessibleInterface(&page),
+                           {QStringLiteral("Back"), QStringLiteral("Share"), QStringLiteral("Play"),
+                            QStringLiteral("songs")},
+                           read);
+    EXPECT_EQ(read, (QStringList{QStringLiteral("Back"), QStringLiteral("Share"),
+                                 QStringLiteral("Play"), QStringLiteral("songs")}));
+}
+
 // What a keyboard user hears: a button's text, else the accessible name,
 // else the object name.
 QString resourcePageFocusName() {

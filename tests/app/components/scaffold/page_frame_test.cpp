@@ -11,6 +11,7 @@
 #include "router/router_view.h"
 #include "utils/virtual_scheduler.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -163,6 +164,26 @@ TEST(PageFrameTest, ACustomBarWithoutADestinationMarksNothingAndHasNoDrawer) {
     EXPECT_FALSE(bed.scaffold->drawerAvailable());
     bed.scaffold->openDrawer();
     EXPECT_EQ(bed.scaffold->drawer(), nullptr);
+}
+
+// A page's own bar is made when the page shows, after the content it heads:
+// a screen reader still meets the bar (Back, the title) first.
+TEST(PageFrameTest, AScreenReaderReadsAPagesOwnBarBeforeItsContent) {
+    PageFrameBed bed(1200);
+    ui::PageFrame frame;
+    frame.customAppBarBuilder = [](bool, std::function<void()>, QWidget *parent) {
+        return pageFrameView(QStringLiteral("own_bar"), parent, {200, 56});
+    };
+    bed.framePage(RouteId::feed, frame);
+    base::navigation::FeedNavigate::open(*bed.home);
+    ASSERT_NE(bed.scaffold->customAppBar(), nullptr);
+    QAccessibleInterface *page =
+        QAccessible::queryAccessibleInterface(bed.scaffold->pageScaffold());
+    ASSERT_NE(page, nullptr);
+    ASSERT_GE(page->childCount(), 2);
+    EXPECT_EQ(page->child(0)->object(), bed.scaffold->customAppBar());
+    EXPECT_EQ(page->indexOfChild(page->child(0)), 0);
+    EXPECT_EQ(page->child(page->childCount() - 1)->object(), bed.scaffold->bodyTransition());
 }
 
 TEST(PageFrameTest, WithoutAnAppBarThereIsNoBarAndNoDrawer) {

@@ -678,6 +678,9 @@ TEST_F(AllPlaylistPageTest, ATileOpensItsPlaylist) {
     auto *name = card->findChild<QLabel *>(QStringLiteral("playlist_card_name"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->palette().color(name->foregroundRole()), theme.theme().colors.onSurface);
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(name);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Everything, Slowly"));
     auto *surface = card->findChild<components::AppleInteractiveSurface *>();
     ASSERT_NE(surface, nullptr);
     QTest::mouseClick(surface, Qt::LeftButton);
