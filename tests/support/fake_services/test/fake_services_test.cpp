@@ -132,7 +132,11 @@ TEST_F(FakeServicesTest, AnArtistsIncludedAlbumsCarryTheirNamesAndArtwork) {
     } cases[] = {{"900000001", "Low Sun"},
                  {"900000002", nullptr},
                  {"900000003", nullptr},
-                 {"900100001", "Long Way Home (Deluxe)"}};
+                 {"900100001", "Long Way Home (Deluxe)"},
+                 // The artists of an album found by search: their page was
+                 // empty below its header.
+                 {"900000101", "Nachtzug nach Петербург"},
+                 {"900000102", "Nachtzug nach Петербург"}};
     for (const auto &one : cases) {
         SCOPED_TRACE(one.artist);
         QUrl url = Api(QStringLiteral("catalog"), config.appleApi)
