@@ -113,7 +113,14 @@ void AppleInteractiveSurface::refreshInteractivity() {
 }
 
 QColor AppleInteractiveSurface::hoverColor() const {
-    return hoverFill_.value_or(faded(ui_.theme.colors().onSurface, kit::surface.hoverOpacity));
+    if (hoverFill_) {
+        return *hoverFill_;
+    }
+    const QColor tint = faded(ui_.theme.colors().onSurface, kit::surface.hoverOpacity);
+    // The default tint lies over a surface's own fill: in its place, a filled
+    // button (the accent "Create invitation") turned a pale grey under the
+    // pointer, its white label all but gone, and read as switched off.
+    return idleFill_.alpha() == 0 ? tint : ui::theme::blendOver(tint, idleFill_);
 }
 
 QColor AppleInteractiveSurface::currentFill() const {

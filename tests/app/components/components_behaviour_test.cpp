@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace lirva::app::components {
 namespace {
 
@@ -214,6 +216,27 @@ TEST_F(ComponentsBehaviourTest, SurfaceHoverFillAnimatesOverOneHundredFortyMs) {
     scheduler.advance(140);
     EXPECT_EQ(surface.currentFill().alpha(), 0);
     EXPECT_EQ(hovers, (QList<bool>{true, false}));
+}
+
+// A filled surface keeps its fill under the pointer, a shade darker; a hover
+// colour of its own still takes the fill's place.
+TEST_F(ComponentsBehaviourTest, AFilledSurfaceHoveredIsItsFillAShadeDarker) {
+    AppleInteractiveSurface surface(ui);
+    surface.setOnTap([] {});
+    surface.resize(100, 40);
+    const QColor accent(0xB0, 0x10, 0x50);
+    surface.setIdleFill(accent);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(&surface, &enter);
+    scheduler.advance(140);
+    const QColor hovered = surface.currentFill();
+    EXPECT_EQ(hovered.alpha(), 255);
+    EXPECT_EQ(
+        hovered.rgb(),
+        ui::theme::blendOver(ui::theme::faded(theme.colors().onSurface, 0.055), accent).rgb());
+    EXPECT_LT(std::abs(hovered.red() - accent.red()), 16);
+    surface.setHoverFill(QColor(0x20, 0x20, 0x20));
+    EXPECT_EQ(surface.currentFill().rgb(), QColor(0x20, 0x20, 0x20).rgb());
 }
 
 TEST_F(ComponentsBehaviourTest, InertSurfaceHasNoButtonRoleNoHoverFillAndNoFocus) {
