@@ -11,6 +11,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
@@ -20,6 +21,25 @@
 namespace lirva::app::ui {
 
 namespace kit = theme::kit;
+
+namespace {
+
+// What a reader calls the page: the content's own name, else its first
+// line of text (the sheets and dialogs open with their title).
+QString modalTitle(const QWidget &content) {
+    if (!content.accessibleName().isEmpty()) {
+        return content.accessibleName();
+    }
+    for (const QLabel *label : content.findChildren<QLabel *>()) {
+        const QString text = label->text().trimmed();
+        if (!text.isEmpty() && label->textFormat() != Qt::RichText) {
+            return text;
+        }
+    }
+    return {};
+}
+
+} // namespace
 
 AdaptiveModalKind adaptiveModalKind(double windowWidth) {
     return std::isnan(windowWidth) || windowWidth < kit::modal.sheetBelow
@@ -43,6 +63,7 @@ AdaptiveModal::AdaptiveModal(QWidget *window, UiContext ui, AdaptiveModalOptions
     , opener_(QApplication::focusWidget()) {
     setObjectName(kind_ == AdaptiveModalKind::dialog ? QStringLiteral("adaptive_modal_page_dialog")
                                                      : QStringLiteral("adaptive_modal_page_sheet"));
+    installKitAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     panel_ = new QWidget(this);
     auto *layout = new QVBoxLayout(panel_);
@@ -50,6 +71,7 @@ AdaptiveModal::AdaptiveModal(QWidget *window, UiContext ui, AdaptiveModalOptions
     content_ = builder(*this);
     if (content_ != nullptr) {
         layout->addWidget(content_);
+        setAccessibleName(modalTitle(*content_));
     }
     window->installEventFilter(this);
     setGeometry(window->rect());
@@ -59,6 +81,8 @@ AdaptiveModal::AdaptiveModal(QWidget *window, UiContext ui, AdaptiveModalOptions
     raise();
     block_ = std::make_unique<ModalBlock>(*this);
     setFocus(Qt::OtherFocusReason);
+    QAccessibleEvent opened(this, QAccessible::DialogStart);
+    QAccessible::updateAccessibility(&opened);
 }
 
 AdaptiveModal::~AdaptiveModal() {
@@ -74,6 +98,8 @@ void AdaptiveModal::close(const QVariant &result) {
     }
     finished_ = true;
     block_.reset();
+    QAccessibleEvent closed(this, QAccessible::DialogEnd);
+    QAccessible::updateAccessibility(&closed);
     hide();
     // The keyboard goes back to what opened the page (the copy button),
     // not to whatever follows the gone page in the focus chain.

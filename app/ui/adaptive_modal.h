@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ui/kit_accessible.h"
 #include "app/ui/motion.h"
 #include "app/ui/ui_context.h"
 
@@ -43,10 +44,16 @@ using AdaptiveModalBuilder = std::function<QWidget *(AdaptiveModal &modal)>;
 
 // A page shown over `host`'s window as a sheet or a dialog. It closes with
 // a result through `close`, on Escape or a click on the barrier (no result).
-class AdaptiveModal final : public QWidget {
+class AdaptiveModal final
+    : public QWidget
+    , public KitAccessible {
     Q_OBJECT
 
 public:
+    // A reader meets it as a dialog, named by its title (its first line of
+    // text, unless the content names it), and is told when it opens.
+    [[nodiscard]] QAccessible::Role accessibleRole() const override { return QAccessible::Dialog; }
+
     AdaptiveModal(QWidget *window, UiContext ui, AdaptiveModalOptions options,
                   const AdaptiveModalBuilder &builder);
     ~AdaptiveModal() override;

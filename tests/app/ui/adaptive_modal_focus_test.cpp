@@ -4,8 +4,10 @@
 #include "app/ui/theme/custom_theme.h"
 #include "utils/virtual_scheduler.h"
 
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -38,6 +40,33 @@ TEST(AdaptiveModalFocusTest, EscapeGivesTheKeyboardBackToTheButtonThatOpenedTheP
     ASSERT_FALSE(copy->hasFocus());
     QTest::keyClick(modal, Qt::Key_Escape);
     EXPECT_EQ(QApplication::focusWidget(), copy);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A reader is told a dialog opened and what it is: the page shown over the
+// window was an unnamed group, and its title a line somewhere after the
+// window's every control.
+TEST(AdaptiveModalFocusTest, AScreenReaderMeetsTheOpenedPageAsADialogNamedByItsTitle) {
+    theme::CustomTheme theme;
+    utils::VirtualScheduler scheduler;
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    auto *modal = new AdaptiveModal(&window, UiContext{theme, scheduler}, {}, [](AdaptiveModal &) {
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->addWidget(new QLabel(QStringLiteral("  "), content));
+        column->addWidget(new QLabel(QStringLiteral("Create invitation"), content));
+        column->addWidget(
+            new QLabel(QStringLiteral("The one-time link is valid for 7 days."), content));
+        column->addWidget(new QPushButton(QStringLiteral("Cancel"), content));
+        return content;
+    });
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(modal);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::Dialog);
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Create invitation"));
+    modal->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
