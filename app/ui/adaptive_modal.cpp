@@ -30,9 +30,20 @@ QString modalTitle(const QWidget &content) {
     if (!content.accessibleName().isEmpty()) {
         return content.accessibleName();
     }
+    // A line inside a button or a list row names that, not the page.
+    const auto insideAControl = [&content](const QWidget *label) {
+        for (QWidget *up = label->parentWidget(); up != nullptr && up != &content;
+             up = up->parentWidget()) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(up);
+            if (node != nullptr && node->role() == QAccessible::Button) {
+                return true;
+            }
+        }
+        return false;
+    };
     for (const QLabel *label : content.findChildren<QLabel *>()) {
         const QString text = label->text().trimmed();
-        if (!text.isEmpty() && label->textFormat() != Qt::RichText) {
+        if (!text.isEmpty() && label->textFormat() != Qt::RichText && !insideAControl(label)) {
             return text;
         }
     }

@@ -62,6 +62,8 @@ ChangeLang::ChangeLang(ui::UiContext ui, std::optional<l10n::LocaleId> current,
                        std::function<void(const l10n::LocaleId &)> onChoose, QWidget *parent)
     : QWidget(parent), ui_(ui), current_(std::move(current)), onChoose_(std::move(onChoose)) {
     setObjectName(QStringLiteral("change_lang"));
+    // The sheet's name for a reader: it has no title line of its own.
+    setAccessibleName(l10n::CustomLocalization().settingChooseLang());
     setupLayout();
     rebuildList();
 }

@@ -156,6 +156,8 @@ StorefrontPicker::StorefrontPicker(ui::UiContext ui, std::vector<StorefrontData>
     , currentId_(std::move(currentId))
     , onSelect_(std::move(onSelect)) {
     setObjectName(QStringLiteral("store_front_change"));
+    // The sheet's name for a reader: it has no title line of its own.
+    setAccessibleName(l10n::CustomLocalization().settingChooseCountry());
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(SettingsStyle::kSheetPadding, SettingsStyle::kSheetPadding,
                                SettingsStyle::kSheetPadding, SettingsStyle::kSheetPadding);

@@ -56,6 +56,10 @@ TEST(AdaptiveModalFocusTest, AScreenReaderMeetsTheOpenedPageAsADialogNamedByItsT
         auto *content = new QWidget;
         auto *column = new QVBoxLayout(content);
         column->addWidget(new QLabel(QStringLiteral("  "), content));
+        // A row's own line names the row, not the page.
+        auto *row = new QPushButton(content);
+        new QLabel(QStringLiteral("AR - Arabic"), row);
+        column->addWidget(row);
         column->addWidget(new QLabel(QStringLiteral("Create invitation"), content));
         column->addWidget(
             new QLabel(QStringLiteral("The one-time link is valid for 7 days."), content));

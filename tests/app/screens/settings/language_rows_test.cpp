@@ -6,9 +6,11 @@
 #include "app/components/settings_list.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/settings/change_lang.h"
+#include "app/ui/adaptive_modal.h"
 #include "tests/app/screens/settings/settings_page_bed.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAccessible>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,15 @@ TEST(LanguageRowsTest, EveryOneOfTheThirtyEightCanBeChosen) {
         settleLanguageRows(bed);
         auto *chooser = bed.window.findChild<ChangeLang *>();
         ASSERT_NE(chooser, nullptr) << i;
+        if (i == 0) {
+            // A reader hears what the sheet is for, not its first language.
+            auto *sheet = bed.window.findChild<ui::AdaptiveModal *>();
+            ASSERT_NE(sheet, nullptr);
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(sheet);
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->role(), QAccessible::Dialog);
+            EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("App language"));
+        }
         const QList<components::AppleInteractiveSurface *> rows = languageRows(*chooser);
         ASSERT_EQ(rows.size(), 38);
         rows.at(i)->accessiblePress();
