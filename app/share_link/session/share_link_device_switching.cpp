@@ -22,6 +22,22 @@
 
 namespace lirva::app::share_link {
 
+// A switch already shown whose coordinator connection failed afterwards:
+// undone on the event loop, while it is still the current switch. Made and
+// handled here only, so the pages that add the switching events never
+// compile the backend's session types it carries.
+class OwnerPlaybackDeviceActivationFailedInternalEvent final : public ShareLinkEvent {
+public:
+    QString deviceId;
+    shared_playback::SharedPlaybackDeviceSession session;
+    std::shared_ptr<playback::CurrentPlayBloc> previousCurrentPlayBloc;
+    std::optional<QString> previousDeviceId;
+    bool restoreLocalPlayback = false;
+    std::exception_ptr error;
+    QCoro::Task<void> applyAsync(ShareLinkBloc &bloc,
+                                 bloc::Emitter<ShareLinkState> emitter) override;
+};
+
 namespace {
 
 using shared_playback::SharedPlaybackDeviceSession;
