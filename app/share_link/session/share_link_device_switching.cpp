@@ -204,8 +204,8 @@ SelectOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
             sessionConflictState(bloc, std::make_shared<SelectOwnerPlaybackDeviceEvent>(*this)));
         co_return;
     }
-    const std::optional<ShareLink> &active = bloc.state().activeSession;
-    if (active && active->isPersonal.value_or(false) && active->ownerId == deviceId &&
+    const std::optional<ShareSessionLink> &active = bloc.state().activeSession;
+    if (active && active->personal && active->ownerId == deviceId &&
         bloc.context().coordinator().context()) {
         bloc.add(std::make_shared<ResumeSharedSessionEvent>());
         co_return;
