@@ -70,9 +70,8 @@ ConnectionHistoryView pastInvitation(const QString &shortId, const QString &name
     item.mode = ShareLinkMode::control;
     item.connectionRole = ShareRole::controller;
     item.remoteOnly = remoteOnly;
-    const qint64 connectedAtMs = 1'780'000'000'000 - minutesAgo * 60'000;
-    item.connectedAt = QDateTime::fromMSecsSinceEpoch(connectedAtMs, Qt::UTC);
-    item.connectedAtUs = connectedAtMs * 1000;
+    app::share_link::setConnectedAt(
+        item, QDateTime::fromMSecsSinceEpoch(1'780'000'000'000 - minutesAgo * 60'000, Qt::UTC));
     return item;
 }
 

@@ -42,9 +42,7 @@ ConnectionHistoryView lastConnection(ShareRole role, bool remoteOnly, bool activ
     item.active = active;
     item.connectionRole = role;
     item.remoteOnly = remoteOnly;
-    const QDateTime connectedAt(QDate(2026, 3, 5), QTime(9, 7), Qt::UTC);
-    item.connectedAt = connectedAt;
-    item.connectedAtUs = connectedAt.toMSecsSinceEpoch() * 1000;
+    app::share_link::setConnectedAt(item, QDateTime(QDate(2026, 3, 5), QTime(9, 7), Qt::UTC));
     return item;
 }
 

@@ -47,9 +47,7 @@ ConnectionHistoryView galleryPast(const QString &shortId, const QString &name, S
     item.mode = mode;
     item.connectionRole = role;
     item.active = active;
-    const QDateTime connectedAt(QDate(2026, 3, 5), QTime(21, 15), Qt::UTC);
-    item.connectedAt = connectedAt;
-    item.connectedAtUs = connectedAt.toMSecsSinceEpoch() * 1000;
+    app::share_link::setConnectedAt(item, QDateTime(QDate(2026, 3, 5), QTime(21, 15), Qt::UTC));
     return item;
 }
 

@@ -2,6 +2,7 @@
 
 #include "api/models/connection_history_item.h"
 #include "api/models/share_local_playback_mode.h"
+#include "app/share_link/views/views_of.h"
 
 namespace lirva::app::share_link {
 
@@ -36,14 +37,14 @@ ConnectionHistoryView connectionHistoryView(const api::models::ConnectionHistory
     return view;
 }
 
+void setConnectedAt(ConnectionHistoryView &view, const QDateTime &at) {
+    view.connectedAt = at;
+    view.connectedAtUs = at.toMSecsSinceEpoch() * 1000;
+}
+
 std::vector<ConnectionHistoryView>
 connectionHistoryViews(const std::vector<api::models::ConnectionHistoryItem> &items) {
-    std::vector<ConnectionHistoryView> views;
-    views.reserve(items.size());
-    for (const api::models::ConnectionHistoryItem &item : items) {
-        views.push_back(connectionHistoryView(item));
-    }
-    return views;
+    return viewsOf(items, &connectionHistoryView);
 }
 
 } // namespace lirva::app::share_link

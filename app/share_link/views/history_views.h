@@ -47,6 +47,9 @@ struct ConnectionHistoryView {
 
 [[nodiscard]] ConnectionHistoryView
 connectionHistoryView(const api::models::ConnectionHistoryItem &item);
+// Dates `view` at `at`, a time this computer made (the gallery's samples),
+// whose microseconds are those of its milliseconds.
+void setConnectedAt(ConnectionHistoryView &view, const QDateTime &at);
 // The backend's list, in its order.
 [[nodiscard]] std::vector<ConnectionHistoryView>
 connectionHistoryViews(const std::vector<api::models::ConnectionHistoryItem> &items);

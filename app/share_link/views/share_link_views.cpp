@@ -3,6 +3,7 @@
 #include "api/models/session_mode.h"
 #include "api/models/session_role.h"
 #include "api/models/share_link.h"
+#include "app/share_link/views/views_of.h"
 
 namespace lirva::app::share_link {
 
@@ -70,12 +71,7 @@ QString shareUrl(const ShareLinkView &link, const QString &webHost) {
 }
 
 std::vector<ShareLinkView> shareLinkViews(const std::vector<api::models::ShareLink> &links) {
-    std::vector<ShareLinkView> views;
-    views.reserve(links.size());
-    for (const api::models::ShareLink &link : links) {
-        views.push_back(shareLinkView(link));
-    }
-    return views;
+    return viewsOf(links, &shareLinkView);
 }
 
 std::vector<ShareLinkView>

@@ -129,6 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
                                         1000}}),
     [](const ::testing::TestParamInfo<Case> &info) { return info.param.name; });
 
+// A date this computer made counts its milliseconds as microseconds.
+TEST(ConnectionHistoryViews, ADateMadeHereOrdersByItsMilliseconds) {
+    ConnectionHistoryView view;
+    setConnectedAt(view, QDateTime(QDate(2026, 3, 5), QTime(9, 7, 0, 250), Qt::UTC));
+    EXPECT_EQ(view.connectedAt, QDateTime(QDate(2026, 3, 5), QTime(9, 7, 0, 250), Qt::UTC));
+    EXPECT_EQ(view.connectedAtUs, 1'772'701'620'250'000);
+}
+
 TEST(ConnectionHistoryViews, KeepTheBackendsOrder) {
     ConnectionHistoryItem first;
     first.shortId = QStringLiteral("b");
