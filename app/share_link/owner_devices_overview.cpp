@@ -8,8 +8,8 @@ namespace lirva::app::share_link {
 
 namespace {
 
-bool isPersonal(const std::optional<ShareLink> &link) {
-    return link && link->isPersonal.value_or(false);
+bool isPersonal(const std::optional<ShareSessionLink> &link) {
+    return link && link->personal;
 }
 
 bool attemptInProgress(const ShareLinkState &state) {

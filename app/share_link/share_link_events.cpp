@@ -44,7 +44,7 @@ UpdateSessionStateInternalEvent::applyAsync(ShareLinkBloc &bloc,
         co_return;
     }
     std::optional<QString> deviceId;
-    if (link->isPersonal.value_or(false)) {
+    if (link->personal) {
         const QString trimmed = link->ownerId.value_or(QString()).trimmed();
         if (!trimmed.isEmpty()) {
             deviceId = trimmed;

@@ -22,10 +22,10 @@ class ShareLinkEvent : public bloc::QvBlocEvent<ShareLinkBloc, ShareLinkState> {
 // notice is dropped once another connection holds the session).
 class UpdateSessionStateInternalEvent final : public ShareLinkEvent {
 public:
-    UpdateSessionStateInternalEvent(std::optional<ShareLink> link, SessionRole role,
+    UpdateSessionStateInternalEvent(std::optional<ShareSessionLink> link, SessionRole role,
                                     std::optional<QString> closedConnectionId = std::nullopt)
         : link(std::move(link)), role(role), closedConnectionId(std::move(closedConnectionId)) {}
-    std::optional<ShareLink> link;
+    std::optional<ShareSessionLink> link;
     SessionRole role;
     std::optional<QString> closedConnectionId;
     QCoro::Task<void> applyAsync(ShareLinkBloc &bloc,

@@ -310,8 +310,8 @@ RegisterOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
         bloc.add(std::make_shared<LoadOwnerPlaybackDevicesEvent>(silent, true));
         co_return;
     }
-    const std::optional<ShareLink> &session = bloc.state().activeSession;
-    if (session && session->isPersonal.value_or(false) && bloc.context().coordinator().context()) {
+    const std::optional<ShareSessionLink> &session = bloc.state().activeSession;
+    if (session && session->personal && bloc.context().coordinator().context()) {
         co_await recoverOwnerDevice(bloc, emitter);
         co_return;
     }
@@ -377,8 +377,8 @@ UpdateOwnerPlaybackDevicesInternalEvent::applyAsync(ShareLinkBloc &bloc,
                                                     bloc::Emitter<ShareLinkState> emitter) {
     bloc.syncCurrentPlayDevices(devices);
     std::optional<QString> selected;
-    const std::optional<ShareLink> &session = bloc.state().activeSession;
-    if (session && session->isPersonal.value_or(false)) {
+    const std::optional<ShareSessionLink> &session = bloc.state().activeSession;
+    if (session && session->personal) {
         selected = session->ownerId;
     } else {
         selected = registrySelection(bloc);
@@ -395,9 +395,8 @@ RevokeOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     const QString id = deviceId.trimmed();
     std::exception_ptr failure;
     try {
-        const std::optional<ShareLink> &session = bloc.state().activeSession;
-        if (session && session->isPersonal.value_or(false) &&
-            session->ownerId.value_or(QString()).trimmed() == id) {
+        const std::optional<ShareSessionLink> &session = bloc.state().activeSession;
+        if (session && session->personal && session->ownerId.value_or(QString()).trimmed() == id) {
             // This computer plays in that device's session: out of it first.
             co_await leaveActivePersonalSession(bloc);
             if (emitter.isDone()) {

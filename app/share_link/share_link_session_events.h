@@ -1,6 +1,5 @@
 #pragma once
 
-#include "api/models/session_mode.h"
 #include "app/share_link/share_link_events.h"
 #include "app/share_link/share_link_session.h"
 
@@ -11,17 +10,15 @@
 
 namespace lirva::app::share_link {
 
-using api::models::SessionMode;
-
 // Makes an invitation and, when asked, shares it. On the personal session
 // the invitation is played by this computer's own session; without one it
 // starts a session of its own with this computer as host.
 class CreateShareLinkEvent final : public ShareLinkEvent {
 public:
-    CreateShareLinkEvent(QString name, SessionMode mode, bool shareAfterCreate)
+    CreateShareLinkEvent(QString name, ShareLinkMode mode, bool shareAfterCreate)
         : name(std::move(name)), mode(mode), shareAfterCreate(shareAfterCreate) {}
     QString name;
-    SessionMode mode;
+    ShareLinkMode mode;
     bool shareAfterCreate;
     QCoro::Task<void> applyAsync(ShareLinkBloc &bloc,
                                  bloc::Emitter<ShareLinkState> emitter) override;

@@ -10,7 +10,7 @@ namespace lirva::app::share_link {
 
 namespace {
 
-QString shortIdOf(const std::optional<ShareLink> &link) {
+QString shortIdOf(const std::optional<ShareSessionLink> &link) {
     return link ? log_text::orNull(link->shortId) : QStringLiteral("null");
 }
 
@@ -147,15 +147,15 @@ bool ShareLinkState::hasActivePublicSession() const {
     if (activePublicInvitation) {
         return true;
     }
-    return activeSession && !activeSession->isPersonal.value_or(false);
+    return activeSession && !activeSession->personal;
 }
 
 bool ShareLinkState::isOwnPersonalSession() const {
-    return activeSession && activeSession->isPersonal.value_or(false) &&
-           myRole == ShareRole::owner && !activeFamilyRelationshipId;
+    return activeSession && activeSession->personal && myRole == ShareRole::owner &&
+           !activeFamilyRelationshipId;
 }
 
-std::optional<ShareLink> ShareLinkState::currentSessionLink() const {
+std::optional<ShareSessionLink> ShareLinkState::currentSessionLink() const {
     if (activePublicInvitation) {
         return activePublicInvitation;
     }
@@ -173,7 +173,7 @@ std::optional<QString> ShareLinkState::chosenOwnerDeviceId() const {
     if (std::optional<QString> chosen = trimmedText(selectedOwnerDeviceId)) {
         return chosen;
     }
-    if (activeSession && activeSession->isPersonal.value_or(false)) {
+    if (activeSession && activeSession->personal) {
         return trimmedText(activeSession->ownerId);
     }
     return std::nullopt;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "api/models/share_link.h"
 #include "app/playback/shared_session_modes.h"
 #include "app/share_link/views/session_views.h"
 #include "app/share_link/views/share_link_views.h"
@@ -15,12 +14,11 @@
 #include <vector>
 
 namespace lirva::api::models {
-// The invitations' bloc holds the past connections
-// (links/share_links_bloc.h); the name is known here for the share-link
-// bloc's events that list them.
+// The backend's records, for the bloc's own files: the state holds their
+// views (ShareSessionLink, ShareRole).
 struct ConnectionHistoryItem;
-// The backend's role, for the bloc's own files; the state holds ShareRole.
 enum class SessionRole;
+struct ShareLink;
 } // namespace lirva::api::models
 
 namespace lirva::app::share_link {
@@ -64,7 +62,7 @@ effectiveShareConnectionStatus(ShareConnectionStatus connectionStatus,
 // What copyWith changes; an unset member keeps the current value, so only a
 // clear flag can clear a field.
 struct ShareLinkStateChanges {
-    std::optional<ShareLink> activeSession{};
+    std::optional<ShareSessionLink> activeSession{};
     bool clearConnectionError = false;
     bool clearPresence = false;
     bool clearPublishError = false;
@@ -93,8 +91,8 @@ struct ShareLinkStateChanges {
 struct ShareLinkStateChangesWithoutError {
     std::optional<QString> activeFamilyDeviceId{};
     std::optional<QString> activeFamilyRelationshipId{};
-    std::optional<ShareLink> activePublicInvitation{};
-    std::optional<ShareLink> activeSession{};
+    std::optional<ShareSessionLink> activePublicInvitation{};
+    std::optional<ShareSessionLink> activeSession{};
     bool clearActiveFamilySession = false;
     bool clearActivePublicInvitation = false;
     bool clearPresence = false;
@@ -121,8 +119,8 @@ public:
     std::optional<SharePresenceView> presence;
     bool localPlaybackLoading = false;
     bool isLoading = false;
-    std::optional<ShareLink> activeSession;
-    std::optional<ShareLink> activePublicInvitation;
+    std::optional<ShareSessionLink> activeSession;
+    std::optional<ShareSessionLink> activePublicInvitation;
     std::optional<ShareRole> myRole;
     ControllerMode controllerMode = ControllerMode::listenLoose;
     std::optional<QString> error;
@@ -148,7 +146,7 @@ public:
     // The session the screens show as the current one, which another join
     // has to leave first: an invitation activated on the personal session,
     // else the session unless it is this computer's own personal one.
-    [[nodiscard]] std::optional<ShareLink> currentSessionLink() const;
+    [[nodiscard]] std::optional<ShareSessionLink> currentSessionLink() const;
     // The account's device this computer plays on or steers: the chosen
     // one, else the owner of the personal session it is in; none while it
     // steers a family member's device. Ids count without blanks around

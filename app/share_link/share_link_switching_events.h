@@ -1,18 +1,12 @@
 #pragma once
 
 #include "app/share_link/share_link_events.h"
-#include "app/shared_playback/shared_playback_api.h"
 
 #include <QtCore/QString>
 
 #include <exception>
 #include <functional>
-#include <memory>
 #include <optional>
-
-namespace lirva::app::playback {
-class CurrentPlayBloc;
-}
 
 namespace lirva::app::share_link {
 
@@ -57,20 +51,6 @@ public:
     QString relationshipId;
     QString deviceId;
     std::function<void(std::exception_ptr)> onDone;
-    QCoro::Task<void> applyAsync(ShareLinkBloc &bloc,
-                                 bloc::Emitter<ShareLinkState> emitter) override;
-};
-
-// A switch already shown whose coordinator connection failed afterwards:
-// undone on the event loop, while it is still the current switch.
-class OwnerPlaybackDeviceActivationFailedInternalEvent final : public ShareLinkEvent {
-public:
-    QString deviceId;
-    shared_playback::SharedPlaybackDeviceSession session;
-    std::shared_ptr<playback::CurrentPlayBloc> previousCurrentPlayBloc;
-    std::optional<QString> previousDeviceId;
-    bool restoreLocalPlayback = false;
-    std::exception_ptr error;
     QCoro::Task<void> applyAsync(ShareLinkBloc &bloc,
                                  bloc::Emitter<ShareLinkState> emitter) override;
 };

@@ -125,7 +125,7 @@ public:
     // A hosts a Control invitation and plays; B joins it to listen.
     bool startSession() {
         a->bloc->add(std::make_shared<share_link::CreateShareLinkEvent>(
-            QStringLiteral("Evening"), share_link::SessionMode::Control, false));
+            QStringLiteral("Evening"), share_link::ShareLinkMode::control, false));
         if (!runUntilHolds(
                 [this]() {
                     return a->bloc->state().activeSession.has_value() ||

@@ -25,8 +25,7 @@ sharePlaybackActions(base::di::ServiceContainer *c, const std::shared_ptr<ShareL
             // The bloc creates the invitation and then hands its text to the
             // clipboard with the app's "copied" message.
             target->add(std::make_shared<app::share_link::CreateShareLinkEvent>(
-                l10n::CustomLocalization().shareNewLinkDefaultName(),
-                app::share_link::wireSessionMode(mode), true));
+                l10n::CustomLocalization().shareNewLinkDefaultName(), mode, true));
         }
     };
     actions.onJoinLink = [weak](const QString &shortId, app::share_link::ShareJoinMode mode) {

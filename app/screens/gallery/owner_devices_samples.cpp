@@ -11,13 +11,14 @@ namespace lirva::app::screens::gallery {
 
 namespace {
 
-using api::models::SessionMode;
-using api::models::ShareLink;
 using app::share_link::OwnerDevicesState;
 using app::share_link::OwnerPlaybackConnectionAttempt;
 using app::share_link::OwnerPlaybackConnectionPhase;
 using app::share_link::OwnerPlaybackConnectionResult;
+using app::share_link::ShareLinkMode;
 using app::share_link::ShareLinkState;
+using app::share_link::ShareLinkView;
+using app::share_link::ShareSessionLink;
 
 app::share_link::OwnerDeviceView sampleDevice(const QString &id, const QString &name,
                                               const QString &platform, bool available,
@@ -44,14 +45,13 @@ std::vector<app::share_link::OwnerDeviceView> sampleDevices(bool thisComputerAva
             sampleDevice(QStringLiteral("web1"), QString(), QStringLiteral("web"), true)};
 }
 
-ShareLink personalLink(const QString &ownerId) {
-    ShareLink link;
-    link.shortId = QStringLiteral("device-") + ownerId;
-    link.name = QStringLiteral("Workstation");
-    link.mode = SessionMode::Control;
-    link.isPersonal = true;
-    link.ownerId = ownerId;
-    return link;
+ShareSessionLink personalLink(const QString &ownerId,
+                              const QString &name = QStringLiteral("Workstation")) {
+    return ShareSessionLink(ShareLinkView{.shortId = QStringLiteral("device-") + ownerId,
+                                          .name = name,
+                                          .mode = ShareLinkMode::control,
+                                          .ownerId = ownerId,
+                                          .personal = true});
 }
 
 std::shared_ptr<const OwnerPlaybackConnectionAttempt>
@@ -100,11 +100,11 @@ std::vector<OwnerDevicesSample> ownerDevicesSamples() {
     OwnerDevicesState failedInSessionDevices;
     failedInSessionDevices.devices = sampleDevices();
     failedInSessionDevices.error = QStringLiteral("Could not load your devices.");
-    ShareLink party;
-    party.shortId = QStringLiteral("party1");
-    party.name = QStringLiteral("Friday mix");
-    party.mode = SessionMode::Listen;
-    failedInSession.activeSession = party;
+    failedInSession.activeSession = ShareSessionLink(ShareLinkView{
+        .shortId = QStringLiteral("party1"),
+        .name = QStringLiteral("Friday mix"),
+        .mode = ShareLinkMode::listen,
+    });
     failedInSession.myRole = app::share_link::ShareRole::listener;
     samples.push_back(sample("error_in_session", failedInSession, failedInSessionDevices));
 
@@ -117,8 +117,7 @@ std::vector<OwnerDevicesSample> ownerDevicesSamples() {
     samples.push_back(sample("data", data, listed));
 
     ShareLinkState remote = data;
-    remote.activeSession = personalLink(QStringLiteral("studio"));
-    remote.activeSession->name = QStringLiteral("Studio desktop");
+    remote.activeSession = personalLink(QStringLiteral("studio"), QStringLiteral("Studio desktop"));
     remote.selectedOwnerDeviceId = QStringLiteral("studio");
     remote.myRole = app::share_link::ShareRole::controller;
     remote.controllerMode = app::playback::ControllerMode::controlOnly;

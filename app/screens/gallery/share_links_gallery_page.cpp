@@ -17,7 +17,7 @@ namespace share_links_page {
 
 using app::playback::ControllerMode;
 using app::playback::ShareConnectionStatus;
-using app::share_link::ConnectionHistoryItem;
+using app::share_link::ConnectionHistoryView;
 using app::share_link::ShareLinkMode;
 using app::share_link::ShareLinkView;
 using app::share_link::ShareRole;
@@ -134,7 +134,7 @@ void addShareLinksGalleryPage(QWidget *host, ui::UiContext ui) {
                            QStringLiteral("Friday mix")),
         overviewInvitation(QStringLiteral("road11"), ShareLinkMode::listen,
                            QStringLiteral("Road trip"))};
-    data.history = std::vector<ConnectionHistoryItem>{};
+    data.history = std::vector<ConnectionHistoryView>{};
     data.linksResolved = true;
     ShareLinksScreenInputs loading;
     loading.isLoading = true;

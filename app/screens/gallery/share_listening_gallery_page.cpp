@@ -1,4 +1,3 @@
-#include "api/models/share_local_playback_mode.h"
 #include "app/components/gallery/gallery_pages.h"
 #include "app/screens/gallery/screen_gallery_pages.h"
 #include "app/screens/gallery/share_link_sheets_gallery_rows.h"
@@ -6,6 +5,7 @@
 #include "app/screens/share_link/quick_connections_model.h"
 #include "app/screens/share_link/shared_session_panel.h"
 #include "app/share_link/share_link_state.h"
+#include "app/share_link/views/history_views.h"
 
 #include <QtWidgets/QBoxLayout>
 
@@ -16,24 +16,23 @@ namespace lirva::app::screens::gallery {
 
 namespace {
 
-using api::models::ConnectionHistoryItem;
-using api::models::SessionMode;
-using api::models::SessionRole;
-using api::models::ShareLink;
 using app::playback::ControllerMode;
+using app::share_link::ConnectionHistoryView;
+using app::share_link::ShareLinkMode;
 using app::share_link::ShareLinkState;
+using app::share_link::ShareLinkView;
 using app::share_link::SharePresenceView;
+using app::share_link::ShareRole;
+using app::share_link::ShareSessionLink;
 using share_link::QuickConnections;
 using share_link::QuickConnectionsInputs;
 using share_link::SharedSessionPanel;
 using Status = app::shared_playback::SharedPlaybackUiStatus;
 
-ShareLink sampleLink(SessionMode mode, std::optional<QString> name = QStringLiteral("Friday mix")) {
-    ShareLink link;
-    link.shortId = QStringLiteral("abc123");
-    link.name = std::move(name);
-    link.mode = mode;
-    return link;
+ShareSessionLink sampleLink(ShareLinkMode mode,
+                            std::optional<QString> name = QStringLiteral("Friday mix")) {
+    return ShareSessionLink(
+        ShareLinkView{.shortId = QStringLiteral("abc123"), .name = std::move(name), .mode = mode});
 }
 
 SharePresenceView samplePresence(std::optional<bool> hostOnline,
@@ -48,35 +47,31 @@ SharePresenceView samplePresence(std::optional<bool> hostOnline,
     return presence;
 }
 
-ShareLinkState sessionState(SessionRole role, SessionMode mode, Status status,
-                            ControllerMode controllerMode = ControllerMode::listenLoose) {
+ShareLinkState sessionState(ShareRole role, ShareLinkMode mode, Status status,
+                            ControllerMode controllerMode = ControllerMode::listenLoose,
+                            std::optional<QString> name = QStringLiteral("Friday mix")) {
     ShareLinkState state;
-    state.activeSession = sampleLink(mode);
-    state.myRole = app::share_link::shareRole(role);
+    state.activeSession = sampleLink(mode, std::move(name));
+    state.myRole = role;
     state.controllerMode = controllerMode;
     state.sharedPlaybackStatus = status;
     state.presence = samplePresence(true, QStringLiteral("session"));
     return state;
 }
 
-ConnectionHistoryItem pastInvitation(const QString &shortId, const QString &name, int minutesAgo,
+ConnectionHistoryView pastInvitation(const QString &shortId, const QString &name, int minutesAgo,
                                      bool remoteOnly) {
-    ConnectionHistoryItem item;
+    ConnectionHistoryView item;
     item.shortId = shortId;
     item.linkName = name;
     item.canReconnect = true;
-    item.role = SessionRole::Controller;
-    ShareLink link = sampleLink(SessionMode::Control, name);
-    link.shortId = shortId;
-    item.link = link;
-    api::models::SharedConnection connection;
-    connection.role = SessionRole::Controller;
-    connection.localPlaybackMode = remoteOnly
-                                       ? api::models::ShareLocalPlaybackMode::RemoteOnly
-                                       : api::models::ShareLocalPlaybackMode::PlayOnThisDevice;
-    item.connection = connection;
-    item.connectedAt =
-        api::models::Timestamp::fromEpochMilliseconds(1'780'000'000'000 - minutesAgo * 60'000);
+    item.role = ShareRole::controller;
+    item.name = name;
+    item.mode = ShareLinkMode::control;
+    item.connectionRole = ShareRole::controller;
+    item.remoteOnly = remoteOnly;
+    app::share_link::setConnectedAt(
+        item, QDateTime::fromMSecsSinceEpoch(1'780'000'000'000 - minutesAgo * 60'000, Qt::UTC));
     return item;
 }
 
@@ -104,7 +99,7 @@ QuickConnectionsInputs everyGroup() {
     studio.platform = QStringLiteral("linux");
     studio.available = true;
     inputs.devices.devices = std::vector<app::share_link::OwnerDeviceView>{studio};
-    inputs.links.connectionHistory = std::vector<ConnectionHistoryItem>{
+    inputs.links.connectionHistory = std::vector<ConnectionHistoryView>{
         pastInvitation(QStringLiteral("abc"), QStringLiteral("Friday mix"), 1, false),
         pastInvitation(QStringLiteral("rmt"), QStringLiteral("Office radio"), 2, true)};
     return inputs;
@@ -136,25 +131,25 @@ void addShareListeningGalleryPage(QWidget *host, ui::UiContext ui) {
         };
     };
     ShareLinkState listener =
-        sessionState(SessionRole::Listener, SessionMode::Listen, Status::synced);
+        sessionState(ShareRole::listener, ShareLinkMode::listen, Status::synced);
     listener.presence->visibility.reset();
     addRow(host, ui, QStringLiteral("Session panel: host, listener"),
-           {panel(sessionState(SessionRole::Owner, SessionMode::Control, Status::synced)),
+           {panel(sessionState(ShareRole::owner, ShareLinkMode::control, Status::synced)),
             panel(listener)});
-    ShareLinkState remote = sessionState(SessionRole::Controller, SessionMode::Control,
+    ShareLinkState remote = sessionState(ShareRole::controller, ShareLinkMode::control,
                                          Status::synced, ControllerMode::controlOnly);
     remote.presence->visibility = QStringLiteral("family");
     addRow(
         host, ui, QStringLiteral("Session panel: controller, remote"),
-        {panel(sessionState(SessionRole::Controller, SessionMode::Control, Status::commandPending)),
+        {panel(sessionState(ShareRole::controller, ShareLinkMode::control, Status::commandPending)),
          panel(remote)});
     ShareLinkState connecting =
-        sessionState(SessionRole::Controller, SessionMode::Control, Status::connecting);
-    connecting.activeSession->name.reset();
+        sessionState(ShareRole::controller, ShareLinkMode::control, Status::connecting,
+                     ControllerMode::listenLoose, std::nullopt);
     connecting.presence.reset();
     connecting.isLoading = true;
     ShareLinkState away =
-        sessionState(SessionRole::Listener, SessionMode::Listen, Status::hostUnavailable);
+        sessionState(ShareRole::listener, ShareLinkMode::listen, Status::hostUnavailable);
     away.presence = samplePresence(false, std::nullopt);
     addRow(host, ui, QStringLiteral("Session panel: connecting, playback device away"),
            {panel(connecting), panel(away)});

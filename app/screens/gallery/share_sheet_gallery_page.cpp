@@ -19,47 +19,30 @@ namespace lirva::app::screens::gallery {
 // Named, not anonymous: the files of this module build as one unit.
 namespace share_sheet_page {
 
-using api::models::ConnectionHistoryItem;
-using api::models::SessionMode;
-using api::models::SessionRole;
-using api::models::SharedConnection;
-using api::models::ShareLink;
-using api::models::ShareLocalPlaybackMode;
-using api::models::Timestamp;
+using app::share_link::ConnectionHistoryView;
 using app::share_link::ShareJoinMode;
+using app::share_link::ShareRole;
 using LinkMode = app::share_link::ShareLinkMode;
 using components::Glyph;
 
 constexpr auto kHost = "lirva.app";
-
-ShareLink sheetLink(const QString &shortId, SessionMode mode, std::optional<QString> name) {
-    ShareLink link;
-    link.shortId = shortId;
-    link.mode = mode;
-    link.name = std::move(name);
-    return link;
-}
 
 app::share_link::ShareLinkView linkView(const QString &shortId, app::share_link::ShareLinkMode mode,
                                         std::optional<QString> name) {
     return {.shortId = shortId, .name = std::move(name), .mode = mode};
 }
 
-ConnectionHistoryItem lastConnection(SessionRole role, bool remoteOnly, bool active) {
-    ConnectionHistoryItem item;
+ConnectionHistoryView lastConnection(ShareRole role, bool remoteOnly, bool active) {
+    ConnectionHistoryView item;
     item.shortId = QStringLiteral("eve123");
     item.linkName = QStringLiteral("Evening with Anna");
     item.role = role;
     item.canReconnect = true;
-    item.link = sheetLink(QStringLiteral("eve123"), SessionMode::Control, std::nullopt);
-    SharedConnection connection;
-    connection.isActive = active;
-    connection.role = role;
-    if (remoteOnly) {
-        connection.localPlaybackMode = ShareLocalPlaybackMode::RemoteOnly;
-    }
-    item.connection = connection;
-    item.connectedAt = Timestamp::parseIso(QStringLiteral("2026-03-05T09:07:00Z"));
+    item.mode = LinkMode::control;
+    item.active = active;
+    item.connectionRole = role;
+    item.remoteOnly = remoteOnly;
+    app::share_link::setConnectedAt(item, QDateTime(QDate(2026, 3, 5), QTime(9, 7), Qt::UTC));
     return item;
 }
 
@@ -90,7 +73,7 @@ void addShareSheetGalleryPage(QWidget *host, ui::UiContext ui) {
     addSheetRow(host, ui, QStringLiteral("Join by link: ready, loading"),
                 {join(false), join(true)});
 
-    const auto reconnect = [ui](ConnectionHistoryItem item, bool loading) -> SheetViewMaker {
+    const auto reconnect = [ui](ConnectionHistoryView item, bool loading) -> SheetViewMaker {
         return [ui, item, loading](QWidget *parent) {
             auto *card = new share_link::QuickReconnectCard(
                 ui, [](ShareJoinMode) {}, parent);
@@ -101,9 +84,9 @@ void addShareSheetGalleryPage(QWidget *host, ui::UiContext ui) {
     };
     addSheetRow(host, ui,
                 QStringLiteral("Last connection: remote only, listened (active), loading"),
-                {reconnect(lastConnection(SessionRole::Controller, true, false), false),
-                 reconnect(lastConnection(SessionRole::Owner, false, true), false),
-                 reconnect(lastConnection(SessionRole::Controller, false, false), true)});
+                {reconnect(lastConnection(ShareRole::controller, true, false), false),
+                 reconnect(lastConnection(ShareRole::owner, false, true), false),
+                 reconnect(lastConnection(ShareRole::controller, false, false), true)});
 
     const auto mode = [ui](Glyph glyph, const QString &title, const QString &subtitle,
                            std::optional<int> count, bool loading) -> SheetViewMaker {

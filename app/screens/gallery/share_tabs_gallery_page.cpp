@@ -1,6 +1,5 @@
-#include "api/models/share_local_playback_mode.h"
 #include "app/components/gallery/gallery_pages.h"
-#include "app/playback/current_play_manager.h"
+#include "app/playback/shared_session_modes.h"
 #include "app/screens/gallery/screen_gallery_pages.h"
 #include "app/screens/share_link/connection_history_views.h"
 #include "app/screens/share_link/my_links_tab.h"
@@ -16,15 +15,12 @@ namespace lirva::app::screens::gallery {
 
 namespace {
 
-using api::models::ConnectionHistoryItem;
-using api::models::SessionMode;
-using api::models::SessionRole;
-using api::models::ShareLink;
-using api::models::Timestamp;
 using app::playback::ControllerMode;
+using app::share_link::ConnectionHistoryView;
 using app::share_link::ShareJoinMode;
 using app::share_link::ShareLinkMode;
 using app::share_link::ShareLinkView;
+using app::share_link::ShareRole;
 using share_link::HistoryTab;
 using share_link::HistoryTabActions;
 using share_link::HistoryTabInputs;
@@ -41,23 +37,17 @@ ShareLinkView galleryInvitation(const QString &shortId, ShareLinkMode mode, cons
             .createdAt = QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC)};
 }
 
-ConnectionHistoryItem galleryPast(const QString &shortId, const QString &name, SessionRole role,
-                                  SessionMode mode, bool canReconnect, bool active) {
-    ConnectionHistoryItem item;
+ConnectionHistoryView galleryPast(const QString &shortId, const QString &name, ShareRole role,
+                                  ShareLinkMode mode, bool canReconnect, bool active) {
+    ConnectionHistoryView item;
     item.shortId = shortId;
     item.linkName = name;
     item.role = role;
     item.canReconnect = canReconnect;
-    ShareLink link;
-    link.shortId = shortId;
-    link.mode = mode;
-    item.link = link;
-    api::models::SharedConnection connection;
-    connection.role = role;
-    connection.isActive = active;
-    connection.localPlaybackMode = api::models::ShareLocalPlaybackMode::PlayOnThisDevice;
-    item.connection = connection;
-    item.connectedAt = Timestamp::parseIso(QStringLiteral("2026-03-05T21:15:00Z"));
+    item.mode = mode;
+    item.connectionRole = role;
+    item.active = active;
+    app::share_link::setConnectedAt(item, QDateTime(QDate(2026, 3, 5), QTime(21, 15), Qt::UTC));
     return item;
 }
 
@@ -138,20 +128,20 @@ void addShareTabsGalleryPage(QWidget *host, ui::UiContext ui) {
                {linksView(ui, empty), linksView(ui, signIn), linksView(ui, loading)});
 
     HistoryTabInputs history;
-    history.items = std::vector<ConnectionHistoryItem>{
+    history.items = std::vector<ConnectionHistoryView>{
         galleryPast(QStringLiteral("ctl7aa"), QStringLiteral("Kitchen speaker"),
-                    SessionRole::Controller, SessionMode::Control, true, true),
+                    ShareRole::controller, ShareLinkMode::control, true, true),
         galleryPast(QStringLiteral("eve123"), QStringLiteral("Evening with Anna"),
-                    SessionRole::Listener, SessionMode::Listen, true, false),
-        galleryPast(QStringLiteral("gone00"), QStringLiteral("Closed party"), SessionRole::Listener,
-                    SessionMode::Listen, false, false)};
+                    ShareRole::listener, ShareLinkMode::listen, true, false),
+        galleryPast(QStringLiteral("gone00"), QStringLiteral("Closed party"), ShareRole::listener,
+                    ShareLinkMode::listen, false, false)};
     HistoryTabInputs blocked = history;
     blocked.hasActiveSession = true;
     blocked.canReconnect = false;
     addTabsRow(host, ui, QStringLiteral("History: offers, during a session"),
                {historyView(ui, history), historyView(ui, blocked)});
     HistoryTabInputs none;
-    none.items = std::vector<ConnectionHistoryItem>{};
+    none.items = std::vector<ConnectionHistoryView>{};
     HistoryTabInputs historyFailed;
     historyFailed.loadError =
         QStringLiteral("Failed to load connection history: The server is unavailable.");

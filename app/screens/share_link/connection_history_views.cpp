@@ -26,10 +26,10 @@
 
 namespace lirva::app::screens::share_link {
 
-using api::models::SessionMode;
-using api::models::SessionRole;
-using app::share_link::ConnectionHistoryItem;
+using app::share_link::ConnectionHistoryView;
 using app::share_link::ShareJoinMode;
+using app::share_link::ShareLinkMode;
+using app::share_link::ShareRole;
 using components::AppleInteractiveSurface;
 using components::Glyph;
 using components::LirvaIcon;
@@ -41,15 +41,15 @@ QString shareHistoryRemoteLabel(const QLocale &locale) {
     return shareInlineText(locale, QStringLiteral("Remote"), QStringLiteral("Пульт"));
 }
 
-QString shareHistoryActivityLabel(const QLocale &locale, const ConnectionHistoryItem &item) {
-    const bool active = item.connection && item.connection->isActive.value_or(false);
+QString shareHistoryActivityLabel(const QLocale &locale, const ConnectionHistoryView &item) {
+    const bool active = item.active;
     return active
                ? shareInlineText(locale, QStringLiteral("Active now"),
                                  QStringLiteral("Сейчас активно"))
                : shareInlineText(locale, QStringLiteral("Not active"), QStringLiteral("Неактивно"));
 }
 
-QString shareHistoryModeDescription(const QLocale &locale, const ConnectionHistoryItem &item) {
+QString shareHistoryModeDescription(const QLocale &locale, const ConnectionHistoryView &item) {
     if (app::share_link::supportsRemoteControl(item)) {
         return shareInlineText(
             locale,
@@ -66,54 +66,51 @@ QString shareHistoryModeDescription(const QLocale &locale, const ConnectionHisto
                        "воспроизведению. Пульт для этой ссылки недоступен."));
 }
 
-std::optional<SessionRole> shareHistoryEffectiveRole(const ConnectionHistoryItem &item) {
-    if (item.connection && item.connection->role) {
-        return item.connection->role;
-    }
-    return item.role;
+std::optional<ShareRole> shareHistoryEffectiveRole(const ConnectionHistoryView &item) {
+    return item.connectionRole ? item.connectionRole : item.role;
 }
 
-QString shareHistoryRoleLabel(const std::optional<SessionRole> &role) {
+QString shareHistoryRoleLabel(const std::optional<ShareRole> &role) {
     const l10n::CustomLocalization texts;
-    if (role == SessionRole::Owner) {
+    if (role == ShareRole::owner) {
         return texts.shareOwner();
     }
-    if (role == SessionRole::Controller) {
+    if (role == ShareRole::controller) {
         return texts.shareController();
     }
     return texts.shareListener();
 }
 
-QString shareHistoryInviteLabel(const ConnectionHistoryItem &item) {
+QString shareHistoryInviteLabel(const ConnectionHistoryView &item) {
     const l10n::CustomLocalization texts;
-    const std::optional<SessionMode> mode = item.link ? item.link->mode : std::nullopt;
-    const std::optional<SessionRole> role = shareHistoryEffectiveRole(item);
-    if (mode == SessionMode::Control || role == SessionRole::Controller) {
+    const std::optional<ShareLinkMode> mode = item.mode;
+    const std::optional<ShareRole> role = shareHistoryEffectiveRole(item);
+    if (mode == ShareLinkMode::control || role == ShareRole::controller) {
         return texts.shareControlMode();
     }
     if (app::share_link::isRemoteOnly(item)) {
         return texts.shareControlMode();
     }
-    if (!mode && role == SessionRole::Owner) {
+    if (!mode && role == ShareRole::owner) {
         return texts.shareOwner();
     }
     return texts.shareListenMode();
 }
 
-QString shareHistoryConnectedAt(const ConnectionHistoryItem &item) {
+QString shareHistoryConnectedAt(const ConnectionHistoryView &item) {
     if (!item.connectedAt) {
         return {};
     }
-    return item.connectedAt->toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    return item.connectedAt->toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
 namespace {
 
-Glyph historyRoleGlyph(const std::optional<SessionRole> &role) {
-    if (role == SessionRole::Owner) {
+Glyph historyRoleGlyph(const std::optional<ShareRole> &role) {
+    if (role == ShareRole::owner) {
         return Glyph::star;
     }
-    if (role == SessionRole::Controller) {
+    if (role == ShareRole::controller) {
         return Glyph::touchApp;
     }
     return Glyph::headphones;
@@ -196,7 +193,7 @@ private:
 
 // ---------- card ----------
 
-HistoryCard::HistoryCard(ui::UiContext ui, const ConnectionHistoryItem &item,
+HistoryCard::HistoryCard(ui::UiContext ui, const ConnectionHistoryView &item,
                          bool blockedByActiveSession, std::function<void()> onListen,
                          std::function<void()> onRemote, QWidget *parent)
     : QWidget(parent), ui_(ui), reconnectable_(app::share_link::isReconnectable(item)) {
@@ -219,7 +216,7 @@ HistoryCard::HistoryCard(ui::UiContext ui, const ConnectionHistoryItem &item,
     applyTheme();
 }
 
-void HistoryCard::setupHead(QWidget *content, const ConnectionHistoryItem &item) {
+void HistoryCard::setupHead(QWidget *content, const ConnectionHistoryView &item) {
     auto *row = new QWidget(content);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
@@ -239,14 +236,13 @@ void HistoryCard::setupHead(QWidget *content, const ConnectionHistoryItem &item)
     content->layout()->addWidget(row);
 }
 
-void HistoryCard::setupPills(QWidget *content, const ConnectionHistoryItem &item) {
+void HistoryCard::setupPills(QWidget *content, const ConnectionHistoryView &item) {
     const QLocale here = locale();
     const QString shortId = item.shortId.value_or(QString());
     auto *pills = new QWidget(content);
     auto *flow = new components::PillFlowLayout(kShareTabs.pillGap, pills);
-    auto *activity = new HistoryPill(
-        ui_, HistoryPill::Kind::activity, std::nullopt, shareHistoryActivityLabel(here, item),
-        item.connection && item.connection->isActive.value_or(false), pills);
+    auto *activity = new HistoryPill(ui_, HistoryPill::Kind::activity, std::nullopt,
+                                     shareHistoryActivityLabel(here, item), item.active, pills);
     activity->setObjectName(QStringLiteral("share_history_activity_") + shortId);
     auto *invite = new HistoryPill(
         ui_, HistoryPill::Kind::info,
@@ -288,12 +284,12 @@ void HistoryCard::setupPills(QWidget *content, const ConnectionHistoryItem &item
     content->layout()->addWidget(meta);
 }
 
-void HistoryCard::setupActions(QWidget *content, const ConnectionHistoryItem &item,
+void HistoryCard::setupActions(QWidget *content, const ConnectionHistoryView &item,
                                bool blockedByActiveSession, std::function<void()> onListen,
                                std::function<void()> onRemote) {
     const l10n::CustomLocalization texts;
     const QString shortId = item.shortId.value_or(QString());
-    const bool available = item.canReconnect == true && (onListen || onRemote);
+    const bool available = item.canReconnect && (onListen || onRemote);
     if (!available) {
         unavailableBox_ = new AppleInteractiveSurface(ui_, content);
         unavailableBox_->setObjectName(QStringLiteral("share_history_unavailable"));
@@ -452,7 +448,7 @@ QWidget *HistoryTab::makeList(const HistoryTabInputs &inputs) {
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kShareTabs.cardGap);
-    for (const ConnectionHistoryItem &item : *inputs.items) {
+    for (const ConnectionHistoryView &item : *inputs.items) {
         const bool reconnectable = app::share_link::isReconnectable(item);
         const bool canOffer =
             reconnectable && inputs.canReconnect && static_cast<bool>(actions_.reconnect);
@@ -505,7 +501,7 @@ HistoryTabInputs historyTabInputs(const app::share_link::ShareLinkState &state,
 namespace {
 
 QWidget *historySheetContent(ui::UiContext ui, components::sheet::BottomSheet &sheet,
-                             bool hasActiveSession, std::vector<ConnectionHistoryItem> items,
+                             bool hasActiveSession, std::vector<ConnectionHistoryView> items,
                              bool offersReconnect) {
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("share_history_sheet"));
@@ -555,7 +551,7 @@ QWidget *historySheetContent(ui::UiContext ui, components::sheet::BottomSheet &s
 }
 
 QCoro::Task<void> runHistorySheet(QPointer<QWidget> context, ui::UiContext ui,
-                                  bool hasActiveSession, std::vector<ConnectionHistoryItem> items,
+                                  bool hasActiveSession, std::vector<ConnectionHistoryView> items,
                                   ShareHistoryReconnect reconnect) {
     if (!context) {
         co_return;
@@ -585,7 +581,7 @@ QCoro::Task<void> runHistorySheet(QPointer<QWidget> context, ui::UiContext ui,
 } // namespace
 
 void showShareConnectionHistory(QWidget *context, ui::UiContext ui, bool hasActiveSession,
-                                std::vector<ConnectionHistoryItem> items,
+                                std::vector<ConnectionHistoryView> items,
                                 ShareHistoryReconnect reconnect) {
     utils::spawn(runHistorySheet(QPointer<QWidget>(context), ui, hasActiveSession, std::move(items),
                                  std::move(reconnect)));

@@ -4,6 +4,7 @@
 #include "app/screens/share_link/share_tab_parts.h"
 #include "app/share_link/links/share_links_bloc.h"
 #include "app/share_link/share_link_state.h"
+#include "app/share_link/views/history_views.h"
 #include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
@@ -32,18 +33,18 @@ using ShareHistoryReconnect =
 // The texts of a past connection, in `locale`'s language.
 [[nodiscard]] QString shareHistoryRemoteLabel(const QLocale &locale);
 [[nodiscard]] QString shareHistoryActivityLabel(const QLocale &locale,
-                                                const app::share_link::ConnectionHistoryItem &item);
+                                                const app::share_link::ConnectionHistoryView &item);
 [[nodiscard]] QString
 shareHistoryModeDescription(const QLocale &locale,
-                            const app::share_link::ConnectionHistoryItem &item);
-[[nodiscard]] QString shareHistoryRoleLabel(const std::optional<api::models::SessionRole> &role);
-[[nodiscard]] QString shareHistoryInviteLabel(const app::share_link::ConnectionHistoryItem &item);
+                            const app::share_link::ConnectionHistoryView &item);
+[[nodiscard]] QString shareHistoryRoleLabel(const std::optional<app::share_link::ShareRole> &role);
+[[nodiscard]] QString shareHistoryInviteLabel(const app::share_link::ConnectionHistoryView &item);
 // The connection's own role when it has one, else the item's.
-[[nodiscard]] std::optional<api::models::SessionRole>
-shareHistoryEffectiveRole(const app::share_link::ConnectionHistoryItem &item);
+[[nodiscard]] std::optional<app::share_link::ShareRole>
+shareHistoryEffectiveRole(const app::share_link::ConnectionHistoryView &item);
 // "dd.MM.yyyy HH:mm" as the backend wrote it, no conversion to this
 // computer's zone; empty without a time.
-[[nodiscard]] QString shareHistoryConnectedAt(const app::share_link::ConnectionHistoryItem &item);
+[[nodiscard]] QString shareHistoryConnectedAt(const app::share_link::ConnectionHistoryView &item);
 
 // One past connection: which invitation, whether it is active, what it
 // offers and this user's role, when it was made, and "Listen" (and
@@ -53,7 +54,7 @@ class HistoryCard final : public QWidget {
     Q_OBJECT
 
 public:
-    HistoryCard(ui::UiContext ui, const app::share_link::ConnectionHistoryItem &item,
+    HistoryCard(ui::UiContext ui, const app::share_link::ConnectionHistoryView &item,
                 bool blockedByActiveSession, std::function<void()> onListen,
                 std::function<void()> onRemote, QWidget *parent = nullptr);
 
@@ -65,9 +66,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void setupHead(QWidget *content, const app::share_link::ConnectionHistoryItem &item);
-    void setupPills(QWidget *content, const app::share_link::ConnectionHistoryItem &item);
-    void setupActions(QWidget *content, const app::share_link::ConnectionHistoryItem &item,
+    void setupHead(QWidget *content, const app::share_link::ConnectionHistoryView &item);
+    void setupPills(QWidget *content, const app::share_link::ConnectionHistoryView &item);
+    void setupActions(QWidget *content, const app::share_link::ConnectionHistoryView &item,
                       bool blockedByActiveSession, std::function<void()> onListen,
                       std::function<void()> onRemote);
     void applyTheme();
@@ -89,7 +90,7 @@ private:
 // What the history list shows.
 struct HistoryTabInputs {
     // The past connections in the order given; none until the first load.
-    std::optional<std::vector<app::share_link::ConnectionHistoryItem>> items{};
+    std::optional<std::vector<app::share_link::ConnectionHistoryView>> items{};
     // Inside the overview (its list scrolls) rather than in a sheet.
     bool embedded = true;
     // This user has an active invitation or session.
@@ -145,7 +146,7 @@ private:
 // and returns at once. A reconnect closes the sheet first and then joins;
 // without a reconnect action no card offers one.
 void showShareConnectionHistory(QWidget *context, ui::UiContext ui, bool hasActiveSession,
-                                std::vector<app::share_link::ConnectionHistoryItem> items,
+                                std::vector<app::share_link::ConnectionHistoryView> items,
                                 ShareHistoryReconnect reconnect);
 
 } // namespace lirva::app::screens::share_link

@@ -223,7 +223,7 @@ MyLinksTabInputs myLinksTabInputs(const app::share_link::ShareLinkState &state,
                                   const QString &linksLoadErrorPrefix, const QString &webHost) {
     MyLinksTabInputs inputs;
     if (links.myLinks) {
-        inputs.links = app::share_link::shareLinkViews(*links.myLinks);
+        inputs.links = *links.myLinks;
     }
     inputs.isLoading = state.isLoading;
     inputs.accountRequired = links.myLinksAccountRequired;
@@ -231,7 +231,7 @@ MyLinksTabInputs myLinksTabInputs(const app::share_link::ShareLinkState &state,
         state.error->startsWith(linksLoadErrorPrefix)) {
         inputs.loadError = state.error;
     }
-    const std::optional<app::share_link::ShareLink> &sessionLink =
+    const std::optional<app::share_link::ShareSessionLink> &sessionLink =
         state.activePublicInvitation ? state.activePublicInvitation : state.activeSession;
     if (sessionLink) {
         inputs.activeShortId = sessionLink->shortId;

@@ -7,7 +7,7 @@ namespace lirva::app::screens::share_link {
 
 namespace {
 
-using api::models::ConnectionHistoryItem;
+using app::share_link::ConnectionHistoryView;
 using app::share_link::RelationshipKind;
 using app::share_link::ShareJoinMode;
 using app::share_link::ShareLinkState;
@@ -112,12 +112,12 @@ quickOwnerDeviceTiles(const ShareLinkState &state, const app::share_link::OwnerD
 
 std::vector<QuickConnectionTileModel>
 quickInvitationTiles(const ShareLinkState &state,
-                     const std::vector<ConnectionHistoryItem> &invitations,
+                     const std::vector<ConnectionHistoryView> &invitations,
                      const l10n::CustomLocalization &texts) {
     // This computer's own personal session is no session to leave first.
-    const std::optional<api::models::ShareLink> sessionLink = state.currentSessionLink();
+    const std::optional<app::share_link::ShareSessionLink> sessionLink = state.currentSessionLink();
     std::vector<QuickConnectionTileModel> tiles;
-    for (const ConnectionHistoryItem &item : invitations) {
+    for (const ConnectionHistoryView &item : invitations) {
         if (tiles.size() == kTilesPerGroup) {
             break;
         }
@@ -131,9 +131,7 @@ quickInvitationTiles(const ShareLinkState &state,
         tile.key = QStringLiteral("quick_invitation_") + shortId;
         tile.icon = remote ? Glyph::remoteControl : Glyph::headphones;
         tile.title =
-            quickNonEmpty(item.linkName)
-                .value_or(
-                    quickNonEmpty(item.link ? item.link->name : std::nullopt).value_or(shortId));
+            quickNonEmpty(item.linkName).value_or(quickNonEmpty(item.name).value_or(shortId));
         tile.subtitle = remote ? texts.shareControlMode() : texts.shareListenMode();
         tile.connecting = state.isLoading && tile.selected;
         tile.actionLabel = remote ? texts.shareControl() : texts.shareListen();
@@ -203,9 +201,9 @@ QuickConnectionsModel quickConnectionsModel(const QuickConnectionsInputs &inputs
         model.devices = std::move(devices);
     }
 
-    const std::vector<ConnectionHistoryItem> invitations =
+    const std::vector<ConnectionHistoryView> invitations =
         app::share_link::quickReconnectInvitations(
-            inputs.links.connectionHistory.value_or(std::vector<ConnectionHistoryItem>{}));
+            inputs.links.connectionHistory.value_or(std::vector<ConnectionHistoryView>{}));
     std::vector<QuickConnectionTileModel> invitationEntries =
         quickInvitationTiles(state, invitations, texts);
     if (!invitationEntries.empty()) {

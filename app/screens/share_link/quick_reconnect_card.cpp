@@ -19,7 +19,7 @@ namespace lirva::app::screens::share_link {
 
 namespace {
 
-using app::share_link::ConnectionHistoryItem;
+using app::share_link::ConnectionHistoryView;
 using app::share_link::ShareJoinMode;
 using components::Glyph;
 using components::LirvaIcon;
@@ -71,8 +71,8 @@ private:
     QLabel *label_ = nullptr;
 };
 
-QString connectedAtLabel(const QLocale &locale, const ConnectionHistoryItem &item) {
-    if (item.connection && item.connection->isActive.value_or(false)) {
+QString connectedAtLabel(const QLocale &locale, const ConnectionHistoryView &item) {
+    if (item.active) {
         return shareInlineText(locale, QStringLiteral("Active now"),
                                QStringLiteral("Сейчас активно"));
     }
@@ -81,22 +81,22 @@ QString connectedAtLabel(const QLocale &locale, const ConnectionHistoryItem &ite
                                QStringLiteral("Недавняя сессия"));
     }
     // As the server wrote it: no conversion to this computer's zone.
-    const QString when = item.connectedAt->toDateTime().toString(QStringLiteral("dd.MM HH:mm"));
+    const QString when = item.connectedAt->toString(QStringLiteral("dd.MM HH:mm"));
     return shareInlineText(locale, QStringLiteral("Connected "), QStringLiteral("Подключались ")) +
            when;
 }
 
 } // namespace
 
-QuickReconnectTexts quickReconnectTexts(const QLocale &locale, const ConnectionHistoryItem &item) {
+QuickReconnectTexts quickReconnectTexts(const QLocale &locale, const ConnectionHistoryView &item) {
     const l10n::CustomLocalization texts;
     QuickReconnectTexts result;
     result.title = shareInlineText(locale, QStringLiteral("Last connection"),
                                    QStringLiteral("Последнее подключение"));
     if (item.linkName) {
         result.name = *item.linkName;
-    } else if (item.link && item.link->name) {
-        result.name = *item.link->name;
+    } else if (item.name) {
+        result.name = *item.name;
     } else {
         result.name = texts.shareUnknownLink();
     }
@@ -182,7 +182,7 @@ QuickReconnectCard::QuickReconnectCard(ui::UiContext ui, Reconnect onReconnect, 
     applyTheme();
 }
 
-void QuickReconnectCard::setItem(const ConnectionHistoryItem &item) {
+void QuickReconnectCard::setItem(const ConnectionHistoryView &item) {
     item_ = item;
     render();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/share_link/share_link_state.h"
+#include "app/share_link/views/history_views.h"
 #include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
@@ -30,7 +31,7 @@ struct QuickReconnectTexts {
     bool supportsRemoteControl = false;
 };
 [[nodiscard]] QuickReconnectTexts
-quickReconnectTexts(const QLocale &locale, const app::share_link::ConnectionHistoryItem &item);
+quickReconnectTexts(const QLocale &locale, const app::share_link::ConnectionHistoryView &item);
 
 // The share sheet's "Last connection" card: the user's last connection that
 // can be joined again, when it was used, what it offers, and a button per
@@ -43,7 +44,7 @@ public:
 
     QuickReconnectCard(ui::UiContext ui, Reconnect onReconnect, QWidget *parent = nullptr);
 
-    void setItem(const app::share_link::ConnectionHistoryItem &item);
+    void setItem(const app::share_link::ConnectionHistoryView &item);
     // The bloc is busy: both buttons are disabled.
     void setLoading(bool loading);
 
@@ -56,7 +57,7 @@ private:
 
     ui::UiContext ui_;
     Reconnect onReconnect_;
-    std::optional<app::share_link::ConnectionHistoryItem> item_;
+    std::optional<app::share_link::ConnectionHistoryView> item_;
     bool loading_ = false;
     QuickReconnectTexts texts_;
     QWidget *section_ = nullptr;

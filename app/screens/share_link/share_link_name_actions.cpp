@@ -10,8 +10,7 @@ namespace lirva::app::screens::share_link {
 
 CreateLinkAction createShareLinkAction(app::share_link::ShareLinkBloc &bloc) {
     return [&bloc](const QString &name, app::share_link::ShareLinkMode mode) {
-        bloc.add(std::make_shared<app::share_link::CreateShareLinkEvent>(
-            name, app::share_link::wireSessionMode(mode), false));
+        bloc.add(std::make_shared<app::share_link::CreateShareLinkEvent>(name, mode, false));
     };
 }
 
@@ -19,14 +18,7 @@ RenameLinkAction
 renameShareLinkAction(app::share_link::ShareLinkBloc &bloc, QString shortId,
                       std::function<void(const app::share_link::ShareLinkView &)> onDone) {
     return [&bloc, shortId = std::move(shortId), onDone = std::move(onDone)](const QString &name) {
-        std::function<void(const app::share_link::ShareLink &)> renamed;
-        if (onDone) {
-            renamed = [onDone](const app::share_link::ShareLink &link) {
-                onDone(app::share_link::shareLinkView(link));
-            };
-        }
-        bloc.add(std::make_shared<app::share_link::RenameShareLinkEvent>(shortId, name,
-                                                                         std::move(renamed)));
+        bloc.add(std::make_shared<app::share_link::RenameShareLinkEvent>(shortId, name, onDone));
     };
 }
 

@@ -28,7 +28,6 @@
 
 namespace lirva::app::screens::share_link {
 
-using api::models::SessionMode;
 using app::share_link::ShareJoinMode;
 using components::Glyph;
 
@@ -392,9 +391,9 @@ void ShareLinksScreen::refresh() {
         return;
     }
     add(std::make_shared<app::share_link::LoadMyShareLinksEvent>(
-        [](const std::vector<api::models::ShareLink> &) {}));
+        [](const std::vector<app::share_link::ShareLinkView> &) {}));
     add(std::make_shared<app::share_link::LoadConnectionHistoryEvent>(
-        [](const std::vector<api::models::ConnectionHistoryItem> &) {}));
+        [](const std::vector<app::share_link::ConnectionHistoryView> &) {}));
 }
 
 void ShareLinksScreen::joinLink(const QString &shortId, ShareJoinMode mode) {
@@ -409,8 +408,7 @@ void ShareLinksScreen::joinLink(const QString &shortId, ShareJoinMode mode) {
 
 void ShareLinksScreen::createLink(const QString &name, app::share_link::ShareLinkMode mode) {
     // The new invitation is listed by this page, not shared at once.
-    add(std::make_shared<app::share_link::CreateShareLinkEvent>(
-        name, app::share_link::wireSessionMode(mode), false));
+    add(std::make_shared<app::share_link::CreateShareLinkEvent>(name, mode, false));
     // Whatever the creation's outcome, the overview is listed again.
     const QPointer<ShareLinksScreen> self(this);
     ui_.scheduler.schedule(kShareLinks.reloadAfterCreateMs, this, [self] {
@@ -423,7 +421,7 @@ void ShareLinksScreen::createLink(const QString &name, app::share_link::ShareLin
 void ShareLinksScreen::renameLink(const QString &shortId, const QString &name) {
     const QPointer<ShareLinksScreen> self(this);
     add(std::make_shared<app::share_link::RenameShareLinkEvent>(
-        shortId, name, [self](const api::models::ShareLink &) {
+        shortId, name, [self](const app::share_link::ShareLinkView &) {
             if (self) {
                 self->refresh();
             }

@@ -3,6 +3,7 @@
 #include "app/screens/share_link/share_link_name_sheets.h"
 #include "app/screens/share_link/share_links_session_tab.h"
 #include "app/share_link/share_link_state.h"
+#include "app/share_link/views/history_views.h"
 #include "app/ui/ui_context.h"
 
 #include <QtWidgets/QWidget>
@@ -43,7 +44,7 @@ struct ShareLinksScreenInputs : ShareSessionFacts {
     std::optional<QString> linksLoadError{};
     // The past connections; none until the first load. Still the backend's
     // records: shared listening has no view of them yet.
-    std::optional<std::vector<app::share_link::ConnectionHistoryItem>> history{};
+    std::optional<std::vector<app::share_link::ConnectionHistoryView>> history{};
     std::optional<QString> historyLoadError{};
     // The host of share addresses.
     QString webHost{};

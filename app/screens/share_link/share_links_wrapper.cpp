@@ -44,7 +44,8 @@ ShareLinksLoadFlags shareLinksLoadFlags(const ShareLinkState &state, const Share
     return flags;
 }
 
-std::optional<api::models::ShareLink> shareLinksSessionLink(const ShareLinkState &state) {
+std::optional<app::share_link::ShareSessionLink>
+shareLinksSessionLink(const ShareLinkState &state) {
     return state.currentSessionLink();
 }
 
@@ -172,7 +173,7 @@ void ShareLinksWrapper::renderState(const ShareLinkState &state) {
     const ShareLinksState &links = bloc.links().state();
     ShareLinksScreenInputs inputs;
     if (links.myLinks) {
-        inputs.links = app::share_link::shareLinkViews(*links.myLinks);
+        inputs.links = *links.myLinks;
     }
     if (linksLoadFailed_ && hasErrorPrefix(state.error, linksErrorPrefix())) {
         inputs.linksLoadError = state.error;
@@ -182,8 +183,9 @@ void ShareLinksWrapper::renderState(const ShareLinkState &state) {
         inputs.historyLoadError = state.error;
     }
     inputs.webHost = bloc.context().services().webHost;
-    if (const std::optional<api::models::ShareLink> session = shareLinksSessionLink(state)) {
-        inputs.sessionLink = app::share_link::shareLinkView(*session);
+    if (const std::optional<app::share_link::ShareSessionLink> session =
+            shareLinksSessionLink(state)) {
+        inputs.sessionLink = session->view();
     }
     if (state.myRole) {
         inputs.role = *state.myRole;
@@ -277,9 +279,9 @@ void ShareLinksWrapper::renderSessionPanel(const ShareLinkState &state) {
 void ShareLinksWrapper::showConnectionHistory() {
     const ShareLinkState &state = deps_.bloc->state();
     const bool hasSession = shareLinksSessionLink(state).has_value();
-    std::vector<app::share_link::ConnectionHistoryItem> items =
+    std::vector<app::share_link::ConnectionHistoryView> items =
         deps_.bloc->links().state().connectionHistory.value_or(
-            std::vector<app::share_link::ConnectionHistoryItem>{});
+            std::vector<app::share_link::ConnectionHistoryView>{});
     ShareHistoryReconnect reconnect;
     if (!hasSession && !state.isLoading) {
         const std::shared_ptr<app::share_link::ShareLinkBloc> bloc = deps_.bloc;
@@ -304,7 +306,7 @@ void ShareLinksWrapper::loadAll() {
     }
     refreshAvailability();
     deps_.bloc->add(std::make_shared<app::share_link::LoadMyShareLinksEvent>(
-        [](const std::vector<api::models::ShareLink> &) {}));
+        [](const std::vector<app::share_link::ShareLinkView> &) {}));
     render();
 }
 
@@ -314,7 +316,7 @@ void ShareLinksWrapper::refreshAvailability() {
     }
     const QPointer<ShareLinksWrapper> self(this);
     deps_.bloc->add(std::make_shared<app::share_link::LoadConnectionHistoryEvent>(
-        [self](const std::vector<app::share_link::ConnectionHistoryItem> &) {
+        [self](const std::vector<app::share_link::ConnectionHistoryView> &) {
             if (self) {
                 self->historyLoadFailed_ = false;
             }

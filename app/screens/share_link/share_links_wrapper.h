@@ -6,6 +6,7 @@
 #include "app/share_link/family_quick_access.h"
 #include "app/share_link/links/share_links_bloc.h"
 #include "app/share_link/share_links_page_source.h"
+#include "app/share_link/views/history_views.h"
 #include "app/ui/on_screen_refresh.h"
 #include "app/ui/ui_context.h"
 
@@ -56,7 +57,7 @@ struct ShareLinksWrapperDeps {
         openRenameSheet;
     std::function<void(QWidget *anchor, const QString &shortId)> showPlaybackHistory;
     std::function<void(QWidget *context, bool hasActiveSession,
-                       std::vector<app::share_link::ConnectionHistoryItem> items,
+                       std::vector<app::share_link::ConnectionHistoryView> items,
                        ShareHistoryReconnect reconnect)>
         showConnectionHistory;
     std::function<void(const app::share_link::ShareLinkState &state)> presentError;
@@ -83,7 +84,7 @@ struct ShareLinksLoadFlags {
 // one is always there once the computer has registered; shown as "the
 // current session" it would hide joining and creating for good and ask the
 // owner to end it before any join, while the bloc leaves it by itself.
-[[nodiscard]] std::optional<api::models::ShareLink>
+[[nodiscard]] std::optional<app::share_link::ShareSessionLink>
 shareLinksSessionLink(const app::share_link::ShareLinkState &state);
 
 // The share-links page: the overview on the share-link bloc and its

@@ -21,7 +21,6 @@
 
 namespace lirva::app::screens::share_link {
 
-using api::models::SessionRole;
 using app::share_link::ShareConnectionStatus;
 using app::share_link::SharedPlaybackUiStatus;
 using app::share_link::ShareLinkState;
@@ -202,7 +201,7 @@ void SharePlaybackButton::presentError(const ShareLinkState &state) {
 
 void SharePlaybackButton::render(const ShareLinkState &state) {
     const l10n::CustomLocalization texts;
-    const std::optional<api::models::ShareLink> &sessionLink =
+    const std::optional<app::share_link::ShareSessionLink> &sessionLink =
         state.activePublicInvitation ? state.activePublicInvitation : state.activeSession;
     inSession_ = state.hasActiveSession();
     const bool busy =

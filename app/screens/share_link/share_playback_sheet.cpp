@@ -31,7 +31,7 @@
 
 namespace lirva::app::screens::share_link {
 
-using app::share_link::ConnectionHistoryItem;
+using app::share_link::ConnectionHistoryView;
 using app::share_link::SharedPlaybackUiStatus;
 using app::share_link::ShareJoinMode;
 using app::share_link::ShareLinkMode;
@@ -43,11 +43,11 @@ SharePlaybackSheetModel sharePlaybackSheetModel(const ShareLinkState &state,
                                                 const app::share_link::ShareLinksState &links) {
     SharePlaybackSheetModel model;
     if (state.activeSession) {
-        model.session = app::share_link::shareLinkView(*state.activeSession);
+        model.session = state.activeSession->view();
     }
-    const bool personal = state.activeSession && state.activeSession->isPersonal.value_or(false);
+    const bool personal = state.activeSession && state.activeSession->personal;
     if (state.activePublicInvitation) {
-        model.publicLink = app::share_link::shareLinkView(*state.activePublicInvitation);
+        model.publicLink = state.activePublicInvitation->view();
     } else if (state.activeSession && !personal) {
         model.publicLink = model.session;
     }
@@ -59,7 +59,7 @@ SharePlaybackSheetModel sharePlaybackSheetModel(const ShareLinkState &state,
     model.listenLinks = app::share_link::liveShareLinkViews(links.myLinks, ShareLinkMode::listen,
                                                             model.personalOwnerId);
     model.quickReconnect = app::share_link::latestQuickReconnect(
-        links.connectionHistory.value_or(std::vector<ConnectionHistoryItem>()));
+        links.connectionHistory.value_or(std::vector<ConnectionHistoryView>()));
     return model;
 }
 
@@ -331,7 +331,7 @@ void SharePlaybackSheet::joinByLink(const QString &input, ShareJoinMode mode) {
     }
 }
 
-void SharePlaybackSheet::joinHistory(const ConnectionHistoryItem &item, ShareJoinMode mode) {
+void SharePlaybackSheet::joinHistory(const ConnectionHistoryView &item, ShareJoinMode mode) {
     // A history item's short id came from the backend: taken as it is.
     const QString shortId = item.shortId.value_or(QString()).trimmed();
     if (shortId.isEmpty()) {

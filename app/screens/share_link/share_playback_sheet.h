@@ -2,6 +2,7 @@
 
 #include "app/share_link/links/share_links_bloc.h"
 #include "app/share_link/share_link_state.h"
+#include "app/share_link/views/history_views.h"
 #include "app/share_link/views/share_link_views.h"
 #include "app/ui/ui_context.h"
 
@@ -57,7 +58,7 @@ struct SharePlaybackSheetModel {
     std::optional<QString> personalOwnerId;
     std::vector<app::share_link::ShareLinkView> controlLinks;
     std::vector<app::share_link::ShareLinkView> listenLinks;
-    std::optional<app::share_link::ConnectionHistoryItem> quickReconnect;
+    std::optional<app::share_link::ConnectionHistoryView> quickReconnect;
 };
 [[nodiscard]] SharePlaybackSheetModel
 sharePlaybackSheetModel(const app::share_link::ShareLinkState &state,
@@ -93,7 +94,7 @@ private:
     void setupHeader(QWidget *content);
     void setupSections(QWidget *content);
     void joinByLink(const QString &input, app::share_link::ShareJoinMode mode);
-    void joinHistory(const app::share_link::ConnectionHistoryItem &item,
+    void joinHistory(const app::share_link::ConnectionHistoryView &item,
                      app::share_link::ShareJoinMode mode);
     void onModeSelected(app::share_link::ShareLinkMode mode);
     void navigateToShareLinks();
@@ -106,7 +107,7 @@ private:
     std::function<void()> close_;
     QPointer<QWidget> anchor_;
     SharePlaybackSheetModel model_;
-    std::optional<app::share_link::ConnectionHistoryItem> shownReconnect_;
+    std::optional<app::share_link::ConnectionHistoryView> shownReconnect_;
     QLabel *title_ = nullptr;
     QLabel *subtitle_ = nullptr;
     QWidget *statusLine_ = nullptr;

@@ -49,7 +49,7 @@ MyLinksTabActions myLinksTabActions(ShareLinkBloc &bloc) {
     };
     actions.onRename = [target, reload](const QString &shortId, const QString &name) {
         target->add(std::make_shared<RenameShareLinkEvent>(
-            shortId, name, [reload](const app::share_link::ShareLink &) { reload(); }));
+            shortId, name, [reload](const app::share_link::ShareLinkView &) { reload(); }));
     };
     actions.onJoin = [target](const QString &shortId, ShareJoinMode mode) {
         target->add(std::make_shared<JoinShareLinkEvent>(shortId, mode));

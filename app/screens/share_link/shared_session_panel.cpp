@@ -23,8 +23,8 @@ namespace lirva::app::screens::share_link {
 
 namespace {
 
-using api::models::SessionMode;
 using app::playback::ControllerMode;
+using app::share_link::ShareLinkMode;
 using app::share_link::ShareLinkState;
 using app::share_link::SharePresenceView;
 using app::share_link::ShareRole;
@@ -51,7 +51,7 @@ bool ownsSession(const ShareLinkState &state) {
 // reads as the device's row does when nothing plays on it: "Online", in a
 // quiet colour and with no running bar.
 bool ownSessionWithNothingPlaying(const ShareLinkState &state) {
-    if (!state.activeSession.has_value() || state.activeSession->isPersonal != true ||
+    if (!state.activeSession.has_value() || !state.activeSession->personal ||
         state.myRole != ShareRole::owner || state.activeFamilyRelationshipId) {
         return false;
     }
@@ -65,7 +65,7 @@ bool ownSessionWithNothingPlaying(const ShareLinkState &state) {
 // A controller of a link that lets its participants control playback.
 bool controlsControlLink(const ShareLinkState &state) {
     return state.activeSession.has_value() && state.myRole == ShareRole::controller &&
-           state.activeSession->mode == SessionMode::Control;
+           state.activeSession->mode == ShareLinkMode::control;
 }
 
 QString hostLine(const QLocale &locale, const ShareLinkState &state) {

@@ -42,7 +42,7 @@ bool mayChangeMode(ShareLinkBloc &bloc) {
         return true;
     }
     return state.myRole == ShareRole::controller &&
-           state.activeSession->mode == api::models::SessionMode::Control;
+           state.activeSession->mode == ShareLinkMode::control;
 }
 
 } // namespace
@@ -240,7 +240,7 @@ QCoro::Task<void> ChangeControllerModeEvent::applyAsync(ShareLinkBloc &bloc,
     ModeSwitchRun run{.bloc = bloc,
                       .emitter = emitter,
                       .requested = localModeOf(mode),
-                      .link = *bloc.state().activeSession,
+                      .link = bloc.state().activeSession->record(),
                       .coordinator = bloc.context().sharedCoordinator(),
                       .manager = bloc.context().sharedManager()};
     run.shortId = run.link.shortId.value_or(QString()).trimmed();

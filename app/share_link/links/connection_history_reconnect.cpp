@@ -1,8 +1,5 @@
 #include "app/share_link/links/connection_history_reconnect.h"
 
-#include "api/models/session_mode.h"
-#include "api/models/share_local_playback_mode.h"
-
 #include <QtCore/QDateTime>
 
 #include <algorithm>
@@ -12,17 +9,14 @@ namespace lirva::app::share_link {
 
 namespace {
 
-using api::models::SessionMode;
-using api::models::ShareLocalPlaybackMode;
-
-QString trimmedShortId(const ConnectionHistoryItem &item) {
+QString trimmedShortId(const ConnectionHistoryView &item) {
     return item.shortId.value_or(QString()).trimmed();
 }
 
 // An undated item counts as the start of 1970 in local time.
-qint64 connectedAtUs(const ConnectionHistoryItem &item) {
-    if (item.connectedAt) {
-        return item.connectedAt->microsecondsSinceEpoch();
+qint64 connectedAtUs(const ConnectionHistoryView &item) {
+    if (item.connectedAtUs) {
+        return *item.connectedAtUs;
     }
     static const qint64 localEpochUs =
         QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch() * 1000;
@@ -31,63 +25,57 @@ qint64 connectedAtUs(const ConnectionHistoryItem &item) {
 
 } // namespace
 
-bool isRemoteOnly(const ConnectionHistoryItem &item) {
-    return item.connection &&
-           item.connection->localPlaybackMode == ShareLocalPlaybackMode::RemoteOnly;
+bool isRemoteOnly(const ConnectionHistoryView &item) {
+    return item.remoteOnly;
 }
 
-bool supportsRemoteControl(const ConnectionHistoryItem &item) {
-    std::optional<SessionRole> role = item.connection ? item.connection->role : std::nullopt;
-    if (!role) {
-        role = item.role;
-    }
-    if (role == SessionRole::Owner) {
+bool supportsRemoteControl(const ConnectionHistoryView &item) {
+    const std::optional<ShareRole> role = item.connectionRole ? item.connectionRole : item.role;
+    if (role == ShareRole::owner) {
         return false;
     }
-    return isRemoteOnly(item) || (item.link && item.link->mode == SessionMode::Control) ||
-           role == SessionRole::Controller;
+    return isRemoteOnly(item) || item.mode == ShareLinkMode::control ||
+           role == ShareRole::controller;
 }
 
-bool hasReconnectShortId(const ConnectionHistoryItem &item) {
+bool hasReconnectShortId(const ConnectionHistoryView &item) {
     return !trimmedShortId(item).isEmpty();
 }
 
-bool isReconnectable(const ConnectionHistoryItem &item) {
-    return item.canReconnect == true && hasReconnectShortId(item);
+bool isReconnectable(const ConnectionHistoryView &item) {
+    return item.canReconnect && hasReconnectShortId(item);
 }
 
-ShareJoinMode preferredJoinMode(const ConnectionHistoryItem &item) {
+ShareJoinMode preferredJoinMode(const ConnectionHistoryView &item) {
     return supportsRemoteControl(item) && isRemoteOnly(item) ? ShareJoinMode::remoteControl
                                                              : ShareJoinMode::listen;
 }
 
-std::vector<ConnectionHistoryItem>
-quickReconnectInvitations(const std::vector<ConnectionHistoryItem> &items) {
-    std::vector<ConnectionHistoryItem> sorted = items;
+std::vector<ConnectionHistoryView>
+quickReconnectInvitations(const std::vector<ConnectionHistoryView> &items) {
+    std::vector<ConnectionHistoryView> sorted = items;
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const ConnectionHistoryItem &a, const ConnectionHistoryItem &b) {
+                     [](const ConnectionHistoryView &a, const ConnectionHistoryView &b) {
                          return connectedAtUs(a) > connectedAtUs(b);
                      });
     std::set<QString> seen;
-    std::vector<ConnectionHistoryItem> result;
-    for (ConnectionHistoryItem &item : sorted) {
+    std::vector<ConnectionHistoryView> result;
+    for (ConnectionHistoryView &item : sorted) {
         const QString shortId = trimmedShortId(item);
         if (shortId.isEmpty() || !seen.insert(shortId).second) {
             continue;
         }
-        const bool revoked = item.link && item.link->isRevoked == true;
-        const bool personal = item.link && item.link->isPersonal == true;
-        if (isReconnectable(item) && !revoked && !personal) {
+        if (isReconnectable(item) && !item.revoked && !item.personal) {
             result.push_back(std::move(item));
         }
     }
     return result;
 }
 
-std::optional<ConnectionHistoryItem>
-latestQuickReconnect(const std::vector<ConnectionHistoryItem> &items) {
-    const ConnectionHistoryItem *latest = nullptr;
-    for (const ConnectionHistoryItem &item : items) {
+std::optional<ConnectionHistoryView>
+latestQuickReconnect(const std::vector<ConnectionHistoryView> &items) {
+    const ConnectionHistoryView *latest = nullptr;
+    for (const ConnectionHistoryView &item : items) {
         if (!isReconnectable(item)) {
             continue;
         }
@@ -96,13 +84,12 @@ latestQuickReconnect(const std::vector<ConnectionHistoryItem> &items) {
             continue;
         }
         // Dated items come before undated ones; among dated, the newest.
-        if (item.connectedAt &&
-            (!latest->connectedAt || item.connectedAt->microsecondsSinceEpoch() >
-                                         latest->connectedAt->microsecondsSinceEpoch())) {
+        if (item.connectedAtUs &&
+            (!latest->connectedAtUs || *item.connectedAtUs > *latest->connectedAtUs)) {
             latest = &item;
         }
     }
-    return latest ? std::optional<ConnectionHistoryItem>(*latest) : std::nullopt;
+    return latest ? std::optional<ConnectionHistoryView>(*latest) : std::nullopt;
 }
 
 } // namespace lirva::app::share_link

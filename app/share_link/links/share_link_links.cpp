@@ -33,7 +33,9 @@ QCoro::Task<void> ignoreFailure(QCoro::Task<void> task) {
     }
 }
 
-bool hasShortId(const std::optional<ShareLink> &link, const QString &shortId) {
+// A link of the backend, or of the session in the state.
+template <typename Link>
+bool hasShortId(const std::optional<Link> &link, const QString &shortId) {
     return link.has_value() && link->shortId == shortId;
 }
 
@@ -110,10 +112,11 @@ QCoro::Task<void> LoadMyShareLinksEvent::applyAsync(ShareLinkBloc &bloc,
         co_return;
     }
     const bool accountRequired = failure != nullptr;
-    bloc.links().listed(links, accountRequired);
+    std::vector<ShareLinkView> views = shareLinkViews(links);
+    bloc.links().listed(views, accountRequired);
     emitter(bloc.state().copyWithoutError());
     if (onDone) {
-        onDone(links);
+        onDone(views);
     }
 }
 
@@ -150,14 +153,15 @@ QCoro::Task<void> LoadConnectionHistoryEvent::applyAsync(ShareLinkBloc &bloc,
     }
     // Only the history changes: an error shown meanwhile stays, except the
     // failure of an earlier load, which this load answers.
-    bloc.links().historyListed(history);
+    std::vector<ConnectionHistoryView> views = connectionHistoryViews(history);
+    bloc.links().historyListed(views);
     ShareLinkState loaded = bloc.state().copyWith({});
     if (loaded.error && isHistoryLoadError(bloc, *loaded.error)) {
         loaded = loaded.copyWithoutError();
     }
     emitter(std::move(loaded));
     if (onDone) {
-        onDone(history);
+        onDone(views);
     }
 }
 
@@ -192,7 +196,8 @@ QCoro::Task<void> RenameShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
         co_return;
     }
     const ShareLinkState &state = bloc.state();
-    bloc.links().replaced(shortId, *renamed);
+    const ShareLinkView renamedView = shareLinkView(*renamed);
+    bloc.links().replaced(shortId, renamedView);
     ShareLinkStateChangesWithoutError changes{.isLoading = false};
     if (hasShortId(state.activeSession, shortId)) {
         changes.activeSession = *renamed;
@@ -205,7 +210,7 @@ QCoro::Task<void> RenameShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
     }
     emitter(state.copyWithoutError(std::move(changes)));
     if (onDone) {
-        onDone(*renamed);
+        onDone(renamedView);
     }
 }
 

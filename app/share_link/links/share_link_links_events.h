@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/share_link/share_link_events.h"
+#include "app/share_link/views/history_views.h"
+#include "app/share_link/views/share_link_views.h"
 
 #include <QtCore/QString>
 
@@ -18,9 +20,10 @@ namespace lirva::app::share_link {
 // the account-required flag instead of an error.
 class LoadMyShareLinksEvent final : public ShareLinkEvent {
 public:
-    explicit LoadMyShareLinksEvent(std::function<void(const std::vector<ShareLink> &)> onDone = {})
+    explicit LoadMyShareLinksEvent(
+        std::function<void(const std::vector<ShareLinkView> &)> onDone = {})
         : onDone(std::move(onDone)) {}
-    std::function<void(const std::vector<ShareLink> &)> onDone;
+    std::function<void(const std::vector<ShareLinkView> &)> onDone;
     QCoro::Task<void> applyAsync(ShareLinkBloc &bloc,
                                  bloc::Emitter<ShareLinkState> emitter) override;
 
@@ -34,10 +37,10 @@ public:
 class LoadConnectionHistoryEvent final : public ShareLinkEvent {
 public:
     explicit LoadConnectionHistoryEvent(
-        std::function<void(const std::vector<ConnectionHistoryItem> &)> onDone = {},
+        std::function<void(const std::vector<ConnectionHistoryView> &)> onDone = {},
         bool reportFailure = true)
         : onDone(std::move(onDone)), reportFailure(reportFailure) {}
-    std::function<void(const std::vector<ConnectionHistoryItem> &)> onDone;
+    std::function<void(const std::vector<ConnectionHistoryView> &)> onDone;
     bool reportFailure;
     QCoro::Task<void> applyAsync(ShareLinkBloc &bloc,
                                  bloc::Emitter<ShareLinkState> emitter) override;
@@ -51,11 +54,11 @@ public:
 class RenameShareLinkEvent final : public ShareLinkEvent {
 public:
     RenameShareLinkEvent(QString shortId, QString name,
-                         std::function<void(const ShareLink &)> onDone = {})
+                         std::function<void(const ShareLinkView &)> onDone = {})
         : shortId(std::move(shortId)), name(std::move(name)), onDone(std::move(onDone)) {}
     QString shortId;
     QString name;
-    std::function<void(const ShareLink &)> onDone;
+    std::function<void(const ShareLinkView &)> onDone;
     QCoro::Task<void> applyAsync(ShareLinkBloc &bloc,
                                  bloc::Emitter<ShareLinkState> emitter) override;
 

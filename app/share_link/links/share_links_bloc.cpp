@@ -7,9 +7,6 @@
 
 namespace lirva::app::share_link {
 
-using api::models::ConnectionHistoryItem;
-using api::models::ShareLink;
-
 QString ShareLinksState::toString() const {
     return QStringLiteral("ShareLinksState(links: ") + log_text::countOf(myLinks) +
            QStringLiteral(", accountRequired: ") + log_text::flag(myLinksAccountRequired) +
@@ -18,7 +15,7 @@ QString ShareLinksState::toString() const {
 
 ShareLinksBloc::ShareLinksBloc() : WrittenStateBloc(QStringLiteral("ShareLinksBloc")) {}
 
-void ShareLinksBloc::listed(std::vector<ShareLink> links, bool accountRequired) {
+void ShareLinksBloc::listed(std::vector<ShareLinkView> links, bool accountRequired) {
     update(QStringLiteral("listed"),
            [links = std::move(links), accountRequired](ShareLinksState &state) {
                state.myLinks = links;
@@ -26,16 +23,16 @@ void ShareLinksBloc::listed(std::vector<ShareLink> links, bool accountRequired) 
            });
 }
 
-void ShareLinksBloc::historyListed(std::vector<ConnectionHistoryItem> history) {
+void ShareLinksBloc::historyListed(std::vector<ConnectionHistoryView> history) {
     update(QStringLiteral("historyListed"), [history = std::move(history)](ShareLinksState &state) {
         state.connectionHistory = history;
     });
 }
 
-void ShareLinksBloc::created(const ShareLink &link) {
+void ShareLinksBloc::created(const ShareLinkView &link) {
     update(QStringLiteral("created"), [link](ShareLinksState &state) {
-        std::vector<ShareLink> links{link};
-        for (const ShareLink &other : state.myLinks.value_or(std::vector<ShareLink>())) {
+        std::vector<ShareLinkView> links{link};
+        for (const ShareLinkView &other : state.myLinks.value_or(std::vector<ShareLinkView>())) {
             if (other.shortId != link.shortId) {
                 links.push_back(other);
             }
@@ -50,12 +47,12 @@ void ShareLinksBloc::accountFound() {
            [](ShareLinksState &state) { state.myLinksAccountRequired = false; });
 }
 
-void ShareLinksBloc::replaced(const QString &shortId, const ShareLink &link) {
+void ShareLinksBloc::replaced(const QString &shortId, const ShareLinkView &link) {
     update(QStringLiteral("replaced"), [shortId, link](ShareLinksState &state) {
         if (!state.myLinks) {
             return;
         }
-        for (ShareLink &mine : *state.myLinks) {
+        for (ShareLinkView &mine : *state.myLinks) {
             if (mine.shortId == shortId) {
                 mine = link;
             }
@@ -66,8 +63,9 @@ void ShareLinksBloc::replaced(const QString &shortId, const ShareLink &link) {
 void ShareLinksBloc::removed(const QString &shortId) {
     update(QStringLiteral("removed"), [shortId](ShareLinksState &state) {
         if (state.myLinks) {
-            std::erase_if(*state.myLinks,
-                          [&shortId](const ShareLink &link) { return link.shortId == shortId; });
+            std::erase_if(*state.myLinks, [&shortId](const ShareLinkView &link) {
+                return link.shortId == shortId;
+            });
         }
     });
 }

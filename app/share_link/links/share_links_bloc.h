@@ -1,7 +1,7 @@
 #pragma once
 
-#include "api/models/connection_history_item.h"
-#include "api/models/share_link.h"
+#include "app/share_link/views/history_views.h"
+#include "app/share_link/views/share_link_views.h"
 #include "bloc/written_state_bloc.h"
 
 #include <QtCore/QMetaType>
@@ -15,18 +15,19 @@
 namespace lirva::app::share_link {
 
 // The user's invitations and past connections, as the invitations pages
-// and the share sheet read them. Every state is a new state: two states are
+// and the share sheet read them (their writer converts the backend's
+// records). Every state is a new state: two states are
 // equal only when one is a copy of the other.
 class ShareLinksState : public bloc::WrittenState<ShareLinksState> {
 public:
     // The user's invitations; none until a list has answered.
-    std::optional<std::vector<api::models::ShareLink>> myLinks;
+    std::optional<std::vector<ShareLinkView>> myLinks;
     // Invitations need an account: the list is empty and the page offers to
     // sign in instead of an error.
     bool myLinksAccountRequired = false;
     // The user's past connections to other people's sessions; none until a
     // list has answered.
-    std::optional<std::vector<api::models::ConnectionHistoryItem>> connectionHistory;
+    std::optional<std::vector<ConnectionHistoryView>> connectionHistory;
 
     [[nodiscard]] QString toString() const;
 };
@@ -43,18 +44,18 @@ public:
 
     // A list of the invitations answered: `links`, or (empty) the account
     // they need.
-    void listed(std::vector<api::models::ShareLink> links, bool accountRequired);
+    void listed(std::vector<ShareLinkView> links, bool accountRequired);
     // A list of the past connections answered.
-    void historyListed(std::vector<api::models::ConnectionHistoryItem> history);
+    void historyListed(std::vector<ConnectionHistoryView> history);
     // An invitation was made: first in the list, which no longer needs an
     // account.
-    void created(const api::models::ShareLink &link);
+    void created(const ShareLinkView &link);
     // A session of its own started: the invitations no longer need an
     // account.
     void accountFound();
     // The invitation `shortId` changed (renamed, bound to a device): the
     // list shows `link` in its place.
-    void replaced(const QString &shortId, const api::models::ShareLink &link);
+    void replaced(const QString &shortId, const ShareLinkView &link);
     // The invitation `shortId` was deleted.
     void removed(const QString &shortId);
 };

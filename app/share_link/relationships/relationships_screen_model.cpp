@@ -6,6 +6,7 @@
 #include "api/models/relationship_dto.h"
 #include "api/models/relationship_invite_dto.h"
 #include "app/share_link/relationships/relationship_texts.h"
+#include "app/share_link/views/views_of.h"
 #include "utils/spawn.h"
 
 #include <QtCore/QPointer>
@@ -25,16 +26,6 @@ using api::models::RelationshipDto;
 using api::models::RelationshipInviteDto;
 
 using DeviceMap = FamilyDevicesById;
-
-template <typename View, typename Dto>
-std::vector<View> viewsOf(const std::vector<Dto> &list, View (*convert)(const Dto &)) {
-    std::vector<View> views;
-    views.reserve(list.size());
-    for (const Dto &item : list) {
-        views.push_back(convert(item));
-    }
-    return views;
-}
 
 // What the calls started together share: the first failure to arrive.
 struct Gathered {

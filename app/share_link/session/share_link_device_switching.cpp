@@ -22,6 +22,22 @@
 
 namespace lirva::app::share_link {
 
+// A switch already shown whose coordinator connection failed afterwards:
+// undone on the event loop, while it is still the current switch. Made and
+// handled here only, so the pages that add the switching events never
+// compile the backend's session types it carries.
+class OwnerPlaybackDeviceActivationFailedInternalEvent final : public ShareLinkEvent {
+public:
+    QString deviceId;
+    shared_playback::SharedPlaybackDeviceSession session;
+    std::shared_ptr<playback::CurrentPlayBloc> previousCurrentPlayBloc;
+    std::optional<QString> previousDeviceId;
+    bool restoreLocalPlayback = false;
+    std::exception_ptr error;
+    QCoro::Task<void> applyAsync(ShareLinkBloc &bloc,
+                                 bloc::Emitter<ShareLinkState> emitter) override;
+};
+
 namespace {
 
 using shared_playback::SharedPlaybackDeviceSession;
@@ -188,8 +204,8 @@ SelectOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
             sessionConflictState(bloc, std::make_shared<SelectOwnerPlaybackDeviceEvent>(*this)));
         co_return;
     }
-    const std::optional<ShareLink> &active = bloc.state().activeSession;
-    if (active && active->isPersonal.value_or(false) && active->ownerId == deviceId &&
+    const std::optional<ShareSessionLink> &active = bloc.state().activeSession;
+    if (active && active->personal && active->ownerId == deviceId &&
         bloc.context().coordinator().context()) {
         bloc.add(std::make_shared<ResumeSharedSessionEvent>());
         co_return;

@@ -24,14 +24,16 @@ namespace {
 using services::common::PlayerStateType;
 using shared_playback::SharedPlaybackRole;
 
-std::optional<QString> sessionShortIdOf(const std::optional<ShareLink> &link) {
+// A link of the backend, or of the session in the state.
+template <typename Link>
+std::optional<QString> sessionShortIdOf(const std::optional<Link> &link) {
     return link ? link->shortId : std::nullopt;
 }
 
 // The link of the session: the state's, else the manager's.
 std::optional<ShareLink> sessionLink(const ShareLinkBloc &bloc) {
     if (bloc.state().activeSession) {
-        return bloc.state().activeSession;
+        return bloc.state().activeSession->record();
     }
     return bloc.context().manager().activeShareLink();
 }

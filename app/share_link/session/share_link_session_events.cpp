@@ -1,5 +1,6 @@
 #include "app/share_link/share_link_session_events.h"
 
+#include "api/models/session_mode.h"
 #include "app/base/deep_link/share_link_short_id.h"
 #include "app/l10n/custom_localization.h"
 #include "app/playback/current_play_manager.h"
@@ -14,6 +15,8 @@
 #include <stdexcept>
 
 namespace lirva::app::share_link {
+
+using api::models::SessionMode;
 
 namespace {
 
@@ -85,7 +88,7 @@ QCoro::Task<void> closeShareSession(ShareLinkBloc &bloc, CloseSink sink,
         }
         co_return;
     }
-    const bool wasPersonal = state.activeSession && state.activeSession->isPersonal.value_or(false);
+    const bool wasPersonal = state.activeSession && state.activeSession->personal;
     const bool closeForOwner =
         state.myRole == ShareRole::owner || manager->role() == SessionRole::Owner;
     // The coordinator drops the local session at once; the server side
@@ -140,7 +143,7 @@ QCoro::Task<void> createOnPersonalSession(ShareLinkBloc &bloc,
         if (emitter.isDone()) {
             co_return;
         }
-        bloc.links().created(link);
+        bloc.links().created(shareLinkView(link));
         emitter(bloc.state().copyWithoutError({.isLoading = false}));
         if (share) {
             shareNewInvitation(bloc, link);
@@ -244,11 +247,13 @@ QCoro::Task<void> CreateShareLinkEvent::applyAsync(ShareLinkBloc &bloc,
         co_return;
     }
     emitter(bloc.state().copyWith({.isLoading = true}));
+    const SessionMode linkMode = wireSessionMode(mode);
     if (const std::optional<ShareLink> personal = personalShareLink(bloc)) {
-        co_await createOnPersonalSession(bloc, emitter, *personal, name, mode, shareAfterCreate);
+        co_await createOnPersonalSession(bloc, emitter, *personal, name, linkMode,
+                                         shareAfterCreate);
         co_return;
     }
-    co_await createHostedSession(bloc, emitter, name, mode, shareAfterCreate);
+    co_await createHostedSession(bloc, emitter, name, linkMode, shareAfterCreate);
 }
 
 // --- join ---
@@ -325,7 +330,7 @@ QCoro::Task<OwnInvitationCheck> activateOwnInvitation(ShareLinkBloc &bloc,
                     deviceId + QStringLiteral(", shortId=") + id + QStringLiteral(", session=") +
                     log_text::orNull(sessionId),
                 log_text::tag());
-            bloc.links().replaced(id, *check.link);
+            bloc.links().replaced(id, shareLinkView(*check.link));
             emitter(bloc.state().copyWithoutError(
                 {.activePublicInvitation = check.link, .isLoading = false}));
             activated = true;

@@ -3,6 +3,7 @@
 #include "api/models/family_playback_device_dto.h"
 #include "api/models/owner_playback_device_dto.h"
 #include "api/models/owner_playback_now_playing_dto.h"
+#include "app/share_link/views/views_of.h"
 
 namespace lirva::app::share_link {
 
@@ -51,12 +52,7 @@ OwnerDeviceView ownerDeviceView(const api::models::OwnerPlaybackDeviceDto &devic
 
 std::vector<OwnerDeviceView>
 ownerDeviceViews(const std::vector<api::models::OwnerPlaybackDeviceDto> &devices) {
-    std::vector<OwnerDeviceView> views;
-    views.reserve(devices.size());
-    for (const api::models::OwnerPlaybackDeviceDto &device : devices) {
-        views.push_back(ownerDeviceView(device));
-    }
-    return views;
+    return viewsOf(devices, &ownerDeviceView);
 }
 
 FamilyDeviceView familyDeviceView(const api::models::FamilyPlaybackDeviceDto &device) {

@@ -3,6 +3,7 @@
 #include "api/models/session_mode.h"
 #include "api/models/session_role.h"
 #include "api/models/share_link.h"
+#include "app/share_link/views/views_of.h"
 
 namespace lirva::app::share_link {
 
@@ -39,7 +40,29 @@ ShareLinkView shareLinkView(const api::models::ShareLink &link) {
     if (link.createdAt) {
         view.createdAt = link.createdAt->toDateTime();
     }
+    view.ownerId = link.ownerId;
+    view.personal = link.isPersonal.value_or(false);
     return view;
+}
+
+ShareSessionLink::ShareSessionLink(const api::models::ShareLink &record)
+    : ShareLinkView(shareLinkView(record))
+    , record_(std::make_shared<const api::models::ShareLink>(record)) {}
+
+ShareSessionLink::ShareSessionLink(const ShareLinkView &view) : ShareLinkView(view) {
+    api::models::ShareLink record;
+    record.shortId = view.shortId;
+    record.name = view.name;
+    if (view.mode) {
+        record.mode = wireSessionMode(*view.mode);
+    }
+    record.isRevoked = view.revoked;
+    if (view.createdAt) {
+        record.createdAt = api::models::Timestamp::fromDateTime(*view.createdAt);
+    }
+    record.ownerId = view.ownerId;
+    record.isPersonal = view.personal;
+    record_ = std::make_shared<const api::models::ShareLink>(std::move(record));
 }
 
 QString shareUrl(const ShareLinkView &link, const QString &webHost) {
@@ -48,30 +71,24 @@ QString shareUrl(const ShareLinkView &link, const QString &webHost) {
 }
 
 std::vector<ShareLinkView> shareLinkViews(const std::vector<api::models::ShareLink> &links) {
-    std::vector<ShareLinkView> views;
-    views.reserve(links.size());
-    for (const api::models::ShareLink &link : links) {
-        views.push_back(shareLinkView(link));
-    }
-    return views;
+    return viewsOf(links, &shareLinkView);
 }
 
 std::vector<ShareLinkView>
-liveShareLinkViews(const std::optional<std::vector<api::models::ShareLink>> &links,
-                   ShareLinkMode mode, const std::optional<QString> &ownerId) {
+liveShareLinkViews(const std::optional<std::vector<ShareLinkView>> &links, ShareLinkMode mode,
+                   const std::optional<QString> &ownerId) {
     std::vector<ShareLinkView> result;
     if (!links) {
         return result;
     }
-    const api::models::SessionMode wireMode = wireSessionMode(mode);
-    for (const api::models::ShareLink &link : *links) {
-        if (link.mode != wireMode || link.isRevoked.value_or(false)) {
+    for (const ShareLinkView &link : *links) {
+        if (link.mode != mode || link.revoked) {
             continue;
         }
         if (ownerId && link.ownerId != ownerId) {
             continue;
         }
-        result.push_back(shareLinkView(link));
+        result.push_back(link);
     }
     return result;
 }

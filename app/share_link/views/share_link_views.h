@@ -3,6 +3,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -44,11 +45,36 @@ struct ShareLinkView {
     bool revoked = false;
     // As the backend wrote it, in the zone it wrote.
     std::optional<QDateTime> createdAt{};
+    // The playback device the invitation plays on.
+    std::optional<QString> ownerId{};
+    // The personal link of one of the account's playback devices, not an
+    // invitation the user made.
+    bool personal = false;
 
     friend bool operator==(const ShareLinkView &, const ShareLinkView &) = default;
 };
 
 [[nodiscard]] ShareLinkView shareLinkView(const api::models::ShareLink &link);
+
+// A link of the session this computer is in: its view, which the pages
+// read, and the backend's record behind it, which only shared listening
+// hands back to the backend and the playback manager (the pages never
+// compile it). Equal when the views are.
+class ShareSessionLink : public ShareLinkView {
+public:
+    // The session the backend answered: not explicit, so the handlers keep
+    // setting the session from the backend's links.
+    ShareSessionLink(const api::models::ShareLink &record); // NOLINT(google-explicit-constructor)
+    // A session the gallery and the tests show, which no backend sent: the
+    // record holds what the view says.
+    explicit ShareSessionLink(const ShareLinkView &view);
+
+    [[nodiscard]] const ShareLinkView &view() const { return *this; }
+    [[nodiscard]] const api::models::ShareLink &record() const { return *record_; }
+
+private:
+    std::shared_ptr<const api::models::ShareLink> record_;
+};
 
 // The address that opens the invitation: "https://<host>/share/<short id>".
 [[nodiscard]] QString shareUrl(const ShareLinkView &link, const QString &webHost);
@@ -57,7 +83,7 @@ shareLinkViews(const std::vector<api::models::ShareLink> &links);
 // The user's invitations of `mode` that are not disabled, in their order;
 // with an owner id, only that owner's.
 [[nodiscard]] std::vector<ShareLinkView>
-liveShareLinkViews(const std::optional<std::vector<api::models::ShareLink>> &links,
-                   ShareLinkMode mode, const std::optional<QString> &ownerId);
+liveShareLinkViews(const std::optional<std::vector<ShareLinkView>> &links, ShareLinkMode mode,
+                   const std::optional<QString> &ownerId);
 
 } // namespace lirva::app::share_link

@@ -5,6 +5,7 @@
 #include "app/share_link/links/connection_history_reconnect.h"
 
 #include "api/models/session_mode.h"
+#include "api/models/session_role.h"
 #include "api/models/share_local_playback_mode.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@ namespace lirva::app::share_link {
 namespace {
 
 using api::models::SessionMode;
+using api::models::SessionRole;
 using api::models::SharedConnection;
+using api::models::ShareLink;
 using api::models::ShareLocalPlaybackMode;
 using api::models::Timestamp;
 
@@ -33,8 +36,9 @@ struct ItemFields {
     bool withLink = true;
 };
 
-ConnectionHistoryItem item(const ItemFields &fields) {
-    ConnectionHistoryItem made;
+// The backend's item with these fields, as shared listening reads it.
+ConnectionHistoryView item(const ItemFields &fields) {
+    api::models::ConnectionHistoryItem made;
     made.shortId = fields.shortId;
     made.canReconnect = fields.canReconnect;
     made.role = fields.role;
@@ -56,7 +60,7 @@ ConnectionHistoryItem item(const ItemFields &fields) {
         made.connectedAt =
             Timestamp::fromEpochMilliseconds(1'767'225'600'000LL + qint64(*fields.minute) * 60'000);
     }
-    return made;
+    return connectionHistoryView(made);
 }
 
 struct ItemCase {
@@ -72,7 +76,7 @@ class ConnectionHistoryItemRules : public ::testing::TestWithParam<ItemCase> {};
 
 TEST_P(ConnectionHistoryItemRules, DecideControlReconnectAndJoinMode) {
     const ItemCase &param = GetParam();
-    const ConnectionHistoryItem made = item(param.fields);
+    const ConnectionHistoryView made = item(param.fields);
     EXPECT_EQ(supportsRemoteControl(made), param.remoteControl);
     EXPECT_EQ(hasReconnectShortId(made), param.hasShortId);
     EXPECT_EQ(isReconnectable(made), param.reconnectable);
@@ -158,9 +162,9 @@ struct ListCase {
 
 class QuickReconnectRules : public ::testing::TestWithParam<ListCase> {};
 
-QStringList shortIds(const std::vector<ConnectionHistoryItem> &items) {
+QStringList shortIds(const std::vector<ConnectionHistoryView> &items) {
     QStringList ids;
-    for (const ConnectionHistoryItem &made : items) {
+    for (const ConnectionHistoryView &made : items) {
         ids << made.shortId.value_or(QString());
     }
     return ids;
@@ -168,12 +172,12 @@ QStringList shortIds(const std::vector<ConnectionHistoryItem> &items) {
 
 TEST_P(QuickReconnectRules, OfferTheNewestUsableInvitations) {
     const ListCase &param = GetParam();
-    std::vector<ConnectionHistoryItem> items;
+    std::vector<ConnectionHistoryView> items;
     for (const ItemFields &fields : param.items) {
         items.push_back(item(fields));
     }
     EXPECT_EQ(shortIds(quickReconnectInvitations(items)), param.invitations);
-    const std::optional<ConnectionHistoryItem> latest = latestQuickReconnect(items);
+    const std::optional<ConnectionHistoryView> latest = latestQuickReconnect(items);
     EXPECT_EQ(latest ? latest->shortId : std::nullopt, param.latest);
 }
 

@@ -255,7 +255,7 @@ public:
     [[nodiscard]] bool inOwnPersonalSession(const QString &deviceId) const {
         const ShareLinkState &state = bloc->state();
         const shared_playback::ShareSessionContextPtr &context = coordinator->context();
-        return state.activeSession && state.activeSession->isPersonal.value_or(false) &&
+        return state.activeSession && state.activeSession->personal &&
                state.activeSession->ownerId == deviceId &&
                state.myRole == app::share_link::ShareRole::owner &&
                !bloc->ownerDevices().state().loading && context != nullptr &&

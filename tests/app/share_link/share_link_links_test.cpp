@@ -65,14 +65,14 @@ protected:
     void loadLinks() {
         auto done = std::make_shared<int>(0);
         runOnA(std::make_shared<LoadMyShareLinksEvent>(
-            [done](const std::vector<ShareLink> &) { ++*done; }));
+            [done](const std::vector<ShareLinkView> &) { ++*done; }));
         ASSERT_EQ(*done, 1) << a->blocLog.all().toStdString();
     }
 
     [[nodiscard]] QStringList linkNames() const {
         QStringList names;
-        for (const ShareLink &link :
-             a->bloc->links().state().myLinks.value_or(std::vector<ShareLink>())) {
+        for (const ShareLinkView &link :
+             a->bloc->links().state().myLinks.value_or(std::vector<ShareLinkView>())) {
             names << link.shortId.value_or(QString()) + QLatin1Char('=') +
                          link.name.value_or(QString());
         }
@@ -86,9 +86,9 @@ protected:
 };
 
 TEST_F(ShareLinkLinksTest, LoadingTheLinksListsTheUsersOwnAndClearsAnError) {
-    auto got = std::make_shared<std::vector<ShareLink>>();
+    auto got = std::make_shared<std::vector<ShareLinkView>>();
     runOnA(std::make_shared<LoadMyShareLinksEvent>(
-        [got](const std::vector<ShareLink> &links) { *got = links; }));
+        [got](const std::vector<ShareLinkView> &links) { *got = links; }));
     EXPECT_EQ(linkNames(), (QStringList{QStringLiteral("mix=Mix"), QStringLiteral("party=Party")}));
     EXPECT_EQ(got->size(), 2U);
     EXPECT_FALSE(a->bloc->links().state().myLinksAccountRequired);
@@ -103,7 +103,7 @@ TEST_F(ShareLinkLinksTest, AnAccountRequiredAnswerIsAnEmptyListWithTheFlagNotAnE
     fakes.sharedSessions().failNext(QStringLiteral("links/list"), 403, "account_required");
     auto got = std::make_shared<std::optional<std::size_t>>();
     runOnA(std::make_shared<LoadMyShareLinksEvent>(
-        [got](const std::vector<ShareLink> &links) { *got = links.size(); }));
+        [got](const std::vector<ShareLinkView> &links) { *got = links.size(); }));
     ASSERT_TRUE(a->bloc->links().state().myLinks.has_value());
     EXPECT_TRUE(a->bloc->links().state().myLinks->empty());
     EXPECT_TRUE(a->bloc->links().state().myLinksAccountRequired);
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadFailureCase{"links", "links/list",
                         [](std::shared_ptr<int> done) -> std::shared_ptr<ShareLinkEvent> {
                             return std::make_shared<LoadMyShareLinksEvent>(
-                                [done](const std::vector<ShareLink> &) { ++*done; });
+                                [done](const std::vector<ShareLinkView> &) { ++*done; });
                         },
                         [](const ShareLinkBloc &bloc) {
                             // A successful list also clears the error it replaces.
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
             "history", "links/history",
             [](std::shared_ptr<int> done) -> std::shared_ptr<ShareLinkEvent> {
                 return std::make_shared<LoadConnectionHistoryEvent>(
-                    [done](const std::vector<ConnectionHistoryItem> &) { ++*done; });
+                    [done](const std::vector<ConnectionHistoryView> &) { ++*done; });
             },
             [](const ShareLinkBloc &bloc) {
                 const ShareLinksState &links = bloc.links().state();
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
             "rename", "links/rename",
             [](QString shortId, std::shared_ptr<int> done) -> std::shared_ptr<ShareLinkEvent> {
                 return std::make_shared<RenameShareLinkEvent>(
-                    shortId, QStringLiteral("Late mix"), [done](const ShareLink &renamed) {
+                    shortId, QStringLiteral("Late mix"), [done](const ShareLinkView &renamed) {
                         EXPECT_EQ(renamed.name, QStringLiteral("Late mix"));
                         ++*done;
                     });
@@ -279,7 +279,7 @@ TEST_F(ShareLinkLinksTest, RenamingTheRunningSessionsLinkRenamesItEverywhere) {
     loadLinks();
     auto done = std::make_shared<int>(0);
     runOnA(std::make_shared<RenameShareLinkEvent>(shortId, QStringLiteral("Night"),
-                                                  [done](const ShareLink &) { ++*done; }));
+                                                  [done](const ShareLinkView &) { ++*done; }));
     EXPECT_EQ(*done, 1);
     const ShareLinkState &state = a->bloc->state();
     ASSERT_TRUE(state.activeSession.has_value());
@@ -361,12 +361,12 @@ TEST_F(ShareLinkLinksTest, TheHistoryListsTheJoinsOfTheCallerOnly) {
 
     auto got = std::make_shared<std::size_t>(99);
     runOn(*b, std::make_shared<LoadConnectionHistoryEvent>(
-                  [got](const std::vector<ConnectionHistoryItem> &items) { *got = items.size(); }));
+                  [got](const std::vector<ConnectionHistoryView> &items) { *got = items.size(); }));
     ASSERT_TRUE(b->bloc->links().state().connectionHistory.has_value());
     ASSERT_EQ(b->bloc->links().state().connectionHistory->size(), 1U);
-    const ConnectionHistoryItem &item = b->bloc->links().state().connectionHistory->front();
+    const ConnectionHistoryView &item = b->bloc->links().state().connectionHistory->front();
     EXPECT_EQ(item.shortId, shortId);
-    EXPECT_EQ(item.role, SessionRole::Controller);
+    EXPECT_EQ(item.role, ShareRole::controller);
     EXPECT_EQ(item.canReconnect, true);
     EXPECT_EQ(*got, 1U);
 
@@ -444,15 +444,15 @@ TEST_F(ShareLinkLinksTest, AHistoryFromTheBackendOffersItsQuickReconnections) {
 
     runOnA(std::make_shared<LoadConnectionHistoryEvent>());
     ASSERT_TRUE(a->bloc->links().state().connectionHistory.has_value());
-    const std::vector<ConnectionHistoryItem> &history = *a->bloc->links().state().connectionHistory;
+    const std::vector<ConnectionHistoryView> &history = *a->bloc->links().state().connectionHistory;
     ASSERT_EQ(history.size(), 4U);
-    const std::vector<ConnectionHistoryItem> offered = quickReconnectInvitations(history);
+    const std::vector<ConnectionHistoryView> offered = quickReconnectInvitations(history);
     ASSERT_EQ(offered.size(), 1U);
     EXPECT_EQ(offered[0].shortId, QStringLiteral("recent"));
     // The owner's own session: joined again to listen, never to steer.
     EXPECT_FALSE(supportsRemoteControl(offered[0]));
     EXPECT_EQ(preferredJoinMode(offered[0]), ShareJoinMode::listen);
-    const std::optional<ConnectionHistoryItem> latest = latestQuickReconnect(history);
+    const std::optional<ConnectionHistoryView> latest = latestQuickReconnect(history);
     ASSERT_TRUE(latest.has_value());
     EXPECT_EQ(latest->shortId, QStringLiteral("recent"));
     // The older remote-only controller entry would steer remotely.

@@ -96,7 +96,7 @@ TEST_F(ShareLinkOwnerDevicesTest, RegisteringPutsThisComputerInItsPersonalSessio
 
     const ShareLinkState &state = a->bloc->state();
     ASSERT_TRUE(state.activeSession.has_value()) << a->blocLog.all().toStdString();
-    EXPECT_TRUE(state.activeSession->isPersonal.value_or(false));
+    EXPECT_TRUE(state.activeSession->personal);
     EXPECT_EQ(state.activeSession->ownerId, QStringLiteral("fake-device-1"));
     EXPECT_EQ(state.myRole, app::share_link::ShareRole::owner);
     EXPECT_EQ(state.controllerMode, ControllerMode::listenLoose);
@@ -183,7 +183,7 @@ class PublicSessionRegistrationTest
 TEST_P(PublicSessionRegistrationTest, WithAPublicSessionOnlyTheListIsLoaded) {
     a->makeBloc(registryOf(*a));
     a->bloc->add(std::make_shared<CreateShareLinkEvent>(QStringLiteral("Evening"),
-                                                        SessionMode::Control, false));
+                                                        ShareLinkMode::control, false));
     ASSERT_TRUE(until([this]() { return a->bloc->state().activeSession.has_value(); }))
         << a->blocLog.all().toStdString();
     const QString session = a->coordinator->context()->sessionId;
@@ -194,7 +194,7 @@ TEST_P(PublicSessionRegistrationTest, WithAPublicSessionOnlyTheListIsLoaded) {
     EXPECT_EQ(requestCount(kList), 1);
     EXPECT_EQ(requestCount(kRegister), 0);
     EXPECT_TRUE(a->bloc->ownerDevices().state().devices->empty());
-    EXPECT_FALSE(a->bloc->state().activeSession->isPersonal.value_or(false));
+    EXPECT_FALSE(a->bloc->state().activeSession->personal);
     EXPECT_EQ(a->coordinator->context()->sessionId, session);
     // A silent load shows no loading and stores no attempt.
     if (silent) {
@@ -229,7 +229,7 @@ TEST_F(ShareLinkOwnerDevicesTest, ACurrentDeviceThatIsListedButUnavailableRegist
     })) << a->blocLog.all().toStdString();
     EXPECT_EQ(requestCount(kRegister), 2);
     ASSERT_TRUE(a->bloc->state().activeSession.has_value());
-    EXPECT_TRUE(a->bloc->state().activeSession->isPersonal.value_or(false));
+    EXPECT_TRUE(a->bloc->state().activeSession->personal);
     ASSERT_EQ(a->bloc->ownerDevices().state().devices->size(), 1U);
     EXPECT_TRUE(a->bloc->ownerDevices().state().devices->front().available);
     EXPECT_EQ(a->bloc->ownerDevices().state().devices->front().name,

@@ -198,8 +198,7 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_CloseAndLeaveReachTheBackend) {
     b->bloc->add(std::make_shared<CloseShareSessionEvent>([leftB]() { *leftB = true; }, true));
     ASSERT_TRUE(until([leftB]() { return *leftB; })) << b->blocLog.all().toStdString();
     // Out of A's session; by now B may be entering its own personal one.
-    EXPECT_TRUE(!b->bloc->state().activeSession ||
-                b->bloc->state().activeSession->isPersonal.value_or(false));
+    EXPECT_TRUE(!b->bloc->state().activeSession || b->bloc->state().activeSession->personal);
     EXPECT_TRUE(!b->coordinator->context() ||
                 b->coordinator->context()->sessionId !=
                     fakes.sharedSessions().sessionOfLink(shortId)->id);
@@ -219,8 +218,7 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_CloseAndLeaveReachTheBackend) {
     ASSERT_TRUE(until([closedA]() { return *closedA; })) << a->blocLog.all().toStdString();
     EXPECT_TRUE(fakes.sharedSessions().sessionOfLink(shortId)->closed);
     // Out of it; A may already be back in its personal session.
-    EXPECT_TRUE(!a->bloc->state().activeSession ||
-                a->bloc->state().activeSession->isPersonal.value_or(false));
+    EXPECT_TRUE(!a->bloc->state().activeSession || a->bloc->state().activeSession->personal);
     EXPECT_TRUE(fakes.sharedSessions().requests().contains(
         QStringLiteral("POST /api/share/sessions/") + session->id + QStringLiteral("/close")));
 }
@@ -238,7 +236,7 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_AJoinOfAnIdThatIsNoShortIdSendsNothing) {
 
 TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_CreateSharesTheInvitationWhenAsked) {
     a->bloc->add(std::make_shared<CreateShareLinkEvent>(QStringLiteral("Evening"),
-                                                        SessionMode::Control, true));
+                                                        ShareLinkMode::control, true));
     ASSERT_TRUE(until([this]() { return a->bloc->state().activeSession.has_value(); }));
     const QString shortId = a->bloc->state().activeSession->shortId.value_or(QString());
     EXPECT_EQ(
@@ -284,8 +282,7 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_ARemoteOnlyJoinPausesTheLocalPlayerAndAFa
         << joinError->toStdString();
     // The joined session is detached; by now the computer may already be
     // re-entering its own personal session.
-    EXPECT_TRUE(!b->bloc->state().activeSession ||
-                b->bloc->state().activeSession->isPersonal.value_or(false));
+    EXPECT_TRUE(!b->bloc->state().activeSession || b->bloc->state().activeSession->personal);
     EXPECT_TRUE(!b->manager->activeShareLink() ||
                 b->manager->activeShareLink()->isPersonal.value_or(false));
     // The half-made connection was left, and B's player plays again.
@@ -321,7 +318,7 @@ void enterPersonalSession(rig::ShareLinkBlocRig &app) {
     const std::optional<QString> failed = app.finish(enter(&app));
     ASSERT_FALSE(failed.has_value()) << failed->toStdString();
     ASSERT_TRUE(app.pumpUntil([&app]() { return app.bloc->state().activeSession.has_value(); }));
-    ASSERT_TRUE(app.bloc->state().activeSession->isPersonal.value_or(false));
+    ASSERT_TRUE(app.bloc->state().activeSession->personal);
 }
 
 TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_InvitationsOfThePersonalSessionStayWithThisComputer) {
@@ -331,11 +328,11 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_InvitationsOfThePersonalSessionStayWithTh
 
     // Creating binds the invitation to this device; the session stays.
     a->bloc->add(std::make_shared<CreateShareLinkEvent>(QStringLiteral("Evening"),
-                                                        SessionMode::Control, false));
+                                                        ShareLinkMode::control, false));
     ASSERT_TRUE(until([this]() { return a->bloc->links().state().myLinks.has_value(); }))
         << a->blocLog.all().toStdString();
     ASSERT_EQ(a->bloc->links().state().myLinks->size(), 1U);
-    const ShareLink created = a->bloc->links().state().myLinks->front();
+    const ShareLinkView created = a->bloc->links().state().myLinks->front();
     EXPECT_EQ(created.ownerId, QStringLiteral("fake-device-1"));
     EXPECT_EQ(a->bloc->state().activeSession->shortId, personalShortId);
     EXPECT_EQ(a->coordinator->context()->connectionId, personalConnection);
@@ -380,7 +377,7 @@ TEST_F(ShareLinkTwoBlocsTest, TwoBlocs_InvitationsOfThePersonalSessionStayWithTh
     // Now a public session runs: another create meets the conflict, which
     // would end the session for nobody else.
     a->bloc->add(std::make_shared<CreateShareLinkEvent>(QStringLiteral("Later"),
-                                                        SessionMode::Control, false));
+                                                        ShareLinkMode::control, false));
     ASSERT_TRUE(until([this]() { return a->bloc->state().sessionConflict != nullptr; }));
     EXPECT_FALSE(a->bloc->state().sessionConflict->endsForEveryone);
     EXPECT_EQ(a->bloc->state().sessionConflict->sessionName, QStringLiteral("Old"));

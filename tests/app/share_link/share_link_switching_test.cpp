@@ -141,8 +141,8 @@ protected:
 
     // A hosts a control link and plays; B joins it playing along.
     QString hostOnAJoinOnB(ShareJoinMode mode, SessionMode linkMode = SessionMode::Control) {
-        settle(*a,
-               std::make_shared<CreateShareLinkEvent>(QStringLiteral("Evening"), linkMode, false));
+        settle(*a, std::make_shared<CreateShareLinkEvent>(QStringLiteral("Evening"),
+                                                          shareLinkMode(linkMode), false));
         const QString shortId = a->bloc->state().activeSession
                                     ? a->bloc->state().activeSession->shortId.value_or(QString())
                                     : QString();
@@ -354,7 +354,7 @@ TEST_F(ShareLinkSwitchingTest, OwnerDevice_ThisComputerSteersTheOtherAndNextMove
     EXPECT_FALSE(switched.error.has_value());
     EXPECT_FALSE(a->bloc->ownerDevices().state().error.has_value());
     ASSERT_TRUE(switched.activeSession.has_value());
-    EXPECT_TRUE(switched.activeSession->isPersonal.value_or(false));
+    EXPECT_TRUE(switched.activeSession->personal);
     EXPECT_EQ(switched.activeSession->ownerId, QStringLiteral("fake-device-2"));
     EXPECT_EQ(switched.myRole, app::share_link::ShareRole::controller);
     EXPECT_EQ(switched.controllerMode, ControllerMode::controlOnly);
@@ -544,7 +544,7 @@ TEST_F(ShareLinkSwitchingTest, FamilyDevice_ThisComputerSteersTheMembersDevice) 
     EXPECT_EQ(switched.activeFamilyRelationshipId, QStringLiteral("fake-relationship-family"));
     EXPECT_EQ(switched.activeFamilyDeviceId, QStringLiteral("fake-device-2"));
     ASSERT_TRUE(switched.activeSession.has_value());
-    EXPECT_EQ(switched.activeSession->id,
+    EXPECT_EQ(switched.activeSession->record().id,
               QStringLiteral("family:fake-relationship-family:fake-device-2"));
     EXPECT_EQ(switched.myRole, app::share_link::ShareRole::controller);
     EXPECT_EQ(switched.controllerMode, ControllerMode::controlOnly);

@@ -4,6 +4,7 @@
 // coordinator, current play and simulated player, signed in to one fake
 // backend as two users (A is fake-user-1 on fake-device-1, B fake-user-2 on
 // fake-device-2), all on one virtual clock.
+#include "api/models/session_mode.h"
 #include "app/playback/current_play_events.h"
 #include "app/share_link/share_link_session_events.h"
 #include "host/platform/music_item.h"
@@ -15,6 +16,11 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+namespace lirva::app::share_link {
+// The tests make invitations of the backend's modes.
+using api::models::SessionMode;
+} // namespace lirva::app::share_link
 
 namespace lirva::app::share_link::rig {
 
@@ -66,8 +72,8 @@ protected:
 
     // A makes an invitation of `mode` and hosts its session.
     QString createOnA(SessionMode mode) {
-        a->bloc->add(
-            std::make_shared<CreateShareLinkEvent>(QStringLiteral("Evening"), mode, false));
+        a->bloc->add(std::make_shared<CreateShareLinkEvent>(QStringLiteral("Evening"),
+                                                            shareLinkMode(mode), false));
         EXPECT_TRUE(until([this]() {
             return a->bloc->state().activeSession.has_value() || a->bloc->state().error;
         })) << a->blocLog.all().toStdString();

@@ -14,14 +14,8 @@
 namespace lirva::app::share_link {
 namespace {
 
-using api::models::ConnectionHistoryItem;
-using api::models::ShareLink;
-
-ShareLink link(const QString &shortId, const QString &name) {
-    ShareLink made;
-    made.shortId = shortId;
-    made.name = name;
-    return made;
+ShareLinkView link(const QString &shortId, const QString &name) {
+    return ShareLinkView{.shortId = shortId, .name = name};
 }
 
 // "shortId=name" of each invitation, or "none" before a list answered.
@@ -30,7 +24,7 @@ QString namesOf(const ShareLinksState &state) {
         return QStringLiteral("none");
     }
     QStringList names;
-    for (const ShareLink &each : *state.myLinks) {
+    for (const ShareLinkView &each : *state.myLinks) {
         names << each.shortId.value_or(QString()) + QLatin1Char('=') +
                      each.name.value_or(QString());
     }
@@ -41,7 +35,7 @@ struct WriteCase {
     const char *name;
     // What the list held before (none: never listed), and whether it
     // needed an account.
-    std::optional<std::vector<ShareLink>> before;
+    std::optional<std::vector<ShareLinkView>> before;
     bool accountRequiredBefore;
     std::function<void(ShareLinksBloc &)> write;
     const char *expectedNames;
@@ -67,8 +61,8 @@ TEST_P(ShareLinksBlocWrites, LandAtOnceOnTheCurrentList) {
     EXPECT_EQ(bloc.state().myLinksAccountRequired, param.expectedAccountRequired);
 }
 
-const std::vector<ShareLink> twoLinks{link(QStringLiteral("mix"), QStringLiteral("Mix")),
-                                      link(QStringLiteral("party"), QStringLiteral("Party"))};
+const std::vector<ShareLinkView> twoLinks{link(QStringLiteral("mix"), QStringLiteral("Mix")),
+                                          link(QStringLiteral("party"), QStringLiteral("Party"))};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShareLinksBlocWrites,
@@ -109,9 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         WriteCase{"TheHistoryLeavesTheLinks", twoLinks, false,
                   [](ShareLinksBloc &bloc) {
-                      ConnectionHistoryItem item;
-                      item.shortId = QStringLiteral("guest");
-                      bloc.historyListed({item});
+                      bloc.historyListed(
+                          {ConnectionHistoryView{.shortId = QStringLiteral("guest")}});
                       EXPECT_EQ(bloc.state().connectionHistory->size(), 1U);
                   },
                   "mix=Mix,party=Party", false}),

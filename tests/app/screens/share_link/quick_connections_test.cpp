@@ -1,11 +1,15 @@
+#include "api/models/connection_history_item.h"
 #include "api/models/owner_playback_device_dto.h"
+#include "api/models/share_link.h"
 #include "api/models/share_local_playback_mode.h"
+#include "api/models/shared_connection.h"
 #include "app/components/cards/card_text_line.h"
 #include "app/components/cards/resource_lines.h"
 #include "app/components/modern_action_button.h"
 #include "app/screens/share_link/quick_connections.h"
 #include "app/screens/share_link/quick_connections_model.h"
 #include "app/share_link/owner_devices_overview.h"
+#include "app/share_link/views/history_views.h"
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/custom_theme.h"
 #include "tests/support/screenshot.h"
@@ -287,14 +291,15 @@ TEST(QuickConnectionsModelTest, InvitationsShowTheNewestThreeAndLeadToHistoryBey
     QuickConnectionsInputs inputs;
     ConnectionHistoryItem revoked = invitation(QStringLiteral("rev"), 1);
     revoked.link->isRevoked = true;
-    inputs.links.connectionHistory = std::vector<ConnectionHistoryItem>{
-        invitation(QStringLiteral("old"), 50),
-        invitation(QStringLiteral("abc"), 5, QStringLiteral("  Party  ")),
-        revoked,
-        invitation(QStringLiteral("rmt"), 10, std::nullopt, true),
-        invitation(QStringLiteral("abc"), 2, QStringLiteral("Newer party")),
-        invitation(QStringLiteral("zzz"), 20, QStringLiteral("  ")),
-    };
+    inputs.links.connectionHistory =
+        app::share_link::connectionHistoryViews(std::vector<ConnectionHistoryItem>{
+            invitation(QStringLiteral("old"), 50),
+            invitation(QStringLiteral("abc"), 5, QStringLiteral("  Party  ")),
+            revoked,
+            invitation(QStringLiteral("rmt"), 10, std::nullopt, true),
+            invitation(QStringLiteral("abc"), 2, QStringLiteral("Newer party")),
+            invitation(QStringLiteral("zzz"), 20, QStringLiteral("  ")),
+        });
     QuickConnectionsModel model = quickConnectionsModel(inputs);
     ASSERT_TRUE(model.invitations.has_value());
     EXPECT_EQ(model.invitations->key, QStringLiteral("quick_invitations_block"));
@@ -332,19 +337,22 @@ TEST(QuickConnectionsModelTest, InvitationsShowTheNewestThreeAndLeadToHistoryBey
     // A link without any name shows its short id.
     ConnectionHistoryItem bare = invitation(QStringLiteral("bare"), 0);
     bare.link->name.reset();
-    inputs.links.connectionHistory = std::vector<ConnectionHistoryItem>{bare};
+    inputs.links.connectionHistory =
+        app::share_link::connectionHistoryViews(std::vector<ConnectionHistoryItem>{bare});
     model = quickConnectionsModel(inputs);
     EXPECT_EQ(model.invitations->tiles[0].title, QStringLiteral("bare"));
 
     // Nothing reconnectable: no group.
-    inputs.links.connectionHistory = std::vector<ConnectionHistoryItem>{revoked};
+    inputs.links.connectionHistory =
+        app::share_link::connectionHistoryViews(std::vector<ConnectionHistoryItem>{revoked});
     EXPECT_FALSE(quickConnectionsModel(inputs).invitations.has_value());
 }
 
 TEST(QuickConnectionsModelTest, DuringASessionInvitationsWaitAndTheSessionIsMarked) {
     QuickConnectionsInputs inputs;
-    inputs.links.connectionHistory = std::vector<ConnectionHistoryItem>{
-        invitation(QStringLiteral("abc"), 1), invitation(QStringLiteral("def"), 2)};
+    inputs.links.connectionHistory =
+        app::share_link::connectionHistoryViews(std::vector<ConnectionHistoryItem>{
+            invitation(QStringLiteral("abc"), 1), invitation(QStringLiteral("def"), 2)});
     ShareLink session;
     session.shortId = QStringLiteral("abc");
     inputs.state.activeSession = session;
@@ -376,8 +384,9 @@ ShareLink personalLink(const QString &ownerId) {
 
 TEST(QuickConnectionsModelTest, InThisComputersOwnPersonalSessionInvitationsCanBeJoined) {
     QuickConnectionsInputs inputs;
-    inputs.links.connectionHistory = std::vector<ConnectionHistoryItem>{
-        invitation(QStringLiteral("abc"), 1), invitation(QStringLiteral("def"), 2)};
+    inputs.links.connectionHistory =
+        app::share_link::connectionHistoryViews(std::vector<ConnectionHistoryItem>{
+            invitation(QStringLiteral("abc"), 1), invitation(QStringLiteral("def"), 2)});
     // The normal signed-in state: registered, in its own personal session.
     inputs.state.activeSession = personalLink(QStringLiteral("me"));
     inputs.state.myRole = app::share_link::ShareRole::owner;
@@ -500,8 +509,8 @@ TEST(QuickConnectionsModelTest, WhileTheBlocIsBusyNothingCanBePressed) {
     inputs.state.activeFamilyDeviceId = QStringLiteral("d3");
     inputs.devices.devices = app::share_link::ownerDeviceViews(
         {ownDevice(QStringLiteral("o1"), QStringLiteral("Studio"), true, false)});
-    inputs.links.connectionHistory =
-        std::vector<ConnectionHistoryItem>{invitation(QStringLiteral("abc"), 1)};
+    inputs.links.connectionHistory = app::share_link::connectionHistoryViews(
+        std::vector<ConnectionHistoryItem>{invitation(QStringLiteral("abc"), 1)});
     const QuickConnectionsModel model = quickConnectionsModel(inputs);
     for (const auto *group : {&model.family, &*model.devices, &*model.invitations}) {
         for (const auto &tile : group->tiles) {
@@ -578,10 +587,11 @@ QuickConnectionsInputs everyGroup() {
         {ownDevice(QStringLiteral("me"), QStringLiteral("This Mac"), true, true),
          ownDevice(QStringLiteral("o1"), QStringLiteral("Studio"), true, false,
                    playing(QStringLiteral("Night Drive"), QStringLiteral("Kavinsky")))});
-    inputs.links.connectionHistory = std::vector<ConnectionHistoryItem>{
-        invitation(QStringLiteral("abc"), 1, QStringLiteral("Friday mix")),
-        invitation(QStringLiteral("rmt"), 2, QStringLiteral("Office radio"), true),
-        invitation(QStringLiteral("ccc"), 3), invitation(QStringLiteral("ddd"), 4)};
+    inputs.links.connectionHistory =
+        app::share_link::connectionHistoryViews(std::vector<ConnectionHistoryItem>{
+            invitation(QStringLiteral("abc"), 1, QStringLiteral("Friday mix")),
+            invitation(QStringLiteral("rmt"), 2, QStringLiteral("Office radio"), true),
+            invitation(QStringLiteral("ccc"), 3), invitation(QStringLiteral("ddd"), 4)});
     return inputs;
 }
 

@@ -1,5 +1,7 @@
 // The share-links overview on its own: what it shows and enables for each
 // input, and which bloc events its controls add (recorded, not run).
+#include "api/models/connection_history_item.h"
+#include "api/models/share_link.h"
 #include "app/components/apple_interactive_surface.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/input_base.h"
@@ -15,6 +17,7 @@
 #include "app/share_link/share_link_recovery_events.h"
 #include "app/share_link/share_link_session_events.h"
 #include "app/share_link/share_link_switching_events.h"
+#include "app/share_link/views/history_views.h"
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/custom_theme.h"
 #include "utils/virtual_scheduler.h"
@@ -159,7 +162,8 @@ protected:
         ShareLinksScreenInputs inputs;
         inputs.links = app::share_link::shareLinkViews(std::vector<ShareLink>{
             link(QStringLiteral("mix1"), SessionMode::Control, QStringLiteral("Mix"))});
-        inputs.history = std::vector<ConnectionHistoryItem>{past(QStringLiteral("eve1"))};
+        inputs.history = app::share_link::connectionHistoryViews(
+            std::vector<ConnectionHistoryItem>{past(QStringLiteral("eve1"))});
         inputs.webHost = QStringLiteral("lirva.app");
         inputs.linksResolved = true;
         return inputs;
@@ -417,7 +421,7 @@ TEST_F(ShareLinksScreenTest, CreatingAddsTheEventAndReloadsHalfASecondLater) {
     const auto creates = added<app::share_link::CreateShareLinkEvent>();
     ASSERT_EQ(creates.size(), 1U);
     EXPECT_EQ(creates[0]->name, QStringLiteral("Friday"));
-    EXPECT_EQ(creates[0]->mode, SessionMode::Listen);
+    EXPECT_EQ(creates[0]->mode, app::share_link::ShareLinkMode::listen);
     EXPECT_FALSE(creates[0]->shareAfterCreate);
     scheduler.advance(499);
     EXPECT_TRUE(added<app::share_link::LoadMyShareLinksEvent>().empty());
@@ -471,7 +475,7 @@ TEST_F(ShareLinksScreenTest, TheLinkCardsActionsAddTheirEventsAndReloadWhenDone)
     const auto revokes = added<app::share_link::RevokeShareLinkEvent>();
     ASSERT_EQ(revokes.size(), 1U);
     revokes[0]->onDone();
-    renames[0]->onDone(ShareLink{});
+    renames[0]->onDone(app::share_link::ShareLinkView{});
     EXPECT_EQ(calls, (QStringList{QStringLiteral("reload"), QStringLiteral("reload")}));
     // "Make active" of a control invitation joins it as a remote.
     const auto joins = added<app::share_link::JoinShareLinkEvent>();
@@ -507,9 +511,10 @@ TEST_P(HeaderSubtitleCases, CountTheInvitationsAndConnectionsWithoutASingularFor
         inputs.links->push_back(app::share_link::shareLinkView(
             link(QStringLiteral("l%1").arg(i), SessionMode::Listen, {})));
     }
-    inputs.history = std::vector<ConnectionHistoryItem>{};
+    inputs.history = app::share_link::connectionHistoryViews(std::vector<ConnectionHistoryItem>{});
     for (int i = 0; i < param.history; ++i) {
-        inputs.history->push_back(past(QStringLiteral("h%1").arg(i)));
+        inputs.history->push_back(
+            app::share_link::connectionHistoryView(past(QStringLiteral("h%1").arg(i))));
     }
     render(inputs);
     EXPECT_EQ(screen->linksHeader()->subtitle(), QString::fromUtf8(param.linksSubtitle));

@@ -1,6 +1,10 @@
+#include "api/models/connection_history_item.h"
+#include "api/models/share_link.h"
 #include "api/models/share_local_playback_mode.h"
+#include "api/models/shared_connection.h"
 #include "app/playback/current_play_manager.h"
 #include "app/screens/share_link/share_links_screen.h"
+#include "app/share_link/views/history_views.h"
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/custom_theme.h"
 #include "tests/app/screens/screenshot_variants.h"
@@ -60,8 +64,9 @@ ShareLinksScreenInputs withData() {
         overviewLink(QStringLiteral("fri9x2"), SessionMode::Control, QStringLiteral("Friday mix")),
         overviewLink(QStringLiteral("old777"), SessionMode::Listen, QStringLiteral("Old party"),
                      true)});
-    inputs.history = std::vector<ConnectionHistoryItem>{overviewPast(
-        QStringLiteral("eve123"), QStringLiteral("Evening with Anna"), SessionRole::Listener)};
+    inputs.history =
+        app::share_link::connectionHistoryViews(std::vector<ConnectionHistoryItem>{overviewPast(
+            QStringLiteral("eve123"), QStringLiteral("Evening with Anna"), SessionRole::Listener)});
     inputs.linksResolved = true;
     return inputs;
 }
@@ -84,12 +89,12 @@ std::vector<std::pair<QString, ShareLinksScreenInputs>> overviewStates() {
     states.emplace_back(QStringLiteral("loading"), loading);
     ShareLinksScreenInputs empty;
     empty.links = std::vector<app::share_link::ShareLinkView>{};
-    empty.history = std::vector<ConnectionHistoryItem>{};
+    empty.history = app::share_link::connectionHistoryViews(std::vector<ConnectionHistoryItem>{});
     empty.linksResolved = true;
     states.emplace_back(QStringLiteral("empty"), empty);
     ShareLinksScreenInputs failed;
     failed.linksLoadError = QStringLiteral("Failed to load links: The server is unavailable.");
-    failed.history = std::vector<ConnectionHistoryItem>{};
+    failed.history = app::share_link::connectionHistoryViews(std::vector<ConnectionHistoryItem>{});
     states.emplace_back(QStringLiteral("error"), failed);
     states.emplace_back(QStringLiteral("data"), withData());
     states.emplace_back(QStringLiteral("host"), inSession(SessionRole::Owner));

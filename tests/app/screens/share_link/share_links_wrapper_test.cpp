@@ -2,6 +2,8 @@
 // loads, the 15-second refresh and when it holds off, its busy and
 // resolved flags, the presentation of errors, a failed load with its retry,
 // and the account sign-in with its Cancel.
+#include "api/models/connection_history_item.h"
+#include "api/models/share_link.h"
 #include "app/components/apple_interactive_surface.h"
 #include "app/playback/current_play_manager.h"
 #include "app/screens/share_link/my_links_tab.h"
@@ -11,6 +13,7 @@
 #include "app/screens/share_link/share_tab_parts.h"
 #include "app/share_link/links/share_link_links_events.h"
 #include "app/share_link/share_link_events.h"
+#include "app/share_link/views/history_views.h"
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/custom_theme.h"
 #include "tests/app/playback/current_play_host_fixture.h"
@@ -51,7 +54,7 @@ TEST_P(LoadFlagsCases, FollowTheLinksAndTheBlocsBusyState) {
     state.isLoading = param.blocLoading;
     app::share_link::ShareLinksState links;
     if (param.linksLoaded) {
-        links.myLinks = std::vector<api::models::ShareLink>{};
+        links.myLinks = app::share_link::shareLinkViews(std::vector<api::models::ShareLink>{});
     }
     links.myLinksAccountRequired = param.accountRequired;
     EXPECT_EQ(shareLinksLoadFlags(state, links, param.loadFailed),
@@ -98,7 +101,7 @@ TEST_P(SessionLinkCases, LeaveOutThisComputersOwnPersonalSession) {
     if (param.family) {
         state.activeFamilyRelationshipId = QStringLiteral("rel1");
     }
-    const std::optional<api::models::ShareLink> shown = shareLinksSessionLink(state);
+    const std::optional<app::share_link::ShareSessionLink> shown = shareLinksSessionLink(state);
     if (*param.shown == 0) {
         EXPECT_FALSE(shown.has_value());
     } else {
@@ -320,7 +323,7 @@ TEST_F(ShareLinksWrapperTest, AHistoryRefreshThatKeepsFailingShowsItsErrorOnce) 
     // Events run in turn: once this load is done, so is every earlier one.
     auto finished = std::make_shared<bool>(false);
     rig.bloc->add(std::make_shared<app::share_link::LoadConnectionHistoryEvent>(
-        [finished](const std::vector<app::share_link::ConnectionHistoryItem> &) {
+        [finished](const std::vector<app::share_link::ConnectionHistoryView> &) {
             *finished = true;
         }));
     ASSERT_TRUE(settleUntil([finished] { return *finished; }));

@@ -1,3 +1,4 @@
+#include "api/models/share_link.h"
 #include "app/components/custom_snack_bar.h"
 #include "app/l10n/custom_localization.h"
 #include "app/l10n/locale_id.h"
@@ -88,7 +89,7 @@ protected:
             created.push_back(mode);
             // As the player's placement does.
             rig.bloc->add(std::make_shared<app::share_link::CreateShareLinkEvent>(
-                QStringLiteral("New link"), app::share_link::wireSessionMode(mode), true));
+                QStringLiteral("New link"), mode, true));
         };
         actions.onJoinLink = [this](const QString &shortId, ShareJoinMode mode) {
             joined.emplace_back(shortId, mode);
@@ -271,10 +272,10 @@ TEST_F(SharePlaybackButtonTest, AModeWithLinksOpensTheChooserWhoseLinkIsJoinedIn
     app::share_link::ShareLinksState links = rig.bloc->links().state();
     ShareLink revoked = linkOf(QStringLiteral("gone"), SessionMode::Control);
     revoked.isRevoked = true;
-    links.myLinks = std::vector<ShareLink>{
+    links.myLinks = app::share_link::shareLinkViews(std::vector<ShareLink>{
         linkOf(QStringLiteral("c1"), SessionMode::Control),
         linkOf(QStringLiteral("c2"), SessionMode::Control, QStringLiteral("Party")), revoked,
-        linkOf(QStringLiteral("l1"), SessionMode::Listen)};
+        linkOf(QStringLiteral("l1"), SessionMode::Listen)});
     sheet()->render(rig.bloc->state(), links);
     auto *remote = inSheet<ModeButton>("share_mode_remote");
     EXPECT_EQ(remote->badgeText(), QStringLiteral("2"));
@@ -399,8 +400,9 @@ TEST_F(SharePlaybackButtonTest, TheSheetSpeaksRussianWhereTheCatalogueDoes) {
               QStringLiteral("Присоединитесь по приглашению или создайте своё."));
     EXPECT_EQ(inSheet<ShareActionButton>("share_join_remote")->label(), QStringLiteral("Пульт"));
     app::share_link::ShareLinksState withLinks = rig.bloc->links().state();
-    withLinks.myLinks = std::vector<ShareLink>{linkOf(QStringLiteral("c1"), SessionMode::Control),
-                                               linkOf(QStringLiteral("c2"), SessionMode::Control)};
+    withLinks.myLinks = app::share_link::shareLinkViews(
+        std::vector<ShareLink>{linkOf(QStringLiteral("c1"), SessionMode::Control),
+                               linkOf(QStringLiteral("c2"), SessionMode::Control)});
     sheet()->render(rig.bloc->state(), withLinks);
     EXPECT_EQ(inSheet<ModeButton>("share_mode_remote")->subtitle(),
               QStringLiteral("Существующие ссылки: 2. Выберите одну или создайте новую."));

@@ -1,4 +1,6 @@
 #include "api/models/connection_history_item.h"
+#include "api/models/share_link.h"
+#include "api/models/shared_connection.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/custom_snack_bar.h"
 #include "app/components/input_base.h"
@@ -12,6 +14,7 @@
 #include "app/screens/share_link/quick_reconnect_card.h"
 #include "app/screens/share_link/share_playback_sheet.h"
 #include "app/screens/share_link/share_sheet_parts.h"
+#include "app/share_link/views/history_views.h"
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/custom_theme.h"
 #include "utils/virtual_scheduler.h"
@@ -74,7 +77,8 @@ struct ReconnectCase {
     QString modePill;
 };
 
-ConnectionHistoryItem historyItem(const ReconnectCase &c) {
+// The backend's item of the case, as shared listening hands it to the card.
+app::share_link::ConnectionHistoryView historyItem(const ReconnectCase &c) {
     ConnectionHistoryItem item;
     item.shortId = QStringLiteral("abc123");
     item.canReconnect = true;
@@ -91,7 +95,7 @@ ConnectionHistoryItem historyItem(const ReconnectCase &c) {
     if (c.connectedAt) {
         item.connectedAt = Timestamp::parseIso(*c.connectedAt);
     }
-    return item;
+    return app::share_link::connectionHistoryView(item);
 }
 
 class QuickReconnectTextsTest : public ::testing::TestWithParam<ReconnectCase> {
@@ -164,12 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SharePlaybackSheetModelTest, CountsOnlyLiveLinksOfTheModeAndTheSessionOwner) {
     ShareLinkState state;
     app::share_link::ShareLinksState links;
-    links.myLinks = std::vector<ShareLink>{
+    links.myLinks = app::share_link::shareLinkViews(std::vector<ShareLink>{
         link(QStringLiteral("c1"), SessionMode::Control, false, QStringLiteral("me")),
         link(QStringLiteral("c2"), SessionMode::Control, true, QStringLiteral("me")),
         link(QStringLiteral("c3"), SessionMode::Control, std::nullopt, QStringLiteral("other")),
         link(QStringLiteral("l1"), SessionMode::Listen, std::nullopt, QStringLiteral("me")),
-    };
+    });
     SharePlaybackSheetModel model = sharePlaybackSheetModel(state, links);
     EXPECT_EQ(model.controlLinks.size(), 2U);
     EXPECT_EQ(model.listenLinks.size(), 1U);

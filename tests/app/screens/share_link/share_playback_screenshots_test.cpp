@@ -1,7 +1,10 @@
+#include "api/models/connection_history_item.h"
+#include "api/models/share_link.h"
 #include "app/components/sheet/bottom_sheet.h"
 #include "app/screens/share_link/existing_links_sheet.h"
 #include "app/screens/share_link/share_playback_button.h"
 #include "app/screens/share_link/share_playback_sheet.h"
+#include "app/share_link/views/history_views.h"
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/custom_theme.h"
 #include "tests/app/playback/current_play_host_fixture.h"
@@ -83,14 +86,15 @@ std::vector<SeenState> states(const ShareLinkState &base) {
     item.role = SessionRole::Controller;
     item.canReconnect = true;
     item.connectedAt = Timestamp::parseIso(QStringLiteral("2026-03-05T09:07:00Z"));
-    reconnect.connectionHistory = std::vector<ConnectionHistoryItem>{item};
+    reconnect.connectionHistory =
+        app::share_link::connectionHistoryViews(std::vector<ConnectionHistoryItem>{item});
     result.push_back({QStringLiteral("quick_reconnect"), base, reconnect});
 
     app::share_link::ShareLinksState links;
-    links.myLinks = std::vector<ShareLink>{
+    links.myLinks = app::share_link::shareLinkViews(std::vector<ShareLink>{
         linkOf(QStringLiteral("c1"), SessionMode::Control, QStringLiteral("Living room")),
         linkOf(QStringLiteral("c2"), SessionMode::Control, QStringLiteral("Party")),
-        linkOf(QStringLiteral("l1"), SessionMode::Listen, QStringLiteral("Road trip"))};
+        linkOf(QStringLiteral("l1"), SessionMode::Listen, QStringLiteral("Road trip"))});
     result.push_back({QStringLiteral("existing_links"), base, links});
     return result;
 }

@@ -1,9 +1,13 @@
+#include "api/models/connection_history_item.h"
+#include "api/models/share_link.h"
 #include "api/models/share_local_playback_mode.h"
+#include "api/models/shared_connection.h"
 #include "app/playback/current_play_manager.h"
 #include "app/screens/share_link/connection_history_views.h"
 #include "app/screens/share_link/my_links_tab.h"
 #include "app/screens/share_link/session_tab_components.h"
 #include "app/screens/share_link/share_tab_parts.h"
+#include "app/share_link/views/history_views.h"
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/custom_theme.h"
 #include "tests/app/screens/screenshot_variants.h"
@@ -127,13 +131,13 @@ std::vector<std::pair<QString, Maker>> shots() {
     result.emplace_back(QStringLiteral("links_account_required"), links(signIn));
 
     HistoryTabInputs past;
-    past.items = std::vector<ConnectionHistoryItem>{
+    past.items = app::share_link::connectionHistoryViews(std::vector<ConnectionHistoryItem>{
         shotPast(QStringLiteral("ctl7aa"), QStringLiteral("Kitchen speaker"),
                  SessionRole::Controller, SessionMode::Control, true, true),
         shotPast(QStringLiteral("eve123"), QStringLiteral("Evening with Anna"),
                  SessionRole::Listener, SessionMode::Listen, true, false),
         shotPast(QStringLiteral("gone00"), QStringLiteral("Closed party"), SessionRole::Listener,
-                 SessionMode::Listen, false, false)};
+                 SessionMode::Listen, false, false)});
     result.emplace_back(QStringLiteral("history_data"), history(past));
     HistoryTabInputs blocked = past;
     blocked.hasActiveSession = true;
@@ -145,7 +149,7 @@ std::vector<std::pair<QString, Maker>> shots() {
         QStringLiteral("Failed to load connection history: The server is unavailable.");
     result.emplace_back(QStringLiteral("history_error"), history(historyFailed));
     HistoryTabInputs none;
-    none.items = std::vector<ConnectionHistoryItem>{};
+    none.items = app::share_link::connectionHistoryViews(std::vector<ConnectionHistoryItem>{});
     result.emplace_back(QStringLiteral("history_empty"), history(none));
     HistoryTabInputs noneSheet = none;
     noneSheet.embedded = false;

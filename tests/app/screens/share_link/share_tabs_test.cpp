@@ -3,7 +3,10 @@
 // parts, and, against the real bloc and the fake backend, that the cards'
 // actions reach the backend and that a failed load shows its error with a
 // retry that loads again.
+#include "api/models/connection_history_item.h"
+#include "api/models/share_link.h"
 #include "api/models/share_local_playback_mode.h"
+#include "api/models/shared_connection.h"
 #include "app/components/kit_button.h"
 #include "app/components/segmented_control.h"
 #include "app/components/sheet/bottom_sheet.h"
@@ -16,6 +19,7 @@
 #include "app/screens/share_link/share_tab_parts.h"
 #include "app/screens/share_link/share_tabs_binding.h"
 #include "app/share_link/links/share_link_links_events.h"
+#include "app/share_link/views/history_views.h"
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/contrast.h"
 #include "app/ui/theme/custom_theme.h"
@@ -45,6 +49,7 @@ using api::models::ShareLink;
 using api::models::ShareLocalPlaybackMode;
 using api::models::Timestamp;
 using app::playback::ControllerMode;
+using app::share_link::ConnectionHistoryView;
 using app::share_link::ShareJoinMode;
 using app::share_link::ShareLinkState;
 using Json = nlohmann::ordered_json;
@@ -333,7 +338,8 @@ TEST_F(ShareTabsViewTest, TheSameInputsAgainKeepTheCards) {
 
     auto *history = add(new HistoryTab(ui, HistoryTabActions{}));
     HistoryTabInputs past;
-    past.items = std::vector<ConnectionHistoryItem>{ConnectionHistoryItem{}};
+    past.items = app::share_link::connectionHistoryViews(
+        std::vector<ConnectionHistoryItem>{ConnectionHistoryItem{}});
     history->render(past);
     settle();
     const std::vector<HistoryCard *> before = history->cards();
@@ -433,7 +439,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------- past connections ----------
 
-ConnectionHistoryItem
+// The backend's past connection, as shared listening hands it to the pages.
+ConnectionHistoryView
 pastConnection(std::optional<QString> shortId, std::optional<bool> canReconnect,
                std::optional<SessionRole> role, std::optional<SessionRole> connectionRole,
                std::optional<SessionMode> mode, std::optional<ShareLocalPlaybackMode> playback) {
@@ -454,12 +461,12 @@ pastConnection(std::optional<QString> shortId, std::optional<bool> canReconnect,
         item.connection = connection;
     }
     item.connectedAt = Timestamp::parseIso(QStringLiteral("2026-03-05T09:07:00Z"));
-    return item;
+    return app::share_link::connectionHistoryView(item);
 }
 
 struct InviteCase {
     const char *name;
-    ConnectionHistoryItem item;
+    ConnectionHistoryView item;
     const char *invite;
     const char *role;
 };
@@ -510,7 +517,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ReconnectCase {
     const char *name;
-    ConnectionHistoryItem item;
+    ConnectionHistoryView item;
     bool hasActiveSession;
     bool withReconnect;
     const char *unavailable; // empty: buttons
@@ -537,7 +544,7 @@ TEST_P(HistoryReconnectCases, OfferButtonsOnlyWhereAJoinCanWork) {
         joins.clear();
         auto *tab = add(new HistoryTab(ui, actions));
         HistoryTabInputs inputs;
-        inputs.items = std::vector<ConnectionHistoryItem>{param.item};
+        inputs.items = std::vector<ConnectionHistoryView>{param.item};
         inputs.embedded = embedded;
         inputs.hasActiveSession = param.hasActiveSession;
         tab->render(inputs);
@@ -607,7 +614,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReconnectCase> &info) { return info.param.name; });
 
 TEST_F(ShareTabsViewTest, AHistoryCardsMetaRowShowsTheTimeAsWrittenAndTheShortId) {
-    ConnectionHistoryItem item = pastConnection(QStringLiteral("eve"), true, SessionRole::Listener,
+    ConnectionHistoryView item = pastConnection(QStringLiteral("eve"), true, SessionRole::Listener,
                                                 std::nullopt, SessionMode::Listen, std::nullopt);
     EXPECT_EQ(shareHistoryConnectedAt(item), QStringLiteral("05.03.2026 09:07"));
     auto *card = add(new HistoryCard(ui, item, false, {}, {}));
@@ -624,7 +631,7 @@ TEST_F(ShareTabsViewTest, AHistoryCardsMetaRowShowsTheTimeAsWrittenAndTheShortId
 
 TEST_F(ShareTabsViewTest, TheHistorySheetClosesBeforeItJoins) {
     std::vector<std::pair<QString, bool>> joins;
-    const ConnectionHistoryItem item =
+    const ConnectionHistoryView item =
         pastConnection(QStringLiteral("ctl"), true, SessionRole::Controller, std::nullopt,
                        SessionMode::Control, std::nullopt);
     showShareConnectionHistory(

@@ -1,4 +1,5 @@
 #include "api/models/session_role.h"
+#include "api/models/share_link.h"
 #include "app/components/linear_progress.h"
 #include "app/components/segmented_control.h"
 #include "app/screens/share_link/shared_session_panel.h"
@@ -143,7 +144,7 @@ TEST_P(OwnSessionWithNothingPlayingTest, OnlyTheOwnPersonalSessionReadsOnlineQui
     const OwnSessionCase &c = GetParam();
     ShareLinkState state;
     state.activeSession = sessionLink(std::nullopt, SessionMode::Control);
-    state.activeSession->isPersonal = c.personal;
+    state.activeSession->personal = c.personal;
     state.myRole = app::share_link::shareRole(c.role);
     state.sharedPlaybackStatus = c.status;
     state.sharedPlaybackError = c.reason;
@@ -480,7 +481,7 @@ TEST_F(SharedSessionPanelTest, NothingPlayingOnThisComputerReadsQuietly) {
     const auto &t = theme.theme();
     ShareLinkState state;
     state.activeSession = sessionLink(std::nullopt, SessionMode::Control);
-    state.activeSession->isPersonal = true;
+    state.activeSession->personal = true;
     state.myRole = app::share_link::ShareRole::owner;
     state.sharedPlaybackStatus = Status::applying;
     state.sharedPlaybackError = QStringLiteral("awaiting_initial_host_observation");
@@ -524,7 +525,7 @@ TEST_F(SharedSessionPanelTest, ModeSwitchOnlyForAControllerOfAControlLink) {
         ShareLinkState state = controllerState();
         state.myRole = c.role ? std::optional(app::share_link::shareRole(*c.role)) : std::nullopt;
         if (c.linkMode) {
-            state.activeSession->mode = *c.linkMode;
+            state.activeSession->mode = app::share_link::shareLinkMode(*c.linkMode);
         } else {
             state.activeSession.reset();
         }
