@@ -2,6 +2,8 @@
 
 #include <QtCore/QtGlobal>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 namespace lirva::host::preview {
@@ -26,9 +28,21 @@ namespace lirva::host::preview {
 // of the song. Within kStartSettleMs of that first move a report behind the
 // clock is taken for a late one; after it the reports are the position
 // again, ahead or behind.
+//
+// And where another player would have to be put now to be heard with this
+// one (`aimedMs`): a clip asked to play from where it stands is heard only
+// some time later (the output's start: about 130 ms on a PulseAudio null
+// sink, the same for a start once loaded, a seek and a play after a pause),
+// and a player put where this one is heard would stand as long again before
+// its own sound, and so play that far behind. Until heard, the song runs on
+// from the moment it was asked to; once heard, it is where it is heard plus
+// how long this output's recent starts took (their median, so that one start
+// slowed by a busy machine does not count for all).
 class PreviewPosition {
 public:
     static constexpr qint64 kStartSettleMs = 3'000;
+    // A start heard later than this stalled: it says nothing of the output.
+    static constexpr qint64 kLongestStartMs = 1'000;
 
     // The player moved the output itself: the clip stands there until it is
     // heard to play on.
@@ -45,6 +59,15 @@ public:
         m_heardMs.reset();
         m_heardAtMs.reset();
         m_startedAtMs.reset();
+        m_askedAtMs.reset();
+    }
+
+    // The output was asked at `atMs` to play on from where it stands (a
+    // clip started once loaded, a seek while playing, a play after a pause).
+    void runsFrom(qint64 atMs) {
+        if (!m_heardMs) {
+            m_askedAtMs = atMs;
+        }
     }
 
     // The output reports where it is, at `atMs` on the monotonic clock.
@@ -65,6 +88,10 @@ public:
             m_heardMs = ms;
             m_heardAtMs = atMs;
             m_startedAtMs = atMs;
+            if (m_askedAtMs) {
+                noteStart((atMs - *m_askedAtMs) - (ms - m_standsAtMs));
+                m_askedAtMs.reset();
+            }
             return true;
         }
         if (ms >= runningMs(atMs) || !starting(atMs)) {
@@ -85,7 +112,38 @@ public:
         return qMax(reportMs, runningMs(atMs));
     }
 
+    // Where a clip put now would sound with this one at `atMs`.
+    [[nodiscard]] qint64 aimedMs(qint64 reportMs, qint64 atMs) const {
+        if (!m_heardMs) {
+            return m_askedAtMs ? m_standsAtMs + qMax<qint64>(0, atMs - *m_askedAtMs) : reportMs;
+        }
+        return nowMs(reportMs, atMs) + startMs();
+    }
+
+    // How long this output takes from a start to its sound, as its recent
+    // starts were heard (0 before the first).
+    [[nodiscard]] qint64 startMs() const {
+        if (m_starts == 0) {
+            return 0;
+        }
+        const int count = std::min<int>(m_starts, kStartsKept);
+        std::array<qint64, kStartsKept> sorted{};
+        std::copy_n(m_startMs.cbegin(), count, sorted.begin());
+        std::sort(sorted.begin(), sorted.begin() + count);
+        return sorted.at(count / 2);
+    }
+
 private:
+    static constexpr int kStartsKept = 5;
+
+    void noteStart(qint64 ms) {
+        if (ms < 0 || ms > kLongestStartMs) {
+            return;
+        }
+        m_startMs.at(m_starts % kStartsKept) = ms;
+        ++m_starts;
+    }
+
     [[nodiscard]] qint64 runningMs(qint64 atMs) const {
         return *m_heardMs + qMax<qint64>(0, atMs - *m_heardAtMs);
     }
@@ -103,6 +161,11 @@ private:
     std::optional<qint64> m_heardAtMs;
     // When it was first heard to move after standing.
     std::optional<qint64> m_startedAtMs;
+    // When the standing clip was asked to play on (monotonic).
+    std::optional<qint64> m_askedAtMs;
+    // The recent starts' times to sound, in a ring, and how many were heard.
+    std::array<qint64, kStartsKept> m_startMs{};
+    int m_starts = 0;
 };
 
 } // namespace lirva::host::preview

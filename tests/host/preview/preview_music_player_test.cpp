@@ -328,6 +328,22 @@ TEST_F(PreviewPlayerTest, ThePositionFollowsTheAudioAndASeekLandsWhereAsked) {
     EXPECT_GE(*std::min_element(readings.cbegin(), readings.cend()), 2.0);
 }
 
+// The position the app is told is where another player, put there now,
+// would be heard with this one: ahead of what is heard by the time this
+// output took from its start to its sound (never a whole second), and where
+// it stands once paused.
+TEST_F(PreviewPlayerTest, TheAimedPositionIsAheadOfTheSoundByTheOutputsStart) {
+    player.setQueue({playable(QStringLiteral("1"))});
+    play();
+    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 0.5; }));
+    const double heard = player.playbackTime();
+    const double aimed = player.aimedPlaybackTime();
+    EXPECT_GT(aimed, heard);
+    EXPECT_LT(aimed - heard, 1.0);
+    player.pause();
+    EXPECT_EQ(player.aimedPlaybackTime(), player.playbackTime());
+}
+
 struct HeldSeekCase {
     const char *name;
     // Paused this long after the seek was asked (0: never), and for how long.
