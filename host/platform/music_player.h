@@ -75,8 +75,9 @@ public:
     // Where another player, put there now, would be heard with this one: a
     // player whose output takes a while from a start (a load, a seek) to its
     // sound is that much ahead of what is heard. What the app is told as the
-    // position, and so what a shared session's listeners start from.
-    [[nodiscard]] virtual double aimedPlaybackTime() const { return playbackTime(); }
+    // position, and so what a shared session's listeners start from. Each
+    // player says (one that wraps another passes its own on).
+    [[nodiscard]] virtual double aimedPlaybackTime() const = 0;
     virtual void setPlaybackTime(double seconds) = 0;
 
     // An explicit `std::nullopt` clears the repeat mode.
