@@ -37,7 +37,8 @@ namespace lirva::host::preview {
 // its own sound, and so play that far behind. Until heard, the song runs on
 // from the moment it was asked to; once heard, it is where it is heard plus
 // how long this output's recent starts took (their median, so that one start
-// slowed by a busy machine does not count for all).
+// slowed by a busy machine does not count for all; a median of two is the
+// shorter).
 class PreviewPosition {
 public:
     static constexpr qint64 kStartSettleMs = 3'000;
@@ -60,6 +61,7 @@ public:
         m_heardAtMs.reset();
         m_startedAtMs.reset();
         m_askedAtMs.reset();
+        m_startSlot.reset();
     }
 
     // The output was asked at `atMs` to play on from where it stands (a
@@ -89,10 +91,12 @@ public:
             m_heardAtMs = atMs;
             m_startedAtMs = atMs;
             if (m_askedAtMs) {
-                noteStart((atMs - *m_askedAtMs) - (ms - m_standsAtMs));
-                m_askedAtMs.reset();
+                noteStart(ms, atMs);
             }
             return true;
+        }
+        if (m_askedAtMs && starting(atMs)) {
+            noteStart(ms, atMs);
         }
         if (ms >= runningMs(atMs) || !starting(atMs)) {
             m_heardMs = ms;
@@ -130,18 +134,30 @@ public:
         std::array<qint64, kStartsKept> sorted{};
         std::copy_n(m_startMs.cbegin(), count, sorted.begin());
         std::sort(sorted.begin(), sorted.begin() + count);
-        return sorted.at(count / 2);
+        return sorted.at((count - 1) / 2);
     }
 
 private:
     static constexpr int kStartsKept = 5;
 
-    void noteStart(qint64 ms) {
-        if (ms < 0 || ms > kLongestStartMs) {
+    // A report `ms` at `atMs` of the start under way: it took at most as
+    // long as the report shows, since a report lags the sound and never
+    // leads it (the first one that moves after a process's first clip
+    // starts can itself be a late one: in a journey 272 ms shown, where
+    // the other program's same start took 134 ms), so the start counts the
+    // least its reports show within their first seconds.
+    void noteStart(qint64 ms, qint64 atMs) {
+        const qint64 start = (atMs - *m_askedAtMs) - (ms - m_standsAtMs);
+        if (start < 0 || start > kLongestStartMs) {
             return;
         }
-        m_startMs.at(m_starts % kStartsKept) = ms;
-        ++m_starts;
+        if (!m_startSlot) {
+            m_startSlot = m_starts % kStartsKept;
+            ++m_starts;
+            m_startMs.at(*m_startSlot) = start;
+            return;
+        }
+        m_startMs.at(*m_startSlot) = std::min(m_startMs.at(*m_startSlot), start);
     }
 
     [[nodiscard]] qint64 runningMs(qint64 atMs) const {
@@ -161,8 +177,10 @@ private:
     std::optional<qint64> m_heardAtMs;
     // When it was first heard to move after standing.
     std::optional<qint64> m_startedAtMs;
-    // When the standing clip was asked to play on (monotonic).
+    // When the standing clip was asked to play on (monotonic), and where
+    // in the ring its start is counted once heard.
     std::optional<qint64> m_askedAtMs;
+    std::optional<int> m_startSlot;
     // The recent starts' times to sound, in a ring, and how many were heard.
     std::array<qint64, kStartsKept> m_startMs{};
     int m_starts = 0;

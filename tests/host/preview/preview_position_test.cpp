@@ -186,19 +186,11 @@ INSTANTIATE_TEST_SUITE_P(
 // PulseAudio null sink): a follower's seek to 4,147 ms, held while its first
 // clip loaded and made at 10,215 ms, was heard at 10,357 ms at 4,151 ms (a
 // start of 138 ms); a host's first clip, loaded at 9,023 ms, was heard at
-// 9,216 ms at 63 ms (130 ms).
-struct AimCase {
-    std::string name;
-    std::vector<PositionStep> steps;
-    qint64 reportMs = 0;
-    qint64 atMs = 0;
-    qint64 expectedMs = 0;
-};
-
-class PreviewAimTest : public ::testing::TestWithParam<AimCase> {};
+// 9,216 ms at 63 ms (130 ms). The cases read as the clock's do.
+class PreviewAimTest : public ::testing::TestWithParam<ClockCase> {};
 
 TEST_P(PreviewAimTest, IsWhereAClipPutNowWouldSoundWithIt) {
-    const AimCase &c = GetParam();
+    const ClockCase &c = GetParam();
     PreviewPosition position;
     replay(position, c.steps);
     EXPECT_EQ(position.aimedMs(c.reportMs, c.atMs), c.expectedMs);
@@ -215,25 +207,40 @@ INSTANTIATE_TEST_SUITE_P(
     Aims, PreviewAimTest,
     ::testing::Values(
         // Put there while paused or loading: it is where it stands.
-        AimCase{"standing_where_put", {move(4'147)}, 4'147, 10'300, 4'147},
+        ClockCase{"standing_where_put", {move(4'147)}, 4'147, 10'300, 4'147},
         // Asked to play: the song runs on from then, the sound still to come.
-        AimCase{"asked_and_not_yet_heard", {move(4'147), ask(10'215)}, 4'147, 10'300, 4'232},
+        ClockCase{"asked_and_not_yet_heard", {move(4'147), ask(10'215)}, 4'147, 10'300, 4'232},
         // Heard: where it is heard plus its start, on from the ask.
-        AimCase{"heard_after_a_held_seek",
-                {move(4'147), ask(10'215), report(4'151, 10'357)},
-                4'394,
-                10'600,
-                4'532},
-        AimCase{"heard_after_a_start_once_loaded",
-                {move(0), ask(9'023), report(63, 9'216)},
-                1'000,
-                10'153,
-                1'130},
+        ClockCase{"heard_after_a_held_seek",
+                  {move(4'147), ask(10'215), report(4'151, 10'357)},
+                  4'394,
+                  10'600,
+                  4'532},
+        ClockCase{"heard_after_a_start_once_loaded",
+                  {move(0), ask(9'023), report(63, 9'216)},
+                  1'000,
+                  10'153,
+                  1'130},
         // The median of the recent starts: one slow start does not count for
         // all.
-        AimCase{"one_slow_start_among_three", threeStarts(), 9'060, 3'700, 9'198},
+        ClockCase{"one_slow_start_among_three", threeStarts(), 9'060, 3'700, 9'198},
+        // Of two starts, the shorter.
+        ClockCase{
+            "of_two_starts_the_shorter",
+            {move(0), ask(1'000), report(10, 1'140), move(5'000), ask(2'000), report(5'010, 2'282)},
+            5'060,
+            2'332,
+            5'190},
+        // The first report that moves can be a late one (a process's first
+        // clip, as a journey recorded it: loaded at 8,043 ms, first heard at
+        // 8,400 ms at 85 ms): the start is the least its reports show.
+        ClockCase{"a_late_first_report",
+                  {move(0), ask(8'043), report(85, 8'400), report(300, 8'560), report(700, 8'877)},
+                  3'866,
+                  12'043,
+                  4'000},
         // A start heard more than a second after it was asked stalled.
-        AimCase{
+        ClockCase{
             "a_stall_is_no_start",
             {move(0), ask(1'000), report(10, 1'140), move(5'000), ask(2'000), report(5'010, 3'510)},
             5'060,
@@ -241,15 +248,15 @@ INSTANTIATE_TEST_SUITE_P(
             5'190},
         // Paused, it stands where it stopped; played again, it runs on from
         // the play.
-        AimCase{"paused", {move(0), ask(1'000), report(10, 1'140), stand(700)}, 700, 5'000, 700},
-        AimCase{"played_after_a_pause",
-                {move(0), ask(1'000), report(10, 1'140), stand(700), ask(5'000)},
-                700,
-                5'050,
-                750},
+        ClockCase{"paused", {move(0), ask(1'000), report(10, 1'140), stand(700)}, 700, 5'000, 700},
+        ClockCase{"played_after_a_pause",
+                  {move(0), ask(1'000), report(10, 1'140), stand(700), ask(5'000)},
+                  700,
+                  5'050,
+                  750},
         // Heard with no ask before it: no start is known, it is where heard.
-        AimCase{"no_start_known", {move(0), report(5, 100)}, 50, 145, 50}),
-    [](const ::testing::TestParamInfo<AimCase> &info) { return info.param.name; });
+        ClockCase{"no_start_known", {move(0), report(5, 100)}, 50, 145, 50}),
+    [](const ::testing::TestParamInfo<ClockCase> &info) { return info.param.name; });
 
 // The first report that moves after a load, a seek or a pause says the clip
 // is heard (the player tells its listeners then); none before, none after.
