@@ -529,8 +529,11 @@ void PreviewMusicPlayer::onMediaStatus(int status) {
             m_loaded = true;
             m_skipsInARow = 0;
             if (m_status == PlaybackStatus::Playing && !m_pendingSeekMs) {
-                // It starts from where it stands.
+                // It starts from where it stands, and the song runs from
+                // now: whoever took its position while it loaded (standing,
+                // on a busy machine for 200 ms) as running reads it again.
                 m_position.runsFrom(m_scheduler.monotonicMs());
+                emit stateChanged();
             }
             // The output takes a seek only once it has finished saying so.
             const quint64 generation = m_generation;

@@ -344,6 +344,20 @@ TEST_F(PreviewPlayerTest, TheAimedPositionIsAheadOfTheSoundByTheOutputsStart) {
     EXPECT_EQ(player.aimedPlaybackTime(), player.playbackTime());
 }
 
+// A clip that has loaded starts to run then, not when it was asked for:
+// whoever read its position while it loaded is told to read it again, also
+// when its length was known before (the same clip again tells nothing else).
+TEST_F(PreviewPlayerTest, TellsWhenALoadedClipStartsToRun) {
+    player.setQueue({playable(QStringLiteral("1"))});
+    play();
+    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 0.2; }));
+    player.setQueue({playable(QStringLiteral("1"))});
+    play();
+    QSignalSpy changes(&player, &platform::MusicPlayer::stateChanged);
+    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 0.2; }));
+    EXPECT_GE(changes.count(), 1);
+}
+
 struct HeldSeekCase {
     const char *name;
     // Paused this long after the seek was asked (0: never), and for how long.
