@@ -214,7 +214,7 @@ void MusicChannelHandler::dispatch(MusicChannelMethod method, const toolkit::Val
         answer(toolkit::Value(playbackStateCode(player.state().status)));
         return;
     case MusicChannelMethod::currentPlaybackPosition:
-        answer(toolkit::Value(player.playbackTime()));
+        answer(toolkit::Value(player.aimedPlaybackTime()));
         return;
     case MusicChannelMethod::currentTrackDuration:
         answer(toolkit::Value(readTrackDuration(player)));

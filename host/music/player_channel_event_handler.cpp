@@ -218,7 +218,7 @@ void PlayerChannelEventHandler::sendPlaybackStatus() {
     if (event.itemId && event.itemId->isEmpty()) {
         event.itemId.reset();
     }
-    event.position = believableSeconds(m_player.playbackTime());
+    event.position = believableSeconds(m_player.aimedPlaybackTime());
     event.duration = believableSeconds(readTrackDuration(m_player));
     event.generation = m_generation;
     event.item = readNowPlayingInfo(m_player);

@@ -70,8 +70,14 @@ public:
     // ignored; returns whether the entry was found.
     virtual bool setCurrentEntry(const QString &entryId) = 0;
 
-    // Seconds into the current entry.
+    // Seconds into the current entry, as heard.
     [[nodiscard]] virtual double playbackTime() const = 0;
+    // Where another player, put there now, would be heard with this one: a
+    // player whose output takes a while from a start (a load, a seek) to its
+    // sound is that much ahead of what is heard. What the app is told as the
+    // position, and so what a shared session's listeners start from. Each
+    // player says (one that wraps another passes its own on).
+    [[nodiscard]] virtual double aimedPlaybackTime() const = 0;
     virtual void setPlaybackTime(double seconds) = 0;
 
     // An explicit `std::nullopt` clears the repeat mode.

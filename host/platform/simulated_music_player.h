@@ -44,6 +44,8 @@ public:
     bool setCurrentEntry(const QString &entryId) override;
 
     [[nodiscard]] double playbackTime() const override;
+    // Nothing to start: it is heard where it is at once.
+    [[nodiscard]] double aimedPlaybackTime() const override { return playbackTime(); }
     void setPlaybackTime(double seconds) override;
 
     void setRepeatMode(std::optional<RepeatMode> mode) override;

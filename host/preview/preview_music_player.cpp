@@ -82,11 +82,10 @@ void PreviewMusicPlayer::ensureOutput() {
             [this](QMediaPlayer::MediaStatus status) { onMediaStatus(static_cast<int>(status)); });
     connect(m_media.get(), &QMediaPlayer::durationChanged, this,
             [this](qint64 ms) { onDuration(ms); });
-    // The moment a clip is heard is not told: a follower's clip, put where
-    // the song is once it has loaded, stands about as long before it is
-    // heard as the host's took to sound after its last change was told, and
-    // the two cancel (telling it made the host exact and left the follower
-    // that far behind on its first song in five journey runs of five).
+    // The moment a clip is heard is not told: the position the app is told
+    // (aimedPlaybackTime) runs on from the moment the clip was asked to
+    // play, and from its sound on is where it is heard plus the output's
+    // start, with no step to tell of.
     connect(m_media.get(), &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
         if (m_loaded) {
             (void)m_position.reported(ms, m_scheduler.monotonicMs());
@@ -133,6 +132,14 @@ bool PreviewMusicPlayer::currentClipLoaded() const {
 }
 
 double PreviewMusicPlayer::playbackTime() const {
+    return positionSeconds(false);
+}
+
+double PreviewMusicPlayer::aimedPlaybackTime() const {
+    return positionSeconds(true);
+}
+
+double PreviewMusicPlayer::positionSeconds(bool aimed) const {
     const auto entry = currentEntry();
     double position = 0.0;
     if (m_outage && entry && entry->id == m_outage->entryId) {
@@ -140,9 +147,11 @@ double PreviewMusicPlayer::playbackTime() const {
     } else if (m_pendingSeekMs) {
         position = static_cast<double>(heldSeekMs()) / 1000.0;
     } else if (currentClipLoaded()) {
-        position =
-            static_cast<double>(m_position.nowMs(m_media->position(), m_scheduler.monotonicMs())) /
-            1000.0;
+        const qint64 reportMs = m_media->position();
+        const qint64 atMs = m_scheduler.monotonicMs();
+        position = static_cast<double>(aimed ? m_position.aimedMs(reportMs, atMs)
+                                             : m_position.nowMs(reportMs, atMs)) /
+                   1000.0;
     }
     if (entry) {
         if (const auto duration = entry->durationSeconds()) {
@@ -166,8 +175,7 @@ void PreviewMusicPlayer::setPlaybackTime(double seconds) {
     }
     const auto ms = static_cast<qint64>(std::llround(position * 1000.0));
     if (currentClipLoaded() && !m_pendingSeekMs) {
-        m_media->setPosition(ms);
-        m_position.moved(ms);
+        movePlaying(ms);
     } else {
         holdSeek(ms);
     }
@@ -309,6 +317,10 @@ QCoro::Task<void> PreviewMusicPlayer::playAsync() {
     if (m_pendingSeekMs && !m_pendingSeekSinceMs && m_status != PlaybackStatus::Playing) {
         m_pendingSeekSinceMs = m_scheduler.monotonicMs();
     }
+    if (m_status != PlaybackStatus::Playing && currentClipLoaded() && !m_pendingSeekMs) {
+        // A play after a pause: the loaded clip goes on from where it stood.
+        m_position.runsFrom(m_scheduler.monotonicMs());
+    }
     setStatus(PlaybackStatus::Playing);
     loadCurrentOrSkip();
     co_return;
@@ -449,8 +461,7 @@ void PreviewMusicPlayer::moveTo(int index) {
     clearHeldSeek();
     if (!changed && currentClipLoaded()) {
         // The same entry again: from its start.
-        m_media->setPosition(0);
-        m_position.moved(0);
+        movePlaying(0);
     }
     if (changed) {
         emit queueChanged();
@@ -488,11 +499,20 @@ void PreviewMusicPlayer::stopAtEnd() {
     setStatus(PlaybackStatus::Stopped);
 }
 
+void PreviewMusicPlayer::movePlaying(qint64 ms) {
+    // Where it stands first: the output reports the target as it takes the
+    // seek, which is no sign of playing on.
+    m_position.moved(ms);
+    if (m_status == PlaybackStatus::Playing) {
+        m_position.runsFrom(m_scheduler.monotonicMs());
+    }
+    m_media->setPosition(ms);
+}
+
 void PreviewMusicPlayer::applyPendingSeek() {
     if (m_pendingSeekMs && currentClipLoaded()) {
         const qint64 ms = heldSeekMs();
-        m_media->setPosition(ms);
-        m_position.moved(ms);
+        movePlaying(ms);
         clearHeldSeek();
     }
 }
@@ -508,6 +528,13 @@ void PreviewMusicPlayer::onMediaStatus(int status) {
         if (!m_loaded) {
             m_loaded = true;
             m_skipsInARow = 0;
+            if (m_status == PlaybackStatus::Playing && !m_pendingSeekMs) {
+                // It starts from where it stands, and the song runs from
+                // now: whoever took its position while it loaded (standing,
+                // on a busy machine for 200 ms) as running reads it again.
+                m_position.runsFrom(m_scheduler.monotonicMs());
+                emit stateChanged();
+            }
             // The output takes a seek only once it has finished saying so.
             const quint64 generation = m_generation;
             m_scheduler.schedule(0, this, [this, generation]() {
@@ -523,8 +550,7 @@ void PreviewMusicPlayer::onMediaStatus(int status) {
             return;
         }
         if (m_repeat == platform::RepeatMode::One) {
-            m_media->setPosition(0);
-            m_position.moved(0);
+            movePlaying(0);
             m_media->play();
             return;
         }

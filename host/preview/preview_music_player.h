@@ -62,6 +62,7 @@ public:
     bool setCurrentEntry(const QString &entryId) override;
 
     [[nodiscard]] double playbackTime() const override;
+    [[nodiscard]] double aimedPlaybackTime() const override;
     void setPlaybackTime(double seconds) override;
 
     void setRepeatMode(std::optional<platform::RepeatMode> mode) override;
@@ -94,6 +95,9 @@ private:
     };
 
     void ensureOutput();
+    // Where the song is heard (or, `aimed`, where a clip put now would sound
+    // with it), in seconds.
+    [[nodiscard]] double positionSeconds(bool aimed) const;
     [[nodiscard]] platform::QueueEntry entryFor(platform::Song song);
     [[nodiscard]] static std::optional<QUrl> clipOf(const platform::QueueEntry &entry);
     // Puts the entry's clip into the output (unless it holds it already)
@@ -107,6 +111,8 @@ private:
     void setStatus(platform::PlaybackStatus status);
     void requireEntries() const;
     [[nodiscard]] bool currentClipLoaded() const;
+    // Puts the loaded clip at `ms`; while playing, it runs on from there.
+    void movePlaying(qint64 ms);
     void applyPendingSeek();
     void holdSeek(qint64 ms);
     void clearHeldSeek();

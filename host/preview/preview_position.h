@@ -2,6 +2,8 @@
 
 #include <QtCore/QtGlobal>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 namespace lirva::host::preview {
@@ -26,9 +28,22 @@ namespace lirva::host::preview {
 // of the song. Within kStartSettleMs of that first move a report behind the
 // clock is taken for a late one; after it the reports are the position
 // again, ahead or behind.
+//
+// And where another player would have to be put now to be heard with this
+// one (`aimedMs`): a clip asked to play from where it stands is heard only
+// some time later (the output's start: about 130 ms on a PulseAudio null
+// sink, the same for a start once loaded, a seek and a play after a pause),
+// and a player put where this one is heard would stand as long again before
+// its own sound, and so play that far behind. Until heard, the song runs on
+// from the moment it was asked to; once heard, it is where it is heard plus
+// how long this output's recent starts took (their median, so that one start
+// slowed by a busy machine does not count for all; a median of two is the
+// shorter).
 class PreviewPosition {
 public:
     static constexpr qint64 kStartSettleMs = 3'000;
+    // A start heard later than this stalled: it says nothing of the output.
+    static constexpr qint64 kLongestStartMs = 1'000;
 
     // The player moved the output itself: the clip stands there until it is
     // heard to play on.
@@ -45,6 +60,16 @@ public:
         m_heardMs.reset();
         m_heardAtMs.reset();
         m_startedAtMs.reset();
+        m_askedAtMs.reset();
+        m_startSlot.reset();
+    }
+
+    // The output was asked at `atMs` to play on from where it stands (a
+    // clip started once loaded, a seek while playing, a play after a pause).
+    void runsFrom(qint64 atMs) {
+        if (!m_heardMs) {
+            m_askedAtMs = atMs;
+        }
     }
 
     // The output reports where it is, at `atMs` on the monotonic clock.
@@ -65,7 +90,13 @@ public:
             m_heardMs = ms;
             m_heardAtMs = atMs;
             m_startedAtMs = atMs;
+            if (m_askedAtMs) {
+                noteStart(ms, atMs);
+            }
             return true;
+        }
+        if (m_askedAtMs && starting(atMs)) {
+            noteStart(ms, atMs);
         }
         if (ms >= runningMs(atMs) || !starting(atMs)) {
             m_heardMs = ms;
@@ -85,7 +116,50 @@ public:
         return qMax(reportMs, runningMs(atMs));
     }
 
+    // Where a clip put now would sound with this one at `atMs`.
+    [[nodiscard]] qint64 aimedMs(qint64 reportMs, qint64 atMs) const {
+        if (!m_heardMs) {
+            return m_askedAtMs ? m_standsAtMs + qMax<qint64>(0, atMs - *m_askedAtMs) : reportMs;
+        }
+        return nowMs(reportMs, atMs) + startMs();
+    }
+
+    // How long this output takes from a start to its sound, as its recent
+    // starts were heard (0 before the first).
+    [[nodiscard]] qint64 startMs() const {
+        if (m_starts == 0) {
+            return 0;
+        }
+        const int count = std::min<int>(m_starts, kStartsKept);
+        std::array<qint64, kStartsKept> sorted{};
+        std::copy_n(m_startMs.cbegin(), count, sorted.begin());
+        std::sort(sorted.begin(), sorted.begin() + count);
+        return sorted.at((count - 1) / 2);
+    }
+
 private:
+    static constexpr int kStartsKept = 5;
+
+    // A report `ms` at `atMs` of the start under way: it took at most as
+    // long as the report shows, since a report lags the sound and never
+    // leads it (the first one that moves after a process's first clip
+    // starts can itself be a late one: in a journey 272 ms shown, where
+    // the other program's same start took 134 ms), so the start counts the
+    // least its reports show within their first seconds.
+    void noteStart(qint64 ms, qint64 atMs) {
+        const qint64 start = (atMs - *m_askedAtMs) - (ms - m_standsAtMs);
+        if (start < 0 || start > kLongestStartMs) {
+            return;
+        }
+        if (!m_startSlot) {
+            m_startSlot = m_starts % kStartsKept;
+            ++m_starts;
+            m_startMs.at(*m_startSlot) = start;
+            return;
+        }
+        m_startMs.at(*m_startSlot) = std::min(m_startMs.at(*m_startSlot), start);
+    }
+
     [[nodiscard]] qint64 runningMs(qint64 atMs) const {
         return *m_heardMs + qMax<qint64>(0, atMs - *m_heardAtMs);
     }
@@ -103,6 +177,13 @@ private:
     std::optional<qint64> m_heardAtMs;
     // When it was first heard to move after standing.
     std::optional<qint64> m_startedAtMs;
+    // When the standing clip was asked to play on (monotonic), and where
+    // in the ring its start is counted once heard.
+    std::optional<qint64> m_askedAtMs;
+    std::optional<int> m_startSlot;
+    // The recent starts' times to sound, in a ring, and how many were heard.
+    std::array<qint64, kStartsKept> m_startMs{};
+    int m_starts = 0;
 };
 
 } // namespace lirva::host::preview

@@ -328,6 +328,36 @@ TEST_F(PreviewPlayerTest, ThePositionFollowsTheAudioAndASeekLandsWhereAsked) {
     EXPECT_GE(*std::min_element(readings.cbegin(), readings.cend()), 2.0);
 }
 
+// The position the app is told is where another player, put there now,
+// would be heard with this one: ahead of what is heard by the time this
+// output took from its start to its sound (never a whole second), and where
+// it stands once paused.
+TEST_F(PreviewPlayerTest, TheAimedPositionIsAheadOfTheSoundByTheOutputsStart) {
+    player.setQueue({playable(QStringLiteral("1"))});
+    play();
+    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 0.5; }));
+    const double heard = player.playbackTime();
+    const double aimed = player.aimedPlaybackTime();
+    EXPECT_GT(aimed, heard);
+    EXPECT_LT(aimed - heard, 1.0);
+    player.pause();
+    EXPECT_EQ(player.aimedPlaybackTime(), player.playbackTime());
+}
+
+// A clip that has loaded starts to run then, not when it was asked for:
+// whoever read its position while it loaded is told to read it again, also
+// when its length was known before (the same clip again tells nothing else).
+TEST_F(PreviewPlayerTest, TellsWhenALoadedClipStartsToRun) {
+    player.setQueue({playable(QStringLiteral("1"))});
+    play();
+    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 0.2; }));
+    player.setQueue({playable(QStringLiteral("1"))});
+    play();
+    QSignalSpy changes(&player, &platform::MusicPlayer::stateChanged);
+    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 0.2; }));
+    EXPECT_GE(changes.count(), 1);
+}
+
 struct HeldSeekCase {
     const char *name;
     // Paused this long after the seek was asked (0: never), and for how long.

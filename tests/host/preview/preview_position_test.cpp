@@ -13,12 +13,20 @@
 namespace lirva::host::preview {
 namespace {
 
-// One step: the player's own move, or the output's report (at `atMs` on the
-// monotonic clock).
+// One step: the player's own move, the output's report (at `atMs` on the
+// monotonic clock), a pause where the output stands, or the output asked to
+// play on from where it stands (at `atMs`).
 struct PositionStep {
-    bool moved = false;
+    enum class Kind {
+        report,
+        move,
+        stand,
+        ask
+    };
+    Kind kind = Kind::report;
     qint64 ms = 0;
     qint64 atMs = 0;
+    [[nodiscard]] bool moved() const { return kind == Kind::move; }
 };
 
 struct PositionCase {
@@ -28,19 +36,36 @@ struct PositionCase {
 };
 
 PositionStep report(qint64 ms, qint64 atMs = 0) {
-    return PositionStep{false, ms, atMs};
+    return PositionStep{PositionStep::Kind::report, ms, atMs};
 }
 
 PositionStep move(qint64 ms) {
-    return PositionStep{true, ms, 0};
+    return PositionStep{PositionStep::Kind::move, ms, 0};
+}
+
+PositionStep stand(qint64 ms) {
+    return PositionStep{PositionStep::Kind::stand, ms, 0};
+}
+
+PositionStep ask(qint64 atMs) {
+    return PositionStep{PositionStep::Kind::ask, 0, atMs};
 }
 
 void replay(PreviewPosition &position, const std::vector<PositionStep> &steps) {
     for (const PositionStep &step : steps) {
-        if (step.moved) {
+        switch (step.kind) {
+        case PositionStep::Kind::move:
             position.moved(step.ms);
-        } else {
+            break;
+        case PositionStep::Kind::stand:
+            position.stood(step.ms);
+            break;
+        case PositionStep::Kind::ask:
+            position.runsFrom(step.atMs);
+            break;
+        case PositionStep::Kind::report:
             (void)position.reported(step.ms, step.atMs);
+            break;
         }
     }
 }
@@ -89,7 +114,7 @@ std::vector<PositionStep> firstClipUntil(qint64 atMs) {
                                         report(1'351, 2'647)};
     std::vector<PositionStep> steps;
     for (const PositionStep &step : all) {
-        if (step.moved || step.atMs <= atMs) {
+        if (step.moved() || step.atMs <= atMs) {
             steps.push_back(step);
         }
     }
@@ -152,6 +177,85 @@ INSTANTIATE_TEST_SUITE_P(
         ClockCase{"a_seek_heard_runs_on",
                   withSteps(firstClipUntil(2'196), {move(10'000), report(10'001, 2'330)}), 10'001,
                   2'530, 10'201}),
+    [](const ::testing::TestParamInfo<ClockCase> &info) { return info.param.name; });
+
+// Where another player would have to be put to be heard with this one: a
+// clip asked to play is heard only after the output's start, and a player
+// put where this one is heard would stand as long again and play that far
+// behind. The starts are as a journey of two programs recorded them (a
+// PulseAudio null sink): a follower's seek to 4,147 ms, held while its first
+// clip loaded and made at 10,215 ms, was heard at 10,357 ms at 4,151 ms (a
+// start of 138 ms); a host's first clip, loaded at 9,023 ms, was heard at
+// 9,216 ms at 63 ms (130 ms). The cases read as the clock's do.
+class PreviewAimTest : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(PreviewAimTest, IsWhereAClipPutNowWouldSoundWithIt) {
+    const ClockCase &c = GetParam();
+    PreviewPosition position;
+    replay(position, c.steps);
+    EXPECT_EQ(position.aimedMs(c.reportMs, c.atMs), c.expectedMs);
+}
+
+// Three starts of 130, 138 and 640 ms (the last one slowed by a busy machine).
+std::vector<PositionStep> threeStarts() {
+    return {move(0),     ask(1'000), report(10, 1'140),
+            move(5'000), ask(2'000), report(5'010, 2'148),
+            move(9'000), ask(3'000), report(9'010, 3'650)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Aims, PreviewAimTest,
+    ::testing::Values(
+        // Put there while paused or loading: it is where it stands.
+        ClockCase{"standing_where_put", {move(4'147)}, 4'147, 10'300, 4'147},
+        // Asked to play: the song runs on from then, the sound still to come.
+        ClockCase{"asked_and_not_yet_heard", {move(4'147), ask(10'215)}, 4'147, 10'300, 4'232},
+        // Heard: where it is heard plus its start, on from the ask.
+        ClockCase{"heard_after_a_held_seek",
+                  {move(4'147), ask(10'215), report(4'151, 10'357)},
+                  4'394,
+                  10'600,
+                  4'532},
+        ClockCase{"heard_after_a_start_once_loaded",
+                  {move(0), ask(9'023), report(63, 9'216)},
+                  1'000,
+                  10'153,
+                  1'130},
+        // The median of the recent starts: one slow start does not count for
+        // all.
+        ClockCase{"one_slow_start_among_three", threeStarts(), 9'060, 3'700, 9'198},
+        // Of two starts, the shorter.
+        ClockCase{
+            "of_two_starts_the_shorter",
+            {move(0), ask(1'000), report(10, 1'140), move(5'000), ask(2'000), report(5'010, 2'282)},
+            5'060,
+            2'332,
+            5'190},
+        // The first report that moves can be a late one (a process's first
+        // clip, as a journey recorded it: loaded at 8,043 ms, first heard at
+        // 8,400 ms at 85 ms): the start is the least its reports show.
+        ClockCase{"a_late_first_report",
+                  {move(0), ask(8'043), report(85, 8'400), report(300, 8'560), report(700, 8'877)},
+                  3'866,
+                  12'043,
+                  4'000},
+        // A start heard more than a second after it was asked stalled.
+        ClockCase{
+            "a_stall_is_no_start",
+            {move(0), ask(1'000), report(10, 1'140), move(5'000), ask(2'000), report(5'010, 3'510)},
+            5'060,
+            3'560,
+            5'190},
+        // Paused, it stands where it stopped; played again, it runs on from
+        // the play.
+        ClockCase{"paused", {move(0), ask(1'000), report(10, 1'140), stand(700)}, 700, 5'000, 700},
+        ClockCase{"played_after_a_pause",
+                  {move(0), ask(1'000), report(10, 1'140), stand(700), ask(5'000)},
+                  700,
+                  5'050,
+                  750},
+        // Heard with no ask before it: no start is known, it is where heard.
+        ClockCase{"no_start_known", {move(0), report(5, 100)}, 50, 145, 50}),
     [](const ::testing::TestParamInfo<ClockCase> &info) { return info.param.name; });
 
 // The first report that moves after a load, a seek or a pause says the clip
