@@ -161,32 +161,27 @@ void DeferredPreviewPlayer::stop() {
     m_heldSeekMs.reset();
 }
 
-QCoro::Task<void> DeferredPreviewPlayer::playAsync() {
+QCoro::Task<void> DeferredPreviewPlayer::queueCallAsync(QCoro::Task<void> (MusicPlayer::*call)()) {
     if (!m_player) {
         throwNothingToPlay();
     }
-    co_await m_player->playAsync();
+    co_await (m_player.get()->*call)();
+}
+
+QCoro::Task<void> DeferredPreviewPlayer::playAsync() {
+    return queueCallAsync(&MusicPlayer::playAsync);
 }
 
 QCoro::Task<void> DeferredPreviewPlayer::prepareToPlayAsync() {
-    if (!m_player) {
-        throwNothingToPlay();
-    }
-    co_await m_player->prepareToPlayAsync();
+    return queueCallAsync(&MusicPlayer::prepareToPlayAsync);
 }
 
 QCoro::Task<void> DeferredPreviewPlayer::skipToNextEntryAsync() {
-    if (!m_player) {
-        throwNothingToPlay();
-    }
-    co_await m_player->skipToNextEntryAsync();
+    return queueCallAsync(&MusicPlayer::skipToNextEntryAsync);
 }
 
 QCoro::Task<void> DeferredPreviewPlayer::skipToPreviousEntryAsync() {
-    if (!m_player) {
-        throwNothingToPlay();
-    }
-    co_await m_player->skipToPreviousEntryAsync();
+    return queueCallAsync(&MusicPlayer::skipToPreviousEntryAsync);
 }
 
 QCoro::Task<void> DeferredPreviewPlayer::insertAtTailAsync(platform::Song song) {

@@ -68,6 +68,8 @@ private:
     // Before the real player: what a play, a prepare or a skip of the empty
     // queue fails with.
     [[noreturn]] void throwNothingToPlay() const;
+    // One of those, the real player's once there is one.
+    [[nodiscard]] QCoro::Task<void> queueCallAsync(QCoro::Task<void> (MusicPlayer::*call)());
 
     Loader m_loader;
     std::unique_ptr<platform::MusicPlayer> m_player;
