@@ -18,7 +18,12 @@ namespace lirva::host::preview {
 // from host/preview/module/) agree on. The module carries its own copy of the
 // code it is linked with and exports nothing but its entry, as the
 // application library does; both are built from the same tree and shipped
-// together, so the types they pass keep one layout.
+// together, so the types they pass keep one layout. Its copies of the
+// process-wide singletons are not the program's: the player gets the
+// program's scheduler and error guard through the context below, and code
+// built into the module must not reach for utils::QtScheduler::instance(),
+// utils::LoggerDi or another such instance of its own (it would get a second
+// one, unconfigured); a log line goes through Qt's logging categories.
 
 // The module's file name, looked up on the program's run path.
 inline constexpr auto kPreviewModuleFile = "libPreviewPlayer.so";
