@@ -1,7 +1,8 @@
 # What the Debian package installs, and how CPack builds it (scripts/package).
 #
-# The program finds its private libraries (the application library App and
-# the toolkit both it and App link) through its run path, relative to where it
+# The program finds its private libraries (the application library App, the
+# preview player's module PreviewPlayer, and the toolkit both it and App
+# link) through its run path, relative to where it
 # is installed; the build tree's run path is never installed. Nothing here
 # changes what a build produces: these are install rules and CPack settings.
 
@@ -19,10 +20,10 @@ set(LIRVA_DIST_DIR ${CMAKE_SOURCE_DIR}/dist/linux)
 set(LIRVA_APP_ID app.lirva.Lirva)
 
 set_target_properties(lirva PROPERTIES INSTALL_RPATH "$ORIGIN/../${LIRVA_PRIVATE_LIB_DIR}")
-set_target_properties(App lirva_toolkit PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(App lirva_toolkit PreviewPlayer PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 install(TARGETS lirva RUNTIME DESTINATION bin)
-install(TARGETS App lirva_toolkit LIBRARY DESTINATION ${LIRVA_PRIVATE_LIB_DIR})
+install(TARGETS App lirva_toolkit PreviewPlayer LIBRARY DESTINATION ${LIRVA_PRIVATE_LIB_DIR})
 
 install(FILES ${LIRVA_DIST_DIR}/${LIRVA_APP_ID}.desktop DESTINATION share/applications)
 install(FILES ${LIRVA_DIST_DIR}/${LIRVA_APP_ID}.metainfo.xml DESTINATION share/metainfo)

@@ -2,7 +2,8 @@
 
 #include "host/platform/simulated_music_player.h"
 #include "host/platform/user_settings.h"
-#include "host/preview/preview_music_player.h"
+#include "host/preview/loader/deferred_preview_player.h"
+#include "host/preview/loader/preview_module.h"
 #include "host/sign_in/dialog_credential_prompt.h"
 
 #include <QtCore/QDir>
@@ -82,7 +83,10 @@ std::unique_ptr<platform::MusicPlayer> makeDesktopPlayer(utils::Scheduler &sched
         qCWarning(lcDesktopPlatform).noquote()
             << "LIRVA_PLAYER=" + choice + " is unknown; the preview player plays";
     }
-    return std::make_unique<preview::PreviewMusicPlayer>(scheduler);
+    // Its module is loaded once something is to be played, not at start.
+    return std::make_unique<preview::DeferredPreviewPlayer>([&scheduler](QString *error) {
+        return preview::loadPreviewModulePlayer(scheduler, error);
+    });
 }
 
 } // namespace

@@ -40,10 +40,10 @@ private:
 
 // The platform pieces the host runs with on the desktop: the music player on
 // the program's scheduler (the one that plays the songs' preview clips
-// through the sound server; the silent simulated one when LIRVA_PLAYER is
-// "simulated"), the music service's web catalogue with the desktop
-// authorisation, the offline library, the link opener, and the program's
-// information properties.
+// through the sound server, whose module is loaded when something is first
+// played; the silent simulated one when LIRVA_PLAYER is "simulated"), the
+// music service's web catalogue with the desktop authorisation, the offline
+// library, the link opener, and the program's information properties.
 class DesktopPlatform {
 public:
     explicit DesktopPlatform(utils::Scheduler &scheduler);

@@ -9,4 +9,9 @@ PlayerError::PlayerError(QString domain, int code, QString description, QString 
     , m_description(std::move(description))
     , m_failureReason(std::move(failureReason)) {}
 
+PlayerError emptyQueueError() {
+    return {QString::fromLatin1(error_domain::kPlayer), 2,
+            QStringLiteral("There is nothing in the queue to play.")};
+}
+
 } // namespace lirva::host::platform

@@ -33,4 +33,8 @@ inline constexpr auto kPlayback = "LirvaPlaybackErrorDomain";
 inline constexpr auto kMusicService = "LirvaMusicServiceErrorDomain";
 } // namespace error_domain
 
+// What a player says when it is asked to play, prepare or skip with an empty
+// queue.
+[[nodiscard]] PlayerError emptyQueueError();
+
 } // namespace lirva::host::platform

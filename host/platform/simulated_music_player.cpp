@@ -9,11 +9,6 @@ namespace lirva::host::platform {
 
 namespace {
 
-PlayerError emptyQueueError() {
-    return {QString::fromLatin1(error_domain::kPlayer), 2,
-            QStringLiteral("There is nothing in the queue to play.")};
-}
-
 PlayerError playerGoneError() {
     return {QString::fromLatin1(error_domain::kPlayback), 2, QStringLiteral("The player is gone.")};
 }

@@ -4,8 +4,10 @@
 # libraries through its own run path, and no path of the build or the checkout
 # is in what it ships. It runs offscreen with HOME and every XDG base folder in
 # the scratch folder, logs "Start app", loads its libraries from the extracted
-# tree, and quits with status 0 on SIGTERM, having written its files under the
-# XDG folders and nothing under HOME or where it was started.
+# tree (the preview player's module not yet: it is loaded when something is
+# first played, by name on the same run path, and its own libraries are all
+# found from there), and quits with status 0 on SIGTERM, having written its
+# files under the XDG folders and nothing under HOME or where it was started.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/package_path.sh"
@@ -35,7 +37,7 @@ dpkg -x "$package" "$tree"
 program="$tree/usr/bin/lirva"
 [ -x "$program" ] || fail "the package has no /usr/bin/lirva"
 private="$(dirname "$(find "$tree/usr/lib" -name libApp.so | head -n 1)")"
-for library in libApp.so liblirva_toolkit.so; do
+for library in libApp.so liblirva_toolkit.so libPreviewPlayer.so; do
   [ -f "$private/$library" ] || fail "the package has no $library in a private library folder"
 done
 relative="${private#"$tree/usr/"}"
@@ -43,14 +45,19 @@ relative="${private#"$tree/usr/"}"
 runpath() { readelf -d "$1" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]$/\1/p'; }
 [ "$(runpath "$program")" = "\$ORIGIN/../$relative" ] ||
   fail "the program's run path is '$(runpath "$program")', not \$ORIGIN/../$relative"
-[ "$(runpath "$private/libApp.so")" = '$ORIGIN' ] ||
-  fail "the application library's run path is '$(runpath "$private/libApp.so")'"
+for library in libApp.so libPreviewPlayer.so; do
+  [ "$(runpath "$private/$library")" = '$ORIGIN' ] ||
+    fail "$library's run path is '$(runpath "$private/$library")'"
+done
 if leaks="$(grep -rlF "$root" "$tree")"; then
   fail "files of the package name the checkout $root: $leaks"
 fi
 
 if [ -d "$release" ]; then
   mv "$release" "$moved"
+fi
+if missing="$(env -i PATH=/usr/bin:/bin ldd "$private/libPreviewPlayer.so" | grep "not found")"; then
+  fail "the preview player's module lacks libraries: $missing"
 fi
 
 for folder in home data config cache runtime cwd; do
@@ -92,6 +99,12 @@ for library in libApp.so liblirva_toolkit.so; do
   [ "$loaded" = "$private/$library" ] ||
     fail "$library is loaded from '${loaded:-nowhere}', not from the extracted package"
 done
+
+# The preview player's module is looked up by name on the program's run path
+# (checked above) the first time something plays, and not before.
+if grep -q "/libPreviewPlayer.so\$" <<<"$maps"; then
+  fail "the preview player's module is loaded at start"
+fi
 
 kill -TERM "$pid"
 status=0

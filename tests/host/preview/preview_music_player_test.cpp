@@ -5,6 +5,8 @@
 // `pactl`. Waits are bounded waits for these real daemons; no test asserts
 // how long anything took.
 #include "host/platform/player_error.h"
+#include "host/preview/loader/deferred_preview_player.h"
+#include "host/preview/loader/preview_module.h"
 #include "host/preview/preview_music_player.h"
 #include "tests/support/audio_clips/tone_clip.h"
 #include "tests/support/fake_services/fake_http_host.h"
@@ -14,6 +16,7 @@
 #include "utils/virtual_scheduler.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -284,6 +287,41 @@ TEST_F(PreviewPlayerTest, PlayingMakesOneStreamNamedForTheAppThatFollowsPlayAndP
     player.stop();
     EXPECT_EQ(player.state().status, PlaybackStatus::Stopped);
     EXPECT_EQ(player.playbackTime(), 0.0);
+}
+
+// Whether this process has mapped the player's module (this program links
+// the player itself, but not the module).
+bool previewModuleMapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libPreviewPlayer.so");
+}
+
+// The program's player: the module is loaded (found on this program's run
+// path, as the program finds it) when the first songs are queued, and what
+// then plays is heard. The only test here that loads it.
+TEST_F(PreviewPlayerTest, TheModuleIsLoadedWithTheFirstQueueAndItsPlayerIsHeard) {
+    DeferredPreviewPlayer deferred([](QString *error) {
+        return loadPreviewModulePlayer(utils::QtScheduler::instance(), error);
+    });
+    deferred.setRepeatMode(platform::RepeatMode::One);
+    EXPECT_FALSE(deferred.loaded());
+    EXPECT_FALSE(previewModuleMapped());
+
+    deferred.setQueue({playable(QStringLiteral("1"))});
+    ASSERT_TRUE(deferred.loaded());
+    EXPECT_TRUE(previewModuleMapped());
+    EXPECT_EQ(deferred.state().repeatMode, platform::RepeatMode::One);
+    QSignalSpy changes(&deferred, &platform::MusicPlayer::stateChanged);
+    test::runTask(deferred.playAsync());
+    EXPECT_EQ(deferred.state().status, PlaybackStatus::Playing);
+    ASSERT_TRUE(previewWaitFor([]() { return oneAppStream(false); }))
+        << streams().size() << " stream(s)";
+    ASSERT_TRUE(previewWaitFor([&deferred]() { return deferred.playbackTime() >= 0.5; }));
+    // The clip's length, known once it loaded, came through from the module.
+    EXPECT_TRUE(deferred.currentEntry()->durationSeconds().has_value());
+    EXPECT_GE(changes.count(), 2);
+    deferred.pause();
+    ASSERT_TRUE(previewWaitFor([]() { return oneAppStream(true); }));
 }
 
 TEST_F(PreviewPlayerTest, TheServicesAacClipsPlayAndReportTheClipsLength) {

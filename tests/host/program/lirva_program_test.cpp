@@ -286,5 +286,22 @@ TEST_F(LirvaProgramDataTest, WritesOnlyUnderTheXdgBaseFolders) {
         << written.join(QLatin1Char(' ')).toStdString();
 }
 
+using LirvaProgramModulesTest = LirvaProgramFixture;
+
+// Home is painted without the preview player: its module, Qt Multimedia and
+// GStreamer are loaded only once something is to be played.
+TEST_F(LirvaProgramModulesTest, ShowsHomeWithoutThePlayersModule) {
+    startUntilShown(argumentsFor(QuitBy::sigterm));
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(m_program.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_TRUE(mapped.contains("/libApp.so"));
+    EXPECT_FALSE(mapped.contains("/libPreviewPlayer.so"));
+    EXPECT_FALSE(mapped.contains("/libQt6Multimedia.so"));
+    EXPECT_FALSE(mapped.contains("/libgstreamer-1.0.so"));
+    quit(QuitBy::sigterm);
+    expectCleanExit();
+}
+
 } // namespace
 } // namespace lirva::test
