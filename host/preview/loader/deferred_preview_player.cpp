@@ -94,6 +94,12 @@ double DeferredPreviewPlayer::playbackTime() const {
     return m_heldSeekMs ? static_cast<double>(*m_heldSeekMs) / 1000.0 : 0.0;
 }
 
+// The loaded player's own aim (its output's start delay ahead of the sound);
+// before it is loaded nothing sounds, so the aim is the held position.
+double DeferredPreviewPlayer::aimedPlaybackTime() const {
+    return m_player ? m_player->aimedPlaybackTime() : playbackTime();
+}
+
 void DeferredPreviewPlayer::setPlaybackTime(double seconds) {
     if (m_player) {
         m_player->setPlaybackTime(seconds);

@@ -42,6 +42,7 @@ public:
     bool setCurrentEntry(const QString &entryId) override;
 
     [[nodiscard]] double playbackTime() const override;
+    [[nodiscard]] double aimedPlaybackTime() const override;
     void setPlaybackTime(double seconds) override;
 
     void setRepeatMode(std::optional<platform::RepeatMode> mode) override;

@@ -144,6 +144,9 @@ TEST_F(DeferredPreviewPlayerTest, KeepsTheModesAndAHeldSeekAndHandsTheModesOn) {
     EXPECT_EQ(player.playbackTime(), 0.0);
     player.setPlaybackTime(12.3456);
     EXPECT_DOUBLE_EQ(player.playbackTime(), 12.346);
+    // Nothing sounds before the module is loaded: the app is told the held
+    // position itself.
+    EXPECT_DOUBLE_EQ(player.aimedPlaybackTime(), 12.346);
     player.stop();
     EXPECT_EQ(player.playbackTime(), 0.0);
     EXPECT_EQ(loads, 0);
