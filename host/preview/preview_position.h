@@ -131,10 +131,19 @@ public:
             return 0;
         }
         const int count = std::min<int>(m_starts, kStartsKept);
+        // At most five: sorted in place by insertion (GCC 12 at -O3 takes
+        // std::sort's sixteen-element step for a read past the array).
         std::array<qint64, kStartsKept> sorted{};
-        std::copy_n(m_startMs.cbegin(), count, sorted.begin());
-        std::sort(sorted.begin(), sorted.begin() + count);
-        return sorted.at((count - 1) / 2);
+        for (int i = 0; i < count; ++i) {
+            const qint64 value = m_startMs.at(static_cast<std::size_t>(i));
+            int at = i;
+            for (; at > 0 && sorted.at(static_cast<std::size_t>(at - 1)) > value; --at) {
+                sorted.at(static_cast<std::size_t>(at)) =
+                    sorted.at(static_cast<std::size_t>(at - 1));
+            }
+            sorted.at(static_cast<std::size_t>(at)) = value;
+        }
+        return sorted.at(static_cast<std::size_t>((count - 1) / 2));
     }
 
 private:
