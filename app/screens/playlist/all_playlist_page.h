@@ -5,7 +5,6 @@
 #include "app/components/play_buttons/random_icon_button.h"
 #include "app/ui/ui_context.h"
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -17,15 +16,17 @@ class QLabel;
 class QVBoxLayout;
 
 namespace lirva::app::components::cards {
-class ResourceGridView;
 class ResourceCardFactory;
+class ResourceGridBody;
+class ResourceGridView;
 } // namespace lirva::app::components::cards
 namespace lirva::app::components::images {
 class ImageLoader;
 }
 namespace lirva::app::components::lookup {
+class DockedSearch;
 class LookupInput;
-}
+} // namespace lirva::app::components::lookup
 namespace lirva::app::ui {
 class CustomRefresher;
 }
@@ -89,10 +90,10 @@ public:
     void reload();
     // Ctrl+F: the field above the grid when shown, else the app bar's.
     void focusSearch();
-    [[nodiscard]] components::cards::ResourceGridView *grid() const { return m_grid; }
-    [[nodiscard]] ui::CustomRefresher *refresher() const { return m_refresher; }
+    [[nodiscard]] components::cards::ResourceGridView *grid() const;
+    [[nodiscard]] ui::CustomRefresher *refresher() const;
     [[nodiscard]] int shownCount() const { return m_shown; }
-    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const { return m_inline; }
+    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const;
     [[nodiscard]] components::lookup::LookupInput *appBarSearch() const;
 
 protected:
@@ -100,21 +101,15 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void setupShortcuts();
     void render(const catalogue::AllPlaylistState &state);
     void relayout();
     void setQuery(const QString &query);
-    [[nodiscard]] bool isWide() const;
     [[nodiscard]] components::lookup::LookupInput *searchControl(bool compact, QWidget *parent);
 
     AllPlaylistPageDeps m_deps;
-    components::cards::ResourceGridView *m_grid = nullptr;
-    ui::CustomRefresher *m_refresher = nullptr;
+    std::unique_ptr<components::cards::ResourceGridBody> m_body;
     QLabel *m_notice = nullptr;
-    QWidget *m_stateView = nullptr;
-    QWidget *m_inlineBox = nullptr;
-    components::lookup::LookupInput *m_inline = nullptr;
-    QPointer<components::lookup::LookupInput> m_appBarSearch;
+    components::lookup::DockedSearch *m_search = nullptr;
     int m_shown = -1;
 };
 

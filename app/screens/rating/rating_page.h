@@ -5,7 +5,6 @@
 #include "app/screens/rating/rating_song_list.h"
 
 #include <QtCore/QLocale>
-#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 class QBoxLayout;
@@ -18,8 +17,9 @@ class LirvaSegmentedTabBar;
 class TabController;
 } // namespace lirva::app::components
 namespace lirva::app::components::lookup {
+class DockedSearch;
 class LookupInput;
-}
+} // namespace lirva::app::components::lookup
 
 namespace lirva::app::screens::rating {
 
@@ -56,7 +56,7 @@ public:
     [[nodiscard]] LikedPlaylistList *playlistList() const { return m_playlistList; }
     [[nodiscard]] components::TabController &tabs() const { return *m_controller; }
     [[nodiscard]] components::LirvaSegmentedTabBar *tabBar() const { return m_tabBar; }
-    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const { return m_inline; }
+    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const;
     // The tab labels as shown, counts included.
     [[nodiscard]] QStringList tabTexts() const;
     void applySearch(const QString &text);
@@ -71,7 +71,6 @@ private:
     void setupTabs();
     void rebuildTabBar();
     void relayout();
-    [[nodiscard]] bool isWide() const;
     [[nodiscard]] components::lookup::LookupInput *searchControl(bool compact, QWidget *parent);
 
     RatingPageDeps m_deps;
@@ -85,8 +84,7 @@ private:
     components::LirvaSegmentedTabBar *m_tabBar = nullptr;
     components::TabController *m_controller = nullptr;
     QStringList m_shownTabs;
-    components::lookup::LookupInput *m_inline = nullptr;
-    QPointer<components::lookup::LookupInput> m_appBarSearch;
+    components::lookup::DockedSearch *m_search = nullptr;
     QStackedWidget *m_pages = nullptr;
     RatingSongList *m_songList = nullptr;
     RatingArtistList *m_artistList = nullptr;
