@@ -1,18 +1,13 @@
 #pragma once
 
 #include "app/components/cards/resource_grid.h"
+#include "app/ui/custom_refresher.h"
 #include "app/ui/ui_context.h"
 
 #include <QtCore/QString>
+#include <QtWidgets/QVBoxLayout>
 
 #include <functional>
-
-class QVBoxLayout;
-class QWidget;
-
-namespace lirva::app::ui {
-class CustomRefresher;
-}
 
 namespace lirva::app::components::cards {
 

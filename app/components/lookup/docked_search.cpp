@@ -3,6 +3,7 @@
 #include "app/components/lookup/lookup_input.h"
 #include "app/ui/page_chrome.h"
 
+#include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QWidget>
 
@@ -11,6 +12,14 @@ namespace lirva::app::components::lookup {
 DockedSearch::DockedSearch(QWidget &page, int wideFrom, Build build)
     : QObject(&page), m_page(page), m_wideFrom(wideFrom), m_build(std::move(build)) {
     ui::addFindShortcuts(page, [this]() { focus(); });
+    page.installEventFilter(this);
+}
+
+bool DockedSearch::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == &m_page && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        relayout();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 std::function<std::vector<QWidget *>(QWidget *parent)>
@@ -20,7 +29,11 @@ DockedSearch::appBarActions(AppBarSearchSlot slot, std::function<void()> relayou
         std::move(slot), [self]() { return self && self->isWide(); },
         [self, relayout = std::move(relayout)](QWidget *box) {
             self->m_appBar = self->m_build(true, box);
-            relayout();
+            if (relayout) {
+                relayout();
+            } else {
+                self->relayout();
+            }
             return self->m_appBar.data();
         });
 }
@@ -44,6 +57,10 @@ LookupInput *DockedSearch::makeInline(QWidget *parent) {
     m_inline = m_build(false, parent);
     m_box = m_inline;
     return m_inline;
+}
+
+LookupInput *DockedSearch::appBarField() const {
+    return m_appBar.data();
 }
 
 bool DockedSearch::isWide() const {

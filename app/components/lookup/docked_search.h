@@ -18,9 +18,9 @@ enum class LookupStatus;
 
 // The search of a page that stands among the app bar's actions in windows
 // at least `wideFrom` wide and above the page's content in narrower ones.
-// The page gives `appBarActions` to its frame, makes the field above its
-// content with `makeInlineRow` or `makeInline`, and calls `relayout` when
-// its size changes; Ctrl+F on the page goes to `focus`.
+// The page gives `appBarActions` to its frame and makes the field above its
+// content with `makeInlineRow` or `makeInline`; the field's place follows
+// the page's size, and Ctrl+F on the page goes to `focus`.
 class DockedSearch final : public QObject {
     Q_OBJECT
 
@@ -31,9 +31,10 @@ public:
     DockedSearch(QWidget &page, int wideFrom, Build build);
 
     // The frame's app bar actions: a box as `slot` describes while the
-    // window is wide; `relayout` runs once the bar holds its field.
+    // window is wide; `relayout` (by default the search's own) runs once the
+    // bar holds its field.
     [[nodiscard]] std::function<std::vector<QWidget *>(QWidget *parent)>
-    appBarActions(AppBarSearchSlot slot, std::function<void()> relayout);
+    appBarActions(AppBarSearchSlot slot, std::function<void()> relayout = {});
     // A row of its own on the page holding the field; a field kept to
     // `maxWidth` stands at the row's start.
     QWidget *makeInlineRow(const QMargins &margins, std::optional<int> maxWidth);
@@ -47,7 +48,10 @@ public:
     void focus();
     void setStatus(LookupStatus status);
     [[nodiscard]] LookupInput *inlineField() const { return m_inline; }
-    [[nodiscard]] LookupInput *appBarField() const { return m_appBar.data(); }
+    [[nodiscard]] LookupInput *appBarField() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget &m_page;

@@ -33,8 +33,7 @@ LibraryPage::LibraryPage(LibraryPageDeps deps, QWidget *parent)
     // Wide windows keep the search among the app bar's actions.
     frame.appBarActions =
         m_search->appBarActions({QStringLiteral("library_header_search_slot"),
-                                 kLibrary.searchMaxWidth, QMargins(kLibrary.gap, 0, 0, 0)},
-                                [this]() { relayout(); });
+                                 kLibrary.searchMaxWidth, QMargins(kLibrary.gap, 0, 0, 0)});
     ui::PageFrame::attach(*this, std::move(frame));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -52,7 +51,7 @@ LibraryPage::LibraryPage(LibraryPageDeps deps, QWidget *parent)
     m_deps.bloc->listen(this, [this](const app::library::LibraryState &state) { render(state); });
     render(m_deps.bloc->state());
     reload(false);
-    relayout();
+    m_search->relayout();
     setFocusPolicy(Qt::StrongFocus);
     // It takes the keyboard when it opens (for Ctrl+F): a screen reader
     // names it, where it heard a nameless frame.
@@ -61,22 +60,6 @@ LibraryPage::LibraryPage(LibraryPageDeps deps, QWidget *parent)
 }
 
 LibraryPage::~LibraryPage() = default;
-
-components::cards::ResourceGridView *LibraryPage::grid() const {
-    return m_body->grid();
-}
-
-ui::CustomRefresher *LibraryPage::refresher() const {
-    return m_body->refresher();
-}
-
-components::lookup::LookupInput *LibraryPage::inlineSearch() const {
-    return m_search->inlineField();
-}
-
-components::lookup::LookupInput *LibraryPage::appBarSearch() const {
-    return m_search->appBarField();
-}
 
 void LibraryPage::reload(bool force) {
     m_deps.bloc->add(std::make_shared<app::library::LoadLibraryEvent>(force));
@@ -90,18 +73,8 @@ void LibraryPage::setQuery(const QString &query) {
     render(m_deps.bloc->state());
 }
 
-void LibraryPage::relayout() {
-    m_search->relayout();
-}
-
-void LibraryPage::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    relayout();
-}
-
 void LibraryPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    relayout();
     setFocus(Qt::OtherFocusReason);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/apple/playlist/playlist.h"
+#include "app/components/cards/resource_grid_body.h"
+#include "app/components/lookup/docked_search.h"
 #include "app/library/library_bloc.h"
 #include "app/ui/ui_context.h"
 
@@ -11,14 +13,12 @@
 #include <vector>
 
 namespace lirva::app::components::cards {
-class ResourceCardFactory;
-class ResourceGridBody;
 class ResourceGridView;
+class ResourceCardFactory;
 } // namespace lirva::app::components::cards
 namespace lirva::app::components::lookup {
-class DockedSearch;
 class LookupInput;
-} // namespace lirva::app::components::lookup
+}
 namespace lirva::app::ui {
 class CustomRefresher;
 }
@@ -52,19 +52,21 @@ public:
     void setQuery(const QString &query);
     // Ctrl+F: the field above the list when shown, else the app bar's.
     void focusSearch();
-    [[nodiscard]] components::cards::ResourceGridView *grid() const;
-    [[nodiscard]] ui::CustomRefresher *refresher() const;
+    [[nodiscard]] components::cards::ResourceGridView *grid() const { return m_body->grid(); }
+    [[nodiscard]] ui::CustomRefresher *refresher() const { return m_body->refresher(); }
     [[nodiscard]] int shownCount() const { return m_shown; }
-    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const;
-    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const;
+    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const {
+        return m_search->inlineField();
+    }
+    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const {
+        return m_search->appBarField();
+    }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void render(const app::library::LibraryState &state);
-    void relayout();
 
     LibraryPageDeps m_deps;
     QString m_query;

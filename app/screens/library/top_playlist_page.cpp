@@ -56,8 +56,7 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
     // Wide windows keep the lookup among the app bar's actions.
     frame.appBarActions =
         m_search->appBarActions({QStringLiteral("top_playlist_header_search_slot"),
-                                 kLibrary.searchMaxWidth, QMargins(0, 0, kLibrary.gap, 0)},
-                                [this]() { relayout(); });
+                                 kLibrary.searchMaxWidth, QMargins(0, 0, kLibrary.gap, 0)});
     ui::PageFrame::attach(*this, std::move(frame));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -99,7 +98,7 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
                         [this](const app::charts::TopPlaylistState &state) { render(state); });
     render(m_deps.bloc->state());
     m_deps.bloc->add(std::make_shared<app::charts::LoadTopPlaylistEvent>(false));
-    relayout();
+    m_search->relayout();
     // The shortcuts work at once; a screen reader names the page that has
     // the keyboard, where it heard a nameless frame.
     setFocusPolicy(Qt::StrongFocus);
@@ -109,34 +108,8 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
 
 TopPlaylistPage::~TopPlaylistPage() = default;
 
-components::cards::ResourceGridView *TopPlaylistPage::grid() const {
-    return m_body->grid();
-}
-
-ui::CustomRefresher *TopPlaylistPage::refresher() const {
-    return m_body->refresher();
-}
-
-components::lookup::LookupInput *TopPlaylistPage::inlineSearch() const {
-    return m_search->inlineField();
-}
-
-components::lookup::LookupInput *TopPlaylistPage::appBarSearch() const {
-    return m_search->appBarField();
-}
-
-void TopPlaylistPage::relayout() {
-    m_search->relayout();
-}
-
-void TopPlaylistPage::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    relayout();
-}
-
 void TopPlaylistPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    relayout();
     setFocus(Qt::OtherFocusReason);
 }
 

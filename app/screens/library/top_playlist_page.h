@@ -2,6 +2,8 @@
 
 #include "app/apple/playlist/playlist.h"
 #include "app/charts/top_playlist_bloc.h"
+#include "app/components/cards/resource_grid_body.h"
+#include "app/components/lookup/docked_search.h"
 #include "app/components/lookup/lookup_input.h"
 #include "app/settings/settings_view_model.h"
 #include "app/ui/ui_context.h"
@@ -18,13 +20,9 @@
 class QBoxLayout;
 
 namespace lirva::app::components::cards {
-class ResourceCardFactory;
-class ResourceGridBody;
 class ResourceGridView;
+class ResourceCardFactory;
 } // namespace lirva::app::components::cards
-namespace lirva::app::components::lookup {
-class DockedSearch;
-}
 
 namespace lirva::app::settings {
 class SettingsBloc;
@@ -79,22 +77,24 @@ public:
     void openStorefronts();
     // Ctrl+F: the field above the list when shown, else the app bar's.
     void focusSearch();
-    [[nodiscard]] components::cards::ResourceGridView *grid() const;
+    [[nodiscard]] components::cards::ResourceGridView *grid() const { return m_body->grid(); }
     // The refresh key or pulling past the top: the charts from their first page.
-    [[nodiscard]] ui::CustomRefresher *refresher() const;
+    [[nodiscard]] ui::CustomRefresher *refresher() const { return m_body->refresher(); }
     [[nodiscard]] int shownCount() const { return m_shown; }
     [[nodiscard]] settings::TopChartsRegionCard *regionCard() const { return m_card; }
-    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const;
-    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const;
+    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const {
+        return m_search->inlineField();
+    }
+    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const {
+        return m_search->appBarField();
+    }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void render(const app::charts::TopPlaylistState &state);
     void renderRegion();
-    void relayout();
     void loadMoreIfNear();
     QCoro::Task<void> pickStorefront(app::settings::StorefrontData storefront,
                                      QPointer<QWidget> sheet);

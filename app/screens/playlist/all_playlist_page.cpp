@@ -127,22 +127,6 @@ AllPlaylistPage::AllPlaylistPage(AllPlaylistPageDeps deps, QWidget *parent)
 
 AllPlaylistPage::~AllPlaylistPage() = default;
 
-components::cards::ResourceGridView *AllPlaylistPage::grid() const {
-    return m_body->grid();
-}
-
-ui::CustomRefresher *AllPlaylistPage::refresher() const {
-    return m_body->refresher();
-}
-
-components::lookup::LookupInput *AllPlaylistPage::inlineSearch() const {
-    return m_search->inlineField();
-}
-
-components::lookup::LookupInput *AllPlaylistPage::appBarSearch() const {
-    return m_search->appBarField();
-}
-
 void AllPlaylistPage::reload() {
     m_deps.bloc->add(
         std::make_shared<catalogue::LoadAllPlaylistEvent>(m_deps.version ? m_deps.version() : -1));

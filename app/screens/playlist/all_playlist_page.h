@@ -2,6 +2,8 @@
 
 #include "app/apple/playlist/playlist.h"
 #include "app/catalogue/all_playlist_bloc.h"
+#include "app/components/cards/resource_grid_body.h"
+#include "app/components/lookup/docked_search.h"
 #include "app/components/play_buttons/random_icon_button.h"
 #include "app/ui/ui_context.h"
 
@@ -16,17 +18,15 @@ class QLabel;
 class QVBoxLayout;
 
 namespace lirva::app::components::cards {
-class ResourceCardFactory;
-class ResourceGridBody;
 class ResourceGridView;
+class ResourceCardFactory;
 } // namespace lirva::app::components::cards
 namespace lirva::app::components::images {
 class ImageLoader;
 }
 namespace lirva::app::components::lookup {
-class DockedSearch;
 class LookupInput;
-} // namespace lirva::app::components::lookup
+}
 namespace lirva::app::ui {
 class CustomRefresher;
 }
@@ -90,11 +90,15 @@ public:
     void reload();
     // Ctrl+F: the field above the grid when shown, else the app bar's.
     void focusSearch();
-    [[nodiscard]] components::cards::ResourceGridView *grid() const;
-    [[nodiscard]] ui::CustomRefresher *refresher() const;
+    [[nodiscard]] components::cards::ResourceGridView *grid() const { return m_body->grid(); }
+    [[nodiscard]] ui::CustomRefresher *refresher() const { return m_body->refresher(); }
     [[nodiscard]] int shownCount() const { return m_shown; }
-    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const;
-    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const;
+    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const {
+        return m_search->inlineField();
+    }
+    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const {
+        return m_search->appBarField();
+    }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

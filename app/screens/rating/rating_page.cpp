@@ -64,10 +64,6 @@ RatingPage::RatingPage(RatingPageDeps deps, QWidget *parent)
 
 RatingPage::~RatingPage() = default;
 
-components::lookup::LookupInput *RatingPage::inlineSearch() const {
-    return m_search->inlineField();
-}
-
 components::lookup::LookupInput *RatingPage::searchControl(bool compact, QWidget *parent) {
     components::lookup::LookupInputOptions options;
     options.compact = compact;

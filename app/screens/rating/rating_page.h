@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/components/lookup/docked_search.h"
 #include "app/screens/rating/liked_playlist_list.h"
 #include "app/screens/rating/rating_artist_list.h"
 #include "app/screens/rating/rating_song_list.h"
@@ -17,9 +18,8 @@ class LirvaSegmentedTabBar;
 class TabController;
 } // namespace lirva::app::components
 namespace lirva::app::components::lookup {
-class DockedSearch;
 class LookupInput;
-} // namespace lirva::app::components::lookup
+}
 
 namespace lirva::app::screens::rating {
 
@@ -56,7 +56,9 @@ public:
     [[nodiscard]] LikedPlaylistList *playlistList() const { return m_playlistList; }
     [[nodiscard]] components::TabController &tabs() const { return *m_controller; }
     [[nodiscard]] components::LirvaSegmentedTabBar *tabBar() const { return m_tabBar; }
-    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const;
+    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const {
+        return m_search->inlineField();
+    }
     // The tab labels as shown, counts included.
     [[nodiscard]] QStringList tabTexts() const;
     void applySearch(const QString &text);
