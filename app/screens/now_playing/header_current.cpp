@@ -52,17 +52,6 @@ QString headerClock(double seconds) {
     return playback::songSliderClock(static_cast<qint64>(std::floor(seconds)));
 }
 
-components::BaseIconButton *headerIconButton(ui::UiContext ui, Glyph glyph, const QString &label,
-                                             const QString &key, std::function<void()> action,
-                                             int size, QWidget *parent) {
-    components::IconButtonOptions options;
-    options.action = std::move(action);
-    options.key = key;
-    options.size = size;
-    options.showShadow = false;
-    return new components::BaseIconButton(ui, glyph, label, options, parent);
-}
-
 } // namespace
 
 // --- ArtworkCard ------------------------------------------------------------
@@ -602,7 +591,7 @@ void HeaderCurrent::setupArtworkRow() {
     row->setSpacing(0);
     auto *leading = new QVBoxLayout();
     auto *trailing = new QVBoxLayout();
-    artistBlock_ = headerIconButton(
+    artistBlock_ = components::plainIconButton(
         ui_, Glyph::unfollowArtist, texts.dislikeArtistHeader(),
         QStringLiteral("current_artist_block"),
         [this]() {
@@ -616,7 +605,7 @@ void HeaderCurrent::setupArtworkRow() {
         new RatingPulseButton(ui_, RatingPulseButton::Kind::dislike, actions_.songs, artworkRow_);
     songDislike_->setObjectName(QStringLiteral("current_song_dislike"));
     songDislike_->setFeedback(actions_.feedback);
-    artistFavorite_ = headerIconButton(
+    artistFavorite_ = components::plainIconButton(
         ui_, Glyph::followArtist, texts.likedArtistHeader(),
         QStringLiteral("current_artist_favorite"),
         [this]() {
@@ -688,7 +677,7 @@ void HeaderCurrent::setupControls(components::play_buttons::PlayButtonSource *pl
             actions_.next();
         }
     };
-    shuffle_ = headerIconButton(
+    shuffle_ = components::plainIconButton(
         ui_, Glyph::shuffle, texts.shuffle(), QStringLiteral("shuffle"),
         [this]() {
             if (actions_.shuffle) {
@@ -696,7 +685,7 @@ void HeaderCurrent::setupControls(components::play_buttons::PlayButtonSource *pl
             }
         },
         Style::kArtistGlyph, this);
-    repeat_ = headerIconButton(
+    repeat_ = components::plainIconButton(
         ui_, Glyph::repeat, texts.repeat(), QStringLiteral("repeat"),
         [this]() {
             if (actions_.repeat) {
@@ -714,9 +703,10 @@ void HeaderCurrent::setupControls(components::play_buttons::PlayButtonSource *pl
         auto *row = new QHBoxLayout(transport_);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        auto *prev = headerIconButton(ui_, Glyph::skipPrevious, texts.previousTrack(),
-                                      QStringLiteral("current_play_wide_previous_button"), previous,
-                                      Style::kWidePrevNext, transport_);
+        auto *prev =
+            components::plainIconButton(ui_, Glyph::skipPrevious, texts.previousTrack(),
+                                        QStringLiteral("current_play_wide_previous_button"),
+                                        previous, Style::kWidePrevNext, transport_);
         auto *play = new components::play_buttons::PlayButton(
             ui_, playSource,
             {.iconSize = Style::kWidePlayIcon,
@@ -747,9 +737,9 @@ void HeaderCurrent::setupControls(components::play_buttons::PlayButtonSource *pl
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Style::kTransportGapPortrait);
     row->setAlignment(Qt::AlignCenter);
-    auto *prev = headerIconButton(ui_, Glyph::skipPrevious, texts.previousTrack(),
-                                  QStringLiteral("current_play_previous_button"), previous,
-                                  Style::kPrevNextPortrait, transport_);
+    auto *prev = components::plainIconButton(ui_, Glyph::skipPrevious, texts.previousTrack(),
+                                             QStringLiteral("current_play_previous_button"),
+                                             previous, Style::kPrevNextPortrait, transport_);
     auto *play = new components::play_buttons::PlayButton(
         ui_, playSource,
         {.iconSize = Style::kPlayIconSmall,

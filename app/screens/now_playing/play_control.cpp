@@ -96,13 +96,8 @@ QString playControlFullText(QLabel *label) {
 components::BaseIconButton *playControlIcon(ui::UiContext ui, Glyph glyph, const QString &label,
                                             const QString &key, std::function<void()> action,
                                             int size, QWidget *parent) {
-    components::IconButtonOptions options;
-    options.action = std::move(action);
-    options.key = key;
-    options.size = size;
-    options.showShadow = false;
-    options.color = ui.theme.theme().colors.onSurface;
-    return new components::BaseIconButton(ui, glyph, label, options, parent);
+    return components::plainIconButton(ui, glyph, label, key, std::move(action), size, parent,
+                                       ui.theme.theme().colors.onSurface);
 }
 
 apple::SongPtr playControlSong(const CurrentPlayBloc *bloc) {
