@@ -3,6 +3,7 @@
 #include "app/components/lirva_icon.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_styles.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -57,13 +58,9 @@ void LinkActionField::applyTheme() {
     ui::theme::TextStyle labelStyle = t.text.labelMedium;
     labelStyle.weight = QFont::DemiBold;
     label_->setFont(t.font(labelStyle));
-    QPalette p = label_->palette();
-    p.setColor(QPalette::WindowText, t.colors.onSurfaceVariant);
-    label_->setPalette(p);
+    ui::setTextColor(*label_, t.colors.onSurfaceVariant);
     error_->setFont(t.font(t.text.bodySmall));
-    QPalette e = error_->palette();
-    e.setColor(QPalette::WindowText, t.colors.error);
-    error_->setPalette(e);
+    ui::setTextColor(*error_, t.colors.error);
 }
 
 void LinkActionField::applyDirection() {

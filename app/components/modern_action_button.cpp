@@ -4,6 +4,7 @@
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
@@ -91,9 +92,7 @@ void ModernActionButton::applyTheme() {
                                   fill.blueF() * (1 - k) + ink.blueF() * k));
     const auto &t = ui().theme.theme();
     label_->setFont(t.font(t.text.labelLarge));
-    QPalette palette = label_->palette();
-    palette.setColor(QPalette::WindowText, ink);
-    label_->setPalette(palette);
+    ui::setTextColor(*label_, ink);
     if (glyph_ != nullptr) {
         glyph_->setColor(ink);
     }

@@ -15,6 +15,7 @@
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_styles.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -37,9 +38,7 @@ T &loadingPageKeep(QWidget *owner, std::shared_ptr<T> value) {
 QLabel *loadingPageText(ui::UiContext ui, const QString &text) {
     auto *label = new QLabel(text);
     label->setFont(ui.theme.theme().font(ui.theme.text().bodyMedium));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ui.theme.colors().onSurface);
-    label->setPalette(palette);
+    ui::setTextColor(*label, ui.theme.colors().onSurface);
     return label;
 }
 

@@ -4,6 +4,7 @@
 #include "app/components/settings_list.h"
 #include "app/components/slidable_wrapper.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -28,9 +29,7 @@ QWidget *swipePageRow(ui::UiContext ui, const QString &title, const QString &sub
                           const QColor &color) {
         auto *label = new QLabel(value);
         label->setFont(ui.theme.theme().font(style));
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
+        ui::setTextColor(*label, color);
         column->addWidget(label);
     };
     line(title, ui.theme.text().bodyMedium, ui.theme.colors().onSurface);

@@ -5,6 +5,7 @@
 #include "app/components/resource_header/resource_header_style.h"
 #include "app/ui/box_shadow.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QLinearGradient>
@@ -109,9 +110,7 @@ void WideResourceHeaderContent::applyTheme() {
     QFont font = theme.font(style);
     font.setLetterSpacing(QFont::AbsoluteSpacing, kResourceHeader.titleLetterSpacing);
     m_title->setFont(font);
-    QPalette palette = m_title->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    m_title->setPalette(palette);
+    ui::setTextColor(*m_title, Qt::white);
     m_title->setMaximumHeight(QFontMetrics(font).lineSpacing() * 2);
 }
 

@@ -6,6 +6,7 @@
 #include "app/components/song_slider/song_slider_track.h"
 #include "app/l10n/custom_localization.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -27,9 +28,7 @@ constexpr int kRecheckGlyph = 16;
 constexpr int kPercentWidth = 44;
 
 void volumeTint(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 QString volumeLink(const QString &text, const QColor &color) {

@@ -9,6 +9,7 @@
 #include "app/screens/artist/artist_style.h"
 #include "app/screens/resource_songs/resource_page_parts.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -168,9 +169,7 @@ ArtistTopSongsColumn::ArtistTopSongsColumn(ui::UiContext ui, ArtistSongRows rows
             label->setAlignment(Qt::AlignCenter);
             label->setFixedHeight(height);
             label->setFont(theme.font(theme.text.bodySmall));
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, theme.colors.onSurfaceVariant);
-            label->setPalette(palette);
+            ui::setTextColor(*label, theme.colors.onSurfaceVariant);
             column->addWidget(label);
         }
         column->addStretch(1);

@@ -10,6 +10,7 @@
 #include "app/services/vibration_service.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -60,9 +61,7 @@ private:
 };
 
 void developingColor(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 QString joined(const std::optional<std::vector<QString>> &ids) {

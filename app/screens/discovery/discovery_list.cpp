@@ -8,6 +8,7 @@
 #include "app/components/skeletons/card_skeleton.h"
 #include "app/screens/discovery/discovery_style.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -23,9 +24,7 @@ QLabel *discoveryLine(const QString &text, const QFont &font, const QColor &colo
     label->setTextFormat(Qt::PlainText);
     label->setMinimumWidth(0);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
     label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     return label;
 }

@@ -9,6 +9,7 @@
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 #include "utils/scheduler.h"
 
 #include <QtGui/QShowEvent>
@@ -25,9 +26,7 @@ namespace {
 void homeSetTextStyle(QLabel *label, const ui::theme::CustomTheme &theme,
                       ui::theme::TextStyle style, const QColor &colour) {
     label->setFont(theme.theme().font(style));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    ui::setTextColor(*label, colour);
 }
 
 } // namespace

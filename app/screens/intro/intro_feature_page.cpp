@@ -9,6 +9,7 @@
 #include "app/screens/intro/intro_title.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_d.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QBoxLayout>
@@ -23,9 +24,7 @@ using components::onboarding::ActionButton;
 namespace {
 
 void introSetColor(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 } // namespace

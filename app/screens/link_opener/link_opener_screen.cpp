@@ -10,6 +10,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/link_opener/link_opener_style.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 #include "utils/spawn.h"
 
 #include <QtGui/QMouseEvent>
@@ -33,9 +34,7 @@ QLabel *linkOpenerLabel(const QString &text, const QFont &font, const QColor &co
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
     if (maxLines > 0) {
         label->setMaximumHeight(QFontMetrics(font).lineSpacing() * maxLines);
     }

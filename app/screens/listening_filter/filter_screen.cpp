@@ -11,6 +11,7 @@
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
+#include "app/ui/widget_palette.h"
 #include "utils/spawn.h"
 
 #include <QtCore/QLocale>
@@ -32,9 +33,7 @@ using Style = ListeningFilterStyle;
 namespace kit = ui::theme::kit;
 
 void filterLabelColor(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 // A switch row with lines under it, set in from the row's text column.

@@ -12,6 +12,7 @@
 #include "app/screens/listening_filter/listening_filter_style.h"
 #include "app/ui/skeleton_base.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 #include "utils/spawn.h"
 
 #include <QtCore/QPointer>
@@ -33,9 +34,7 @@ using playback::listening_filter::GenresViewModel;
 using Style = ListeningFilterStyle;
 
 void genresLabelColor(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 bool genresMatches(const GenresModel &model, const QString &query) {

@@ -10,6 +10,7 @@
 #include "app/screens/listening_filter/listening_filter_style.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QPointer>
@@ -250,9 +251,7 @@ YearRangeScreen::YearRangeScreen(ui::UiContext ui, std::shared_ptr<YearRangeBloc
     const auto tone = [title, &theme = ui.theme]() {
         const ui::theme::AppTheme &t = theme.theme();
         title->setFont(t.font(t.text.bodyLarge));
-        QPalette palette = title->palette();
-        palette.setColor(QPalette::WindowText, t.colors.onSurface);
-        title->setPalette(palette);
+        ui::setTextColor(*title, t.colors.onSurface);
     };
     connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this, tone);
     tone();

@@ -5,6 +5,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/login/login_style.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -145,14 +146,10 @@ void LoginHelpSection::applyTheme() {
     }
     for (QLabel *label : {steps_, returnNote_}) {
         label->setFont(LoginStyle::noteFont(theme));
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, theme.colors.onSurfaceVariant);
-        label->setPalette(palette);
+        ui::setTextColor(*label, theme.colors.onSurfaceVariant);
     }
     detailsText_->setFont(LoginStyle::detailsFont(theme));
-    QPalette palette = detailsText_->palette();
-    palette.setColor(QPalette::WindowText, theme.colors.onSurfaceVariant);
-    detailsText_->setPalette(palette);
+    ui::setTextColor(*detailsText_, theme.colors.onSurfaceVariant);
 }
 
 } // namespace lirva::app::screens::login

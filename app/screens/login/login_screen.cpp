@@ -14,6 +14,7 @@
 #include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_styles_d.h"
+#include "app/ui/widget_palette.h"
 #include "utils/base_exception.h"
 #include "utils/spawn.h"
 
@@ -42,9 +43,7 @@ AppleMusicConnectionIssue loginIssueOf(const std::exception_ptr &error) {
 }
 
 void loginSetColor(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 QLabel *loginLabel(const QString &name, QWidget *parent) {

@@ -9,6 +9,7 @@
 #include "app/screens/now_playing/now_playing_style.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
@@ -156,12 +157,8 @@ void AppleMusicStorefrontError::applyTheme() {
     const auto &theme = ui_.theme.theme();
     hint_->setFont(Style::secondaryFont(theme));
     failure_->setFont(Style::secondaryFont(theme));
-    QPalette hintPalette = hint_->palette();
-    hintPalette.setColor(QPalette::WindowText, theme.hint);
-    hint_->setPalette(hintPalette);
-    QPalette failurePalette = failure_->palette();
-    failurePalette.setColor(QPalette::WindowText, theme.colors.error);
-    failure_->setPalette(failurePalette);
+    ui::setTextColor(*hint_, theme.hint);
+    ui::setTextColor(*failure_, theme.colors.error);
 }
 
 AppleMusicStorefrontNotice::AppleMusicStorefrontNotice(

@@ -26,6 +26,7 @@
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/contrast.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 #include "utils/scheduler.h"
 #include "utils/spawn.h"
 
@@ -410,9 +411,7 @@ void CurrentPlayPage::buildToolbar() {
     sharedIndicator_->setToolTip(texts.shareActiveSession());
     sharedIndicator_->hide();
     title_->setFont(Style::titleFont(theme));
-    QPalette palette = title_->palette();
-    palette.setColor(QPalette::WindowText, theme.colors.onSurface);
-    title_->setPalette(palette);
+    ui::setTextColor(*title_, theme.colors.onSurface);
     shareMenu_ = new CurrentPlayShareMenu(
         ui_,
         {.shareSong =

@@ -8,6 +8,7 @@
 #include "app/screens/now_playing/now_playing_style.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -112,9 +113,7 @@ void CurrentScreen::setupViews() {
     empty_->setWordWrap(true);
     empty_->setContentsMargins(Style::kPanelMargin * 2, 0, Style::kPanelMargin * 2, 0);
     empty_->setFont(Style::headlineFont(ui_.theme.theme()));
-    QPalette palette = empty_->palette();
-    palette.setColor(QPalette::WindowText, ui_.theme.theme().colors.onSurface);
-    empty_->setPalette(palette);
+    ui::setTextColor(*empty_, ui_.theme.theme().colors.onSurface);
     stack_->addWidget(empty_);
     errorHost_ = new QWidget(stack_);
     auto *errorColumn = new QVBoxLayout(errorHost_);

@@ -17,6 +17,7 @@
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -43,9 +44,7 @@ using ui::theme::faded;
 using ui::theme::UiKitColors;
 
 void headerTint(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 QString headerClock(double seconds) {

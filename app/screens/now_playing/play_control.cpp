@@ -27,6 +27,7 @@
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
+#include "app/ui/widget_palette.h"
 #include "utils/logger_di.h"
 #include "utils/rating_type.h"
 
@@ -47,9 +48,7 @@ using playback::CurrentPlayBloc;
 using ui::theme::faded;
 
 void playControlTint(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 // One line of text that elides to whatever width the layout gives it.

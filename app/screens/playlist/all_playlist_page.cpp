@@ -10,6 +10,7 @@
 #include "app/ui/page_chrome.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtGui/QKeySequence>
 #include <QtGui/QShortcut>
@@ -100,9 +101,7 @@ AllPlaylistPage::AllPlaylistPage(AllPlaylistPageDeps deps, QWidget *parent)
     m_notice->setObjectName(QStringLiteral("all_playlists_refresh_failed"));
     m_notice->setFont(theme.font(theme.text.bodyMedium));
     m_notice->setContentsMargins(kPlaylist.side, 0, kPlaylist.side, kPlaylist.gap);
-    QPalette palette = m_notice->palette();
-    palette.setColor(QPalette::WindowText, theme.hint);
-    m_notice->setPalette(palette);
+    ui::setTextColor(*m_notice, theme.hint);
     m_notice->hide();
     column->addWidget(m_notice);
     m_body = std::make_unique<components::cards::ResourceGridBody>(

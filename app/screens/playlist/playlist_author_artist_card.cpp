@@ -12,6 +12,7 @@
 #include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_d.h"
+#include "app/ui/widget_palette.h"
 #include "app/ui/x_theme.h"
 #include "utils/spawn.h"
 
@@ -269,13 +270,9 @@ void PlaylistAuthorArtistCard::renderRating() {
                            : m_rating == -1 ? texts.authorDislikeAction()
                                             : texts.authorUnrated();
     m_status->setText(status);
-    QPalette namePalette = m_name->palette();
-    namePalette.setColor(QPalette::WindowText, theme.colors.onSurface);
-    m_name->setPalette(namePalette);
+    ui::setTextColor(*m_name, theme.colors.onSurface);
     m_status->setAccessibleName(texts.authorYourRating() + QStringLiteral(": ") + status);
-    QPalette palette = m_status->palette();
-    palette.setColor(QPalette::WindowText, theme.hint);
-    m_status->setPalette(palette);
+    ui::setTextColor(*m_status, theme.hint);
     auto *buttons = findChild<QWidget *>(QStringLiteral("author_rating_buttons"));
     QLayout *row = buttons->layout();
     ui::deleteLayoutItems(*row);

@@ -9,6 +9,7 @@
 #include "app/screens/playlist/playlist_style.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtGui/QPainter>
 
@@ -76,9 +77,7 @@ QLabel *playlistCardOnAmber(const QString &text, const QFont &base, int lines, i
     label->setWordWrap(lines > 1);
     label->setFixedWidth(width);
     label->setMaximumHeight(QFontMetrics(font).lineSpacing() * lines);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ui::theme::UiKitRolesB::onRecommendationAmber());
-    label->setPalette(palette);
+    ui::setTextColor(*label, ui::theme::UiKitRolesB::onRecommendationAmber());
     return label;
 }
 

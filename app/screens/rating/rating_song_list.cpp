@@ -9,6 +9,7 @@
 #include "app/screens/rating/rating_style.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 #include "utils/scheduler.h"
 
 #include <QtCore/QPointer>
@@ -152,14 +153,9 @@ void RatingSongList::setupViews() {
     const auto &theme = m_deps.ui.theme.theme();
     header->setFont(theme.font(theme.text.titleMedium));
     header->setContentsMargins(kRating.side, kRating.gap, kRating.side, kRating.gap);
-    QPalette tone = header->palette();
-    tone.setColor(QPalette::WindowText, theme.hint);
-    header->setPalette(tone);
-    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, header, [this, header]() {
-        QPalette next = header->palette();
-        next.setColor(QPalette::WindowText, m_deps.ui.theme.theme().hint);
-        header->setPalette(next);
-    });
+    ui::setTextColor(*header, theme.hint);
+    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, header,
+            [this, header]() { ui::setTextColor(*header, m_deps.ui.theme.theme().hint); });
     m_header = header;
     m_header->setObjectName(QStringLiteral("rating_songs_header"));
     contentColumn->addWidget(m_header);

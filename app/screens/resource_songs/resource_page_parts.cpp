@@ -6,6 +6,7 @@
 #include "app/components/resource_header/wide_resource_header.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QGridLayout>
@@ -115,9 +116,7 @@ QLabel *inkResourceLabel(QLabel *label, const QString &key, const QFont &font,
     label->setObjectName(key);
     label->setFont(font);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
     return label;
 }
 

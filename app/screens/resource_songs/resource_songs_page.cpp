@@ -10,6 +10,7 @@
 #include "app/screens/resource_songs/resource_page_parts.h"
 #include "app/screens/resource_songs/resource_songs_style.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 #include "utils/scheduler.h"
 
 #include <QtCore/QEvent>
@@ -105,16 +106,11 @@ void ResourceSongsPage::setupFooter() {
     m_noSongs->setWordWrap(true);
     m_noSongs->setAlignment(Qt::AlignVCenter);
     components::keepAtLeadingEdge(m_noSongs);
-    QPalette palette = m_noSongs->palette();
-    palette.setColor(QPalette::WindowText, theme.colors.onSurface);
-    m_noSongs->setPalette(palette);
+    ui::setTextColor(*m_noSongs, theme.colors.onSurface);
     // Made once, so it takes a new theme's ink itself: dark text stayed on
     // the dark page after a switch.
-    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, m_noSongs, [this] {
-        QPalette inked = m_noSongs->palette();
-        inked.setColor(QPalette::WindowText, m_deps.ui.theme.theme().colors.onSurface);
-        m_noSongs->setPalette(inked);
-    });
+    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, m_noSongs,
+            [this] { ui::setTextColor(*m_noSongs, m_deps.ui.theme.theme().colors.onSurface); });
     m_noSongs->setContentsMargins(kResourceSongs.side, kResourceSongs.gap, kResourceSongs.side,
                                   kResourceSongs.gap);
     m_noSongs->hide();

@@ -13,6 +13,7 @@
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtGui/QFontDatabase>
 #include <QtGui/QPainter>
@@ -51,9 +52,7 @@ QString storefrontShownFlag(const QString &code) {
 }
 
 void storefrontTextColor(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 // The flag in its rounded box.

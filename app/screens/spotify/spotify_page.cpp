@@ -21,6 +21,7 @@
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/navigation_accents.h"
+#include "app/ui/widget_palette.h"
 #include "utils/color_extensions.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -45,9 +46,7 @@ QLabel *spotifyLabel(const ui::UiContext &ui, const QString &text,
     auto *label = new QLabel(text, parent);
     label->setFont(ui.theme.theme().font(style));
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
     if (!key.isEmpty()) {
         label->setObjectName(key);
     }

@@ -6,6 +6,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/update/update_style.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QLocale>
@@ -22,9 +23,7 @@ namespace {
 using Phase = UpdateScreenState::Phase;
 
 void updateScreenColor(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 QLabel *centredLabel(const QString &objectName, QWidget *parent) {
