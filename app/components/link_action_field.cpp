@@ -1,6 +1,7 @@
 #include "app/components/link_action_field.h"
 
 #include "app/components/lirva_icon.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_styles.h"
 #include "app/ui/widget_palette.h"
@@ -19,9 +20,7 @@ using ui::theme::faded;
 
 LinkActionField::LinkActionField(ui::UiContext ui, LinkActionFieldOptions options, QWidget *parent)
     : QWidget(parent), ui_(ui), options_(std::move(options)) {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(this);
     label_ = new QLabel(options_.label, this);
     column->addWidget(label_);
     column->addSpacing(kit::linkField.labelGap);

@@ -12,6 +12,7 @@
 #include "app/components/skeletons/progress_screen.h"
 #include "app/components/state_panels.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_styles.h"
@@ -58,9 +59,7 @@ void addEmptyStatesGalleryPage(QWidget *host, ui::UiContext ui) {
                          Glyph::queueMusic));
     addGallerySection(host, ui, QStringLiteral("Error state: with a retry, without"));
     auto *errors = new QWidget(host);
-    auto *row = new QHBoxLayout(errors);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(ui::theme::kit::page.itemGap);
+    auto *row = ui::marginlessRow(errors, ui::theme::kit::page.itemGap);
     row->addWidget(errorStatePanel(ui, QStringLiteral("The playlists could not be loaded."), [] {}),
                    1);
     row->addWidget(errorStatePanel(ui, QStringLiteral("Unknown error"), {}), 1);
@@ -137,9 +136,7 @@ void addGridGalleryPage(QWidget *host, ui::UiContext ui) {
     // first while loading (11 skeleton playlists), then with its data.
     addGallerySection(host, ui, QStringLiteral("Sliver grid in a page: loading, then loaded"));
     auto *row = new QWidget;
-    auto *pages = new QHBoxLayout(row);
-    pages->setContentsMargins(0, 0, 0, 0);
-    pages->setSpacing(16);
+    auto *pages = ui::marginlessRow(row, 16);
     for (const bool loaded : {false, true}) {
         auto *area = new QScrollArea;
         area->setFrameShape(QFrame::NoFrame);

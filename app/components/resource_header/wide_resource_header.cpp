@@ -4,6 +4,7 @@
 #include "app/components/resource_header/resource_header_rules.h"
 #include "app/components/resource_header/resource_header_style.h"
 #include "app/ui/box_shadow.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/widget_palette.h"
 
@@ -58,9 +59,7 @@ protected:
 WideResourceHeaderContent::WideResourceHeaderContent(ui::UiContext ui, const QString &titleKey,
                                                      QWidget *parent)
     : QWidget(parent), m_ui(ui) {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(this);
     column->addStretch(1);
     m_title = new QLabel(this);
     m_title->setObjectName(titleKey);

@@ -7,6 +7,7 @@
 #include "app/components/onboarding/surface_card.h"
 #include "app/screens/intro/intro_style.h"
 #include "app/screens/intro/intro_title.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_d.h"
 #include "app/ui/widget_palette.h"
@@ -87,9 +88,7 @@ void IntroFeaturePage::setupCard(std::function<void()> onTrial) {
 void IntroFeaturePage::setupCopy(std::function<void()> onTrial) {
     copy_ = new QWidget(card_);
     copy_->setMaximumWidth(IntroStyle::kCopyMaxWidth);
-    copyLayout_ = new QVBoxLayout(copy_);
-    copyLayout_->setContentsMargins(0, 0, 0, 0);
-    copyLayout_->setSpacing(IntroStyle::kCopyGap);
+    copyLayout_ = ui::marginlessColumn(copy_, IntroStyle::kCopyGap);
     bar_ = new components::onboarding::AccentBar(
         def_.accent, QSize(IntroStyle::kAccentBarWidth, IntroStyle::kAccentBarHeight), copy_);
     copyLayout_->addWidget(bar_);
@@ -101,9 +100,7 @@ void IntroFeaturePage::setupCopy(std::function<void()> onTrial) {
     copyLayout_->addWidget(text_);
     if (def_.tagline) {
         tagline_ = new QWidget(copy_);
-        auto *row = new QHBoxLayout(tagline_);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(IntroStyle::kIconGap);
+        auto *row = ui::marginlessRow(tagline_, IntroStyle::kIconGap);
         row->addWidget(new components::LirvaIcon(components::Glyph::check,
                                                  IntroStyle::kTaglineGlyph,
                                                  ui::theme::UiKitRolesD::accentGreen(), tagline_));

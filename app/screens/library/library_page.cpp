@@ -8,6 +8,7 @@
 #include "app/screens/library/library_style.h"
 #include "app/screens/library/page_search_control.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/page_chrome.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
@@ -35,9 +36,7 @@ LibraryPage::LibraryPage(LibraryPageDeps deps, QWidget *parent)
         m_search->appBarActions({QStringLiteral("library_header_search_slot"),
                                  kLibrary.searchMaxWidth, QMargins(kLibrary.gap, 0, 0, 0)});
     ui::PageFrame::attach(*this, std::move(frame));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(this);
     column->addWidget(m_search->makeInlineRow(
         QMargins(kLibrary.gap, kLibrary.gap, kLibrary.gap, kLibrary.gap), kLibrary.searchMaxWidth));
     m_body = std::make_unique<components::cards::ResourceGridBody>(

@@ -11,6 +11,7 @@
 #include "app/settings/settings_events.h"
 #include "app/ui/adaptive_modal.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/page_chrome.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
@@ -58,9 +59,7 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
         m_search->appBarActions({QStringLiteral("top_playlist_header_search_slot"),
                                  kLibrary.searchMaxWidth, QMargins(0, 0, kLibrary.gap, 0)});
     ui::PageFrame::attach(*this, std::move(frame));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(this);
     column->addWidget(m_search->makeInlineRow(QMargins(kLibrary.gap, kLibrary.gap, kLibrary.gap, 0),
                                               kLibrary.searchMaxWidth));
     m_region = new QWidget(this);

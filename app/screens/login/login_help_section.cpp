@@ -4,6 +4,7 @@
 #include "app/components/onboarding/hairline.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/login/login_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/widget_palette.h"
 
@@ -31,9 +32,7 @@ QHBoxLayout *loginHelpRow(QWidget *widget) {
 LoginHelpSection::LoginHelpSection(ui::UiContext ui, LoginHelpActions actions, QWidget *parent)
     : QWidget(parent), ui_(ui) {
     setObjectName(QStringLiteral("login_help"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(LoginStyle::kTextGap);
+    auto *column = ui::marginlessColumn(this, LoginStyle::kTextGap);
     column->addWidget(new components::onboarding::Hairline(ui_, this));
     setupToggle();
     setupBody(std::move(actions));
@@ -56,9 +55,7 @@ void LoginHelpSection::setupBody(LoginHelpActions actions) {
     const l10n::CustomLocalization texts;
     body_ = new QWidget(this);
     body_->setObjectName(QStringLiteral("login_help_body"));
-    auto *column = new QVBoxLayout(body_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(LoginStyle::kTextGap);
+    auto *column = ui::marginlessColumn(body_, LoginStyle::kTextGap);
     steps_ = new QLabel(texts.auth_music(), body_);
     steps_->setWordWrap(true);
     returnNote_ = new QLabel(texts.loginReturn(), body_);
@@ -90,9 +87,7 @@ void LoginHelpSection::setupDetails() {
     const l10n::CustomLocalization texts;
     details_ = new QWidget(body_);
     details_->setObjectName(QStringLiteral("login_error_details"));
-    auto *column = new QVBoxLayout(details_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(LoginStyle::kTextGap);
+    auto *column = ui::marginlessColumn(details_, LoginStyle::kTextGap);
     detailsToggle_ = new ActionButton(ui_, texts.loginDetails(), ActionButton::Variant::plain,
                                       ActionButton::Size::small, details_);
     detailsToggle_->setObjectName(QStringLiteral("login_error_details_toggle"));

@@ -7,6 +7,7 @@
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/now_playing/now_playing_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/widget_palette.h"
@@ -51,9 +52,7 @@ AppleMusicStorefrontError::AppleMusicStorefrontError(
     // Under the explanation, in this order: the restore button, its hint,
     // the failure of the last attempt, then the retry.
     auto *extra = new QWidget(this);
-    auto *extraColumn = new QVBoxLayout(extra);
-    extraColumn->setContentsMargins(0, 0, 0, 0);
-    extraColumn->setSpacing(Style::kStoreCardGap);
+    auto *extraColumn = ui::marginlessColumn(extra, Style::kStoreCardGap);
     restore_ = new components::KitButton(
         ui_, texts.appleMusicRestoreStore(store), components::KitButton::Kind::filled,
         [this]() { restoreStore(); }, extra);

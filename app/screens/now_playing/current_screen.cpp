@@ -6,6 +6,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/now_playing/current_play_queue.h"
 #include "app/screens/now_playing/now_playing_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/widget_palette.h"
@@ -62,9 +63,7 @@ QScrollArea *nowPlayingScroller(const ui::theme::CustomTheme &theme, QWidget *pa
 QWidget *nowPlayingColumn(QWidget *parent, QVBoxLayout *&layout) {
     auto *column = new QWidget(parent);
     column->setAutoFillBackground(false);
-    layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    layout = ui::marginlessColumn(column);
     return column;
 }
 
@@ -187,9 +186,7 @@ void CurrentScreen::arrange() {
             row->addWidget(queue, Style::kQueuePanelFlex);
         } else if (layout_ == CurrentPlayLayout::legacyLandscape) {
             arrangement_->setObjectName(QStringLiteral("current_play_legacy_landscape_layout"));
-            auto *row = new QHBoxLayout(arrangement_);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(0);
+            auto *row = ui::marginlessRow(arrangement_);
             header_ = new HeaderCurrent(ui_, deps_.playSource, deps_.actions, false, arrangement_);
             QScrollArea *scroll = tallQueue(arrangement_, false);
             const int headerFlex = windowSize.width() <= Style::kSmallMobileUpTo ? 2 : 1;

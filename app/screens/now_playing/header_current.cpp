@@ -14,6 +14,7 @@
 #include "app/playback/song_slider_bloc.h"
 #include "app/screens/now_playing/now_playing_rules.h"
 #include "app/screens/now_playing/now_playing_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
@@ -585,9 +586,7 @@ HeaderCurrent::~HeaderCurrent() = default;
 void HeaderCurrent::setupArtworkRow() {
     const l10n::CustomLocalization texts;
     artworkRow_ = new QWidget(this);
-    auto *row = new QHBoxLayout(artworkRow_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = ui::marginlessRow(artworkRow_);
     auto *leading = new QVBoxLayout();
     auto *trailing = new QVBoxLayout();
     artistBlock_ = components::plainIconButton(
@@ -699,9 +698,7 @@ void HeaderCurrent::setupControls(components::play_buttons::PlayButtonSource *pl
         transport_->setFixedWidth(Style::kWideControlsWidth);
         // Previous, play and next show the direction of time, not of reading.
         transport_->setLayoutDirection(Qt::LeftToRight);
-        auto *row = new QHBoxLayout(transport_);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
+        auto *row = ui::marginlessRow(transport_);
         auto *prev =
             components::plainIconButton(ui_, Glyph::skipPrevious, texts.previousTrack(),
                                         QStringLiteral("current_play_wide_previous_button"),
@@ -732,9 +729,7 @@ void HeaderCurrent::setupControls(components::play_buttons::PlayButtonSource *pl
     transport_->setObjectName(QStringLiteral("current_play_transport_controls"));
     // Previous, play and next show the direction of time, not of reading.
     transport_->setLayoutDirection(Qt::LeftToRight);
-    auto *row = new QHBoxLayout(transport_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(Style::kTransportGapPortrait);
+    auto *row = ui::marginlessRow(transport_, Style::kTransportGapPortrait);
     row->setAlignment(Qt::AlignCenter);
     auto *prev = components::plainIconButton(ui_, Glyph::skipPrevious, texts.previousTrack(),
                                              QStringLiteral("current_play_previous_button"),
@@ -755,9 +750,7 @@ void HeaderCurrent::setupControls(components::play_buttons::PlayButtonSource *pl
     column_->addWidget(transport_, 0, Qt::AlignHCenter);
     modes_ = new QWidget(this);
     modes_->setObjectName(QStringLiteral("current_play_playback_modes"));
-    auto *modes = new QHBoxLayout(modes_);
-    modes->setContentsMargins(0, 0, 0, 0);
-    modes->setSpacing(Style::kModesGapPortrait);
+    auto *modes = ui::marginlessRow(modes_, Style::kModesGapPortrait);
     shuffle_->setParent(modes_);
     repeat_->setParent(modes_);
     infinite_ = new InfinitePlaybackButton(

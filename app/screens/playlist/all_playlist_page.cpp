@@ -7,6 +7,7 @@
 #include "app/l10n/text_case.h"
 #include "app/screens/playlist/playlist_style.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/page_chrome.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
@@ -92,9 +93,7 @@ AllPlaylistPage::AllPlaylistPage(AllPlaylistPageDeps deps, QWidget *parent)
                                 [this]() { relayout(); });
     ui::PageFrame::attach(*this, std::move(frame));
     const auto &theme = m_deps.ui.theme.theme();
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(this);
     column->addWidget(m_search->makeInlineRow(
         QMargins(kPlaylist.gap, kPlaylist.gap, kPlaylist.gap, kPlaylist.gap), std::nullopt));
     m_notice = new QLabel(texts.errorHttp(), this);

@@ -171,9 +171,7 @@ PlaylistAuthorArtistCard::PlaylistAuthorArtistCard(PlaylistAuthorArtistCardDeps 
     row->addSpacing(kPlaylist.gap);
     auto *texts = new QWidget(content);
     texts->setFixedHeight(int(ui::XTheme(theme).songCardHeight(1.0)));
-    auto *lines = new QVBoxLayout(texts);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(2);
+    auto *lines = ui::marginlessColumn(texts, 2);
     lines->addStretch(1);
     m_name = new PlaylistStartLabel(QString(), texts);
     m_name->setObjectName(QStringLiteral("author_artist_name_") + m_artist.id);

@@ -7,6 +7,7 @@
 #include "app/components/lirva_icon.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/playlist/playlist_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
 #include "app/ui/widget_palette.h"
@@ -159,9 +160,7 @@ PlaylistCard::PlaylistCard(ui::UiContext ui, std::optional<apple::Playlist> play
     }
     column->addWidget(surface);
     auto *body = new QWidget(surface);
-    auto *stack = new QVBoxLayout(body);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(4);
+    auto *stack = ui::marginlessColumn(body, 4);
     const int side = static_cast<int>(edge);
     if (allRecommendations) {
         stack->addWidget(playlistCardAllRecommendations(theme, name, productName, side, body));

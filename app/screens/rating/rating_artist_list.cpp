@@ -8,6 +8,7 @@
 #include "app/screens/rating/rating_list_states.h"
 #include "app/screens/rating/rating_style.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QLabel>
@@ -99,9 +100,7 @@ void RatingArtistList::setupViews() {
     m_scroll = ratingArtistArea(nullptr);
     m_scroll->setObjectName(QStringLiteral("rating_artists_list"));
     auto *body = new QWidget(m_scroll);
-    m_rows = new QVBoxLayout(body);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
+    m_rows = ui::marginlessColumn(body);
     m_rows->addStretch(1);
     m_scroll->setWidget(body);
     auto *refresher = new ui::CustomRefresher(m_deps.ui, m_scroll, reload, {}, nullptr);

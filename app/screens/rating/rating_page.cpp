@@ -5,6 +5,7 @@
 #include "app/components/segmented_control.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/rating/rating_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/page_chrome.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
@@ -54,9 +55,7 @@ RatingPage::RatingPage(RatingPageDeps deps, QWidget *parent)
     ui::PageFrame::attach(*this, std::move(frame));
 
     ui::paintScaffoldGround(*this, m_deps.ui.theme);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(kRating.gap);
+    m_column = ui::marginlessColumn(this, kRating.gap);
     setupHeader();
     setupTabs();
     relayout();

@@ -8,6 +8,7 @@
 #include "app/screens/rating/rating_list_states.h"
 #include "app/screens/rating/rating_style.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/widget_palette.h"
 #include "utils/scheduler.h"
@@ -144,9 +145,7 @@ void RatingSongList::setupViews() {
 
     m_content = new QWidget(m_stack);
     m_content->setObjectName(QStringLiteral("rating_songs_content"));
-    auto *contentColumn = new QVBoxLayout(m_content);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    contentColumn->setSpacing(0);
+    auto *contentColumn = ui::marginlessColumn(m_content);
     // A short list says what it is above its rows: one title line, so the
     // rows keep the height.
     auto *header = new QLabel(ratingHeaderText(m_bloc.rating()), m_content);

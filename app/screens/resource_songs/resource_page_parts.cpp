@@ -4,6 +4,7 @@
 #include "app/components/images/music_image.h"
 #include "app/components/play_buttons/play_action_buttons.h"
 #include "app/components/resource_header/wide_resource_header.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/widget_palette.h"
@@ -170,9 +171,7 @@ NarrowResourceBody makeNarrowResourceBody(ui::UiContext ui, const QString &keyPr
 void finishWideResourceBody(components::resource_header::CollapsingResourceHeader *header,
                             const WideResourceBody &wide, QWidget *facts, QWidget *playButtons,
                             int gap) {
-    auto *actions = new QVBoxLayout(wide.content->actions());
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(gap);
+    auto *actions = ui::marginlessColumn(wide.content->actions(), gap);
     actions->addWidget(facts);
     if (playButtons != nullptr) {
         actions->addWidget(playButtons);

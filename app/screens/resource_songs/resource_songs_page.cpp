@@ -9,6 +9,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/resource_songs/resource_page_parts.h"
 #include "app/screens/resource_songs/resource_songs_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/widget_palette.h"
 #include "utils/scheduler.h"
@@ -97,9 +98,7 @@ void ResourceSongsPage::setupFooter() {
     m_footer = new QWidget();
     m_footer->setObjectName(m_options.sectionsKey);
     m_footer->setAutoFillBackground(false);
-    m_sections = new QVBoxLayout(m_footer);
-    m_sections->setContentsMargins(0, 0, 0, 0);
-    m_sections->setSpacing(0);
+    m_sections = ui::marginlessColumn(m_footer);
     m_noSongs = new QLabel(l10n::CustomLocalization().noTracks(), m_footer);
     m_noSongs->setObjectName(m_options.noSongsKey);
     m_noSongs->setFont(theme.font(theme.text.headlineMedium));

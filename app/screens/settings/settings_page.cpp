@@ -12,6 +12,7 @@
 #include "app/screens/settings/sound_section.h"
 #include "app/screens/settings/support_section.h"
 #include "app/settings/settings_bloc.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/page_frame.h"
 
@@ -71,9 +72,7 @@ void SettingsPage::setupContent() {
                                SettingsStyle::kBottom);
     auto *columnHost = new QWidget(body);
     columnHost->setMaximumWidth(SettingsStyle::kMaxWidth);
-    auto *column = new QVBoxLayout(columnHost);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(columnHost);
     centre->addStretch(0);
     centre->addWidget(columnHost, 1);
     centre->addStretch(0);

@@ -2,6 +2,7 @@
 
 #include "app/components/input_search.h"
 #include "app/screens/settings/settings_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
 
 #include <QtWidgets/QScrollArea>
@@ -32,9 +33,7 @@ QScrollArea *settingsSheetList(ui::UiContext ui, QWidget *&list, QVBoxLayout *&r
     scroll->setMinimumHeight(SettingsStyle::kSheetListHeight);
     ui::OverlayScrollBar::install(ui.theme, scroll);
     list = new QWidget(scroll);
-    rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(SettingsStyle::kEntryGap);
+    rows = ui::marginlessColumn(list, SettingsStyle::kEntryGap);
     scroll->setWidget(list);
     // The scroll area paints its widget's background; the sheet's shows.
     list->setAutoFillBackground(false);

@@ -96,9 +96,7 @@ public:
         setObjectName(storefront.id.toUpper());
         auto *content = new QWidget(this);
         content->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto *row = new QHBoxLayout(content);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(SettingsStyle::kSheetGap);
+        auto *row = ui::marginlessRow(content, SettingsStyle::kSheetGap);
         row->addWidget(new StorefrontFlagBox(ui, storefrontShownFlag(storefront.id), content));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
@@ -249,9 +247,7 @@ TopChartsRegionCard::TopChartsRegionCard(ui::UiContext ui, std::optional<Storefr
     outer->addWidget(surface);
     auto *content = new QWidget(surface);
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(SettingsStyle::kSheetGap);
+    auto *row = ui::marginlessRow(content, SettingsStyle::kSheetGap);
     flag_ = new StorefrontFlagBox(ui, QString(), content);
     row->addWidget(flag_, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;

@@ -90,9 +90,7 @@ SpotifyPage::SpotifyPage(SpotifyPageDeps deps, std::optional<QString> routeId, Q
     centre->addWidget(columnBox, 100);
     centre->addStretch(1);
     centre->setContentsMargins(kSpotify.side, kSpotify.side, kSpotify.side, kSpotify.side);
-    auto *column = new QVBoxLayout(columnBox);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kSpotify.sectionGap);
+    auto *column = ui::marginlessColumn(columnBox, kSpotify.sectionGap);
     setupImportCard(column);
     setupAccount(column);
     m_result = new QWidget(columnBox);
@@ -315,9 +313,7 @@ void SpotifyPage::renderResult(const spotify_import::SpotifyState &state) {
         // for how long.
         auto *box = new QWidget(m_result);
         box->setObjectName(QStringLiteral("spotify_import_waiting"));
-        auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(kSpotify.gap);
+        auto *column = ui::marginlessColumn(box, kSpotify.gap);
         auto *progress =
             new components::LinearProgress(m_deps.ui, components::kLinearProgress, box);
         progress->setObjectName(QStringLiteral("spotify_import_progress"));
@@ -552,9 +548,7 @@ void SpotifyPage::renderFeatured(const std::optional<SpotifyViewModel> &model) {
         unavailable += !row.isLoading && !row.playlist ? 1 : 0;
     }
     auto *chips = new QWidget(m_featured);
-    auto *chipRow = new QHBoxLayout(chips);
-    chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(kSpotify.gap);
+    auto *chipRow = ui::marginlessRow(chips, kSpotify.gap);
     if (model->hardcodedLoading) {
         chipRow->addWidget(spotifyLabel(m_deps.ui,
                                         texts.spotifyLoadedCount(QString::number(loaded)),

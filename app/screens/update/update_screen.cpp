@@ -5,6 +5,7 @@
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/update/update_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/widget_palette.h"
 
@@ -52,9 +53,7 @@ void UpdateScreen::setupContent(const std::optional<QString> &message) {
     auto *body = new QWidget(this);
     body->installEventFilter(this);
     m_body = body;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(body);
     m_message = centredLabel(QStringLiteral("update_message"), body);
     m_message->setText(message && !message->trimmed().isEmpty() ? message->trimmed()
                                                                 : texts.updateDesc());
