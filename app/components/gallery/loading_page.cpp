@@ -14,6 +14,7 @@
 #include "app/ui/custom_refresher.h"
 #include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_styles.h"
 #include "app/ui/widget_palette.h"
@@ -139,9 +140,7 @@ void addGridGalleryPage(QWidget *host, ui::UiContext ui) {
     auto *pages = ui::marginlessRow(row, 16);
     for (const bool loaded : {false, true}) {
         auto *area = new QScrollArea;
-        area->setFrameShape(QFrame::NoFrame);
-        area->setWidgetResizable(true);
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        ui::scrollVerticallyOnly(*area);
         area->viewport()->setAutoFillBackground(false);
         ui::OverlayScrollBar::install(ui.theme, area);
         auto *page = new QWidget;

@@ -9,6 +9,7 @@
 #include "app/services/common/now_playing_item.h"
 #include "app/services/vibration_service.h"
 #include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/widget_palette.h"
 
@@ -96,9 +97,7 @@ DevelopingScreen::DevelopingScreen(ui::UiContext ui, DevelopingScreenDeps deps, 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*scroll);
     auto *inner = new QWidget(scroll);
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(kDeveloping.pagePadding, kDeveloping.pagePadding,

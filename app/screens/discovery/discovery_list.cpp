@@ -7,6 +7,7 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/skeletons/card_skeleton.h"
 #include "app/screens/discovery/discovery_style.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/widget_palette.h"
 
@@ -95,9 +96,7 @@ QWidget *makeDiscoveryRow(ui::UiContext ui, const DiscoveryRowContent &content,
 DiscoveryList::DiscoveryList(ui::UiContext ui, const QString &key, QWidget *parent)
     : QScrollArea(parent), m_ui(ui) {
     setObjectName(key);
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*this);
     viewport()->setAutoFillBackground(false);
     m_content = new QWidget;
     m_content->setAutoFillBackground(false);

@@ -13,6 +13,7 @@
 #include "app/ui/custom_refresher.h"
 #include "app/ui/layout_items.h"
 #include "app/ui/page_frame.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/skeleton_base.h"
 #include "app/ui/theme/custom_theme.h"
 #include "utils/spawn.h"
@@ -206,9 +207,7 @@ void RecommendationPage::setupFrame() {
     column->addWidget(m_body);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("recommendation_scroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_refresher = new ui::CustomRefresher(m_deps.ui, m_scroll, [this]() { reload(); });
     m_body->addWidget(m_refresher);

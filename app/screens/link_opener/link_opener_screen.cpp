@@ -10,6 +10,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/link_opener/link_opener_style.h"
 #include "app/ui/layout_items.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/widget_palette.h"
 #include "utils/spawn.h"
@@ -105,9 +106,7 @@ LinkOpenerScreen::LinkOpenerScreen(ui::UiContext ui, catalogue::AppleMusicLinkPr
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*scroll);
     // Tab goes to the field, the buttons and the history rows, each
     // scrolled into view: the area is no nameless stop of its own.
     scroll->setFocusPolicy(Qt::NoFocus);

@@ -9,6 +9,7 @@
 #include "app/screens/now_playing/now_playing_style.h"
 #include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/widget_palette.h"
 
@@ -89,9 +90,7 @@ AppleMusicStorefrontError::AppleMusicStorefrontError(
     }
     // A scroll view at least as high as the space, the card centred in it.
     auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*scroll);
     scroll->viewport()->setAutoFillBackground(false);
     ui::OverlayScrollBar::install(ui_.theme, scroll);
     auto *inner = new QWidget(scroll);

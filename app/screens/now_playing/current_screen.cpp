@@ -8,6 +8,7 @@
 #include "app/screens/now_playing/now_playing_style.h"
 #include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/widget_palette.h"
 
@@ -50,9 +51,7 @@ private:
 
 QScrollArea *nowPlayingScroller(const ui::theme::CustomTheme &theme, QWidget *parent) {
     auto *scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*scroll);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setAutoFillBackground(false);
     // The kit's thin bar floats over the trailing edge, as in every list.

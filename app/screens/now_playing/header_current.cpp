@@ -16,6 +16,7 @@
 #include "app/screens/now_playing/now_playing_style.h"
 #include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/widget_palette.h"
@@ -787,9 +788,7 @@ void HeaderCurrent::setLandscape(bool landscape, std::optional<int> boundedHeigh
         if (scroll_ == nullptr) {
             scroll_ = new QScrollArea(this);
             scroll_->setObjectName(QStringLiteral("current_play_header_scroll"));
-            scroll_->setWidgetResizable(true);
-            scroll_->setFrameShape(QFrame::NoFrame);
-            scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            ui::scrollVerticallyOnly(*scroll_);
             scroll_->viewport()->setAutoFillBackground(false);
             scroll_->setAutoFillBackground(false);
             ui::OverlayScrollBar::install(ui_.theme, scroll_);

@@ -9,6 +9,7 @@
 #include "app/screens/rating/rating_style.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/layout_items.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QLabel>
@@ -22,9 +23,7 @@ namespace {
 
 QScrollArea *ratingArtistArea(QWidget *parent) {
     auto *area = new QScrollArea(parent);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*area);
     return area;
 }
 

@@ -9,6 +9,7 @@
 #include "app/screens/rating/rating_style.h"
 #include "app/ui/custom_refresher.h"
 #include "app/ui/layout_items.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/widget_palette.h"
 #include "utils/scheduler.h"
@@ -27,9 +28,7 @@ namespace {
 QWidget *ratingRefreshableEmpty(ui::UiContext ui, const QString &text, components::Glyph glyph,
                                 std::function<void()> reload, QWidget *parent) {
     auto *area = new QScrollArea(parent);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*area);
     area->setWidget(new components::cards::Empty(ui, text, glyph, area));
     return new ui::CustomRefresher(ui, area, std::move(reload), {}, parent);
 }

@@ -15,6 +15,7 @@
 #include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/page_frame.h"
+#include "app/ui/plain_scroll_area.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -62,9 +63,7 @@ void SettingsPage::setupContent() {
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("settings_scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*scroll);
     ui::OverlayScrollBar::install(ui_.theme, scroll);
     auto *body = new QWidget(scroll);
     auto *centre = new QHBoxLayout(body);

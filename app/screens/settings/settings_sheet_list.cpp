@@ -4,6 +4,7 @@
 #include "app/screens/settings/settings_style.h"
 #include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/plain_scroll_area.h"
 
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
@@ -27,9 +28,7 @@ components::InputSearch *settingsSheetSearch(ui::UiContext ui, const QString &hi
 QScrollArea *settingsSheetList(ui::UiContext ui, QWidget *&list, QVBoxLayout *&rows,
                                QWidget *parent) {
     auto *scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*scroll);
     scroll->setMinimumHeight(SettingsStyle::kSheetListHeight);
     ui::OverlayScrollBar::install(ui.theme, scroll);
     list = new QWidget(scroll);

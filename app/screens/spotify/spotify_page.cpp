@@ -19,6 +19,7 @@
 #include "app/ui/custom_refresher.h"
 #include "app/ui/layout_items.h"
 #include "app/ui/page_frame.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/navigation_accents.h"
 #include "app/ui/widget_palette.h"
@@ -75,9 +76,7 @@ SpotifyPage::SpotifyPage(SpotifyPageDeps deps, std::optional<QString> routeId, Q
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*scroll);
     m_refresher = new ui::CustomRefresher(
         m_deps.ui, scroll, [this]() { refresh(); }, {}, this);
     outer->addWidget(m_refresher);
