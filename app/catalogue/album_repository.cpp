@@ -3,6 +3,7 @@
 #include "app/apple/album/album_relationships.h"
 #include "app/apple/common/resource_json.h"
 #include "app/catalogue/collected_genre_names.h"
+#include "app/catalogue/counted_cache_write.h"
 #include "app/catalogue/read_context.h"
 #include "cache/drift_manager.h"
 #include "utils/logger.h"
@@ -105,18 +106,8 @@ QCoro::Task<void> AlbumRepository::saveEmptyAlbumCache(QString id, QString store
 }
 
 QCoro::Task<void> AlbumRepository::writeAsync(QString key, apple::Json map) {
-    // A write still on the cache's thread when the repository goes (a test's
-    // teardown, the user's scope closing) must not touch it on its way out.
-    const std::shared_ptr<int> writes = m_writes;
-    utils::Logger *const logger = &m_logger;
-    ++*writes;
-    try {
-        co_await m_cache.putItemAsync(key, std::move(map));
-    } catch (const std::exception &error) {
-        // Only a later visit loses: it fetches the album again.
-        logger->e(QString::fromUtf8(error.what()), error, kAlbumRepositoryTag);
-    }
-    --*writes;
+    return countedCacheWrite(m_cache, std::move(key), std::move(map), m_writes, &m_logger,
+                             kAlbumRepositoryTag);
 }
 
 } // namespace lirva::app::catalogue

@@ -4,6 +4,7 @@
 #include "app/apple/playlist/playlist_relationships.h"
 #include "app/apple/song/song.h"
 #include "app/catalogue/collected_genre_names.h"
+#include "app/catalogue/counted_cache_write.h"
 #include "app/catalogue/kept_resources.h"
 #include "app/catalogue/read_context.h"
 #include "cache/drift_manager.h"
@@ -188,19 +189,8 @@ PlaylistDetailRepository::getFromCacheAsync(QStringList ids) {
 }
 
 QCoro::Task<void> PlaylistDetailRepository::writeAsync(QString key, apple::Json map) {
-    // A write still on the cache's thread when the repository goes (a test's
-    // teardown, the user's scope closing) must not touch it on its way out.
-    const std::shared_ptr<int> writes = m_writes;
-    utils::Logger *const logger = &m_logger;
-    ++*writes;
-    try {
-        co_await m_cache.putItemAsync(key, std::move(map));
-    } catch (const std::exception &error) {
-        // Only a later visit loses: it fetches the playlist again.
-        logger->e(QString::fromUtf8(error.what()), std::current_exception(),
-                  kPlaylistRepositoryTag);
-    }
-    --*writes;
+    return countedCacheWrite(m_cache, std::move(key), std::move(map), m_writes, &m_logger,
+                             kPlaylistRepositoryTag);
 }
 
 } // namespace lirva::app::catalogue

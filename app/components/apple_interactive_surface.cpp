@@ -1,6 +1,7 @@
 #include "app/components/apple_interactive_surface.h"
 
 #include "app/ui/focus_rings.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/contrast.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
@@ -36,9 +37,7 @@ AppleInteractiveSurface::AppleInteractiveSurface(ui::UiContext ui, QWidget *pare
     , focus_(ui.scheduler, this, [this] { update(); })
     , longPressTimer_(ui.scheduler) {
     ui::installKitAccessibility();
-    layout_ = new QHBoxLayout(this);
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(0);
+    layout_ = ui::marginlessRow(this);
     setAttribute(Qt::WA_Hover);
     connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
     refreshInteractivity();

@@ -130,4 +130,16 @@ void BaseIconButton::runTapSequence() {
     }
 }
 
+BaseIconButton *plainIconButton(ui::UiContext ui, Glyph glyph, const QString &label,
+                                const QString &key, AppleInteractiveSurface::Handler action,
+                                int size, QWidget *parent, std::optional<QColor> color) {
+    IconButtonOptions options;
+    options.action = std::move(action);
+    options.key = key;
+    options.size = size;
+    options.showShadow = false;
+    options.color = color;
+    return new BaseIconButton(ui, glyph, label, options, parent);
+}
+
 } // namespace lirva::app::components

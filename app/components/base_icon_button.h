@@ -88,4 +88,12 @@ private:
     bool overDarkPicture_ = false;
 };
 
+// An icon button without a shadow, as toolbars and control rows show it:
+// `size` is its glyph's edge, `color` the glyph's (the kit's own when none).
+[[nodiscard]] BaseIconButton *plainIconButton(ui::UiContext ui, Glyph glyph, const QString &label,
+                                              const QString &key,
+                                              AppleInteractiveSurface::Handler action, int size,
+                                              QWidget *parent,
+                                              std::optional<QColor> color = std::nullopt);
+
 } // namespace lirva::app::components

@@ -11,6 +11,7 @@
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
+#include "app/ui/widget_palette.h"
 #include "utils/base_exception.h"
 #include "utils/logger_di.h"
 #include "utils/spawn.h"
@@ -169,9 +170,7 @@ void SnackBarMessenger::show(QWidget *content, int seconds) {
     if (auto *label = qobject_cast<QLabel *>(content)) {
         label->setFont(t.font(t.text.bodyMedium));
         label->setWordWrap(true);
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, t.colors.onSurface);
-        label->setPalette(p);
+        ui::setTextColor(*label, t.colors.onSurface);
     }
     row->addWidget(content, 1);
     row->addWidget(new CloseIconButton(

@@ -7,6 +7,7 @@
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
 #include "app/ui/theme/ui_kit_styles_e.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -98,12 +99,10 @@ void GenrePill::applyTheme() {
     }
     glyph_->setColor(glyph);
     label_->setFont(genrePillFont(t));
-    QPalette palette = label_->palette();
-    palette.setColor(QPalette::WindowText, textColor_ ? *textColor_
-                                           : primary_ ? t.colors.onSurfaceVariant
-                                           : enabled_ ? t.colors.onSurface
-                                                      : genrePillQuiet(t));
-    label_->setPalette(palette);
+    ui::setTextColor(*label_, textColor_ ? *textColor_
+                              : primary_ ? t.colors.onSurfaceVariant
+                              : enabled_ ? t.colors.onSurface
+                                         : genrePillQuiet(t));
     update();
 }
 

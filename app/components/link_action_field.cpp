@@ -1,8 +1,10 @@
 #include "app/components/link_action_field.h"
 
 #include "app/components/lirva_icon.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_styles.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -18,9 +20,7 @@ using ui::theme::faded;
 
 LinkActionField::LinkActionField(ui::UiContext ui, LinkActionFieldOptions options, QWidget *parent)
     : QWidget(parent), ui_(ui), options_(std::move(options)) {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(this);
     label_ = new QLabel(options_.label, this);
     column->addWidget(label_);
     column->addSpacing(kit::linkField.labelGap);
@@ -57,13 +57,9 @@ void LinkActionField::applyTheme() {
     ui::theme::TextStyle labelStyle = t.text.labelMedium;
     labelStyle.weight = QFont::DemiBold;
     label_->setFont(t.font(labelStyle));
-    QPalette p = label_->palette();
-    p.setColor(QPalette::WindowText, t.colors.onSurfaceVariant);
-    label_->setPalette(p);
+    ui::setTextColor(*label_, t.colors.onSurfaceVariant);
     error_->setFont(t.font(t.text.bodySmall));
-    QPalette e = error_->palette();
-    e.setColor(QPalette::WindowText, t.colors.error);
-    error_->setPalette(e);
+    ui::setTextColor(*error_, t.colors.error);
 }
 
 void LinkActionField::applyDirection() {

@@ -1,9 +1,11 @@
 #include "app/components/modern_action_button.h"
 
 #include "app/components/lirva_icon.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QHBoxLayout>
@@ -41,9 +43,7 @@ ModernActionButton::ModernActionButton(ui::UiContext ui, const QString &label,
     setInset(QMargins(kActionButton.sidePadding, 0, kActionButton.sidePadding, 0));
     auto *row = new QWidget(this);
     row->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kActionButton.glyphGap);
+    auto *layout = ui::marginlessRow(row, kActionButton.glyphGap);
     if (glyph) {
         glyph_ = new LirvaIcon(*glyph, kActionButton.glyph, {}, row);
         layout->addWidget(glyph_, 0, Qt::AlignVCenter);
@@ -91,9 +91,7 @@ void ModernActionButton::applyTheme() {
                                   fill.blueF() * (1 - k) + ink.blueF() * k));
     const auto &t = ui().theme.theme();
     label_->setFont(t.font(t.text.labelLarge));
-    QPalette palette = label_->palette();
-    palette.setColor(QPalette::WindowText, ink);
-    label_->setPalette(palette);
+    ui::setTextColor(*label_, ink);
     if (glyph_ != nullptr) {
         glyph_->setColor(ink);
     }

@@ -3,6 +3,7 @@
 #include "app/components/lirva_icon.h"
 #include "app/ui/box_shadow.h"
 #include "app/ui/focus_rings.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
@@ -450,9 +451,7 @@ LirvaSegmentedTabBar::LirvaSegmentedTabBar(ui::UiContext ui, std::vector<LirvaSe
 TabsWrapper::TabsWrapper(ui::UiContext ui, std::vector<LirvaSegmentTab> tabs,
                          std::vector<QWidget *> pages, QWidget *parent)
     : QWidget(parent), controller_(new TabController(static_cast<int>(tabs.size()), this)) {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kit::segmented.tabsGapBelow);
+    auto *column = ui::marginlessColumn(this, kit::segmented.tabsGapBelow);
     bar_ = new LirvaSegmentedTabBar(ui, std::move(tabs), *controller_, std::nullopt, this);
     auto *barRow = new QHBoxLayout;
     barRow->setContentsMargins(kit::segmented.tabsSideInset, 0, kit::segmented.tabsSideInset, 0);

@@ -10,6 +10,7 @@
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -34,9 +35,7 @@ int lirvaSwitchRingRoom() {
 }
 
 void settingsListColor(QLabel *label, const QColor &color) {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
+    ui::setTextColor(*label, color);
 }
 
 // The grouped card: fill, border, shadow and clipped rows.

@@ -8,6 +8,7 @@
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -27,9 +28,7 @@ using ui::theme::faded;
 namespace {
 
 void statePanelsColor(QLabel *label, const QColor &color) {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
+    ui::setTextColor(*label, color);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/components/settings_list.h"
 #include "app/l10n/custom_localization.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/navigation_accents.h"
 #include "utils/color_extensions.h"
@@ -49,9 +50,7 @@ StreamingAccountRow::StreamingAccountRow(ui::UiContext ui, StreamingAccountDeps 
                                 .onTap = [this]() { utils::spawn(connectAccount()); }},
                                this);
     row_->setObjectName(QStringLiteral("spotify_account"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto *layout = ui::marginlessColumn(this);
     layout->addWidget(row_);
     connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, action_,
             [this]() { streamingAccountActionTheme(action_, ui_.theme); });

@@ -12,6 +12,12 @@ QScrollArea *plainScrollArea(QWidget *parent) {
     return area;
 }
 
+void scrollVerticallyOnly(QScrollArea &area) {
+    area.setFrameShape(QFrame::NoFrame);
+    area.setWidgetResizable(true);
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
 void setViewportGround(QAbstractScrollArea &area, bool opaque, const QColor &ground,
                        QPalette::ColorRole role) {
     QWidget *viewport = area.viewport();

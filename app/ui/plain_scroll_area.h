@@ -17,6 +17,10 @@ namespace lirva::app::ui {
 // nothing to read between them).
 [[nodiscard]] QScrollArea *plainScrollArea(QWidget *parent = nullptr);
 
+// Makes `area` frameless and scrolling up and down only: its widget is as
+// wide as the view, with no bar across.
+void scrollVerticallyOnly(QScrollArea &area);
+
 // Fills `area`'s viewport with `ground` in `role` when `opaque`, else leaves
 // it see-through: an opaque viewport is what lets Qt move its pixels on a
 // scroll instead of painting the whole view again.

@@ -1,5 +1,6 @@
 #include "app/base/device/linux_device_information.h"
 
+#include "app/base/device/dbus_variant.h"
 #include "utils/logger.h"
 
 #include <QtCore/QSysInfo>
@@ -15,24 +16,6 @@ namespace lirva::app::base::device {
 namespace {
 
 constexpr auto kDeviceTag = "DeviceInformation";
-
-// Properties.Get answers one variant; a peer may nest it once more.
-QVariant deviceUnwrap(QVariant value) {
-    for (int depth = 0; depth < 3; ++depth) {
-        if (value.userType() == qMetaTypeId<QDBusVariant>()) {
-            value = value.value<QDBusVariant>().variant();
-        } else if (value.userType() == qMetaTypeId<QDBusArgument>()) {
-            const QDBusArgument argument = value.value<QDBusArgument>();
-            if (argument.currentType() != QDBusArgument::VariantType) {
-                break;
-            }
-            value = qdbus_cast<QDBusVariant>(argument).variant();
-        } else {
-            break;
-        }
-    }
-    return value;
-}
 
 } // namespace
 
@@ -60,7 +43,7 @@ QCoro::Task<QString> LinuxDeviceInformation::readProperty(QString name) {
                   QString::fromLatin1(kDeviceTag));
         co_return QString();
     }
-    const QVariant value = deviceUnwrap(answer.arguments().constFirst());
+    const QVariant value = innermostDBusValue(answer.arguments().constFirst());
     // Only a text is a name; anything else is as good as none.
     if (value.userType() != QMetaType::QString) {
         co_return QString();

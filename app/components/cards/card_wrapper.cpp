@@ -1,5 +1,6 @@
 #include "app/components/cards/card_wrapper.h"
 
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
 
@@ -15,9 +16,7 @@ CardWrapper::CardWrapper(QWidget *leading, QWidget *content, std::vector<QWidget
                          QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("card_wrapper"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = ui::marginlessRow(this);
     row->addSpacing(UiKitRolesB::kGap);
     if (leading != nullptr) {
         row->addWidget(leading, 0, Qt::AlignVCenter);
@@ -59,9 +58,7 @@ CardDescriptionWrapper::CardDescriptionWrapper(std::vector<QWidget *> lines, qre
     setObjectName(QStringLiteral("card_description_wrapper"));
     setFixedHeight(qCeil(height));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(this);
     column->setAlignment(Qt::AlignTop);
     for (QWidget *line : lines) {
         column->addWidget(line);

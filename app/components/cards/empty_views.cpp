@@ -4,6 +4,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -79,9 +80,7 @@ ErrorControl::ErrorControl(ui::UiContext ui, std::exception_ptr failure, const C
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     const auto applyColour = [label, &theme = ui.theme]() {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, theme.colors().onSurface);
-        label->setPalette(palette);
+        ui::setTextColor(*label, theme.colors().onSurface);
     };
     applyColour();
     connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, label, applyColour);

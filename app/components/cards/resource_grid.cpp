@@ -8,6 +8,7 @@
 #include "app/components/cards/resource_lines.h"
 #include "app/components/cards/station_card.h"
 #include "app/components/images/music_image.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
@@ -73,9 +74,7 @@ ResourceTile::ResourceTile(const ui::theme::CustomTheme &theme,
                            ui::AnimationClock *clock)
     : QWidget(parent) {
     setAccessibleName(title);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(UiKitRolesB::kGap);
+    auto *column = ui::marginlessColumn(this, UiKitRolesB::kGap);
     auto *image = new images::MusicImage(theme, this);
     image->setObjectName(QStringLiteral("resource_tile_image"));
     if (loader != nullptr) {

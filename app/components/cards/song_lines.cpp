@@ -3,6 +3,7 @@
 #include "app/apple/song/song.h"
 #include "app/apple/song/song_attributes.h"
 #include "app/components/cards/card_wrapper.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
 
@@ -118,9 +119,7 @@ SongDescription::SongDescription(const ui::theme::CustomTheme &theme, const appl
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto *titleRow = new QWidget(this);
-    auto *title = new QHBoxLayout(titleRow);
-    title->setContentsMargins(0, 0, 0, 0);
-    title->setSpacing(UiKitRolesB::kGapSmall);
+    auto *title = ui::marginlessRow(titleRow, UiKitRolesB::kGapSmall);
     // The badge follows the name; the name gives way first when space runs out.
     title->addWidget(SongName::fromSong(theme, song, titleRow));
     if (duplicateCount > 1) {
@@ -136,9 +135,7 @@ SongDescription::SongDescription(const ui::theme::CustomTheme &theme, const appl
     artistLine->setObjectName(QStringLiteral("artist_name"));
 
     auto *albumRow = new QWidget(this);
-    auto *album = new QHBoxLayout(albumRow);
-    album->setContentsMargins(0, 0, 0, 0);
-    album->setSpacing(0);
+    auto *album = ui::marginlessRow(albumRow);
     if (ReleaseDate *date = ReleaseDate::fromSong(theme, song, albumRow)) {
         album->addWidget(date);
         album->addSpacing(UiKitRolesB::kGapSmall);

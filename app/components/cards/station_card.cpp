@@ -7,6 +7,7 @@
 #include "app/components/images/music_image.h"
 #include "app/components/lirva_icon.h"
 #include "app/l10n/custom_localization.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
 
@@ -141,9 +142,7 @@ StationCard::StationCard(ui::UiContext ui, const apple::Station &station, qreal 
     setMinimumExtent(QSize(0, 0));
 
     auto *column = new QWidget(this);
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(UiKitRolesB::kGap);
+    auto *layout = ui::marginlessColumn(column, UiKitRolesB::kGap);
     layout->addWidget(new StationCardArtwork(ui.theme, station, edge, loader, clock, column), 0,
                       Qt::AlignHCenter);
     ui::DecoratedTextStyle style{ui.theme.text().titleSmall, ui.theme.colors().onSurface, {}};

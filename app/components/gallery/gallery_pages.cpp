@@ -7,6 +7,7 @@
 #include "app/components/gallery_pages/ui_kit_b_pages.h"
 #include "app/components/gallery_pages/ui_kit_c_pages.h"
 #include "app/components/settings_list.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/ui_kit_styles.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -85,9 +86,7 @@ QWidget *addGallerySection(QWidget *host, ui::UiContext ui, const QString &title
             ui, title, gallery_pages::gallerySectionLabelMargins(), kit::settings.labelSize, host));
     }
     auto *section = new QWidget(host);
-    auto *row = new QHBoxLayout(section);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kit::page.itemGap);
+    ui::marginlessRow(section, kit::page.itemGap);
     column->addWidget(section);
     return section;
 }

@@ -12,9 +12,12 @@
 #include "app/components/skeletons/progress_screen.h"
 #include "app/components/state_panels.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_styles.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -37,9 +40,7 @@ T &loadingPageKeep(QWidget *owner, std::shared_ptr<T> value) {
 QLabel *loadingPageText(ui::UiContext ui, const QString &text) {
     auto *label = new QLabel(text);
     label->setFont(ui.theme.theme().font(ui.theme.text().bodyMedium));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ui.theme.colors().onSurface);
-    label->setPalette(palette);
+    ui::setTextColor(*label, ui.theme.colors().onSurface);
     return label;
 }
 
@@ -59,9 +60,7 @@ void addEmptyStatesGalleryPage(QWidget *host, ui::UiContext ui) {
                          Glyph::queueMusic));
     addGallerySection(host, ui, QStringLiteral("Error state: with a retry, without"));
     auto *errors = new QWidget(host);
-    auto *row = new QHBoxLayout(errors);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(ui::theme::kit::page.itemGap);
+    auto *row = ui::marginlessRow(errors, ui::theme::kit::page.itemGap);
     row->addWidget(errorStatePanel(ui, QStringLiteral("The playlists could not be loaded."), [] {}),
                    1);
     row->addWidget(errorStatePanel(ui, QStringLiteral("Unknown error"), {}), 1);
@@ -138,14 +137,10 @@ void addGridGalleryPage(QWidget *host, ui::UiContext ui) {
     // first while loading (11 skeleton playlists), then with its data.
     addGallerySection(host, ui, QStringLiteral("Sliver grid in a page: loading, then loaded"));
     auto *row = new QWidget;
-    auto *pages = new QHBoxLayout(row);
-    pages->setContentsMargins(0, 0, 0, 0);
-    pages->setSpacing(16);
+    auto *pages = ui::marginlessRow(row, 16);
     for (const bool loaded : {false, true}) {
         auto *area = new QScrollArea;
-        area->setFrameShape(QFrame::NoFrame);
-        area->setWidgetResizable(true);
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        ui::scrollVerticallyOnly(*area);
         area->viewport()->setAutoFillBackground(false);
         ui::OverlayScrollBar::install(ui.theme, area);
         auto *page = new QWidget;

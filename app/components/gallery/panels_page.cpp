@@ -6,6 +6,7 @@
 #include "app/components/list_load_slot.h"
 #include "app/components/modern_action_button.h"
 #include "app/components/state_panels.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/ui_kit_styles.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -81,9 +82,7 @@ void addPanelsGalleryPage(QWidget *host, ui::UiContext ui) {
 
     auto *loads = addGallerySection(host, ui, QStringLiteral("List load: waiting, failed"));
     delete loads->layout();
-    auto *loadColumn = new QVBoxLayout(loads);
-    loadColumn->setContentsMargins(0, 0, 0, 0);
-    loadColumn->setSpacing(ui::theme::kit::page.itemGap);
+    auto *loadColumn = ui::marginlessColumn(loads, ui::theme::kit::page.itemGap);
     loadColumn->addWidget(new ListLoadSample(ui, std::nullopt, loads));
     loadColumn->addWidget(new ListLoadSample(
         ui, gallerySample(host, "The invitations could not be loaded.", "تعذّر تحميل الدعوات."),

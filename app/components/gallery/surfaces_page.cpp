@@ -6,6 +6,7 @@
 #include "app/components/play_icon_button.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -38,9 +39,7 @@ void addSurfacesGalleryPage(QWidget *host, ui::UiContext ui) {
         auto *surface = new AppleInteractiveSurface(ui);
         auto *label = new QLabel(text);
         label->setFont(ui.theme.theme().font(ui.theme.text().labelLarge));
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, c.onSurface);
-        label->setPalette(p);
+        ui::setTextColor(*label, c.onSurface);
         surface->setChild(label);
         surface->setInset(QMargins(16, 10, 16, 10));
         surface->setCornerRadius(14);

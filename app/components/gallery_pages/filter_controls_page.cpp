@@ -5,6 +5,7 @@
 #include "app/components/pill_flow_layout.h"
 #include "app/components/settings_list.h"
 #include "app/components/year_range_slider.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QVBoxLayout>
@@ -36,9 +37,7 @@ public:
 
 void addFilterControlsGalleryPage(QWidget *host, ui::UiContext ui) {
     auto *page = new QWidget(host);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(page);
     const auto &theme = ui.theme.theme();
 
     filterPageLabel(page, ui, QStringLiteral("Genre pills: always included, included, excluded"));

@@ -3,6 +3,7 @@
 #include "app/components/kit_button.h"
 #include "app/components/sheet/bottom_sheet.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -19,9 +20,7 @@ QLabel *sheetGalleryLabel(ui::UiContext ui, const QString &text, const ui::theme
     auto *label = new QLabel(text);
     label->setFont(ui.theme.theme().font(style));
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
     return label;
 }
 

@@ -1,6 +1,7 @@
 #include "app/components/gallery_pages/navigation_gallery_pages.h"
 #include "app/components/scaffold/adaptive_side_navigation.h"
 #include "app/components/scaffold/navigation_menu.h"
+#include "app/ui/layout_items.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -12,9 +13,7 @@ void addSideNavigationGalleryPage(QWidget *host, ui::UiContext ui) {
     const auto items = nav::NavigationMenu::ordered(nav::NavigationMenu::menus({}));
     auto *row = new QWidget(host);
     row->setFixedHeight(820);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(24);
+    auto *layout = ui::marginlessRow(row, 24);
     // The rail with "Now Playing" selected, the side bar with "Spotify".
     auto *rail = new nav::AdaptiveSideNavigation(ui, items, 3, false, row);
     rail->setFixedWidth(80);

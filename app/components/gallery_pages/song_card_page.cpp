@@ -10,6 +10,7 @@
 #include "app/components/song/card/artist_name.h"
 #include "app/components/song/card/song_card.h"
 #include "app/components/song/card/song_card_host.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
 
@@ -107,9 +108,7 @@ apple::SongPtr songCardPageSong(const QWidget *page, const SongCardPageSong &def
 
 void addSongCardGalleryPage(QWidget *host, ui::UiContext ui) {
     auto *page = new QWidget(host);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(page);
     auto *store = new catalogue::SongStore(page);
     auto *access = new SongCardPageAccess(page);
     // The first song plays; the filters skip songs whose name says so.

@@ -8,6 +8,7 @@
 #include "app/components/song/list/song_list_model.h"
 #include "app/components/song/list/song_list_view.h"
 #include "app/components/song/list/song_row_delegate.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -160,9 +161,7 @@ QCoro::Task<QImage> songListPageLoad(QString url, int pixelEdge) {
 void addSongListGalleryPage(QWidget *host, ui::UiContext ui) {
     auto *page = new QWidget(host);
     page->setObjectName(QStringLiteral("song_list_page"));
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(page);
     auto *store = new catalogue::SongStore(page);
     auto *access = new SongListPageAccess(*store, page);
     // The first song plays; the filters skip the songs of one album.

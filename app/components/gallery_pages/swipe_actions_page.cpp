@@ -3,7 +3,9 @@
 #include "app/components/gallery_pages/ui_kit_c_pages.h"
 #include "app/components/settings_list.h"
 #include "app/components/slidable_wrapper.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -28,9 +30,7 @@ QWidget *swipePageRow(ui::UiContext ui, const QString &title, const QString &sub
                           const QColor &color) {
         auto *label = new QLabel(value);
         label->setFont(ui.theme.theme().font(style));
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
+        ui::setTextColor(*label, color);
         column->addWidget(label);
     };
     line(title, ui.theme.text().bodyMedium, ui.theme.colors().onSurface);
@@ -67,9 +67,7 @@ void swipePageAdd(QWidget *page, ui::UiContext ui, const QString &label, bool ra
 
 void addSwipeActionsGalleryPage(QWidget *host, ui::UiContext ui) {
     auto *page = new QWidget(host);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(page);
     swipePageAdd(page, ui, QStringLiteral("Song row"), true, SlidableWrapper::Pane::none);
     swipePageAdd(page, ui, QStringLiteral("Swiped toward the end: love and follow"), true,
                  SlidableWrapper::Pane::start);

@@ -3,6 +3,7 @@
 #include "app/components/modern_action_button.h"
 #include "app/l10n/custom_localization.h"
 #include "app/ui/context_extension.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 
 #include <QtCore/QEvent>
@@ -27,9 +28,7 @@ PlayActionButtons::PlayActionButtons(ui::UiContext ui, PlayActionHandlers handle
     : QWidget(parent), ui_(ui), handlers_(std::move(handlers)) {
     setObjectName(QStringLiteral("play_action_buttons"));
     const l10n::CustomLocalization texts;
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kPairGap);
+    auto *row = ui::marginlessRow(this, kPairGap);
     shuffle_ = new ModernActionButton(
         ui_, texts.shuffle(), Glyph::shuffle, [this]() { pressShuffle(); },
         QStringLiteral("play_action_shuffle"), this);

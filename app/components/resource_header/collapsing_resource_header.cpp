@@ -4,6 +4,7 @@
 #include "app/components/resource_header/resource_header_rules.h"
 #include "app/components/resource_header/resource_header_style.h"
 #include "app/components/resource_header/resource_name.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 
 #include <QtCore/QCoreApplication>
@@ -67,9 +68,7 @@ CollapsingResourceHeader::CollapsingResourceHeader(ui::UiContext ui, QWidget *pa
     m_glass->hide();
     m_toolbar = new QWidget(this);
     m_toolbar->setObjectName(QStringLiteral("resource_header_toolbar"));
-    m_toolbarRow = new QHBoxLayout(m_toolbar);
-    m_toolbarRow->setContentsMargins(0, 0, 0, 0);
-    m_toolbarRow->setSpacing(8);
+    m_toolbarRow = ui::marginlessRow(m_toolbar, 8);
     m_leadingSlot = new QWidget(m_toolbar);
     m_leadingSlot->setFixedWidth(60);
     auto *leadingRow = new QHBoxLayout(m_leadingSlot);

@@ -3,6 +3,7 @@
 #include "app/components/resource_header/collapsing_resource_header.h"
 #include "app/components/resource_header/resource_header_rules.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/reading_order.h"
 #include "app/ui/theme/custom_theme.h"
@@ -42,9 +43,7 @@ ResourceScrollPage::ResourceScrollPage(ui::UiContext ui, const QString &scrollKe
     m_contentWidget = new QWidget();
     m_contentWidget->setObjectName(scrollKey + QStringLiteral("_content"));
     m_contentWidget->setAutoFillBackground(false);
-    m_content = new QVBoxLayout(m_contentWidget);
-    m_content->setContentsMargins(0, 0, 0, 0);
-    m_content->setSpacing(0);
+    m_content = ui::marginlessColumn(m_contentWidget);
     m_spacer = new QWidget(m_contentWidget);
     m_spacer->setObjectName(QStringLiteral("resource_header_room"));
     m_content->addWidget(m_spacer);

@@ -4,7 +4,9 @@
 #include "app/components/resource_header/resource_header_rules.h"
 #include "app/components/resource_header/resource_header_style.h"
 #include "app/ui/box_shadow.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QLinearGradient>
@@ -57,9 +59,7 @@ protected:
 WideResourceHeaderContent::WideResourceHeaderContent(ui::UiContext ui, const QString &titleKey,
                                                      QWidget *parent)
     : QWidget(parent), m_ui(ui) {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(this);
     column->addStretch(1);
     m_title = new QLabel(this);
     m_title->setObjectName(titleKey);
@@ -109,9 +109,7 @@ void WideResourceHeaderContent::applyTheme() {
     QFont font = theme.font(style);
     font.setLetterSpacing(QFont::AbsoluteSpacing, kResourceHeader.titleLetterSpacing);
     m_title->setFont(font);
-    QPalette palette = m_title->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    m_title->setPalette(palette);
+    ui::setTextColor(*m_title, Qt::white);
     m_title->setMaximumHeight(QFontMetrics(font).lineSpacing() * 2);
 }
 

@@ -13,6 +13,7 @@
 #include "app/ui/backdrop_blur.h"
 #include "app/ui/context_extension.h"
 #include "app/ui/kit_accessible.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/reading_order.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/navigation_styles.h"
@@ -164,9 +165,7 @@ void AdaptiveScaffold::setupContentArea(QWidget *content) {
     page_->setObjectName(QStringLiteral("adaptive_navigation_page"));
     ui::LayoutContextProvider::mark(page_);
     areaColumn->addWidget(page_);
-    auto *pageColumn = new QVBoxLayout(page_);
-    pageColumn->setContentsMargins(0, 0, 0, 0);
-    pageColumn->setSpacing(0);
+    auto *pageColumn = ui::marginlessColumn(page_);
     appBar_->setParent(page_);
     pageColumn->addWidget(appBar_);
     body_ = new AdaptiveNavigationBodyTransition(ui_, content, page_);

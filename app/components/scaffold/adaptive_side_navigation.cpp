@@ -6,6 +6,7 @@
 #include "app/components/scaffold/remembered_navigation_list.h"
 #include "app/components/settings_list.h"
 #include "app/l10n/custom_localization.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/navigation_styles.h"
 #include "app/ui/theme/ui_kit_colors.h"
@@ -121,9 +122,7 @@ AdaptiveSideNavigation::AdaptiveSideNavigation(ui::UiContext ui, std::vector<Men
     , expanded_(expanded) {
     setObjectName(expanded ? QStringLiteral("adaptive_navigation_expanded")
                            : QStringLiteral("adaptive_navigation_compact"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(this);
     auto *header = new QWidget(this);
     setupHeader(header);
     column->addWidget(header);

@@ -7,6 +7,7 @@
 #include "app/components/play_buttons/random_icon_button.h"
 #include "app/l10n/custom_localization.h"
 #include "app/ui/box_shadow.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/navigation_styles.h"
 #include "app/ui/theme/ui_kit_colors.h"
@@ -485,9 +486,7 @@ void CustomAppBar::rebuild() {
         addTrailing();
     }
     actionBox_ = new QWidget(this);
-    auto *actionRow = new QHBoxLayout(actionBox_);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(0);
+    auto *actionRow = ui::marginlessRow(actionBox_);
     actions_ = actionsAppBar(ui_, environment_, destination_, screenActions_, actionBox_);
     for (QWidget *action : actions_) {
         action->setParent(actionBox_);

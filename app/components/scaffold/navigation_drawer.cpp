@@ -7,6 +7,7 @@
 #include "app/components/settings_list.h"
 #include "app/l10n/custom_localization.h"
 #include "app/ui/backdrop_blur.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/navigation_styles.h"
 #include "app/ui/theme/ui_kit_colors.h"
@@ -88,9 +89,7 @@ int NavigationDrawer::panelWidth() const {
 
 void NavigationDrawer::setupPanel() {
     panel_ = new NavigationDrawerPanel(ui_, backdrop_, this);
-    auto *column = new QVBoxLayout(panel_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(panel_);
     const auto &s = kit::drawer;
     auto *header = new QWidget(panel_);
     auto *headerRow = new QHBoxLayout(header);

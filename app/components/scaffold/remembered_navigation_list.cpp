@@ -3,6 +3,7 @@
 #include "app/components/scaffold/navigation_menu.h"
 #include "app/components/settings_list.h"
 #include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/navigation_styles.h"
 #include "app/ui/theme/ui_kit_colors.h"
@@ -34,9 +35,7 @@ RememberedNavigationList::RememberedNavigationList(ui::UiContext ui, const QStri
                                                    QMargins padding, QWidget *parent)
     : QScrollArea(parent), ui_(ui), onOffset_(std::move(onOffset)), initialOffset_(initialOffset) {
     setObjectName(storageKey);
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*this);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tab and the arrow keys stop on the entries, which scroll into view;
     // the list itself is no stop of its own (a screen reader heard a

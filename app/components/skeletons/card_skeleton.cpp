@@ -1,6 +1,7 @@
 #include "app/components/skeletons/card_skeleton.h"
 
 #include "app/components/cards/card_wrapper.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/skeleton_base.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
@@ -41,9 +42,7 @@ QWidget *makeSongDescriptionSkeleton(const ui::theme::CustomTheme &theme, Widget
     }
     lines.push_back(gap());
     auto *row = new QWidget;
-    auto *rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(0);
+    auto *rowLayout = ui::marginlessRow(row);
     auto *release = SkeletonBase::line(theme, small, 0.82, row, clock);
     release->setObjectName(QStringLiteral("release_date_skeleton"));
     rowLayout->addWidget(release, 3);

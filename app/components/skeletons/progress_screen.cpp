@@ -4,6 +4,7 @@
 #include "app/components/state_panels.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -38,9 +39,7 @@ QString ProgressScreen::shownText() const {
 void ProgressScreen::render() {
     const ProgressState &state = m_bloc.state();
     m_text->setFont(m_ui.theme.theme().font(m_ui.theme.text().bodyMedium));
-    QPalette palette = m_text->palette();
-    palette.setColor(QPalette::WindowText, m_ui.theme.colors().onSurface);
-    m_text->setPalette(palette);
+    ui::setTextColor(*m_text, m_ui.theme.colors().onSurface);
     if (state.error() && !state.isLoading()) {
         m_text->clear();
         m_text->hide();

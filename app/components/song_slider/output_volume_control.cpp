@@ -5,7 +5,9 @@
 #include "app/components/onboarding/busy_indicator.h"
 #include "app/components/song_slider/song_slider_track.h"
 #include "app/l10n/custom_localization.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -27,9 +29,7 @@ constexpr int kRecheckGlyph = 16;
 constexpr int kPercentWidth = 44;
 
 void volumeTint(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 QString volumeLink(const QString &text, const QColor &color) {
@@ -51,9 +51,7 @@ OutputVolumeControl::OutputVolumeControl(ui::UiContext ui, Actions actions, QWid
 void OutputVolumeControl::setupRows() {
     const auto &theme = ui_.theme.theme();
     const l10n::CustomLocalization texts;
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kRowGap / 2);
+    auto *column = ui::marginlessColumn(this, kRowGap / 2);
 
     auto *first = new QHBoxLayout;
     first->setSpacing(kRowGap);
@@ -125,9 +123,7 @@ void OutputVolumeControl::setupRows() {
     column->addLayout(second);
 
     unsupportedRow_ = new QWidget(this);
-    auto *third = new QHBoxLayout(unsupportedRow_);
-    third->setContentsMargins(0, 0, 0, 0);
-    third->setSpacing(kRowGap);
+    auto *third = ui::marginlessRow(unsupportedRow_, kRowGap);
     auto *notes = new QVBoxLayout;
     notes->setSpacing(0);
     unsupported_ = new QLabel(texts.outputVolumeUnsupported(), unsupportedRow_);

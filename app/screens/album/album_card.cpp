@@ -5,6 +5,7 @@
 #include "app/components/images/music_image.h"
 #include "app/components/lirva_icon.h"
 #include "app/screens/album/album_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 
 #include <QtGui/QPainter>
@@ -66,9 +67,7 @@ AlbumCard::AlbumCard(ui::UiContext ui, std::optional<apple::Album> album, qreal 
     }
     column->addWidget(surface);
     auto *body = new QWidget(surface);
-    auto *stack = new QVBoxLayout(body);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(4);
+    auto *stack = ui::marginlessColumn(body, 4);
     auto *art = new QWidget(body);
     const int side = static_cast<int>(edge);
     art->setFixedSize(side, side);

@@ -26,6 +26,7 @@
 #include "app/screens/resource_songs/resource_page_parts.h"
 #include "app/screens/resource_songs/resource_songs_page.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
@@ -136,9 +137,7 @@ void AlbumPage::setupToolbar() {
     // The filter and share buttons come with the album: renderActions.
     m_actions = new QWidget();
     m_actions->setObjectName(QStringLiteral("album_actions"));
-    auto *row = new QHBoxLayout(m_actions);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    ui::marginlessRow(m_actions);
     m_actions->hide();
     header->addAction(m_actions);
     // Pulling the list down loads the album again past the cache.

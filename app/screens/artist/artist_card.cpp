@@ -13,6 +13,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/artist/artist_style.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 #include "app/ui/x_theme.h"
 
 #include <QtGui/QPainter>
@@ -34,9 +35,7 @@ QWidget *artistCardCount(ui::UiContext ui, components::Glyph glyph, const QStrin
     row->addWidget(new components::LirvaIcon(glyph, QFontInfo(font).pixelSize(), theme.hint, box));
     auto *label = new QLabel(text, box);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, theme.hint);
-    label->setPalette(palette);
+    ui::setTextColor(*label, theme.hint);
     row->addWidget(label);
     return box;
 }

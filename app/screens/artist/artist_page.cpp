@@ -23,6 +23,7 @@
 #include "app/screens/listening_filter/genres_screen.h"
 #include "app/screens/resource_songs/resource_page_parts.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
@@ -285,9 +286,7 @@ void ArtistPage::renderHeader() {
     m_headerForcedDark = wide;
     auto makeButtons = [&](QWidget *parent) {
         auto *row = new QWidget(parent);
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(kArtist.gap);
+        auto *layout = ui::marginlessRow(row, kArtist.gap);
         auto *likeButton = new components::FollowIconButton(
             m_deps.ui, [this] { like(); }, ui::theme::faded(theme.onArtwork, kArtist.fadedButton),
             row);
@@ -332,9 +331,7 @@ void ArtistPage::renderHeader() {
         }
         auto *row = new QWidget(parent);
         row->setObjectName(QStringLiteral("artist_genres"));
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(kArtist.gap);
+        auto *layout = ui::marginlessRow(row, kArtist.gap);
         for (const QString &genre : names.value_or(QStringList{})) {
             auto *pill = new components::GenrePill(m_deps.ui, genre, true, {}, false, row);
             pill->setTextColor(theme.onArtwork);
@@ -463,9 +460,7 @@ void ArtistPage::renderSections() {
                            components::ResourceList(topSongs.begin(), topSongs.end())));
         auto *lists = new QWidget(section);
         lists->setObjectName(QStringLiteral("artist_top_songs"));
-        auto *row = new QHBoxLayout(lists);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(kArtist.columnGap);
+        auto *row = ui::marginlessRow(lists, kArtist.columnGap);
         const int count = static_cast<int>(topSongs.size());
         const bool two = topSongsInTwoColumns(wide, count, available, minWidth, textScale);
         m_topColumns = two ? 2 : 1;
@@ -510,9 +505,7 @@ void ArtistPage::renderSections() {
         } else if (releaseBesideTopSongs(wide, width, textScale)) {
             m_releaseBeside = true;
             auto *row = new QWidget(m_sections);
-            auto *rowLayout = new QHBoxLayout(row);
-            rowLayout->setContentsMargins(0, 0, 0, 0);
-            rowLayout->setSpacing(kArtist.columnGap);
+            auto *rowLayout = ui::marginlessRow(row, kArtist.columnGap);
             QWidget *release = releaseGroup(row);
             release->setFixedWidth(kArtist.releaseBesideWidth);
             rowLayout->addWidget(release, 0, Qt::AlignTop);

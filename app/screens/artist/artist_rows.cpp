@@ -8,7 +8,9 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/artist/artist_style.h"
 #include "app/screens/resource_songs/resource_page_parts.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -60,9 +62,7 @@ ArtistLatestReleaseCard::ArtistLatestReleaseCard(ui::UiContext ui, const apple::
     }
     outer->addWidget(surface);
     auto *body = new QWidget(surface);
-    auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kArtist.releaseGap);
+    auto *row = ui::marginlessRow(body, kArtist.releaseGap);
     auto *image = artistRowsImage(ui, attributes ? attributes->artwork : std::nullopt,
                                   kArtist.releaseArtwork, kArtist.tileArtworkRadius, loader, body);
     image->setObjectName(QStringLiteral("artist_latest_release_artwork"));
@@ -113,9 +113,7 @@ ArtistRelatedTile::ArtistRelatedTile(ui::UiContext ui, const QString &key,
     surface->setOnTap(std::move(action));
     outer->addWidget(surface);
     auto *body = new QWidget(surface);
-    auto *row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kArtist.releaseGap);
+    auto *row = ui::marginlessRow(body, kArtist.releaseGap);
     row->addWidget(
         artistRowsImage(ui, artwork, kArtist.tileArtwork, kArtist.tileArtworkRadius, loader, body));
     auto *label =
@@ -138,9 +136,7 @@ ArtistTopSongsColumn::ArtistTopSongsColumn(ui::UiContext ui, ArtistSongRows rows
                                            QWidget *parent)
     : QWidget(parent) {
     const auto &theme = ui.theme.theme();
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = ui::marginlessRow(this);
     components::song::SongRowOptions options;
     options.hooks.play = std::move(beforePlay);
     options.hooks.openArtist = rows.openArtist;
@@ -158,9 +154,7 @@ ArtistTopSongsColumn::ArtistTopSongsColumn(ui::UiContext ui, ArtistSongRows rows
     if (showRanks) {
         auto *ranks = new QWidget(this);
         ranks->setFixedWidth(kArtist.rankWidth);
-        auto *column = new QVBoxLayout(ranks);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
+        auto *column = ui::marginlessColumn(ranks);
         for (std::size_t index = 0; index < songs.size(); ++index) {
             const int rank = firstRank + static_cast<int>(index);
             auto *label = new QLabel(QString::number(rank + 1), ranks);
@@ -168,9 +162,7 @@ ArtistTopSongsColumn::ArtistTopSongsColumn(ui::UiContext ui, ArtistSongRows rows
             label->setAlignment(Qt::AlignCenter);
             label->setFixedHeight(height);
             label->setFont(theme.font(theme.text.bodySmall));
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, theme.colors.onSurfaceVariant);
-            label->setPalette(palette);
+            ui::setTextColor(*label, theme.colors.onSurfaceVariant);
             column->addWidget(label);
         }
         column->addStretch(1);

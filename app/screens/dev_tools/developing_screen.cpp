@@ -9,7 +9,9 @@
 #include "app/services/common/now_playing_item.h"
 #include "app/services/vibration_service.h"
 #include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -60,9 +62,7 @@ private:
 };
 
 void developingColor(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 QString joined(const std::optional<std::vector<QString>> &ids) {
@@ -97,9 +97,7 @@ DevelopingScreen::DevelopingScreen(ui::UiContext ui, DevelopingScreenDeps deps, 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*scroll);
     auto *inner = new QWidget(scroll);
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(kDeveloping.pagePadding, kDeveloping.pagePadding,

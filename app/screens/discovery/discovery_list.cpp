@@ -7,7 +7,9 @@
 #include "app/components/lirva_icon.h"
 #include "app/components/skeletons/card_skeleton.h"
 #include "app/screens/discovery/discovery_style.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -23,9 +25,7 @@ QLabel *discoveryLine(const QString &text, const QFont &font, const QColor &colo
     label->setTextFormat(Qt::PlainText);
     label->setMinimumWidth(0);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
     label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     return label;
 }
@@ -96,9 +96,7 @@ QWidget *makeDiscoveryRow(ui::UiContext ui, const DiscoveryRowContent &content,
 DiscoveryList::DiscoveryList(ui::UiContext ui, const QString &key, QWidget *parent)
     : QScrollArea(parent), m_ui(ui) {
     setObjectName(key);
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*this);
     viewport()->setAutoFillBackground(false);
     m_content = new QWidget;
     m_content->setAutoFillBackground(false);

@@ -11,7 +11,9 @@
 #include "app/screens/discovery/body_panel.h"
 #include "app/screens/discovery/discovery_style.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/page_frame.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/skeleton_base.h"
 #include "app/ui/theme/custom_theme.h"
 #include "utils/spawn.h"
@@ -79,9 +81,7 @@ RecommendationCard::RecommendationCard(const RecommendationPageDeps &deps,
         recommendationItems(recommendation);
     const std::vector<Recommendation> nested =
         recommendation ? recommendationNested(*recommendation) : std::vector<Recommendation>{};
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(this);
     if (recommendation && items && items->empty() && nested.empty()) {
         m_takesRoom = false;
         hide();
@@ -185,9 +185,7 @@ void RecommendationPage::setupFrame() {
         m_shownPlaceholders = false;
         render(m_deps.bloc->state());
     });
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
+    m_column = ui::marginlessColumn(this);
     if (m_deps.embedded) {
         // The enclosing page scrolls; the refresh keys reload while focus is
         // anywhere inside.
@@ -209,9 +207,7 @@ void RecommendationPage::setupFrame() {
     column->addWidget(m_body);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("recommendation_scroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_refresher = new ui::CustomRefresher(m_deps.ui, m_scroll, [this]() { reload(); });
     m_body->addWidget(m_refresher);

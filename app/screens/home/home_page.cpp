@@ -8,7 +8,9 @@
 #include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/page_frame.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 #include "utils/scheduler.h"
 
 #include <QtGui/QShowEvent>
@@ -25,9 +27,7 @@ namespace {
 void homeSetTextStyle(QLabel *label, const ui::theme::CustomTheme &theme,
                       ui::theme::TextStyle style, const QColor &colour) {
     label->setFont(theme.theme().font(style));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    ui::setTextColor(*label, colour);
 }
 
 } // namespace
@@ -57,9 +57,7 @@ void HomePage::setupContent() {
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("home_scroll"));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*scroll_);
     scroll_->viewport()->setAutoFillBackground(false);
     // Every part of the page is reached by Tab and scrolled into view: the
     // area itself is no stop of its own (a screen reader heard a nameless

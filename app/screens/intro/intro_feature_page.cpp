@@ -7,8 +7,10 @@
 #include "app/components/onboarding/surface_card.h"
 #include "app/screens/intro/intro_style.h"
 #include "app/screens/intro/intro_title.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_d.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QBoxLayout>
@@ -23,9 +25,7 @@ using components::onboarding::ActionButton;
 namespace {
 
 void introSetColor(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 } // namespace
@@ -88,9 +88,7 @@ void IntroFeaturePage::setupCard(std::function<void()> onTrial) {
 void IntroFeaturePage::setupCopy(std::function<void()> onTrial) {
     copy_ = new QWidget(card_);
     copy_->setMaximumWidth(IntroStyle::kCopyMaxWidth);
-    copyLayout_ = new QVBoxLayout(copy_);
-    copyLayout_->setContentsMargins(0, 0, 0, 0);
-    copyLayout_->setSpacing(IntroStyle::kCopyGap);
+    copyLayout_ = ui::marginlessColumn(copy_, IntroStyle::kCopyGap);
     bar_ = new components::onboarding::AccentBar(
         def_.accent, QSize(IntroStyle::kAccentBarWidth, IntroStyle::kAccentBarHeight), copy_);
     copyLayout_->addWidget(bar_);
@@ -102,9 +100,7 @@ void IntroFeaturePage::setupCopy(std::function<void()> onTrial) {
     copyLayout_->addWidget(text_);
     if (def_.tagline) {
         tagline_ = new QWidget(copy_);
-        auto *row = new QHBoxLayout(tagline_);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(IntroStyle::kIconGap);
+        auto *row = ui::marginlessRow(tagline_, IntroStyle::kIconGap);
         row->addWidget(new components::LirvaIcon(components::Glyph::check,
                                                  IntroStyle::kTaglineGlyph,
                                                  ui::theme::UiKitRolesD::accentGreen(), tagline_));

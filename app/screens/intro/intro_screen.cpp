@@ -5,6 +5,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/intro/intro_feature_page.h"
 #include "app/screens/intro/intro_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_d.h"
 
@@ -99,9 +100,7 @@ IntroScreen::IntroScreen(ui::UiContext ui, IntroScreenActions actions, QWidget *
     // the screen is no stop of Tab's own: a screen reader read it as a
     // filler named after the page. Tab stops at the shown page's tab.
     setFocusPolicy(Qt::NoFocus);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    ui::marginlessColumn(this);
     setupPages();
     setupControls();
     applyTheme();

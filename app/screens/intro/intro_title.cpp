@@ -2,6 +2,7 @@
 
 #include "app/components/lirva_icon.h"
 #include "app/screens/intro/intro_style.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QBoxLayout>
@@ -60,9 +61,7 @@ void IntroTitle::setTitleFont(const QFont &font, const QColor &color) {
             continue;
         }
         label->setFont(font);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
+        ui::setTextColor(*label, color);
     }
     if (arrow_ != nullptr) {
         arrow_->setColor(color);

@@ -11,6 +11,7 @@
 #include "app/ui/layout_items.h"
 #include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 #include "utils/scheduler.h"
 
 #include <QtWidgets/QLabel>
@@ -25,9 +26,7 @@ QLabel *copyHeading(const ui::UiContext &ui, const QString &text, QWidget *paren
     auto *label = new QLabel(text, parent);
     label->setFont(theme.font(theme.text.titleMedium));
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, theme.colors.onSurface);
-    label->setPalette(palette);
+    ui::setTextColor(*label, theme.colors.onSurface);
     return label;
 }
 

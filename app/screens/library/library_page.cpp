@@ -1,11 +1,8 @@
 #include "app/screens/library/library_page.h"
 
-#include "app/components/cards/empty_views.h"
-#include "app/components/cards/resource_grid.h"
-#include "app/components/glyph.h"
-#include "app/components/lookup/app_bar_search_slot.h"
+#include "app/components/cards/resource_grid_body.h"
+#include "app/components/lookup/docked_search.h"
 #include "app/components/lookup/lookup_input.h"
-#include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/library/library_order.h"
 #include "app/screens/library/library_style.h"
@@ -28,58 +25,40 @@ LibraryPage::LibraryPage(LibraryPageDeps deps, QWidget *parent)
     setObjectName(QStringLiteral("library_page"));
     ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("library_page_scaffold");
-    QPointer<LibraryPage> self(this);
-    // Wide windows keep the search among the app bar's actions.
-    frame.appBarActions = components::lookup::appBarSearchActions(
-        {QStringLiteral("library_header_search_slot"), kLibrary.searchMaxWidth,
-         QMargins(kLibrary.gap, 0, 0, 0)},
-        [self]() { return self && self->isWide(); },
-        [self](QWidget *box) {
-            self->m_appBarSearch = self->searchControl(true, box);
-            self->relayout();
-            return self->m_appBarSearch.data();
+    m_search =
+        new components::lookup::DockedSearch(*this, kWideFrom, [this](bool compact, QWidget *box) {
+            return pageSearchControl(
+                m_deps.ui, QStringLiteral("library"), m_query,
+                [this](const QString &text) { setQuery(text); }, compact, box);
         });
+    // Wide windows keep the search among the app bar's actions.
+    frame.appBarActions =
+        m_search->appBarActions({QStringLiteral("library_header_search_slot"),
+                                 kLibrary.searchMaxWidth, QMargins(kLibrary.gap, 0, 0, 0)});
     ui::PageFrame::attach(*this, std::move(frame));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_inlineBox = new QWidget(this);
-    auto *searchRow = new QHBoxLayout(m_inlineBox);
-    searchRow->setContentsMargins(kLibrary.gap, kLibrary.gap, kLibrary.gap, kLibrary.gap);
-    m_inline = searchControl(false, m_inlineBox);
-    m_inline->setMaximumWidth(kLibrary.searchMaxWidth);
-    searchRow->addWidget(m_inline);
-    searchRow->addStretch(1);
-    column->addWidget(m_inlineBox);
-    components::cards::ResourceCardServices services{.ui = m_deps.ui,
-                                                     .factory = m_deps.cards,
-                                                     .stations = nullptr,
-                                                     .loader = nullptr,
-                                                     .clock = nullptr};
-    m_grid = new components::cards::ResourceGridView(
-        services, std::nullopt, kLibrary.skeletonDesktop, QStringLiteral("library_grid"), this);
-    // The grid lies on the page's plain ground: painting it itself, a scroll
-    // moves the tiles already painted instead of painting the page again.
-    m_grid->setOpaque(true);
-    m_refresher = new ui::CustomRefresher(
-        m_deps.ui, m_grid, [this]() { reload(true); }, {}, this);
-    column->addWidget(m_refresher, 1);
-    m_stateView = new QWidget(this);
-    new QVBoxLayout(m_stateView);
-    m_stateView->hide();
-    column->addWidget(m_stateView, 1);
+    auto *column = ui::marginlessColumn(this);
+    column->addWidget(m_search->makeInlineRow(
+        QMargins(kLibrary.gap, kLibrary.gap, kLibrary.gap, kLibrary.gap), kLibrary.searchMaxWidth));
+    m_body = std::make_unique<components::cards::ResourceGridBody>(
+        components::cards::ResourceGridBody::Options{
+            .services = {.ui = m_deps.ui, .factory = m_deps.cards},
+            .placeholders = kLibrary.skeletonDesktop,
+            .gridKey = QStringLiteral("library_grid"),
+            .refresh = [this]() { reload(true); }},
+        *this, *column);
     ui::paintScaffoldGround(*this, m_deps.ui.theme, true);
-    ui::addFindShortcuts(*this, [this]() { focusSearch(); });
     m_deps.bloc->listen(this, [this](const app::library::LibraryState &state) { render(state); });
     render(m_deps.bloc->state());
     reload(false);
-    relayout();
+    m_search->relayout();
     setFocusPolicy(Qt::StrongFocus);
     // It takes the keyboard when it opens (for Ctrl+F): a screen reader
     // names it, where it heard a nameless frame.
     setAccessibleName(l10n::CustomLocalization().library_title());
     setFocus(Qt::OtherFocusReason);
 }
+
+LibraryPage::~LibraryPage() = default;
 
 void LibraryPage::reload(bool force) {
     m_deps.bloc->add(std::make_shared<app::library::LoadLibraryEvent>(force));
@@ -93,55 +72,24 @@ void LibraryPage::setQuery(const QString &query) {
     render(m_deps.bloc->state());
 }
 
-bool LibraryPage::isWide() const {
-    return ui::windowAtLeast(*this, kWideFrom);
-}
-
-components::lookup::LookupInput *LibraryPage::searchControl(bool compact, QWidget *parent) {
-    return pageSearchControl(
-        m_deps.ui, QStringLiteral("library"), m_query,
-        [this](const QString &text) { setQuery(text); }, compact, parent);
-}
-
-void LibraryPage::relayout() {
-    m_inlineBox->setVisible(!isWide() || !m_appBarSearch);
-}
-
-void LibraryPage::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    relayout();
-}
-
 void LibraryPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    relayout();
     setFocus(Qt::OtherFocusReason);
 }
 
 void LibraryPage::focusSearch() {
-    if (m_inlineBox->isVisible()) {
-        m_inline->expandAndFocus();
-    } else if (m_appBarSearch) {
-        m_appBarSearch->expandAndFocus();
-    }
+    m_search->focus();
 }
 
 void LibraryPage::render(const app::library::LibraryState &state) {
-    QLayout *layout = m_stateView->layout();
-    ui::deleteLayoutItems(*layout);
+    m_body->clear();
     if (state.status() == bloc::QvStateStatus::error) {
-        m_refresher->hide();
-        layout->addWidget(components::errorStatePanel(
-            m_deps.ui, l10n::CustomLocalization().errorHttp(), [this] { reload(true); },
-            m_stateView));
-        m_stateView->show();
+        m_body->showError(l10n::CustomLocalization().errorHttp(), [this] { reload(true); });
         return;
     }
     const std::optional<app::library::LibraryViewModel> &data = state.data();
     if (state.isLoading() || !data || !data->items) {
-        m_stateView->hide();
-        m_refresher->show();
-        m_grid->setResources(std::nullopt);
+        m_body->showSkeleton();
         m_shown = -1;
         return;
     }
@@ -149,16 +97,10 @@ void LibraryPage::render(const app::library::LibraryState &state) {
         app::library::libraryFilter(*data->items, m_query);
     m_shown = int(visible.size());
     if (visible.empty() && !m_query.isEmpty()) {
-        m_refresher->hide();
-        auto *empty = new components::cards::Empty(
-            m_deps.ui, l10n::CustomLocalization().allPlNotFound(m_query),
-            components::Glyph::searchOff, m_stateView);
-        empty->setObjectName(QStringLiteral("library_search_empty"));
-        layout->addWidget(empty);
-        m_stateView->show();
+        m_body->showNoMatch(l10n::CustomLocalization().allPlNotFound(m_query),
+                            QStringLiteral("library_search_empty"));
         return;
     }
-    m_stateView->hide();
     components::cards::GridResources resources;
     for (const app::library::LibraryPlaylist &playlist : visible) {
         if (std::optional<apple::Playlist> tile =
@@ -168,8 +110,7 @@ void LibraryPage::render(const app::library::LibraryState &state) {
             resources.push_back(std::make_shared<apple::Playlist>(std::move(*tile)));
         }
     }
-    m_grid->setResources(std::move(resources));
-    m_refresher->show();
+    m_body->showTiles(std::move(resources));
 }
 
 } // namespace lirva::app::screens::library

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "app/apple/playlist/playlist.h"
+#include "app/components/cards/resource_grid_body.h"
+#include "app/components/lookup/docked_search.h"
 #include "app/library/library_bloc.h"
 #include "app/ui/ui_context.h"
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -45,35 +46,32 @@ public:
     static constexpr int kWideFrom = 1024;
 
     explicit LibraryPage(LibraryPageDeps deps, QWidget *parent = nullptr);
+    ~LibraryPage() override;
 
     void reload(bool force);
     void setQuery(const QString &query);
     // Ctrl+F: the field above the list when shown, else the app bar's.
     void focusSearch();
-    [[nodiscard]] components::cards::ResourceGridView *grid() const { return m_grid; }
-    [[nodiscard]] ui::CustomRefresher *refresher() const { return m_refresher; }
+    [[nodiscard]] components::cards::ResourceGridView *grid() const { return m_body->grid(); }
+    [[nodiscard]] ui::CustomRefresher *refresher() const { return m_body->refresher(); }
     [[nodiscard]] int shownCount() const { return m_shown; }
-    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const { return m_inline; }
-    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const { return m_appBarSearch; }
+    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const {
+        return m_search->inlineField();
+    }
+    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const {
+        return m_search->appBarField();
+    }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void render(const app::library::LibraryState &state);
-    void relayout();
-    [[nodiscard]] bool isWide() const;
-    [[nodiscard]] components::lookup::LookupInput *searchControl(bool compact, QWidget *parent);
 
     LibraryPageDeps m_deps;
     QString m_query;
-    components::cards::ResourceGridView *m_grid = nullptr;
-    ui::CustomRefresher *m_refresher = nullptr;
-    QWidget *m_stateView = nullptr;
-    components::lookup::LookupInput *m_inline = nullptr;
-    QWidget *m_inlineBox = nullptr;
-    QPointer<components::lookup::LookupInput> m_appBarSearch;
+    std::unique_ptr<components::cards::ResourceGridBody> m_body;
+    components::lookup::DockedSearch *m_search = nullptr;
     int m_shown = -1;
 };
 

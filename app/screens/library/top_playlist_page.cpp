@@ -1,11 +1,8 @@
 #include "app/screens/library/top_playlist_page.h"
 
-#include "app/components/cards/empty_views.h"
-#include "app/components/cards/resource_grid.h"
-#include "app/components/glyph.h"
-#include "app/components/lookup/app_bar_search_slot.h"
+#include "app/components/cards/resource_grid_body.h"
+#include "app/components/lookup/docked_search.h"
 #include "app/components/lookup/lookup_input.h"
-#include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/library/library_style.h"
 #include "app/screens/library/page_search_control.h"
@@ -51,29 +48,20 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
     setObjectName(QStringLiteral("top_playlist_page"));
     ui::PageFrame frame;
     frame.scaffoldKey = QStringLiteral("top_playlist_page_scaffold");
-    QPointer<TopPlaylistPage> self(this);
-    // Wide windows keep the lookup among the app bar's actions.
-    frame.appBarActions = components::lookup::appBarSearchActions(
-        {QStringLiteral("top_playlist_header_search_slot"), kLibrary.searchMaxWidth,
-         QMargins(0, 0, kLibrary.gap, 0)},
-        [self]() { return self && self->isWide(); },
-        [self](QWidget *box) {
-            self->m_appBarSearch = self->searchControl(true, box);
-            self->relayout();
-            return self->m_appBarSearch.data();
+    m_search =
+        new components::lookup::DockedSearch(*this, kWideFrom, [this](bool compact, QWidget *box) {
+            return pageSearchControl(
+                m_deps.ui, QStringLiteral("top_playlist"), m_query,
+                [this](const QString &text) { setQuery(text); }, compact, box);
         });
+    // Wide windows keep the lookup among the app bar's actions.
+    frame.appBarActions =
+        m_search->appBarActions({QStringLiteral("top_playlist_header_search_slot"),
+                                 kLibrary.searchMaxWidth, QMargins(0, 0, kLibrary.gap, 0)});
     ui::PageFrame::attach(*this, std::move(frame));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_inlineBox = new QWidget(this);
-    auto *searchRow = new QHBoxLayout(m_inlineBox);
-    searchRow->setContentsMargins(kLibrary.gap, kLibrary.gap, kLibrary.gap, 0);
-    m_inline = searchControl(false, m_inlineBox);
-    m_inline->setMaximumWidth(kLibrary.searchMaxWidth);
-    searchRow->addWidget(m_inline);
-    searchRow->addStretch(1);
-    column->addWidget(m_inlineBox);
+    auto *column = ui::marginlessColumn(this);
+    column->addWidget(m_search->makeInlineRow(QMargins(kLibrary.gap, kLibrary.gap, kLibrary.gap, 0),
+                                              kLibrary.searchMaxWidth));
     m_region = new QWidget(this);
     m_region->setObjectName(QStringLiteral("top_playlist_region"));
     auto *regionRow = new QHBoxLayout(m_region);
@@ -87,30 +75,19 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
     regionRow->addStretch(0);
     m_region->hide();
     column->addWidget(m_region);
-    components::cards::ResourceCardServices services{.ui = m_deps.ui,
-                                                     .factory = m_deps.cards,
-                                                     .stations = nullptr,
-                                                     .loader = nullptr,
-                                                     .clock = nullptr};
-    m_grid =
-        new components::cards::ResourceGridView(services, std::nullopt, kLibrary.skeletonDesktop,
-                                                QStringLiteral("top_playlist_grid"), this);
-    // The grid lies on the page's plain ground: painting it itself, a scroll
-    // moves the tiles already painted instead of painting the page again.
-    m_grid->setOpaque(true);
-    m_refresher = new ui::CustomRefresher(
-        m_deps.ui, m_grid,
-        [this]() { m_deps.bloc->add(std::make_shared<app::charts::RefreshTopPlaylistEvent>()); },
-        {}, this);
-    column->addWidget(m_refresher, 1);
-    m_stateView = new QWidget(this);
-    new QVBoxLayout(m_stateView);
-    m_stateView->hide();
-    column->addWidget(m_stateView, 1);
+    m_body = std::make_unique<components::cards::ResourceGridBody>(
+        components::cards::ResourceGridBody::Options{
+            .services = {.ui = m_deps.ui, .factory = m_deps.cards},
+            .placeholders = kLibrary.skeletonDesktop,
+            .gridKey = QStringLiteral("top_playlist_grid"),
+            .refresh =
+                [this]() {
+                    m_deps.bloc->add(std::make_shared<app::charts::RefreshTopPlaylistEvent>());
+                }},
+        *this, *column);
     ui::paintScaffoldGround(*this, m_deps.ui.theme, true);
-    connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this,
+    connect(grid()->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { loadMoreIfNear(); });
-    ui::addFindShortcuts(*this, [this]() { focusSearch(); });
     if (m_deps.settings) {
         m_deps.settings->listen(this,
                                 [this](const app::settings::SettingsState &) { renderRegion(); });
@@ -120,7 +97,7 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
                         [this](const app::charts::TopPlaylistState &state) { render(state); });
     render(m_deps.bloc->state());
     m_deps.bloc->add(std::make_shared<app::charts::LoadTopPlaylistEvent>(false));
-    relayout();
+    m_search->relayout();
     // The shortcuts work at once; a screen reader names the page that has
     // the keyboard, where it heard a nameless frame.
     setFocusPolicy(Qt::StrongFocus);
@@ -128,37 +105,15 @@ TopPlaylistPage::TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent)
     setFocus(Qt::OtherFocusReason);
 }
 
-bool TopPlaylistPage::isWide() const {
-    return ui::windowAtLeast(*this, kWideFrom);
-}
-
-components::lookup::LookupInput *TopPlaylistPage::searchControl(bool compact, QWidget *parent) {
-    return pageSearchControl(
-        m_deps.ui, QStringLiteral("top_playlist"), m_query,
-        [this](const QString &text) { setQuery(text); }, compact, parent);
-}
-
-void TopPlaylistPage::relayout() {
-    m_inlineBox->setVisible(!isWide() || !m_appBarSearch);
-}
-
-void TopPlaylistPage::resizeEvent(QResizeEvent *event) {
-    QWidget::resizeEvent(event);
-    relayout();
-}
+TopPlaylistPage::~TopPlaylistPage() = default;
 
 void TopPlaylistPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    relayout();
     setFocus(Qt::OtherFocusReason);
 }
 
 void TopPlaylistPage::focusSearch() {
-    if (m_inlineBox->isVisible()) {
-        m_inline->expandAndFocus();
-    } else if (m_appBarSearch) {
-        m_appBarSearch->expandAndFocus();
-    }
+    m_search->focus();
 }
 
 void TopPlaylistPage::renderRegion() {
@@ -253,33 +208,27 @@ void TopPlaylistPage::loadMoreIfNear() {
     if (state.isLoading() || !state.data() || state.data()->hasReachedMax) {
         return;
     }
-    const QScrollBar *bar = m_grid->verticalScrollBar();
+    const QScrollBar *bar = grid()->verticalScrollBar();
     if (bar->maximum() - bar->value() < kLibrary.pagingMargin) {
         m_deps.bloc->add(std::make_shared<app::charts::LoadTopPlaylistEvent>(false));
     }
 }
 
 void TopPlaylistPage::render(const app::charts::TopPlaylistState &state) {
-    QLayout *layout = m_stateView->layout();
-    ui::deleteLayoutItems(*layout);
+    m_body->clear();
     const l10n::CustomLocalization texts;
     const std::optional<app::charts::TopPlaylistModel> &data = state.data();
     const bool emptyChart = !state.isLoading() && !state.error() && data && data->count() == 0;
     if (state.status() == bloc::QvStateStatus::error || emptyChart ||
         state.status() == bloc::QvStateStatus::empty) {
-        m_refresher->hide();
-        layout->addWidget(components::errorStatePanel(
-            m_deps.ui, texts.topPlNo(),
-            [this] { m_deps.bloc->add(std::make_shared<app::charts::RefreshTopPlaylistEvent>()); },
-            m_stateView));
-        m_stateView->show();
+        m_body->showError(texts.topPlNo(), [this] {
+            m_deps.bloc->add(std::make_shared<app::charts::RefreshTopPlaylistEvent>());
+        });
         m_shown = 0;
         return;
     }
     if (!data) {
-        m_stateView->hide();
-        m_refresher->show();
-        m_grid->setResources(std::nullopt);
+        m_body->showSkeleton();
         m_shown = -1;
         return;
     }
@@ -287,21 +236,15 @@ void TopPlaylistPage::render(const app::charts::TopPlaylistState &state) {
         topPlaylistVisible(*data, m_query, texts.topPlAll());
     m_shown = int(visible.size());
     if (visible.empty() && !m_query.isEmpty()) {
-        m_refresher->hide();
-        auto *empty = new components::cards::Empty(m_deps.ui, texts.allPlNotFound(m_query),
-                                                   components::Glyph::searchOff, m_stateView);
-        empty->setObjectName(QStringLiteral("top_playlist_search_empty"));
-        layout->addWidget(empty);
-        m_stateView->show();
+        m_body->showNoMatch(texts.allPlNotFound(m_query),
+                            QStringLiteral("top_playlist_search_empty"));
         return;
     }
-    m_stateView->hide();
     components::cards::GridResources resources;
     for (const apple::Playlist &playlist : visible) {
         resources.push_back(std::make_shared<apple::Playlist>(playlist));
     }
-    m_grid->setResources(std::move(resources));
-    m_refresher->show();
+    m_body->showTiles(std::move(resources));
 }
 
 } // namespace lirva::app::screens::library

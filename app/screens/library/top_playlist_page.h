@@ -2,6 +2,8 @@
 
 #include "app/apple/playlist/playlist.h"
 #include "app/charts/top_playlist_bloc.h"
+#include "app/components/cards/resource_grid_body.h"
+#include "app/components/lookup/docked_search.h"
 #include "app/components/lookup/lookup_input.h"
 #include "app/settings/settings_view_model.h"
 #include "app/ui/ui_context.h"
@@ -68,44 +70,41 @@ public:
     static constexpr int kWideFrom = 1024;
 
     explicit TopPlaylistPage(TopPlaylistPageDeps deps, QWidget *parent = nullptr);
+    ~TopPlaylistPage() override;
 
     void setQuery(const QString &query);
     // Opens the storefront picker over the window.
     void openStorefronts();
     // Ctrl+F: the field above the list when shown, else the app bar's.
     void focusSearch();
-    [[nodiscard]] components::cards::ResourceGridView *grid() const { return m_grid; }
+    [[nodiscard]] components::cards::ResourceGridView *grid() const { return m_body->grid(); }
     // The refresh key or pulling past the top: the charts from their first page.
-    [[nodiscard]] ui::CustomRefresher *refresher() const { return m_refresher; }
+    [[nodiscard]] ui::CustomRefresher *refresher() const { return m_body->refresher(); }
     [[nodiscard]] int shownCount() const { return m_shown; }
     [[nodiscard]] settings::TopChartsRegionCard *regionCard() const { return m_card; }
-    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const { return m_inline; }
-    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const { return m_appBarSearch; }
+    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const {
+        return m_search->inlineField();
+    }
+    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const {
+        return m_search->appBarField();
+    }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void render(const app::charts::TopPlaylistState &state);
     void renderRegion();
-    void relayout();
     void loadMoreIfNear();
-    [[nodiscard]] bool isWide() const;
-    [[nodiscard]] components::lookup::LookupInput *searchControl(bool compact, QWidget *parent);
     QCoro::Task<void> pickStorefront(app::settings::StorefrontData storefront,
                                      QPointer<QWidget> sheet);
 
     TopPlaylistPageDeps m_deps;
     QString m_query;
-    components::cards::ResourceGridView *m_grid = nullptr;
-    ui::CustomRefresher *m_refresher = nullptr;
-    QWidget *m_stateView = nullptr;
+    std::unique_ptr<components::cards::ResourceGridBody> m_body;
     QWidget *m_region = nullptr;
     settings::TopChartsRegionCard *m_card = nullptr;
-    components::lookup::LookupInput *m_inline = nullptr;
-    QWidget *m_inlineBox = nullptr;
-    QPointer<components::lookup::LookupInput> m_appBarSearch;
+    components::lookup::DockedSearch *m_search = nullptr;
     int m_shown = -1;
     bool m_settingsAsked = false;
 };

@@ -9,7 +9,10 @@
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/link_opener/link_opener_style.h"
+#include "app/ui/layout_items.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 #include "utils/spawn.h"
 
 #include <QtGui/QMouseEvent>
@@ -33,9 +36,7 @@ QLabel *linkOpenerLabel(const QString &text, const QFont &font, const QColor &co
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
     if (maxLines > 0) {
         label->setMaximumHeight(QFontMetrics(font).lineSpacing() * maxLines);
     }
@@ -105,9 +106,7 @@ LinkOpenerScreen::LinkOpenerScreen(ui::UiContext ui, catalogue::AppleMusicLinkPr
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*scroll);
     // Tab goes to the field, the buttons and the history rows, each
     // scrolled into view: the area is no nameless stop of its own.
     scroll->setFocusPolicy(Qt::NoFocus);
@@ -118,17 +117,13 @@ LinkOpenerScreen::LinkOpenerScreen(ui::UiContext ui, catalogue::AppleMusicLinkPr
                             kLinkOpener.bottom);
     auto *column = new QWidget(body);
     m_columnBox = column;
-    m_column = new QVBoxLayout(column);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
+    m_column = ui::marginlessColumn(column);
     row->addWidget(column, 1, Qt::AlignHCenter | Qt::AlignTop);
     scroll->setWidget(body);
     setupIntro();
     setupField();
     m_state = new QWidget(column);
-    m_stateColumn = new QVBoxLayout(m_state);
-    m_stateColumn->setContentsMargins(0, 0, 0, 0);
-    m_stateColumn->setSpacing(0);
+    m_stateColumn = ui::marginlessColumn(m_state);
     m_column->addWidget(m_state);
     m_column->addStretch(1);
     connect(&m_provider, &catalogue::AppleMusicLinkProvider::changed, this, [this]() { render(); });
@@ -287,9 +282,7 @@ void LinkOpenerScreen::renderPreview(const catalogue::AppleMusicLinkResult &resu
     const auto &theme = m_ui.theme.theme();
     auto *card = new QWidget(m_state);
     card->setObjectName(QStringLiteral("apple_music_link_preview"));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kLinkOpener.gap);
+    auto *row = ui::marginlessRow(card, kLinkOpener.gap);
     auto *image = new components::images::MusicImage(m_ui.theme, card);
     image->setImageWidth(kLinkOpener.artwork);
     image->setFixedSize(kLinkOpener.artwork, kLinkOpener.artwork);
@@ -383,9 +376,7 @@ void LinkOpenerScreen::renderHistory() {
     const auto &theme = m_ui.theme.theme();
     auto *section = new QWidget(m_state);
     section->setObjectName(QStringLiteral("apple_music_link_history"));
-    auto *column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kLinkOpener.gapSmall);
+    auto *column = ui::marginlessColumn(section, kLinkOpener.gapSmall);
     auto *header = new QHBoxLayout();
     header->addWidget(linkOpenerLabel(texts.appleMusicLinkHistory(),
                                       theme.font(theme.text.titleMedium), theme.colors.onSurface,

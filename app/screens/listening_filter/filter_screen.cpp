@@ -7,10 +7,12 @@
 #include "app/screens/listening_filter/leading_label.h"
 #include "app/screens/listening_filter/listening_filter_style.h"
 #include "app/screens/listening_filter/year_range_view.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
+#include "app/ui/widget_palette.h"
 #include "utils/spawn.h"
 
 #include <QtCore/QLocale>
@@ -32,17 +34,13 @@ using Style = ListeningFilterStyle;
 namespace kit = ui::theme::kit;
 
 void filterLabelColor(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 // A switch row with lines under it, set in from the row's text column.
 QWidget *filterRowWithNotes(SettingsSwitchRow *row, QLabel *notes, QWidget *parent) {
     auto *box = new QWidget(parent);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(box);
     column->addWidget(row);
     auto *line = new QHBoxLayout;
     line->setContentsMargins(0, 0, kit::settings.side, kit::settings.vertical);
@@ -87,9 +85,7 @@ FilterScreen::FilterScreen(ui::UiContext ui, FilterScreenDeps deps, bool embedde
 QWidget *FilterScreen::setupContent() {
     auto *content = new QWidget(this);
     content->setObjectName(QStringLiteral("filter_settings_content"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(content);
     const QMargins section(0, 0, 0, Style::kSectionGap);
     column->addWidget(new SettingsListSection(
         ui_, {setupOnlyNew(), setupExplicit(), setupCyrillic()}, {}, section, content));
@@ -217,9 +213,7 @@ FilterPage::FilterPage(ui::UiContext ui, FilterScreenDeps deps, std::function<vo
     : QWidget(parent), ui_(ui) {
     setObjectName(QStringLiteral("filter_page"));
     const l10n::CustomLocalization texts;
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(this);
     auto *bar = new QWidget(this);
     bar->setFixedHeight(Style::kBarHeight);
     auto *barRow = new QHBoxLayout(bar);

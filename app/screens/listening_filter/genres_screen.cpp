@@ -10,8 +10,10 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/listening_filter/leading_label.h"
 #include "app/screens/listening_filter/listening_filter_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/skeleton_base.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 #include "utils/spawn.h"
 
 #include <QtCore/QPointer>
@@ -33,9 +35,7 @@ using playback::listening_filter::GenresViewModel;
 using Style = ListeningFilterStyle;
 
 void genresLabelColor(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 bool genresMatches(const GenresModel &model, const QString &query) {
@@ -82,15 +82,11 @@ QString genreEditorSummary(const GenreEditorContent &content) {
 
 GenreSettings::GenreSettings(ui::UiContext ui, std::shared_ptr<GenresBloc> bloc, QWidget *parent)
     : QWidget(parent), ui_(ui), bloc_(std::move(bloc)) {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(Style::kEditorGap);
+    auto *column = ui::marginlessColumn(this, Style::kEditorGap);
     setupHeader(column);
     body_ = new QWidget(this);
     body_->setObjectName(QStringLiteral("genre_editor"));
-    bodyLayout_ = new QVBoxLayout(body_);
-    bodyLayout_->setContentsMargins(0, 0, 0, 0);
-    bodyLayout_->setSpacing(Style::kEditorGap);
+    bodyLayout_ = ui::marginlessColumn(body_, Style::kEditorGap);
     column->addWidget(body_);
     column->addStretch(1);
     connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { applyTheme(); });
@@ -194,9 +190,7 @@ QWidget *GenreSettings::group(const QString &key, const QString &title,
     const ui::theme::AppTheme &t = ui_.theme.theme();
     auto *box = new QWidget(body_);
     box->setObjectName(key);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(Style::kPillGap);
+    auto *column = ui::marginlessColumn(box, Style::kPillGap);
     auto *heading = new LeadingLabel(
         title + QStringLiteral(" (") + QString::number(items.size()) + QLatin1Char(')'), box);
     heading->setFont(Style::headingFont(t));

@@ -8,8 +8,10 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/listening_filter/leading_label.h"
 #include "app/screens/listening_filter/listening_filter_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QPointer>
@@ -102,9 +104,7 @@ YearRange::YearRange(ui::UiContext ui, std::shared_ptr<YearRangeBloc> bloc,
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     content_ = new QWidget(this);
-    auto *column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(Style::kFieldsGap);
+    auto *column = ui::marginlessColumn(content_, Style::kFieldsGap);
     slider_ = new components::YearRangeSlider(
         ui_, Style::kYearMin, nextYear_, [this](double start, double end) { changed(start, end); },
         content_);
@@ -242,17 +242,13 @@ YearRangeScreen::YearRangeScreen(ui::UiContext ui, std::shared_ptr<YearRangeBloc
     : QWidget(parent) {
     setObjectName(QStringLiteral("year_range_screen"));
     const l10n::CustomLocalization texts;
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(Style::kFieldsGap);
+    auto *column = ui::marginlessColumn(this, Style::kFieldsGap);
     auto *title = new LeadingLabel(texts.year_range_title(), this);
     title->setObjectName(QStringLiteral("year_range_title"));
     const auto tone = [title, &theme = ui.theme]() {
         const ui::theme::AppTheme &t = theme.theme();
         title->setFont(t.font(t.text.bodyLarge));
-        QPalette palette = title->palette();
-        palette.setColor(QPalette::WindowText, t.colors.onSurface);
-        title->setPalette(palette);
+        ui::setTextColor(*title, t.colors.onSurface);
     };
     connect(&ui.theme, &ui::theme::CustomTheme::themeChanged, this, tone);
     tone();

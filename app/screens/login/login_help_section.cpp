@@ -4,7 +4,9 @@
 #include "app/components/onboarding/hairline.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/login/login_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -30,9 +32,7 @@ QHBoxLayout *loginHelpRow(QWidget *widget) {
 LoginHelpSection::LoginHelpSection(ui::UiContext ui, LoginHelpActions actions, QWidget *parent)
     : QWidget(parent), ui_(ui) {
     setObjectName(QStringLiteral("login_help"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(LoginStyle::kTextGap);
+    auto *column = ui::marginlessColumn(this, LoginStyle::kTextGap);
     column->addWidget(new components::onboarding::Hairline(ui_, this));
     setupToggle();
     setupBody(std::move(actions));
@@ -55,9 +55,7 @@ void LoginHelpSection::setupBody(LoginHelpActions actions) {
     const l10n::CustomLocalization texts;
     body_ = new QWidget(this);
     body_->setObjectName(QStringLiteral("login_help_body"));
-    auto *column = new QVBoxLayout(body_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(LoginStyle::kTextGap);
+    auto *column = ui::marginlessColumn(body_, LoginStyle::kTextGap);
     steps_ = new QLabel(texts.auth_music(), body_);
     steps_->setWordWrap(true);
     returnNote_ = new QLabel(texts.loginReturn(), body_);
@@ -89,9 +87,7 @@ void LoginHelpSection::setupDetails() {
     const l10n::CustomLocalization texts;
     details_ = new QWidget(body_);
     details_->setObjectName(QStringLiteral("login_error_details"));
-    auto *column = new QVBoxLayout(details_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(LoginStyle::kTextGap);
+    auto *column = ui::marginlessColumn(details_, LoginStyle::kTextGap);
     detailsToggle_ = new ActionButton(ui_, texts.loginDetails(), ActionButton::Variant::plain,
                                       ActionButton::Size::small, details_);
     detailsToggle_->setObjectName(QStringLiteral("login_error_details_toggle"));
@@ -145,14 +141,10 @@ void LoginHelpSection::applyTheme() {
     }
     for (QLabel *label : {steps_, returnNote_}) {
         label->setFont(LoginStyle::noteFont(theme));
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, theme.colors.onSurfaceVariant);
-        label->setPalette(palette);
+        ui::setTextColor(*label, theme.colors.onSurfaceVariant);
     }
     detailsText_->setFont(LoginStyle::detailsFont(theme));
-    QPalette palette = detailsText_->palette();
-    palette.setColor(QPalette::WindowText, theme.colors.onSurfaceVariant);
-    detailsText_->setPalette(palette);
+    ui::setTextColor(*detailsText_, theme.colors.onSurfaceVariant);
 }
 
 } // namespace lirva::app::screens::login

@@ -6,6 +6,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/login/login_style.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -108,12 +109,8 @@ void LoginRecoveryPanel::applyTheme() {
     text_->setAlignment(LoginStyle::leading(layoutDirection()));
     title_->setFont(LoginStyle::labelFont(theme));
     text_->setFont(LoginStyle::noteFont(theme));
-    QPalette titlePalette = title_->palette();
-    titlePalette.setColor(QPalette::WindowText, theme.colors.onSurface);
-    title_->setPalette(titlePalette);
-    QPalette textPalette = text_->palette();
-    textPalette.setColor(QPalette::WindowText, theme.colors.onSurfaceVariant);
-    text_->setPalette(textPalette);
+    ui::setTextColor(*title_, theme.colors.onSurface);
+    ui::setTextColor(*text_, theme.colors.onSurfaceVariant);
 }
 
 } // namespace lirva::app::screens::login

@@ -11,9 +11,11 @@
 #include "app/screens/login/login_help_section.h"
 #include "app/screens/login/login_recovery_panel.h"
 #include "app/screens/login/login_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_styles_d.h"
+#include "app/ui/widget_palette.h"
 #include "utils/base_exception.h"
 #include "utils/spawn.h"
 
@@ -42,9 +44,7 @@ AppleMusicConnectionIssue loginIssueOf(const std::exception_ptr &error) {
 }
 
 void loginSetColor(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 QLabel *loginLabel(const QString &name, QWidget *parent) {
@@ -119,9 +119,7 @@ void LoginScreen::setupCard() {
     static_cast<QVBoxLayout *>(column_->layout())->addWidget(card_);
     providerRow_ = new QWidget(card_);
     providerRow_->setObjectName(QStringLiteral("login_provider"));
-    auto *row = new QHBoxLayout(providerRow_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(LoginStyle::kIconGap);
+    auto *row = ui::marginlessRow(providerRow_, LoginStyle::kIconGap);
     row->addWidget(new components::ModernIconBadge(ui_, components::Glyph::musicNote,
                                                    LoginStyle::kProviderTile, std::nullopt,
                                                    LoginStyle::kProviderGlyph, true, providerRow_));
@@ -148,9 +146,7 @@ void LoginScreen::setupConnect() {
     connecting_ = new QWidget(card_);
     connecting_->setObjectName(QStringLiteral("login_connecting"));
     connecting_->setAccessibleName(texts.connectingAppleMusic());
-    auto *row = new QHBoxLayout(connecting_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(LoginStyle::kIconGap);
+    auto *row = ui::marginlessRow(connecting_, LoginStyle::kIconGap);
     spinner_ = new components::onboarding::BusyIndicator(ui_, connecting_);
     connectingText_ = new QLabel(texts.connectingAppleMusic(), connecting_);
     row->addStretch(1);

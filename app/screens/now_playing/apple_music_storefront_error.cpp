@@ -7,8 +7,11 @@
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/now_playing/now_playing_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
@@ -50,9 +53,7 @@ AppleMusicStorefrontError::AppleMusicStorefrontError(
     // Under the explanation, in this order: the restore button, its hint,
     // the failure of the last attempt, then the retry.
     auto *extra = new QWidget(this);
-    auto *extraColumn = new QVBoxLayout(extra);
-    extraColumn->setContentsMargins(0, 0, 0, 0);
-    extraColumn->setSpacing(Style::kStoreCardGap);
+    auto *extraColumn = ui::marginlessColumn(extra, Style::kStoreCardGap);
     restore_ = new components::KitButton(
         ui_, texts.appleMusicRestoreStore(store), components::KitButton::Kind::filled,
         [this]() { restoreStore(); }, extra);
@@ -89,9 +90,7 @@ AppleMusicStorefrontError::AppleMusicStorefrontError(
     }
     // A scroll view at least as high as the space, the card centred in it.
     auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*scroll);
     scroll->viewport()->setAutoFillBackground(false);
     ui::OverlayScrollBar::install(ui_.theme, scroll);
     auto *inner = new QWidget(scroll);
@@ -156,12 +155,8 @@ void AppleMusicStorefrontError::applyTheme() {
     const auto &theme = ui_.theme.theme();
     hint_->setFont(Style::secondaryFont(theme));
     failure_->setFont(Style::secondaryFont(theme));
-    QPalette hintPalette = hint_->palette();
-    hintPalette.setColor(QPalette::WindowText, theme.hint);
-    hint_->setPalette(hintPalette);
-    QPalette failurePalette = failure_->palette();
-    failurePalette.setColor(QPalette::WindowText, theme.colors.error);
-    failure_->setPalette(failurePalette);
+    ui::setTextColor(*hint_, theme.hint);
+    ui::setTextColor(*failure_, theme.colors.error);
 }
 
 AppleMusicStorefrontNotice::AppleMusicStorefrontNotice(

@@ -23,9 +23,11 @@
 #include "app/screens/now_playing/share_playback_button.h"
 #include "app/services/common/shared_playback_engine.h"
 #include "app/ui/box_shadow.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/contrast.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 #include "utils/scheduler.h"
 #include "utils/spawn.h"
 
@@ -123,9 +125,7 @@ CurrentPlayPage::CurrentPlayPage(ui::UiContext ui, CurrentPlayPageDeps deps, QWi
     frame.insetExpandedContent = false;
     frame.navigationRouteName = QStringLiteral("/current");
     ui::PageFrame::attach(*this, std::move(frame));
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(0);
+    column_ = ui::marginlessColumn(this);
     if (deps_.registry) {
         connect(deps_.registry.get(), &playback::CurrentPlayDeviceRegistry::changed, this,
                 [this]() { bind(); });
@@ -410,9 +410,7 @@ void CurrentPlayPage::buildToolbar() {
     sharedIndicator_->setToolTip(texts.shareActiveSession());
     sharedIndicator_->hide();
     title_->setFont(Style::titleFont(theme));
-    QPalette palette = title_->palette();
-    palette.setColor(QPalette::WindowText, theme.colors.onSurface);
-    title_->setPalette(palette);
+    ui::setTextColor(*title_, theme.colors.onSurface);
     shareMenu_ = new CurrentPlayShareMenu(
         ui_,
         {.shareSong =

@@ -11,6 +11,7 @@
 #include "app/screens/now_playing/now_playing_rules.h"
 #include "app/screens/now_playing/now_playing_style.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -42,9 +43,7 @@ currentPlayQueuePage(std::shared_ptr<const std::vector<apple::SongPtr>> songs,
 }
 
 void queueTint(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 } // namespace

@@ -6,8 +6,11 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/now_playing/current_play_queue.h"
 #include "app/screens/now_playing/now_playing_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
@@ -48,9 +51,7 @@ private:
 
 QScrollArea *nowPlayingScroller(const ui::theme::CustomTheme &theme, QWidget *parent) {
     auto *scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*scroll);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setAutoFillBackground(false);
     // The kit's thin bar floats over the trailing edge, as in every list.
@@ -61,9 +62,7 @@ QScrollArea *nowPlayingScroller(const ui::theme::CustomTheme &theme, QWidget *pa
 QWidget *nowPlayingColumn(QWidget *parent, QVBoxLayout *&layout) {
     auto *column = new QWidget(parent);
     column->setAutoFillBackground(false);
-    layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    layout = ui::marginlessColumn(column);
     return column;
 }
 
@@ -112,9 +111,7 @@ void CurrentScreen::setupViews() {
     empty_->setWordWrap(true);
     empty_->setContentsMargins(Style::kPanelMargin * 2, 0, Style::kPanelMargin * 2, 0);
     empty_->setFont(Style::headlineFont(ui_.theme.theme()));
-    QPalette palette = empty_->palette();
-    palette.setColor(QPalette::WindowText, ui_.theme.theme().colors.onSurface);
-    empty_->setPalette(palette);
+    ui::setTextColor(*empty_, ui_.theme.theme().colors.onSurface);
     stack_->addWidget(empty_);
     errorHost_ = new QWidget(stack_);
     auto *errorColumn = new QVBoxLayout(errorHost_);
@@ -188,9 +185,7 @@ void CurrentScreen::arrange() {
             row->addWidget(queue, Style::kQueuePanelFlex);
         } else if (layout_ == CurrentPlayLayout::legacyLandscape) {
             arrangement_->setObjectName(QStringLiteral("current_play_legacy_landscape_layout"));
-            auto *row = new QHBoxLayout(arrangement_);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(0);
+            auto *row = ui::marginlessRow(arrangement_);
             header_ = new HeaderCurrent(ui_, deps_.playSource, deps_.actions, false, arrangement_);
             QScrollArea *scroll = tallQueue(arrangement_, false);
             const int headerFlex = windowSize.width() <= Style::kSmallMobileUpTo ? 2 : 1;

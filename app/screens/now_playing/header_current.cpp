@@ -14,9 +14,12 @@
 #include "app/playback/song_slider_bloc.h"
 #include "app/screens/now_playing/now_playing_rules.h"
 #include "app/screens/now_playing/now_playing_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -43,24 +46,11 @@ using ui::theme::faded;
 using ui::theme::UiKitColors;
 
 void headerTint(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 QString headerClock(double seconds) {
     return playback::songSliderClock(static_cast<qint64>(std::floor(seconds)));
-}
-
-components::BaseIconButton *headerIconButton(ui::UiContext ui, Glyph glyph, const QString &label,
-                                             const QString &key, std::function<void()> action,
-                                             int size, QWidget *parent) {
-    components::IconButtonOptions options;
-    options.action = std::move(action);
-    options.key = key;
-    options.size = size;
-    options.showShadow = false;
-    return new components::BaseIconButton(ui, glyph, label, options, parent);
 }
 
 } // namespace
@@ -597,12 +587,10 @@ HeaderCurrent::~HeaderCurrent() = default;
 void HeaderCurrent::setupArtworkRow() {
     const l10n::CustomLocalization texts;
     artworkRow_ = new QWidget(this);
-    auto *row = new QHBoxLayout(artworkRow_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = ui::marginlessRow(artworkRow_);
     auto *leading = new QVBoxLayout();
     auto *trailing = new QVBoxLayout();
-    artistBlock_ = headerIconButton(
+    artistBlock_ = components::plainIconButton(
         ui_, Glyph::unfollowArtist, texts.dislikeArtistHeader(),
         QStringLiteral("current_artist_block"),
         [this]() {
@@ -616,7 +604,7 @@ void HeaderCurrent::setupArtworkRow() {
         new RatingPulseButton(ui_, RatingPulseButton::Kind::dislike, actions_.songs, artworkRow_);
     songDislike_->setObjectName(QStringLiteral("current_song_dislike"));
     songDislike_->setFeedback(actions_.feedback);
-    artistFavorite_ = headerIconButton(
+    artistFavorite_ = components::plainIconButton(
         ui_, Glyph::followArtist, texts.likedArtistHeader(),
         QStringLiteral("current_artist_favorite"),
         [this]() {
@@ -688,7 +676,7 @@ void HeaderCurrent::setupControls(components::play_buttons::PlayButtonSource *pl
             actions_.next();
         }
     };
-    shuffle_ = headerIconButton(
+    shuffle_ = components::plainIconButton(
         ui_, Glyph::shuffle, texts.shuffle(), QStringLiteral("shuffle"),
         [this]() {
             if (actions_.shuffle) {
@@ -696,7 +684,7 @@ void HeaderCurrent::setupControls(components::play_buttons::PlayButtonSource *pl
             }
         },
         Style::kArtistGlyph, this);
-    repeat_ = headerIconButton(
+    repeat_ = components::plainIconButton(
         ui_, Glyph::repeat, texts.repeat(), QStringLiteral("repeat"),
         [this]() {
             if (actions_.repeat) {
@@ -711,12 +699,11 @@ void HeaderCurrent::setupControls(components::play_buttons::PlayButtonSource *pl
         transport_->setFixedWidth(Style::kWideControlsWidth);
         // Previous, play and next show the direction of time, not of reading.
         transport_->setLayoutDirection(Qt::LeftToRight);
-        auto *row = new QHBoxLayout(transport_);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        auto *prev = headerIconButton(ui_, Glyph::skipPrevious, texts.previousTrack(),
-                                      QStringLiteral("current_play_wide_previous_button"), previous,
-                                      Style::kWidePrevNext, transport_);
+        auto *row = ui::marginlessRow(transport_);
+        auto *prev =
+            components::plainIconButton(ui_, Glyph::skipPrevious, texts.previousTrack(),
+                                        QStringLiteral("current_play_wide_previous_button"),
+                                        previous, Style::kWidePrevNext, transport_);
         auto *play = new components::play_buttons::PlayButton(
             ui_, playSource,
             {.iconSize = Style::kWidePlayIcon,
@@ -743,13 +730,11 @@ void HeaderCurrent::setupControls(components::play_buttons::PlayButtonSource *pl
     transport_->setObjectName(QStringLiteral("current_play_transport_controls"));
     // Previous, play and next show the direction of time, not of reading.
     transport_->setLayoutDirection(Qt::LeftToRight);
-    auto *row = new QHBoxLayout(transport_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(Style::kTransportGapPortrait);
+    auto *row = ui::marginlessRow(transport_, Style::kTransportGapPortrait);
     row->setAlignment(Qt::AlignCenter);
-    auto *prev = headerIconButton(ui_, Glyph::skipPrevious, texts.previousTrack(),
-                                  QStringLiteral("current_play_previous_button"), previous,
-                                  Style::kPrevNextPortrait, transport_);
+    auto *prev = components::plainIconButton(ui_, Glyph::skipPrevious, texts.previousTrack(),
+                                             QStringLiteral("current_play_previous_button"),
+                                             previous, Style::kPrevNextPortrait, transport_);
     auto *play = new components::play_buttons::PlayButton(
         ui_, playSource,
         {.iconSize = Style::kPlayIconSmall,
@@ -766,9 +751,7 @@ void HeaderCurrent::setupControls(components::play_buttons::PlayButtonSource *pl
     column_->addWidget(transport_, 0, Qt::AlignHCenter);
     modes_ = new QWidget(this);
     modes_->setObjectName(QStringLiteral("current_play_playback_modes"));
-    auto *modes = new QHBoxLayout(modes_);
-    modes->setContentsMargins(0, 0, 0, 0);
-    modes->setSpacing(Style::kModesGapPortrait);
+    auto *modes = ui::marginlessRow(modes_, Style::kModesGapPortrait);
     shuffle_->setParent(modes_);
     repeat_->setParent(modes_);
     infinite_ = new InfinitePlaybackButton(
@@ -805,9 +788,7 @@ void HeaderCurrent::setLandscape(bool landscape, std::optional<int> boundedHeigh
         if (scroll_ == nullptr) {
             scroll_ = new QScrollArea(this);
             scroll_->setObjectName(QStringLiteral("current_play_header_scroll"));
-            scroll_->setWidgetResizable(true);
-            scroll_->setFrameShape(QFrame::NoFrame);
-            scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            ui::scrollVerticallyOnly(*scroll_);
             scroll_->viewport()->setAutoFillBackground(false);
             scroll_->setAutoFillBackground(false);
             ui::OverlayScrollBar::install(ui_.theme, scroll_);

@@ -5,6 +5,7 @@
 #include "app/components/base_icon_button.h"
 #include "app/components/lirva_icon.h"
 #include "app/l10n/custom_localization.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 
@@ -24,9 +25,7 @@ constexpr qreal kAddOpacity = 0.5;
 LibrarySong::LibrarySong(ui::UiContext ui, LibrarySongDeps deps, QWidget *parent)
     : QWidget(parent), ui_(ui), deps_(std::move(deps)) {
     setObjectName(QStringLiteral("library_song"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = ui::marginlessRow(this);
     const l10n::CustomLocalization texts;
     components::IconButtonOptions options;
     options.key = QStringLiteral("library_song_add");

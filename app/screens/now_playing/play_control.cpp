@@ -24,9 +24,11 @@
 #include "app/screens/now_playing/share_playback_button.h"
 #include "app/screens/now_playing/song_slider_view.h"
 #include "app/screens/now_playing/transport_buttons.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
+#include "app/ui/widget_palette.h"
 #include "utils/logger_di.h"
 #include "utils/rating_type.h"
 
@@ -47,9 +49,7 @@ using playback::CurrentPlayBloc;
 using ui::theme::faded;
 
 void playControlTint(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 // One line of text that elides to whatever width the layout gives it.
@@ -96,13 +96,8 @@ QString playControlFullText(QLabel *label) {
 components::BaseIconButton *playControlIcon(ui::UiContext ui, Glyph glyph, const QString &label,
                                             const QString &key, std::function<void()> action,
                                             int size, QWidget *parent) {
-    components::IconButtonOptions options;
-    options.action = std::move(action);
-    options.key = key;
-    options.size = size;
-    options.showShadow = false;
-    options.color = ui.theme.theme().colors.onSurface;
-    return new components::BaseIconButton(ui, glyph, label, options, parent);
+    return components::plainIconButton(ui, glyph, label, key, std::move(action), size, parent,
+                                       ui.theme.theme().colors.onSurface);
 }
 
 apple::SongPtr playControlSong(const CurrentPlayBloc *bloc) {
@@ -185,9 +180,7 @@ void PlayControl::setupNarrow() {
     const l10n::CustomLocalization texts;
     narrow_ = new QWidget(this);
     narrow_->setObjectName(QStringLiteral("play_control_narrow"));
-    auto *column = new QVBoxLayout(narrow_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(narrow_);
     column->addWidget(new NowPlayingDivider(ui_, false, PlayControlStyle::kDivider, narrow_));
     narrowRow_ = new QWidget;
     narrowRow_->setObjectName(QStringLiteral("play_control_song_row"));
@@ -216,9 +209,7 @@ void PlayControl::setupNarrow() {
     song->setCornerRadius(PlayControlStyle::kArtworkRadius);
     song->setOnTap([this]() { openCurrent(false); });
     auto *lines = new QWidget;
-    auto *text = new QVBoxLayout(lines);
-    text->setContentsMargins(0, 0, 0, 0);
-    text->setSpacing(0);
+    auto *text = ui::marginlessColumn(lines);
     text->addStretch(1);
     narrowTitle_ = playControlLine(lines, QStringLiteral("play_control_title"),
                                    PlayControlStyle::titleFont(theme));
@@ -270,9 +261,7 @@ void PlayControl::setupWide() {
     const l10n::CustomLocalization texts;
     wide_ = new QWidget(this);
     wide_->setObjectName(QStringLiteral("play_control_wide"));
-    auto *column = new QVBoxLayout(wide_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(wide_);
     // The slider runs along the top edge; the full row shows its times.
     wideSlider_ = new SongSliderView(
         ui_, deps_.slider, {.compact = true, .showTimes = false, .showRemaining = false}, wide_);
@@ -290,9 +279,7 @@ void PlayControl::setupWide() {
 
     // The song block and its ratings.
     auto *songRegion = new QWidget(rowBox);
-    auto *songRow = new QHBoxLayout(songRegion);
-    songRow->setContentsMargins(0, 0, 0, 0);
-    songRow->setSpacing(PlayControlStyle::kGap);
+    auto *songRow = ui::marginlessRow(songRegion, PlayControlStyle::kGap);
     // One button: the keyboard stops on it and Return or Space opens now
     // playing as a click does.
     auto *songSurface = new components::AppleInteractiveSurface(ui_, songRegion);
@@ -303,9 +290,7 @@ void PlayControl::setupWide() {
     songSurface->setOnTap([this]() { openCurrent(true); });
     auto *songContent = new QWidget;
     songContent->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *block = new QHBoxLayout(songContent);
-    block->setContentsMargins(0, 0, 0, 0);
-    block->setSpacing(PlayControlStyle::kRowPadding);
+    auto *block = ui::marginlessRow(songContent, PlayControlStyle::kRowPadding);
     wideArt_ = new components::images::MusicImage(ui_.theme, songContent);
     wideArt_->setObjectName(QStringLiteral("play_control_wide_artwork"));
     wideArt_->setCornerRadius(PlayControlStyle::kArtworkRadius);
@@ -329,9 +314,7 @@ void PlayControl::setupWide() {
     songSurface->layout()->itemAt(0)->setAlignment({});
     songRow->addWidget(songBlock_, 1);
     ratingBox_ = new QWidget(songRegion);
-    auto *ratings = new QHBoxLayout(ratingBox_);
-    ratings->setContentsMargins(0, 0, 0, 0);
-    ratings->setSpacing(0);
+    auto *ratings = ui::marginlessRow(ratingBox_);
     // These two labels are the product's own words in every language.
     love_ = playControlIcon(
         ui_, Glyph::favorite, QStringLiteral("Love"), QStringLiteral("play_control_love"),
@@ -354,9 +337,7 @@ void PlayControl::setupWide() {
     // Previous, play and next show the direction of time, not of reading,
     // as on the now-playing page.
     transport->setLayoutDirection(Qt::LeftToRight);
-    auto *controls = new QHBoxLayout(transport);
-    controls->setContentsMargins(0, 0, 0, 0);
-    controls->setSpacing(PlayControlStyle::kGap / 2);
+    auto *controls = ui::marginlessRow(transport, PlayControlStyle::kGap / 2);
     repeat_ = new PlayModeButton(ui_, PlayModeButton::Mode::repeat, transport);
     previous_ = new PreviousButton(ui_, deps_.locale, PlayControlStyle::kFullPrevNextGlyph,
                                    std::nullopt, transport);
@@ -406,9 +387,7 @@ void PlayControl::setupWide() {
 
     // The queue and the full screen.
     auto *queueRegion = new QWidget(rowBox);
-    auto *queue = new QHBoxLayout(queueRegion);
-    queue->setContentsMargins(0, 0, 0, 0);
-    queue->setSpacing(PlayControlStyle::kGap);
+    auto *queue = ui::marginlessRow(queueRegion, PlayControlStyle::kGap);
     queue->addStretch(1);
     // A button like the icon that stands for it in the compact row: the
     // keyboard reaches it and a screen reader presses it.

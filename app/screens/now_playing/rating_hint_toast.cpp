@@ -7,6 +7,7 @@
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -24,9 +25,7 @@ QLabel *ratingHintWord(const QString &text, const ui::theme::AppTheme &theme, QW
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(NowPlayingStyle::hintFont(theme));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, theme.colors.onSurface);
-    label->setPalette(palette);
+    ui::setTextColor(*label, theme.colors.onSurface);
     return label;
 }
 

@@ -7,6 +7,7 @@
 #include "app/playback/current_play_bloc.h"
 #include "app/playback/current_play_events.h"
 #include "app/ui/focus_rings.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles.h"
@@ -44,9 +45,7 @@ int transportRating(const apple::SongPtr &song) {
 }
 
 QHBoxLayout *transportBox(QWidget *owner) {
-    auto *box = new QHBoxLayout(owner);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(0);
+    auto *box = ui::marginlessRow(owner);
     return box;
 }
 

@@ -1,11 +1,8 @@
 #include "app/screens/playlist/all_playlist_page.h"
 
-#include "app/components/cards/empty_views.h"
-#include "app/components/cards/resource_grid.h"
-#include "app/components/glyph.h"
-#include "app/components/lookup/app_bar_search_slot.h"
+#include "app/components/cards/resource_grid_body.h"
+#include "app/components/lookup/docked_search.h"
 #include "app/components/lookup/lookup_input.h"
-#include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/l10n/text_case.h"
 #include "app/screens/playlist/playlist_style.h"
@@ -14,8 +11,8 @@
 #include "app/ui/page_chrome.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
-#include <QtCore/QPointer>
 #include <QtGui/QKeySequence>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QHBoxLayout>
@@ -86,56 +83,34 @@ AllPlaylistPage::AllPlaylistPage(AllPlaylistPageDeps deps, QWidget *parent)
     // The random pick is the app bar's action of this destination: the
     // frame adds it beside notifications and settings. Wide windows keep
     // the search among the app bar's actions too.
-    QPointer<AllPlaylistPage> self(this);
-    frame.appBarActions = components::lookup::appBarSearchActions(
-        {QStringLiteral("all_playlists_header_search_slot"), kPlaylist.searchSlot,
-         QMargins(kPlaylist.gap, 0, 0, 0)},
-        [self]() { return self && self->isWide(); },
-        [self](QWidget *box) {
-            self->m_appBarSearch = self->searchControl(true, box);
-            self->relayout();
-            return self->m_appBarSearch.data();
+    m_search =
+        new components::lookup::DockedSearch(*this, kWideFrom, [this](bool compact, QWidget *box) {
+            return searchControl(compact, box);
         });
+    frame.appBarActions =
+        m_search->appBarActions({QStringLiteral("all_playlists_header_search_slot"),
+                                 kPlaylist.searchSlot, QMargins(kPlaylist.gap, 0, 0, 0)},
+                                [this]() { relayout(); });
     ui::PageFrame::attach(*this, std::move(frame));
     const auto &theme = m_deps.ui.theme.theme();
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_inlineBox = new QWidget(this);
-    auto *searchRow = new QHBoxLayout(m_inlineBox);
-    searchRow->setContentsMargins(kPlaylist.gap, kPlaylist.gap, kPlaylist.gap, kPlaylist.gap);
-    m_inline = searchControl(false, m_inlineBox);
-    searchRow->addWidget(m_inline);
-    column->addWidget(m_inlineBox);
+    auto *column = ui::marginlessColumn(this);
+    column->addWidget(m_search->makeInlineRow(
+        QMargins(kPlaylist.gap, kPlaylist.gap, kPlaylist.gap, kPlaylist.gap), std::nullopt));
     m_notice = new QLabel(texts.errorHttp(), this);
     m_notice->setObjectName(QStringLiteral("all_playlists_refresh_failed"));
     m_notice->setFont(theme.font(theme.text.bodyMedium));
     m_notice->setContentsMargins(kPlaylist.side, 0, kPlaylist.side, kPlaylist.gap);
-    QPalette palette = m_notice->palette();
-    palette.setColor(QPalette::WindowText, theme.hint);
-    m_notice->setPalette(palette);
+    ui::setTextColor(*m_notice, theme.hint);
     m_notice->hide();
     column->addWidget(m_notice);
-    components::cards::ResourceCardServices services{.ui = m_deps.ui,
-                                                     .factory = m_deps.cards,
-                                                     .stations = nullptr,
-                                                     .loader = m_deps.loader,
-                                                     .clock = nullptr};
-    m_grid = new components::cards::ResourceGridView(services, std::nullopt,
-                                                     kPlaylist.allPlaylistsPlaceholdersNarrow,
-                                                     QStringLiteral("all_playlists_grid"), this);
-    // The grid lies on the page's plain ground: painting it itself, a scroll
-    // moves the tiles already painted instead of painting the page again.
-    m_grid->setOpaque(true);
-    m_refresher = new ui::CustomRefresher(
-        m_deps.ui, m_grid, [this]() { reload(); }, {}, this);
-    column->addWidget(m_refresher, 1);
-    m_stateView = new QWidget(this);
-    new QVBoxLayout(m_stateView);
-    m_stateView->hide();
-    column->addWidget(m_stateView, 1);
+    m_body = std::make_unique<components::cards::ResourceGridBody>(
+        components::cards::ResourceGridBody::Options{
+            .services = {.ui = m_deps.ui, .factory = m_deps.cards, .loader = m_deps.loader},
+            .placeholders = kPlaylist.allPlaylistsPlaceholdersNarrow,
+            .gridKey = QStringLiteral("all_playlists_grid"),
+            .refresh = [this]() { reload(); }},
+        *this, *column);
     ui::paintScaffoldGround(*this, m_deps.ui.theme);
-    setupShortcuts();
     m_deps.bloc->listen(this, [this](const catalogue::AllPlaylistState &state) { render(state); });
     render(m_deps.bloc->state());
     // Every opening loads the list again (a reload keeps the tiles shown).
@@ -150,21 +125,9 @@ AllPlaylistPage::AllPlaylistPage(AllPlaylistPageDeps deps, QWidget *parent)
 
 AllPlaylistPage::~AllPlaylistPage() = default;
 
-components::lookup::LookupInput *AllPlaylistPage::appBarSearch() const {
-    return m_appBarSearch.data();
-}
-
-void AllPlaylistPage::setupShortcuts() {
-    ui::addFindShortcuts(*this, [this]() { focusSearch(); });
-}
-
 void AllPlaylistPage::reload() {
     m_deps.bloc->add(
         std::make_shared<catalogue::LoadAllPlaylistEvent>(m_deps.version ? m_deps.version() : -1));
-}
-
-bool AllPlaylistPage::isWide() const {
-    return ui::windowAtLeast(*this, kWideFrom);
 }
 
 components::lookup::LookupInput *AllPlaylistPage::searchControl(bool compact, QWidget *parent) {
@@ -190,10 +153,10 @@ void AllPlaylistPage::setQuery(const QString &query) {
 }
 
 void AllPlaylistPage::relayout() {
-    m_inlineBox->setVisible(!isWide() || !m_appBarSearch);
+    m_search->relayout();
     const QWidget *top = window();
     const int width = top != nullptr && top != this ? top->width() : this->width();
-    m_grid->setFallbackCount(width >= kPlaylist.desktopFrom
+    grid()->setFallbackCount(width >= kPlaylist.desktopFrom
                                  ? kPlaylist.allPlaylistsPlaceholdersDesktop
                                  : kPlaylist.allPlaylistsPlaceholdersNarrow);
 }
@@ -210,38 +173,25 @@ void AllPlaylistPage::showEvent(QShowEvent *event) {
 }
 
 void AllPlaylistPage::focusSearch() {
-    if (m_inlineBox->isVisible()) {
-        m_inline->expandAndFocus();
-    } else if (m_appBarSearch) {
-        m_appBarSearch->expandAndFocus();
-    }
+    m_search->focus();
 }
 
 void AllPlaylistPage::render(const catalogue::AllPlaylistState &state) {
-    QLayout *layout = m_stateView->layout();
-    ui::deleteLayoutItems(*layout);
+    m_body->clear();
     const components::lookup::LookupStatus status =
         state.status() == bloc::QvStateStatus::error ? components::lookup::LookupStatus::error
         : state.data()                               ? components::lookup::LookupStatus::data
                                                      : components::lookup::LookupStatus::loading;
-    m_inline->setStatus(status);
-    if (m_appBarSearch) {
-        m_appBarSearch->setStatus(status);
-    }
+    m_search->setStatus(status);
     if (state.status() == bloc::QvStateStatus::error) {
-        m_refresher->hide();
         m_notice->hide();
-        layout->addWidget(components::errorStatePanel(
-            m_deps.ui, l10n::CustomLocalization().errorHttp(), [this] { reload(); }, m_stateView));
-        m_stateView->show();
+        m_body->showError(l10n::CustomLocalization().errorHttp(), [this] { reload(); });
         return;
     }
     const std::optional<catalogue::AllPlaylistViewModel> &data = state.data();
     m_notice->setVisible(data && data->refreshFailed);
     if (!data) {
-        m_stateView->hide();
-        m_refresher->show();
-        m_grid->setResources(std::nullopt);
+        m_body->showSkeleton();
         m_shown = -1;
         return;
     }
@@ -249,21 +199,15 @@ void AllPlaylistPage::render(const catalogue::AllPlaylistState &state) {
     const std::vector<apple::Playlist> visible = filterAllPlaylists(data->playlists, query);
     m_shown = int(visible.size());
     if (visible.empty() && !query.trimmed().isEmpty()) {
-        m_refresher->hide();
-        layout->addWidget(new components::cards::Empty(
-            m_deps.ui, l10n::CustomLocalization().allPlNotFound(query.trimmed()),
-            components::Glyph::searchOff, m_stateView));
-        m_stateView->show();
+        m_body->showNoMatch(l10n::CustomLocalization().allPlNotFound(query.trimmed()));
         return;
     }
-    m_stateView->hide();
     components::cards::GridResources resources;
     resources.reserve(visible.size());
     for (const apple::Playlist &playlist : visible) {
         resources.push_back(std::make_shared<apple::Playlist>(playlist));
     }
-    m_grid->setResources(std::move(resources));
-    m_refresher->show();
+    m_body->showTiles(std::move(resources));
 }
 
 } // namespace lirva::app::screens::playlist

@@ -2,10 +2,11 @@
 
 #include "app/apple/playlist/playlist.h"
 #include "app/catalogue/all_playlist_bloc.h"
+#include "app/components/cards/resource_grid_body.h"
+#include "app/components/lookup/docked_search.h"
 #include "app/components/play_buttons/random_icon_button.h"
 #include "app/ui/ui_context.h"
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -89,32 +90,30 @@ public:
     void reload();
     // Ctrl+F: the field above the grid when shown, else the app bar's.
     void focusSearch();
-    [[nodiscard]] components::cards::ResourceGridView *grid() const { return m_grid; }
-    [[nodiscard]] ui::CustomRefresher *refresher() const { return m_refresher; }
+    [[nodiscard]] components::cards::ResourceGridView *grid() const { return m_body->grid(); }
+    [[nodiscard]] ui::CustomRefresher *refresher() const { return m_body->refresher(); }
     [[nodiscard]] int shownCount() const { return m_shown; }
-    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const { return m_inline; }
-    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const;
+    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const {
+        return m_search->inlineField();
+    }
+    [[nodiscard]] components::lookup::LookupInput *appBarSearch() const {
+        return m_search->appBarField();
+    }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
-    void setupShortcuts();
     void render(const catalogue::AllPlaylistState &state);
     void relayout();
     void setQuery(const QString &query);
-    [[nodiscard]] bool isWide() const;
     [[nodiscard]] components::lookup::LookupInput *searchControl(bool compact, QWidget *parent);
 
     AllPlaylistPageDeps m_deps;
-    components::cards::ResourceGridView *m_grid = nullptr;
-    ui::CustomRefresher *m_refresher = nullptr;
+    std::unique_ptr<components::cards::ResourceGridBody> m_body;
     QLabel *m_notice = nullptr;
-    QWidget *m_stateView = nullptr;
-    QWidget *m_inlineBox = nullptr;
-    components::lookup::LookupInput *m_inline = nullptr;
-    QPointer<components::lookup::LookupInput> m_appBarSearch;
+    components::lookup::DockedSearch *m_search = nullptr;
     int m_shown = -1;
 };
 

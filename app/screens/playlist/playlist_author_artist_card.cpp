@@ -12,6 +12,7 @@
 #include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_d.h"
+#include "app/ui/widget_palette.h"
 #include "app/ui/x_theme.h"
 #include "utils/spawn.h"
 
@@ -170,9 +171,7 @@ PlaylistAuthorArtistCard::PlaylistAuthorArtistCard(PlaylistAuthorArtistCardDeps 
     row->addSpacing(kPlaylist.gap);
     auto *texts = new QWidget(content);
     texts->setFixedHeight(int(ui::XTheme(theme).songCardHeight(1.0)));
-    auto *lines = new QVBoxLayout(texts);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(2);
+    auto *lines = ui::marginlessColumn(texts, 2);
     lines->addStretch(1);
     m_name = new PlaylistStartLabel(QString(), texts);
     m_name->setObjectName(QStringLiteral("author_artist_name_") + m_artist.id);
@@ -269,13 +268,9 @@ void PlaylistAuthorArtistCard::renderRating() {
                            : m_rating == -1 ? texts.authorDislikeAction()
                                             : texts.authorUnrated();
     m_status->setText(status);
-    QPalette namePalette = m_name->palette();
-    namePalette.setColor(QPalette::WindowText, theme.colors.onSurface);
-    m_name->setPalette(namePalette);
+    ui::setTextColor(*m_name, theme.colors.onSurface);
     m_status->setAccessibleName(texts.authorYourRating() + QStringLiteral(": ") + status);
-    QPalette palette = m_status->palette();
-    palette.setColor(QPalette::WindowText, theme.hint);
-    m_status->setPalette(palette);
+    ui::setTextColor(*m_status, theme.hint);
     auto *buttons = findChild<QWidget *>(QStringLiteral("author_rating_buttons"));
     QLayout *row = buttons->layout();
     ui::deleteLayoutItems(*row);

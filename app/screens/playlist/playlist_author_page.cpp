@@ -12,6 +12,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/playlist/playlist_start_label.h"
 #include "app/screens/playlist/playlist_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/page_chrome.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/plain_scroll_area.h"
@@ -141,9 +142,7 @@ void PlaylistAuthorPage::setupHeader(QVBoxLayout *column) {
     const auto &theme = m_deps.ui.theme.theme();
     const l10n::CustomLocalization texts;
     auto *header = new QWidget(column->parentWidget());
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kPlaylist.gap);
+    auto *row = ui::marginlessRow(header, kPlaylist.gap);
     // Without a handler of its own the button closes the page (the route).
     row->addWidget(
         new components::BackIconButton(m_deps.ui, m_deps.back, false, !m_deps.back, header));
@@ -301,9 +300,7 @@ void PlaylistAuthorPage::renderToolbar() {
     if (!tab.selected.empty()) {
         auto *bulk = new QWidget(m_toolbar);
         bulk->setObjectName(QStringLiteral("author_bulk_actions"));
-        auto *bulkRow = new QHBoxLayout(bulk);
-        bulkRow->setContentsMargins(0, 0, 0, 0);
-        bulkRow->setSpacing(kPlaylist.gap);
+        auto *bulkRow = ui::marginlessRow(bulk, kPlaylist.gap);
         const bool enabled = m_controller->bulkEnabled();
         const auto bulkButton = [&](const QString &key, const QString &label, int value,
                                     components::KitButton::Kind kind) {
@@ -339,9 +336,7 @@ void PlaylistAuthorPage::renderToolbar() {
     if (tab.loading || busy) {
         auto *progress = new QWidget(m_toolbar);
         progress->setObjectName(QStringLiteral("author_loading_progress"));
-        auto *progressColumn = new QVBoxLayout(progress);
-        progressColumn->setContentsMargins(0, 0, 0, 0);
-        progressColumn->setSpacing(kPlaylist.gap / 2);
+        auto *progressColumn = ui::marginlessColumn(progress, kPlaylist.gap / 2);
         if (tab.loading) {
             progressColumn->addWidget(PlaylistStartLabel::styled(
                 texts.loading() + QLatin1Char(' ') + QString::number(loaded) +

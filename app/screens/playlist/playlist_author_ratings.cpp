@@ -30,9 +30,7 @@ PlaylistAuthorRatings::PlaylistAuthorRatings(ui::UiContext ui, PlaylistAuthorSum
     , m_open(std::move(open)) {
     setObjectName(QStringLiteral("playlist_author_summary"));
     const auto &theme = ui.theme.theme();
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    auto *column = ui::marginlessColumn(this, 4);
     const l10n::CustomLocalization texts;
     const QString name =
         curatorName && !curatorName->isEmpty() ? *curatorName : texts.playlistAuthorTitle();
@@ -144,9 +142,7 @@ void PlaylistAuthorRatings::render() {
         surface->setTooltipText(tip);
         surface->setMinimumExtent(QSize(kPlaylist.chipMinWidth, kPlaylist.chipMinHeight));
         auto *box = new QWidget(surface);
-        auto *line = new QHBoxLayout(box);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(6);
+        auto *line = ui::marginlessRow(box, 6);
         line->addWidget(
             new components::LirvaIcon(glyph, QFontInfo(font).pixelSize() + 2, soft, box));
         line->addWidget(PlaylistStartLabel::styled(QString::number(count), font, soft, box, {}));

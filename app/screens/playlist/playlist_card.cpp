@@ -7,8 +7,10 @@
 #include "app/components/lirva_icon.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/playlist/playlist_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtGui/QPainter>
 
@@ -76,9 +78,7 @@ QLabel *playlistCardOnAmber(const QString &text, const QFont &base, int lines, i
     label->setWordWrap(lines > 1);
     label->setFixedWidth(width);
     label->setMaximumHeight(QFontMetrics(font).lineSpacing() * lines);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ui::theme::UiKitRolesB::onRecommendationAmber());
-    label->setPalette(palette);
+    ui::setTextColor(*label, ui::theme::UiKitRolesB::onRecommendationAmber());
     return label;
 }
 
@@ -160,9 +160,7 @@ PlaylistCard::PlaylistCard(ui::UiContext ui, std::optional<apple::Playlist> play
     }
     column->addWidget(surface);
     auto *body = new QWidget(surface);
-    auto *stack = new QVBoxLayout(body);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(4);
+    auto *stack = ui::marginlessColumn(body, 4);
     const int side = static_cast<int>(edge);
     if (allRecommendations) {
         stack->addWidget(playlistCardAllRecommendations(theme, name, productName, side, body));

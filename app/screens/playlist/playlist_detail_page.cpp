@@ -27,6 +27,7 @@
 #include "app/screens/playlist/playlist_style.h"
 #include "app/screens/resource_songs/resource_page_parts.h"
 #include "app/screens/resource_songs/resource_songs_page.h"
+#include "app/ui/layout_items.h"
 #include "bloc/bloc_notifier.h"
 
 #include "app/ui/page_frame.h"
@@ -193,9 +194,7 @@ void PlaylistDetailPage::setupToolbar() {
     header->title()->setText(m_title);
     if (m_args.random) {
         auto *extras = new QWidget(header);
-        auto *row = new QHBoxLayout(extras);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(kPlaylist.gap);
+        auto *row = ui::marginlessRow(extras, kPlaylist.gap);
         row->addWidget(
             new components::play_buttons::RandomIconButton(m_deps.ui, m_deps.random, true, extras));
         row->addWidget(new components::HomeIconButton(m_deps.ui, extras));
@@ -203,9 +202,7 @@ void PlaylistDetailPage::setupToolbar() {
     }
     m_actions = new QWidget(header);
     m_actions->setObjectName(QStringLiteral("playlist_actions"));
-    auto *row = new QHBoxLayout(m_actions);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    ui::marginlessRow(m_actions);
     header->addAction(m_actions);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/widget_palette.h"
+
 #include <QtCore/QEvent>
 #include <QtWidgets/QLabel>
 
@@ -24,9 +26,7 @@ public:
         auto *label = new PlaylistStartLabel(text, parent);
         label->setObjectName(key);
         label->setFont(font);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
+        ui::setTextColor(*label, color);
         return label;
     }
 

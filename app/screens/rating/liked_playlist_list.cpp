@@ -8,6 +8,7 @@
 #include "app/screens/rating/rating_list_states.h"
 #include "app/screens/rating/rating_style.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QLabel>
@@ -68,9 +69,7 @@ void LikedPlaylistList::setupViews() {
     m_stack->addWidget(m_empty);
 
     auto *area = new QScrollArea(m_stack);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*area);
     auto *body = new QWidget(area);
     m_rows = new QVBoxLayout(body);
     m_rows->setContentsMargins(kRating.side, kRating.gap, kRating.side, kRating.gap);

@@ -8,6 +8,8 @@
 #include "app/screens/rating/rating_list_states.h"
 #include "app/screens/rating/rating_style.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/layout_items.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 
 #include <QtWidgets/QLabel>
@@ -21,9 +23,7 @@ namespace {
 
 QScrollArea *ratingArtistArea(QWidget *parent) {
     auto *area = new QScrollArea(parent);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*area);
     return area;
 }
 
@@ -99,9 +99,7 @@ void RatingArtistList::setupViews() {
     m_scroll = ratingArtistArea(nullptr);
     m_scroll->setObjectName(QStringLiteral("rating_artists_list"));
     auto *body = new QWidget(m_scroll);
-    m_rows = new QVBoxLayout(body);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
+    m_rows = ui::marginlessColumn(body);
     m_rows->addStretch(1);
     m_scroll->setWidget(body);
     auto *refresher = new ui::CustomRefresher(m_deps.ui, m_scroll, reload, {}, nullptr);

@@ -1,10 +1,11 @@
 #include "app/screens/rating/rating_page.h"
 
-#include "app/components/lookup/app_bar_search_slot.h"
+#include "app/components/lookup/docked_search.h"
 #include "app/components/lookup/lookup_input.h"
 #include "app/components/segmented_control.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/rating/rating_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/page_chrome.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
@@ -44,33 +45,23 @@ RatingPage::RatingPage(RatingPageDeps deps, QWidget *parent)
     frame.scaffoldKey = QStringLiteral("rating_scaffold_") + QString::number(m_deps.rating);
     // The navigation lists "love" only: both modes mark it.
     frame.navigationRouteName = QStringLiteral("love");
-    QPointer<RatingPage> self(this);
-    frame.appBarActions = components::lookup::appBarSearchActions(
-        {QStringLiteral("rating_header_search_slot"), kRating.searchSlot,
-         QMargins(0, 0, kRating.gap, 0)},
-        [self]() { return self && self->isWide(); },
-        [self](QWidget *box) {
-            self->m_appBarSearch = self->searchControl(true, box);
-            self->relayout();
-            return self->m_appBarSearch.data();
-        });
+    m_search = new components::lookup::DockedSearch(
+        *this, kRating.wideFrom,
+        [this](bool compact, QWidget *box) { return searchControl(compact, box); });
+    frame.appBarActions =
+        m_search->appBarActions({QStringLiteral("rating_header_search_slot"), kRating.searchSlot,
+                                 QMargins(0, 0, kRating.gap, 0)},
+                                [this]() { relayout(); });
     ui::PageFrame::attach(*this, std::move(frame));
 
     ui::paintScaffoldGround(*this, m_deps.ui.theme);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(kRating.gap);
+    m_column = ui::marginlessColumn(this, kRating.gap);
     setupHeader();
     setupTabs();
-    ui::addFindShortcuts(*this, [this]() { focusSearch(); });
     relayout();
 }
 
 RatingPage::~RatingPage() = default;
-
-bool RatingPage::isWide() const {
-    return ui::windowAtLeast(*this, kRating.wideFrom);
-}
 
 components::lookup::LookupInput *RatingPage::searchControl(bool compact, QWidget *parent) {
     components::lookup::LookupInputOptions options;
@@ -119,8 +110,7 @@ void RatingPage::setupHeader() {
     tabRow->setContentsMargins(0, 0, 0, 0);
     m_headerRow->addWidget(m_tabSlot, 1);
     headerColumn->addLayout(m_headerRow);
-    m_inline = searchControl(false, m_header);
-    headerColumn->addWidget(m_inline);
+    headerColumn->addWidget(m_search->makeInline(m_header));
     m_column->addWidget(m_header);
 }
 
@@ -204,7 +194,7 @@ void RatingPage::relayout() {
         m_mode->setMinimumWidth(0);
         m_mode->setMaximumWidth(QWIDGETSIZE_MAX);
     }
-    m_inline->setVisible(!isWide() || !m_appBarSearch);
+    m_search->relayout();
 }
 
 void RatingPage::resizeEvent(QResizeEvent *event) {
@@ -234,11 +224,7 @@ void RatingPage::applySearch(const QString &text) {
 }
 
 void RatingPage::focusSearch() {
-    if (m_inline->isVisible()) {
-        m_inline->expandAndFocus();
-    } else if (m_appBarSearch) {
-        m_appBarSearch->expandAndFocus();
-    }
+    m_search->focus();
 }
 
 } // namespace lirva::app::screens::rating

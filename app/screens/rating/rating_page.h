@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/components/lookup/docked_search.h"
 #include "app/screens/rating/liked_playlist_list.h"
 #include "app/screens/rating/rating_artist_list.h"
 #include "app/screens/rating/rating_song_list.h"
 
 #include <QtCore/QLocale>
-#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 class QBoxLayout;
@@ -56,7 +56,9 @@ public:
     [[nodiscard]] LikedPlaylistList *playlistList() const { return m_playlistList; }
     [[nodiscard]] components::TabController &tabs() const { return *m_controller; }
     [[nodiscard]] components::LirvaSegmentedTabBar *tabBar() const { return m_tabBar; }
-    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const { return m_inline; }
+    [[nodiscard]] components::lookup::LookupInput *inlineSearch() const {
+        return m_search->inlineField();
+    }
     // The tab labels as shown, counts included.
     [[nodiscard]] QStringList tabTexts() const;
     void applySearch(const QString &text);
@@ -71,7 +73,6 @@ private:
     void setupTabs();
     void rebuildTabBar();
     void relayout();
-    [[nodiscard]] bool isWide() const;
     [[nodiscard]] components::lookup::LookupInput *searchControl(bool compact, QWidget *parent);
 
     RatingPageDeps m_deps;
@@ -85,8 +86,7 @@ private:
     components::LirvaSegmentedTabBar *m_tabBar = nullptr;
     components::TabController *m_controller = nullptr;
     QStringList m_shownTabs;
-    components::lookup::LookupInput *m_inline = nullptr;
-    QPointer<components::lookup::LookupInput> m_appBarSearch;
+    components::lookup::DockedSearch *m_search = nullptr;
     QStackedWidget *m_pages = nullptr;
     RatingSongList *m_songList = nullptr;
     RatingArtistList *m_artistList = nullptr;

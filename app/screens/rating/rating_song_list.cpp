@@ -8,7 +8,10 @@
 #include "app/screens/rating/rating_list_states.h"
 #include "app/screens/rating/rating_style.h"
 #include "app/ui/custom_refresher.h"
+#include "app/ui/layout_items.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 #include "utils/scheduler.h"
 
 #include <QtCore/QPointer>
@@ -25,9 +28,7 @@ namespace {
 QWidget *ratingRefreshableEmpty(ui::UiContext ui, const QString &text, components::Glyph glyph,
                                 std::function<void()> reload, QWidget *parent) {
     auto *area = new QScrollArea(parent);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*area);
     area->setWidget(new components::cards::Empty(ui, text, glyph, area));
     return new ui::CustomRefresher(ui, area, std::move(reload), {}, parent);
 }
@@ -143,23 +144,16 @@ void RatingSongList::setupViews() {
 
     m_content = new QWidget(m_stack);
     m_content->setObjectName(QStringLiteral("rating_songs_content"));
-    auto *contentColumn = new QVBoxLayout(m_content);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    contentColumn->setSpacing(0);
+    auto *contentColumn = ui::marginlessColumn(m_content);
     // A short list says what it is above its rows: one title line, so the
     // rows keep the height.
     auto *header = new QLabel(ratingHeaderText(m_bloc.rating()), m_content);
     const auto &theme = m_deps.ui.theme.theme();
     header->setFont(theme.font(theme.text.titleMedium));
     header->setContentsMargins(kRating.side, kRating.gap, kRating.side, kRating.gap);
-    QPalette tone = header->palette();
-    tone.setColor(QPalette::WindowText, theme.hint);
-    header->setPalette(tone);
-    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, header, [this, header]() {
-        QPalette next = header->palette();
-        next.setColor(QPalette::WindowText, m_deps.ui.theme.theme().hint);
-        header->setPalette(next);
-    });
+    ui::setTextColor(*header, theme.hint);
+    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, header,
+            [this, header]() { ui::setTextColor(*header, m_deps.ui.theme.theme().hint); });
     m_header = header;
     m_header->setObjectName(QStringLiteral("rating_songs_header"));
     contentColumn->addWidget(m_header);

@@ -38,9 +38,7 @@ int recentPlaceholders(const QWidget *widget) {
 QWidget *recentEmpty(ui::UiContext ui, const QString &text, std::function<void()> reload,
                      const QString &key, QWidget *parent) {
     auto *area = new QScrollArea(parent);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*area);
     area->setWidget(new components::cards::Empty(ui, text, components::Glyph::queueMusic, area));
     auto *refresher = new ui::CustomRefresher(ui, area, std::move(reload), {}, parent);
     refresher->setObjectName(key);

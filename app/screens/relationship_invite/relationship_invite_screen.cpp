@@ -13,6 +13,7 @@
 #include "app/screens/share_link/share_view_text.h"
 #include "app/share_link/relationships/relationship_invite_token.h"
 #include "app/share_link/relationships/relationship_texts.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "utils/spawn.h"
 
@@ -86,9 +87,7 @@ void RelationshipInviteScreen::setupView() {
     hostGrid_ = new QGridLayout(host_);
     hostGrid_->setContentsMargins(0, 0, 0, 0);
     extra_ = new QWidget(host_);
-    auto *column = new QVBoxLayout(extra_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(extra_);
     setupInput();
     column->addWidget(inputSection_);
     status_ = new QWidget(extra_);
@@ -111,9 +110,7 @@ void RelationshipInviteScreen::setupView() {
 
 void RelationshipInviteScreen::setupInput() {
     inputSection_ = new QWidget(extra_);
-    auto *column = new QVBoxLayout(inputSection_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(inputSection_);
     inputLabel_ = new QLabel(inputSection_);
     column->addWidget(inputLabel_);
     column->addSpacing(kRelationshipInvite.labelGap);

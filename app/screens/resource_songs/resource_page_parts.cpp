@@ -4,8 +4,10 @@
 #include "app/components/images/music_image.h"
 #include "app/components/play_buttons/play_action_buttons.h"
 #include "app/components/resource_header/wide_resource_header.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QGridLayout>
@@ -115,9 +117,7 @@ QLabel *inkResourceLabel(QLabel *label, const QString &key, const QFont &font,
     label->setObjectName(key);
     label->setFont(font);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
     return label;
 }
 
@@ -171,9 +171,7 @@ NarrowResourceBody makeNarrowResourceBody(ui::UiContext ui, const QString &keyPr
 void finishWideResourceBody(components::resource_header::CollapsingResourceHeader *header,
                             const WideResourceBody &wide, QWidget *facts, QWidget *playButtons,
                             int gap) {
-    auto *actions = new QVBoxLayout(wide.content->actions());
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(gap);
+    auto *actions = ui::marginlessColumn(wide.content->actions(), gap);
     actions->addWidget(facts);
     if (playButtons != nullptr) {
         actions->addWidget(playButtons);

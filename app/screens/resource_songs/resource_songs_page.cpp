@@ -9,7 +9,9 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/resource_songs/resource_page_parts.h"
 #include "app/screens/resource_songs/resource_songs_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 #include "utils/scheduler.h"
 
 #include <QtCore/QEvent>
@@ -96,25 +98,18 @@ void ResourceSongsPage::setupFooter() {
     m_footer = new QWidget();
     m_footer->setObjectName(m_options.sectionsKey);
     m_footer->setAutoFillBackground(false);
-    m_sections = new QVBoxLayout(m_footer);
-    m_sections->setContentsMargins(0, 0, 0, 0);
-    m_sections->setSpacing(0);
+    m_sections = ui::marginlessColumn(m_footer);
     m_noSongs = new QLabel(l10n::CustomLocalization().noTracks(), m_footer);
     m_noSongs->setObjectName(m_options.noSongsKey);
     m_noSongs->setFont(theme.font(theme.text.headlineMedium));
     m_noSongs->setWordWrap(true);
     m_noSongs->setAlignment(Qt::AlignVCenter);
     components::keepAtLeadingEdge(m_noSongs);
-    QPalette palette = m_noSongs->palette();
-    palette.setColor(QPalette::WindowText, theme.colors.onSurface);
-    m_noSongs->setPalette(palette);
+    ui::setTextColor(*m_noSongs, theme.colors.onSurface);
     // Made once, so it takes a new theme's ink itself: dark text stayed on
     // the dark page after a switch.
-    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, m_noSongs, [this] {
-        QPalette inked = m_noSongs->palette();
-        inked.setColor(QPalette::WindowText, m_deps.ui.theme.theme().colors.onSurface);
-        m_noSongs->setPalette(inked);
-    });
+    connect(&m_deps.ui.theme, &ui::theme::CustomTheme::themeChanged, m_noSongs,
+            [this] { ui::setTextColor(*m_noSongs, m_deps.ui.theme.theme().colors.onSurface); });
     m_noSongs->setContentsMargins(kResourceSongs.side, kResourceSongs.gap, kResourceSongs.side,
                                   kResourceSongs.gap);
     m_noSongs->hide();

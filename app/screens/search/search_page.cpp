@@ -10,6 +10,7 @@
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/search/search_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 
@@ -86,9 +87,7 @@ void SearchPage::setupPanel() {
     const l10n::CustomLocalization texts;
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("search_experience_panel"));
-    m_panelColumn = new QVBoxLayout(m_panel);
-    m_panelColumn->setContentsMargins(0, 0, 0, 0);
-    m_panelColumn->setSpacing(kSearch.promptGap);
+    m_panelColumn = ui::marginlessColumn(m_panel, kSearch.promptGap);
     components::ExpandableSearchOptions options;
     options.onChanged = [this](const QString &text) { onChangedSearch(text); };
     options.onSubmitted = [this](const QString &text) { onChangedSearch(text); };

@@ -8,6 +8,7 @@
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/search/search_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 
@@ -116,9 +117,7 @@ void SearchResults::setupViews() {
         m_artistScroll->setWidgetResizable(true);
         m_artistScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *body = new QWidget(m_artistScroll);
-        m_artistRows = new QVBoxLayout(body);
-        m_artistRows->setContentsMargins(0, 0, 0, 0);
-        m_artistRows->setSpacing(0);
+        m_artistRows = ui::marginlessColumn(body);
         m_artistHeart =
             new components::skeletons::LoadingHeart(kSearch.loadingHeart, std::nullopt, body);
         m_artistRows->addWidget(m_artistHeart, 0, Qt::AlignHCenter);

@@ -6,6 +6,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/settings/settings_rows.h"
 #include "app/screens/settings/settings_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/ui_kit_styles.h"
 #include "utils/spawn.h"
 
@@ -61,9 +62,7 @@ ArtistPrivacySection::ArtistPrivacySection(ui::UiContext ui, const SettingsPageD
     hideDislikes_->setObjectName(QStringLiteral("settings_hide_dislikes"));
     // The spinner or the retry on a card of their own, the switches on
     // another: a hidden row would still leave its hairline behind.
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(this);
     status_ = new SettingsListSection(ui, {status}, texts.artistPrivacySettings(),
                                       settingsSectionMargins(), this);
     switches_ =

@@ -9,6 +9,7 @@
 #include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
@@ -47,9 +48,7 @@ private:
         const auto &t = ui().theme.theme();
         label_->setFont(current_ ? SettingsStyle::currentLanguageFont(t)
                                  : SettingsStyle::languageFont(t));
-        QPalette palette = label_->palette();
-        palette.setColor(QPalette::WindowText, t.colors.onSurface);
-        label_->setPalette(palette);
+        ui::setTextColor(*label_, t.colors.onSurface);
     }
 
     QLabel *label_ = nullptr;

@@ -4,6 +4,7 @@
 #include "app/l10n/custom_localization.h"
 #include "app/screens/settings/settings_rows.h"
 #include "app/services/settings/settings_store.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/ui_kit_styles.h"
 
 #include <QtWidgets/QVBoxLayout>
@@ -17,9 +18,7 @@ using components::SettingsListSection;
 FilterSection::FilterSection(ui::UiContext ui, const SettingsPageDeps &deps, QWidget *parent)
     : QWidget(parent) {
     const l10n::CustomLocalization texts;
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(this);
     const bool russian =
         deps.currentLocale && deps.currentLocale().languageCode() == QLatin1String("ru");
     auto *toggle = new SettingsListRow(

@@ -10,6 +10,7 @@
 #include "app/settings/language_choices.h"
 #include "app/settings/settings_bloc.h"
 #include "app/ui/adaptive_modal.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/skeleton_base.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
@@ -32,9 +33,7 @@ LanguageRegionSection::LanguageRegionSection(ui::UiContext ui, const SettingsPag
     const QColor blue = ui::theme::UiKitColors::of(ui_.theme.brightness()).accentBlue;
     // The storefront row takes one of three forms; they share one slot.
     slot_ = new QWidget(this);
-    auto *slot = new QVBoxLayout(slot_);
-    slot->setContentsMargins(0, 0, 0, 0);
-    slot->setSpacing(0);
+    auto *slot = ui::marginlessColumn(slot_);
     auto *skeleton = ui::SkeletonBase::line(ui_.theme, ui_.theme.text().bodySmall.size, 0.25);
     placeholder_ = new SettingsListRow(ui_, {.title = texts.settingChooseCountry(),
                                              .extra = skeleton,

@@ -12,8 +12,10 @@
 #include "app/screens/settings/sound_section.h"
 #include "app/screens/settings/support_section.h"
 #include "app/settings/settings_bloc.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/page_frame.h"
+#include "app/ui/plain_scroll_area.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -61,9 +63,7 @@ void SettingsPage::setupContent() {
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("settings_scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*scroll);
     ui::OverlayScrollBar::install(ui_.theme, scroll);
     auto *body = new QWidget(scroll);
     auto *centre = new QHBoxLayout(body);
@@ -71,9 +71,7 @@ void SettingsPage::setupContent() {
                                SettingsStyle::kBottom);
     auto *columnHost = new QWidget(body);
     columnHost->setMaximumWidth(SettingsStyle::kMaxWidth);
-    auto *column = new QVBoxLayout(columnHost);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(columnHost);
     centre->addStretch(0);
     centre->addWidget(columnHost, 1);
     centre->addStretch(0);

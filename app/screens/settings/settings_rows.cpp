@@ -2,6 +2,7 @@
 
 #include "app/components/settings_list.h"
 #include "app/ui/theme/ui_kit_styles.h"
+#include "app/ui/widget_palette.h"
 #include "utils/logger_di.h"
 
 #include <QtCore/QPointer>
@@ -17,9 +18,7 @@ utils::Logger &settingsPageLogger() {
 }
 
 void settingsTextColor(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 QMargins settingsSectionMargins() {

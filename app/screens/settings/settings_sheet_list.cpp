@@ -2,7 +2,9 @@
 
 #include "app/components/input_search.h"
 #include "app/screens/settings/settings_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/overlay_scroll_bar.h"
+#include "app/ui/plain_scroll_area.h"
 
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
@@ -26,15 +28,11 @@ components::InputSearch *settingsSheetSearch(ui::UiContext ui, const QString &hi
 QScrollArea *settingsSheetList(ui::UiContext ui, QWidget *&list, QVBoxLayout *&rows,
                                QWidget *parent) {
     auto *scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*scroll);
     scroll->setMinimumHeight(SettingsStyle::kSheetListHeight);
     ui::OverlayScrollBar::install(ui.theme, scroll);
     list = new QWidget(scroll);
-    rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(SettingsStyle::kEntryGap);
+    rows = ui::marginlessColumn(list, SettingsStyle::kEntryGap);
     scroll->setWidget(list);
     // The scroll area paints its widget's background; the sheet's shows.
     list->setAutoFillBackground(false);

@@ -13,6 +13,7 @@
 #include "app/ui/overlay_scroll_bar.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtGui/QFontDatabase>
 #include <QtGui/QPainter>
@@ -51,9 +52,7 @@ QString storefrontShownFlag(const QString &code) {
 }
 
 void storefrontTextColor(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 // The flag in its rounded box.
@@ -97,9 +96,7 @@ public:
         setObjectName(storefront.id.toUpper());
         auto *content = new QWidget(this);
         content->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto *row = new QHBoxLayout(content);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(SettingsStyle::kSheetGap);
+        auto *row = ui::marginlessRow(content, SettingsStyle::kSheetGap);
         row->addWidget(new StorefrontFlagBox(ui, storefrontShownFlag(storefront.id), content));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
@@ -252,9 +249,7 @@ TopChartsRegionCard::TopChartsRegionCard(ui::UiContext ui, std::optional<Storefr
     outer->addWidget(surface);
     auto *content = new QWidget(surface);
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(SettingsStyle::kSheetGap);
+    auto *row = ui::marginlessRow(content, SettingsStyle::kSheetGap);
     flag_ = new StorefrontFlagBox(ui, QString(), content);
     row->addWidget(flag_, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;

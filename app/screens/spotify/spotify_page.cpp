@@ -19,8 +19,10 @@
 #include "app/ui/custom_refresher.h"
 #include "app/ui/layout_items.h"
 #include "app/ui/page_frame.h"
+#include "app/ui/plain_scroll_area.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/navigation_accents.h"
+#include "app/ui/widget_palette.h"
 #include "utils/color_extensions.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -45,9 +47,7 @@ QLabel *spotifyLabel(const ui::UiContext &ui, const QString &text,
     auto *label = new QLabel(text, parent);
     label->setFont(ui.theme.theme().font(style));
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
     if (!key.isEmpty()) {
         label->setObjectName(key);
     }
@@ -76,9 +76,7 @@ SpotifyPage::SpotifyPage(SpotifyPageDeps deps, std::optional<QString> routeId, Q
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::scrollVerticallyOnly(*scroll);
     m_refresher = new ui::CustomRefresher(
         m_deps.ui, scroll, [this]() { refresh(); }, {}, this);
     outer->addWidget(m_refresher);
@@ -91,9 +89,7 @@ SpotifyPage::SpotifyPage(SpotifyPageDeps deps, std::optional<QString> routeId, Q
     centre->addWidget(columnBox, 100);
     centre->addStretch(1);
     centre->setContentsMargins(kSpotify.side, kSpotify.side, kSpotify.side, kSpotify.side);
-    auto *column = new QVBoxLayout(columnBox);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kSpotify.sectionGap);
+    auto *column = ui::marginlessColumn(columnBox, kSpotify.sectionGap);
     setupImportCard(column);
     setupAccount(column);
     m_result = new QWidget(columnBox);
@@ -316,9 +312,7 @@ void SpotifyPage::renderResult(const spotify_import::SpotifyState &state) {
         // for how long.
         auto *box = new QWidget(m_result);
         box->setObjectName(QStringLiteral("spotify_import_waiting"));
-        auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(kSpotify.gap);
+        auto *column = ui::marginlessColumn(box, kSpotify.gap);
         auto *progress =
             new components::LinearProgress(m_deps.ui, components::kLinearProgress, box);
         progress->setObjectName(QStringLiteral("spotify_import_progress"));
@@ -553,9 +547,7 @@ void SpotifyPage::renderFeatured(const std::optional<SpotifyViewModel> &model) {
         unavailable += !row.isLoading && !row.playlist ? 1 : 0;
     }
     auto *chips = new QWidget(m_featured);
-    auto *chipRow = new QHBoxLayout(chips);
-    chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(kSpotify.gap);
+    auto *chipRow = ui::marginlessRow(chips, kSpotify.gap);
     if (model->hardcodedLoading) {
         chipRow->addWidget(spotifyLabel(m_deps.ui,
                                         texts.spotifyLoadedCount(QString::number(loaded)),

@@ -8,6 +8,7 @@
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/widget_palette.h"
 #include "utils/logger_di.h"
 
 #include <QtGui/QPainter>
@@ -76,9 +77,7 @@ private:
         ui::theme::TextStyle style = t.text.titleLarge;
         style.weight = QFont::Bold;
         title_->setFont(t.font(style));
-        QPalette palette = title_->palette();
-        palette.setColor(QPalette::WindowText, t.colors.onSurface);
-        title_->setPalette(palette);
+        ui::setTextColor(*title_, t.colors.onSurface);
         update();
     }
 

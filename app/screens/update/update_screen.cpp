@@ -5,7 +5,9 @@
 #include "app/components/state_panels.h"
 #include "app/l10n/custom_localization.h"
 #include "app/screens/update/update_style.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QLocale>
@@ -22,9 +24,7 @@ namespace {
 using Phase = UpdateScreenState::Phase;
 
 void updateScreenColor(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 QLabel *centredLabel(const QString &objectName, QWidget *parent) {
@@ -53,9 +53,7 @@ void UpdateScreen::setupContent(const std::optional<QString> &message) {
     auto *body = new QWidget(this);
     body->installEventFilter(this);
     m_body = body;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = ui::marginlessColumn(body);
     m_message = centredLabel(QStringLiteral("update_message"), body);
     m_message->setText(message && !message->trimmed().isEmpty() ? message->trimmed()
                                                                 : texts.updateDesc());

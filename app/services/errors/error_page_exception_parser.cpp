@@ -54,19 +54,19 @@ std::exception_ptr ErrorPageExceptionParser::parseObject(const ErrorObject &obje
 }
 
 std::exception_ptr ErrorPageExceptionParser::parseObject(const std::exception_ptr &error) const {
-    if (!error) {
-        return unknownError({});
+    // Only a client error that is not the app's own yet is read here;
+    // parseError takes none, the app's own errors and the rest.
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const utils::BaseException &) {
+        } catch (const api::client::ApiException &client) {
+            return std::make_exception_ptr(utils::BaseException(
+                utils::L10NMessage(client.message()), error, client.stackTrace()));
+        } catch (...) {
+        }
     }
-    try {
-        std::rethrow_exception(error);
-    } catch (const utils::BaseException &) {
-        return error;
-    } catch (const api::client::ApiException &client) {
-        return std::make_exception_ptr(
-            utils::BaseException(utils::L10NMessage(client.message()), error, client.stackTrace()));
-    } catch (...) {
-        return parseError(error);
-    }
+    return parseError(error);
 }
 
 std::exception_ptr ErrorPageExceptionParser::parseError(const std::exception_ptr &error) const {

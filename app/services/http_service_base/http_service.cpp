@@ -115,6 +115,38 @@ QCoro::Task<void> HttpService::pauseAsync() {
     co_await m_scheduler->sleepAsync(kHttpServicePauseMs);
 }
 
+QCoro::Task<HttpService::Outcome>
+HttpService::attemptAsync(std::function<QCoro::Task<HttpResponse>()> attempt,
+                          http_client_base::RetryRunner::Predicate retry, QString operation) {
+    // A failure tried again waits its pause first.
+    const http_client_base::RetryRunner::Predicate paced =
+        [this, &retry](std::exception_ptr failure) -> QCoro::Task<bool> {
+        const bool again = co_await retry(failure);
+        if (again) {
+            co_await pauseAsync();
+        }
+        co_return again;
+    };
+    Outcome outcome;
+    try {
+        HttpResponse response =
+            co_await m_runner->run<HttpResponse>(attempt, kHttpServiceAttempts, paced);
+        outcome.body = std::move(response.body);
+        co_return outcome;
+    } catch (const std::exception &) {
+        outcome.failure = std::current_exception();
+    }
+    outcome.stackTrace = httpServiceLogFailure(*m_logger, operation, outcome.failure);
+    co_return outcome;
+}
+
+QCoro::Task<void> HttpService::failAsync(QString call, const Outcome &outcome, bool throwEx) {
+    co_await m_context->httpErrorAsync(std::move(call));
+    if (throwEx) {
+        throw LegacyHttpException(outcome.failure, outcome.stackTrace);
+    }
+}
+
 QCoro::Task<HttpHeaders> HttpService::lirvaHeaders() {
     const QString token = co_await m_context->accountToken();
     co_return HttpHeaders{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token},
@@ -139,27 +171,19 @@ QCoro::Task<std::optional<ResponseBody>> HttpService::getHttpAsync(QString path,
         [this, &path](std::exception_ptr failure) -> QCoro::Task<bool> {
         httpServiceLogAttempt(
             *m_logger, QStringLiteral("getHttpAsync, uri: ") + httpServiceMasked(path), failure);
-        co_await pauseAsync();
         co_return true;
     };
-    std::exception_ptr failure;
-    try {
-        HttpResponse response =
-            co_await m_runner->run<HttpResponse>(attempt, kHttpServiceAttempts, predicate);
-        co_return std::optional<ResponseBody>(std::move(response.body));
-    } catch (const std::exception &) {
-        failure = std::current_exception();
+    const Outcome outcome = co_await attemptAsync(attempt, predicate,
+                                                  QStringLiteral("getHttpAsync [GET ") +
+                                                      httpServiceMasked(address) + u']');
+    if (outcome.body) {
+        co_return outcome.body;
     }
-    const QString stackTrace = httpServiceLogFailure(
-        *m_logger, QStringLiteral("getHttpAsync [GET ") + httpServiceMasked(address) + u']',
-        failure);
-    if (httpServiceTransportError(failure) != nullptr) {
-        co_await m_context->httpLirvaErrorHandlerAsync(httpServiceReplyOf(failure));
+    if (httpServiceTransportError(outcome.failure) != nullptr) {
+        co_await m_context->httpLirvaErrorHandlerAsync(httpServiceReplyOf(outcome.failure));
     }
-    co_await m_context->httpErrorAsync(QStringLiteral("getHttpAsync: ") + httpServiceMasked(path));
-    if (throwEx) {
-        throw LegacyHttpException(failure, stackTrace);
-    }
+    co_await failAsync(QStringLiteral("getHttpAsync: ") + httpServiceMasked(path), outcome,
+                       throwEx);
     co_return std::nullopt;
 }
 
@@ -183,30 +207,19 @@ QCoro::Task<std::optional<ResponseBody>> HttpService::postHttpAsync(QString path
         // one that certainly did not (refused, unresolved, failed handshake,
         // or stopped before sending) is tried again.
         const TransportError *error = httpServiceTransportError(failure);
-        if (error != nullptr && error->couldHaveReachedServer()) {
-            co_return false;
-        }
-        co_await pauseAsync();
-        co_return true;
+        co_return error == nullptr || !error->couldHaveReachedServer();
     };
-    std::exception_ptr failure;
-    try {
-        HttpResponse response =
-            co_await m_runner->run<HttpResponse>(attempt, kHttpServiceAttempts, predicate);
-        co_return std::optional<ResponseBody>(std::move(response.body));
-    } catch (const std::exception &) {
-        failure = std::current_exception();
+    const Outcome outcome = co_await attemptAsync(attempt, predicate,
+                                                  QStringLiteral("postHttpAsync [POST ") +
+                                                      httpServiceMasked(address) + u']');
+    if (outcome.body) {
+        co_return outcome.body;
     }
-    const QString stackTrace = httpServiceLogFailure(
-        *m_logger, QStringLiteral("postHttpAsync [POST ") + httpServiceMasked(address) + u']',
-        failure);
     // Re-authorises and fails for an expired authorisation, 401 and 403.
-    co_await m_context->httpErrorHandlerAsync(httpServiceReplyOf(failure), failure, stackTrace,
-                                              false);
-    co_await m_context->httpErrorAsync(QStringLiteral("postHttpAsync: ") + httpServiceMasked(path));
-    if (throwEx) {
-        throw LegacyHttpException(failure, stackTrace);
-    }
+    co_await m_context->httpErrorHandlerAsync(httpServiceReplyOf(outcome.failure), outcome.failure,
+                                              outcome.stackTrace, false);
+    co_await failAsync(QStringLiteral("postHttpAsync: ") + httpServiceMasked(path), outcome,
+                       throwEx);
     co_return std::nullopt;
 }
 

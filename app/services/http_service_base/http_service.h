@@ -61,8 +61,23 @@ public:
                       std::optional<MusicCredentials> model = std::nullopt, bool skip404 = false);
 
 private:
+    // The body of the first attempt that succeeds, else the last failure
+    // and the stack trace logged with it.
+    struct Outcome {
+        std::optional<ResponseBody> body;
+        std::exception_ptr failure;
+        QString stackTrace;
+    };
+
     [[nodiscard]] QCoro::Task<network::HttpHeaders> lirvaHeaders();
     [[nodiscard]] QCoro::Task<void> pauseAsync();
+    // Up to three attempts; a failure that `retry` tries again waits the
+    // pause first, and the last failure is logged for `operation`.
+    [[nodiscard]] QCoro::Task<Outcome>
+    attemptAsync(std::function<QCoro::Task<network::HttpResponse>()> attempt,
+                 http_client_base::RetryRunner::Predicate retry, QString operation);
+    // Tells the context that `call` failed, and throws when asked to.
+    QCoro::Task<void> failAsync(QString call, const Outcome &outcome, bool throwEx);
 
     http_client_base::HttpClientBase *m_client;
     HttpServiceContext *m_context;

@@ -1,5 +1,6 @@
 #include "app/ui/theme/portal_platform_brightness.h"
 
+#include "app/base/device/dbus_variant.h"
 #include "utils/logger_di.h"
 
 #include <QtDBus/QDBusArgument>
@@ -15,25 +16,6 @@ namespace {
 
 constexpr auto kPortalTag = "PortalPlatformBrightness";
 
-// The portal wraps its answer in one variant (ReadOne) or two (the older
-// Read); either way the innermost value is the setting.
-QVariant portalUnwrap(QVariant value) {
-    for (int depth = 0; depth < 3; ++depth) {
-        if (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>()) {
-            value = value.value<QDBusVariant>().variant();
-        } else if (value.userType() == qMetaTypeId<QDBusArgument>()) {
-            const QDBusArgument argument = value.value<QDBusArgument>();
-            if (argument.currentType() != QDBusArgument::VariantType) {
-                break;
-            }
-            value = qdbus_cast<QDBusVariant>(argument).variant();
-        } else {
-            break;
-        }
-    }
-    return value;
-}
-
 QDBusMessage portalRead(const QString &method) {
     QDBusMessage message = QDBusMessage::createMethodCall(
         QString::fromLatin1(PortalPlatformBrightness::kService),
@@ -48,7 +30,7 @@ QDBusMessage portalRead(const QString &method) {
 
 PortalColorScheme portalColorScheme(const QVariant &value) {
     bool ok = false;
-    const uint scheme = portalUnwrap(value).toUInt(&ok);
+    const uint scheme = base::device::innermostDBusValue(value).toUInt(&ok);
     if (!ok) {
         return PortalColorScheme::noPreference;
     }

@@ -8,6 +8,7 @@
 #include "app/components/song/card/song_card_host.h"
 #include "app/components/song/card/song_card_pieces.h"
 #include "app/components/song/card/song_row_actions.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_styles_c.h"
 #include "utils/spawn.h"
@@ -28,9 +29,7 @@ SongCard::SongCard(ui::UiContext ui, SongCardDeps deps, apple::SongPtr song,
     if (song && song->id) {
         setObjectName(*song->id + QStringLiteral("_song_card"));
     }
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    ui::marginlessColumn(this);
     bloc_ = deps_.makeBloc(std::move(song));
     bloc_->listen(this, [this](const catalogue::SongState &) { render(); });
     // Each theme draws the row anew from its own colours.

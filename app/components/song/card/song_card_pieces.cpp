@@ -11,6 +11,7 @@
 #include "app/components/song/card/song_card_host.h"
 #include "app/components/song/card/song_filter_mark.h"
 #include "app/components/song/card/song_row_actions.h"
+#include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_roles_b.h"
@@ -63,9 +64,7 @@ private:
 QWidget *songPiecesSlot(QWidget *mark, QWidget *parent) {
     auto *slot = new QWidget(parent);
     slot->setFixedSize(kit::songMark.slotWidth, kit::songMark.slotHeight);
-    auto *row = new QHBoxLayout(slot);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    auto *row = ui::marginlessRow(slot);
     mark->setParent(slot);
     row->addWidget(mark, 0, Qt::AlignCenter);
     return slot;
