@@ -21,6 +21,7 @@
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QShortcut>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
@@ -144,6 +145,7 @@ AdaptiveScaffold::AdaptiveScaffold(ui::UiContext ui, NavigationPreferences &pref
     connect(playBar_, &PlayControlWrapper::playControlChanged, this, [this] { relayout(); });
     setupHandle();
     ui::ReadingOrder::keep(this, [this]() { return readingRegions(); });
+    setupBackShortcut();
     connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
     setPageFrame(ui::PageFrame(frame_));
 }
@@ -458,6 +460,24 @@ bool AdaptiveScaffold::handleBackKey(const QKeyEvent &event) {
         return false;
     }
     return goBack();
+}
+
+void AdaptiveScaffold::setupBackShortcut() {
+    // Alt+Left as a shortcut of the window, ahead of the focused control: a
+    // scroll area or a list with the keyboard takes a plain key press of Left
+    // (any modifier) for a step sideways, so a page whose scroll area had the
+    // keyboard kept Alt+Left from ever reaching the frame. The other Back keys
+    // stay key presses: Esc and Backspace belong to a field or a sheet first.
+    auto *back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+    back->setContext(Qt::WindowShortcut);
+    connect(back, &QShortcut::activated, this, [this] {
+        // As every key does, it ends the navigation tour first.
+        if (endTourForKeys()) {
+            return;
+        }
+        const QKeyEvent altLeft(QEvent::KeyPress, Qt::Key_Left, Qt::AltModifier);
+        (void)handleBackKey(altLeft);
+    });
 }
 
 void AdaptiveScaffold::keyPressEvent(QKeyEvent *event) {

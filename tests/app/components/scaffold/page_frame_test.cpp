@@ -13,8 +13,10 @@
 
 #include <QtGui/QAccessible>
 #include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -276,6 +278,26 @@ TEST(PageFrameTest, APagePushedOverAnotherHasBackInItsBarThatLeadsToThePageBelow
     QApplication::processEvents();
     EXPECT_EQ(bed.home->buildPage().size(), 1U);
     EXPECT_EQ(back(), nullptr);
+}
+
+// A scroll area with the keyboard takes Left, whatever the modifiers, for a
+// step sideways: Alt+Left goes back all the same (the walk through every
+// page lost one Alt+Left in three runs at load to a page's scroll area).
+TEST(PageFrameTest, AltLeftGoesBackWhileAScrollAreaHasTheKeyboard) {
+    PageFrameBed bed(1200);
+    base::navigation::FeedNavigate::open(*bed.home);
+    QApplication::processEvents();
+    ASSERT_EQ(bed.home->buildPage().size(), 2U);
+    auto *scroll = new QScrollArea(bed.scaffold->bodyTransition());
+    scroll->setWidget(pageFrameView(QStringLiteral("wide"), nullptr, {4000, 4000}));
+    scroll->resize(300, 300);
+    scroll->show();
+    QApplication::setActiveWindow(&bed.window);
+    scroll->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(scroll->hasFocus());
+    QTest::keyClick(scroll, Qt::Key_Left, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(bed.home->buildPage().size(), 1U);
 }
 
 TEST(PageFrameTest, TheTitleTrailingFollowsTheTitleAfterTwentyFourOrEightPixels) {
