@@ -41,7 +41,12 @@ BaseHttpsService::BaseHttpsService(std::shared_ptr<const ApiResolverService> api
     }
 }
 
-BaseHttpsService::~BaseHttpsService() = default;
+BaseHttpsService::~BaseHttpsService() {
+    // The exchanges still open end now, their frames in this service resuming
+    // over members that still stand (the parser, the pending map); left to
+    // the client's own destructor, some of them would already be gone.
+    m_client->close();
+}
 
 std::optional<Api> BaseHttpsService::getApi(ApiPath path) const {
     if (!m_apiResolver) {
