@@ -67,6 +67,15 @@ QCoro::Task<ErrorStepOutcome> Interceptor::onError(TransportError error) {
 
 namespace {
 
+// Aborts a reply and delivers at once the queued call by which its exchange
+// awaits its end, so that the exchange resumes now: while its client and the
+// owners up its chain still stand, not on a later turn of the loop (or, at
+// exit, never).
+void endReplyNow(QNetworkReply *reply) {
+    reply->abort();
+    QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
+}
+
 QPointer<QNetworkAccessManager> &sharedNetworkAccessSlot() {
     static QPointer<QNetworkAccessManager> manager;
     return manager;
@@ -76,8 +85,25 @@ QPointer<QNetworkAccessManager> &sharedNetworkAccessSlot() {
 // application's children, the manager went only after the application had
 // let go of itself, while the manager's own network thread could still
 // deliver an event: the process crashed at exit.
+// The replies it still holds (of a client that lives as long as the process)
+// end first: deleted with it, they would leave their exchanges suspended.
 void releaseSharedNetworkAccess() {
-    delete sharedNetworkAccessSlot().data();
+    QNetworkAccessManager *manager = sharedNetworkAccessSlot().data();
+    if (manager == nullptr) {
+        return;
+    }
+    // Ending one resumes code that may let others go.
+    std::vector<QPointer<QNetworkReply>> replies;
+    for (QNetworkReply *reply :
+         manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly)) {
+        replies.emplace_back(reply);
+    }
+    for (const QPointer<QNetworkReply> &reply : replies) {
+        if (reply) {
+            endReplyNow(reply);
+        }
+    }
+    delete manager;
 }
 
 } // namespace
@@ -117,11 +143,8 @@ HttpClient::~HttpClient() {
 void HttpClient::close() {
     // Every exchange still open ends here, with a cancelled error its callers
     // handle: one left suspended would keep its whole chain of callers'
-    // frames forever. The awaiting of a reply's end is a queued call to the
-    // reply; it is delivered now, so that the exchange and its callers
-    // resume while their owners still stand, not on a later turn of the
-    // loop (or never, at exit) over whatever went since. From here on an
-    // exchange touches nothing of the client (see m_alive).
+    // frames forever. From here on an exchange touches nothing of the client
+    // (see m_alive).
     if (!*m_alive) {
         return;
     }
@@ -130,8 +153,7 @@ void HttpClient::close() {
     m_inFlight.clear();
     for (const QPointer<QObject> &object : inFlight) {
         if (auto *reply = qobject_cast<QNetworkReply *>(object.data())) {
-            reply->abort();
-            QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
+            endReplyNow(reply);
         }
         if (!object.isNull()) {
             object->deleteLater();
@@ -433,6 +455,11 @@ QCoro::Task<HttpClient::Exchange> HttpClient::exchange(RequestOptions request) {
     });
 
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!watch->abortedAs && raw->error() == QNetworkReply::OperationCanceledError) {
+        // Aborted by no time-out or token of its own: the shared manager
+        // ended it as it went.
+        watch->abortedAs = TransportErrorKind::cancelled;
+    }
     if (watch->abortedAs) {
         const TransportErrorKind kind = *watch->abortedAs;
         const QString message =

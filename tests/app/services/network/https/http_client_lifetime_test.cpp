@@ -5,6 +5,9 @@
 #include "utils/shared_completion.h"
 #include "utils/virtual_scheduler.h"
 
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -138,6 +141,24 @@ TEST_F(HttpClientLifetime, ARequestStepWaitingWhenTheClientGoesEndsCancelledAfte
     ASSERT_TRUE(test::pumpUntil([ending]() { return ending->ended; }, scheduler));
     EXPECT_EQ(ending->failedAs, TransportErrorKind::cancelled);
     EXPECT_EQ(server->requestCount(QStringLiteral("/hang")), 0);
+}
+
+// A reply that its manager ends (the shared one ends every reply it holds as
+// it goes, at exit) ends its exchange as cancelled, not as a failure of the
+// network.
+TEST_F(HttpClientLifetime, AReplyItsManagerEndsEndsItsExchangeCancelled) {
+    QNetworkAccessManager manager;
+    HttpClient client(scheduler, settings, &manager);
+    auto ending = std::make_shared<Ending>();
+    QCoro::Task<void> task = fetchAndMark(&client, server->url(QStringLiteral("/hang")), ending);
+    ASSERT_TRUE(test::pumpUntil(
+        [this]() { return server->requestCount(QStringLiteral("/hang")) == 1; }, scheduler));
+
+    const QList<QNetworkReply *> replies = manager.findChildren<QNetworkReply *>();
+    ASSERT_EQ(replies.size(), 1);
+    replies.front()->abort();
+    ASSERT_TRUE(test::pumpUntil([ending]() { return ending->ended; }, scheduler));
+    EXPECT_EQ(ending->failedAs, TransportErrorKind::cancelled);
 }
 
 } // namespace
