@@ -28,7 +28,9 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 // The base of every backend service: sends a request through the service's
 // client, sends identical requests that are in flight at the same time only
 // once, maps every failure onto the HttpsException family and turns the reply
-// into the request's result.
+// into the request's result. The service closes its client as it goes, so
+// that its exchanges end while it stands; a frame of it resumed after it went
+// (its request was still waiting on credentials) touches nothing of it.
 class BaseHttpsService {
 public:
     // From the reply body to the caller's value; an empty value is "absent".
@@ -67,6 +69,7 @@ public:
             };
         }
         const QString address = CredentialMask::maskUrl(request->uri());
+        const std::shared_ptr<const bool> alive = m_alive;
         std::any value;
         std::exception_ptr failure;
         try {
@@ -82,7 +85,9 @@ public:
             failure = std::current_exception();
         }
         if (failure) {
-            logFailure(address + QStringLiteral(" - "), failure);
+            if (*alive) {
+                logFailure(address + QStringLiteral(" - "), failure);
+            }
             std::rethrow_exception(failure);
         }
         if constexpr (IsOptional<T>::value) {
@@ -102,6 +107,7 @@ public:
                 return multiTransform<T>(transform, std::move(body));
             };
         }
+        const std::shared_ptr<const bool> alive = m_alive;
         std::any value;
         std::exception_ptr failure;
         try {
@@ -113,7 +119,9 @@ public:
             failure = std::current_exception();
         }
         if (failure) {
-            logFailure({}, failure);
+            if (*alive) {
+                logFailure({}, failure);
+            }
             std::rethrow_exception(failure);
         }
         co_return std::any_cast<std::vector<T>>(std::move(value));
@@ -191,6 +199,9 @@ private:
     std::unique_ptr<HttpClient> m_client;
     std::optional<CacheOptions> m_cacheOptions;
     HttpsExceptionParser m_parser;
+    // False once the service went: every frame of it holds this across its
+    // waits and checks it before touching the service.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace lirva::app::services::network

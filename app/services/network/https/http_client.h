@@ -52,6 +52,10 @@ public:
     // once. The destructor closes; an owner closes first when its callers'
     // frames must resume over members of its own that go before the client.
     void close();
+    // True while the client is open. What goes with the client (its steps)
+    // and waits on something else holds this across the wait and touches
+    // nothing of its own once it reads false.
+    [[nodiscard]] std::shared_ptr<const bool> openToken() const { return m_alive; }
 
     void addInterceptor(std::unique_ptr<Interceptor> interceptor);
     [[nodiscard]] const std::vector<std::unique_ptr<Interceptor>> &interceptors() const {
