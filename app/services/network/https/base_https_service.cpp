@@ -59,19 +59,27 @@ std::optional<Api> BaseHttpsService::getApi(ApiPath path) const {
 }
 
 void BaseHttpsService::logFailure(const QString &prefix, const std::exception_ptr &failure) const {
+    writeFailure(failureLog(prefix), failure);
+}
+
+void BaseHttpsService::writeFailure(const FailureLog &log, const std::exception_ptr &failure) {
+    if (!*log.alive) {
+        return;
+    }
+    const QString &prefix = log.prefix;
     if (isExpectedFailure(failure)) {
         // The request log has said in one line what failed and why; only a
         // caller that gave up on a shared exchange still under way is news.
         try {
             std::rethrow_exception(failure);
         } catch (const CoalescedRequestTimeoutException &) {
-            m_logger->w(prefix + failureReason(failure), m_tag);
+            log.logger->w(prefix + failureReason(failure), log.tag);
         } catch (...) {
         }
         return;
     }
     const QString text = failureText(failure);
-    m_logger->e(prefix + text, failure, m_tag, utils::StackTrace::current());
+    log.logger->e(prefix + text, failure, log.tag, utils::StackTrace::current());
 }
 
 QCoro::Task<std::any> BaseHttpsService::invoke(std::shared_ptr<const HttpsRequestBase> request,

@@ -68,34 +68,11 @@ public:
                 return singleTransform<T>(transform, std::move(body));
             };
         }
-        const QString address = CredentialMask::maskUrl(request->uri());
-        const std::shared_ptr<const bool> alive = m_alive;
-        std::any value;
-        std::exception_ptr failure;
-        try {
-            value = co_await invoke(request, m_client->settings().receiveTimeoutMs, wrapper);
-            if (!value.has_value()) {
-                if constexpr (!IsOptional<T>::value) {
-                    throw UnexpectedResponseException();
-                }
-            } else if (std::any_cast<T>(&value) == nullptr) {
-                throw UnexpectedResponseException(value);
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            if (*alive) {
-                logFailure(address + QStringLiteral(" - "), failure);
-            }
-            std::rethrow_exception(failure);
-        }
-        if constexpr (IsOptional<T>::value) {
-            if (!value.has_value()) {
-                co_return T{};
-            }
-        }
-        co_return std::any_cast<T>(std::move(value));
+        FailureLog log =
+            failureLog(CredentialMask::maskUrl(request->uri()) + QStringLiteral(" - "));
+        return singleResponse<T>(
+            invoke(request, m_client->settings().receiveTimeoutMs, std::move(wrapper)),
+            std::move(log));
     }
 
     template <typename T>
@@ -107,11 +84,65 @@ public:
                 return multiTransform<T>(transform, std::move(body));
             };
         }
-        const std::shared_ptr<const bool> alive = m_alive;
+        FailureLog log = failureLog({});
+        return multiResponse<T>(
+            invoke(request, m_client->settings().receiveTimeoutMs, std::move(wrapper)),
+            std::move(log));
+    }
+
+private:
+    // How a request's failure is logged, held by frames that may outlive the
+    // service: written only while the service lives.
+    struct FailureLog {
+        std::shared_ptr<const bool> alive;
+        utils::Logger *logger = nullptr;
+        QString tag;
+        QString prefix;
+    };
+
+    [[nodiscard]] FailureLog failureLog(QString prefix) const {
+        return FailureLog{m_alive, m_logger, m_tag, std::move(prefix)};
+    }
+    static void writeFailure(const FailureLog &log, const std::exception_ptr &failure);
+
+    // The answer of a request made by invokeSingleResponse. Static, like
+    // multiResponse: the frame may resume after the service went, and then
+    // touches nothing of it.
+    template <typename T>
+    static QCoro::Task<T> singleResponse(QCoro::Task<std::any> invoked, FailureLog log) {
         std::any value;
         std::exception_ptr failure;
         try {
-            value = co_await invoke(request, m_client->settings().receiveTimeoutMs, wrapper);
+            value = co_await std::move(invoked);
+            if (!value.has_value()) {
+                if constexpr (!IsOptional<T>::value) {
+                    throw UnexpectedResponseException();
+                }
+            } else if (std::any_cast<T>(&value) == nullptr) {
+                throw UnexpectedResponseException(value);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            writeFailure(log, failure);
+            std::rethrow_exception(failure);
+        }
+        if constexpr (IsOptional<T>::value) {
+            if (!value.has_value()) {
+                co_return T{};
+            }
+        }
+        co_return std::any_cast<T>(std::move(value));
+    }
+
+    template <typename T>
+    static QCoro::Task<std::vector<T>> multiResponse(QCoro::Task<std::any> invoked,
+                                                     FailureLog log) {
+        std::any value;
+        std::exception_ptr failure;
+        try {
+            value = co_await std::move(invoked);
             if (std::any_cast<std::vector<T>>(&value) == nullptr) {
                 throw UnexpectedResponseException(value);
             }
@@ -119,15 +150,12 @@ public:
             failure = std::current_exception();
         }
         if (failure) {
-            if (*alive) {
-                logFailure({}, failure);
-            }
+            writeFailure(log, failure);
             std::rethrow_exception(failure);
         }
         co_return std::any_cast<std::vector<T>>(std::move(value));
     }
 
-private:
     struct Pending {
         utils::SharedCompletion<std::any> completion;
         quint64 id = 0;

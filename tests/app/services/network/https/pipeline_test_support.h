@@ -76,15 +76,18 @@ struct PipelineCredentials {
 
     HeadersSource anonymous() {
         return [this]() -> QCoro::Task<std::optional<HttpHeaders>> {
-            ++anonymousCalls;
-            if (anonymousGate) {
-                const utils::SharedCompletion<bool> gate = *anonymousGate;
+            // The closure goes with its client, which may go during the
+            // wait: past it only the frame's own copy is read.
+            PipelineCredentials *const credentials = this;
+            ++credentials->anonymousCalls;
+            if (credentials->anonymousGate) {
+                const utils::SharedCompletion<bool> gate = *credentials->anonymousGate;
                 (void)co_await gate.waitAsync();
             }
-            if (!anonymousToken) {
+            if (!credentials->anonymousToken) {
                 co_return std::nullopt;
             }
-            co_return BearerInterceptor::getToken(*anonymousToken);
+            co_return BearerInterceptor::getToken(*credentials->anonymousToken);
         };
     }
     HeadersSource authorized() {
