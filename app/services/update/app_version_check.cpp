@@ -20,6 +20,7 @@ QCoro::Task<void> AppVersionCheck::checkVersionAsync() {
         co_return;
     }
     started_ = true;
+    const std::shared_ptr<const bool> alive = alive_;
     try {
         const std::optional<QString> language =
             deps_.languageCode ? deps_.languageCode() : std::nullopt;
@@ -27,6 +28,9 @@ QCoro::Task<void> AppVersionCheck::checkVersionAsync() {
             co_return;
         }
         const auth::lirva::VersionResponse response = co_await deps_.check(language);
+        if (!*alive) {
+            co_return;
+        }
         switch (actionFor(response)) {
         case VersionAction::openReplace:
             if (deps_.openReplace) {
@@ -45,7 +49,7 @@ QCoro::Task<void> AppVersionCheck::checkVersionAsync() {
         // A programming error is not an answer of the backend.
         throw;
     } catch (const std::exception &error) {
-        if (deps_.logger == nullptr) {
+        if (!*alive || deps_.logger == nullptr) {
             co_return;
         }
         if (services::network::isExpectedFailure(std::current_exception())) {

@@ -5,6 +5,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace lirva::utils {
@@ -45,6 +46,11 @@ public:
     static constexpr auto kTag = "App";
 
     explicit AppVersionCheck(AppVersionCheckDeps deps) : deps_(std::move(deps)) {}
+    // The check may still be waiting for its answer: it ends as the check
+    // goes (its request ends cancelled when the backend's client goes).
+    ~AppVersionCheck() { *alive_ = false; }
+    AppVersionCheck(const AppVersionCheck &) = delete;
+    AppVersionCheck &operator=(const AppVersionCheck &) = delete;
 
     // Only "show" true with "replace" given opens anything: an answer that
     // leaves "replace" out is a notice this version does not act on.
@@ -58,6 +64,9 @@ public:
 private:
     AppVersionCheckDeps deps_;
     bool started_ = false;
+    // False once the check went: its wait for the answer checks it before
+    // touching the check.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace lirva::app::services::update

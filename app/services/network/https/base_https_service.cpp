@@ -41,7 +41,15 @@ BaseHttpsService::BaseHttpsService(std::shared_ptr<const ApiResolverService> api
     }
 }
 
-BaseHttpsService::~BaseHttpsService() = default;
+BaseHttpsService::~BaseHttpsService() {
+    // The exchanges still open end now, their frames in this service resuming
+    // over members that still stand (the parser, the pending map); left to
+    // the client's own destructor, some of them would already be gone. A
+    // frame that resumes later (a request still waiting on credentials) finds
+    // the service gone.
+    m_client->close();
+    *m_alive = false;
+}
 
 std::optional<Api> BaseHttpsService::getApi(ApiPath path) const {
     if (!m_apiResolver) {
@@ -51,25 +59,34 @@ std::optional<Api> BaseHttpsService::getApi(ApiPath path) const {
 }
 
 void BaseHttpsService::logFailure(const QString &prefix, const std::exception_ptr &failure) const {
+    writeFailure(failureLog(prefix), failure);
+}
+
+void BaseHttpsService::writeFailure(const FailureLog &log, const std::exception_ptr &failure) {
+    if (!*log.alive) {
+        return;
+    }
+    const QString &prefix = log.prefix;
     if (isExpectedFailure(failure)) {
         // The request log has said in one line what failed and why; only a
         // caller that gave up on a shared exchange still under way is news.
         try {
             std::rethrow_exception(failure);
         } catch (const CoalescedRequestTimeoutException &) {
-            m_logger->w(prefix + failureReason(failure), m_tag);
+            log.logger->w(prefix + failureReason(failure), log.tag);
         } catch (...) {
         }
         return;
     }
     const QString text = failureText(failure);
-    m_logger->e(prefix + text, failure, m_tag, utils::StackTrace::current());
+    log.logger->e(prefix + text, failure, log.tag, utils::StackTrace::current());
 }
 
 QCoro::Task<std::any> BaseHttpsService::invoke(std::shared_ptr<const HttpsRequestBase> request,
                                                std::optional<qint64> timeoutMs,
                                                BodyTransform transform) {
     const QString text = request->toString();
+    const std::shared_ptr<const bool> alive = m_alive;
     std::any result;
     std::exception_ptr failure;
     try {
@@ -106,7 +123,7 @@ QCoro::Task<std::any> BaseHttpsService::invoke(std::shared_ptr<const HttpsReques
     if (failure) {
         // An expected failure is the request log's line, or (a waiter that
         // gave up) the line of the caller that names the request.
-        if (!isExpectedFailure(failure)) {
+        if (*alive && !isExpectedFailure(failure)) {
             logFailure({}, failure);
         }
         std::rethrow_exception(failure);
@@ -117,12 +134,24 @@ QCoro::Task<std::any> BaseHttpsService::invoke(std::shared_ptr<const HttpsReques
 QCoro::Task<std::any>
 BaseHttpsService::completeInvoke(std::shared_ptr<const HttpsRequestBase> request,
                                  BodyTransform transform, QString text, quint64 id) {
+    const std::shared_ptr<const bool> alive = m_alive;
+    // The frame's own copy: callers that joined still hear the end when the
+    // service went meanwhile.
+    utils::SharedCompletion<std::any> shared = m_pending.at(text).completion;
     std::any result;
     std::exception_ptr failure;
     try {
         result = co_await exchange(std::move(request), std::move(transform));
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (!*alive) {
+        if (failure) {
+            shared.fail(failure);
+            std::rethrow_exception(failure);
+        }
+        shared.complete(result);
+        co_return result;
     }
     const auto found = m_pending.find(text);
     if (found == m_pending.end() || found->second.id != id) {
@@ -157,6 +186,7 @@ QCoro::Task<std::any> BaseHttpsService::exchange(std::shared_ptr<const HttpsRequ
                           m_cacheOptions->withPolicy(request->cachePolicy()));
     }
 
+    const std::shared_ptr<const bool> alive = m_alive;
     std::optional<HttpResponse> response;
     std::exception_ptr mapped;
     try {
@@ -171,7 +201,14 @@ QCoro::Task<std::any> BaseHttpsService::exchange(std::shared_ptr<const HttpsRequ
             } catch (...) {
             }
         }
-        if (!mapped) {
+        if (!mapped && error.kind() == TransportErrorKind::cancelled) {
+            // What the error steps make of it; a client that closed ends
+            // its exchanges without them.
+            mapped = std::make_exception_ptr(
+                RequestCanceledException(std::make_exception_ptr(error), error.stackTrace()));
+        }
+        if (!mapped && *alive) {
+            // The parser went with the service.
             mapped = m_parser.parseError(std::make_exception_ptr(error));
         }
         if (!mapped) {
@@ -201,6 +238,9 @@ QCoro::Task<std::any> BaseHttpsService::exchange(std::shared_ptr<const HttpsRequ
     try {
         value = co_await transform(std::move(response->body));
     } catch (const std::exception &error) {
+        if (!*alive) {
+            throw;
+        }
         m_logger->e(QString::fromUtf8(error.what()), error, m_tag, utils::StackTrace::current());
         transformFailed = true;
     }

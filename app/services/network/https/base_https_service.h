@@ -28,7 +28,9 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 // The base of every backend service: sends a request through the service's
 // client, sends identical requests that are in flight at the same time only
 // once, maps every failure onto the HttpsException family and turns the reply
-// into the request's result.
+// into the request's result. The service closes its client as it goes, so
+// that its exchanges end while it stands; a frame of it resumed after it went
+// (its request was still waiting on credentials) touches nothing of it.
 class BaseHttpsService {
 public:
     // From the reply body to the caller's value; an empty value is "absent".
@@ -66,31 +68,11 @@ public:
                 return singleTransform<T>(transform, std::move(body));
             };
         }
-        const QString address = CredentialMask::maskUrl(request->uri());
-        std::any value;
-        std::exception_ptr failure;
-        try {
-            value = co_await invoke(request, m_client->settings().receiveTimeoutMs, wrapper);
-            if (!value.has_value()) {
-                if constexpr (!IsOptional<T>::value) {
-                    throw UnexpectedResponseException();
-                }
-            } else if (std::any_cast<T>(&value) == nullptr) {
-                throw UnexpectedResponseException(value);
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            logFailure(address + QStringLiteral(" - "), failure);
-            std::rethrow_exception(failure);
-        }
-        if constexpr (IsOptional<T>::value) {
-            if (!value.has_value()) {
-                co_return T{};
-            }
-        }
-        co_return std::any_cast<T>(std::move(value));
+        FailureLog log =
+            failureLog(CredentialMask::maskUrl(request->uri()) + QStringLiteral(" - "));
+        return singleResponse<T>(
+            invoke(request, m_client->settings().receiveTimeoutMs, std::move(wrapper)),
+            std::move(log));
     }
 
     template <typename T>
@@ -102,10 +84,65 @@ public:
                 return multiTransform<T>(transform, std::move(body));
             };
         }
+        FailureLog log = failureLog({});
+        return multiResponse<T>(
+            invoke(request, m_client->settings().receiveTimeoutMs, std::move(wrapper)),
+            std::move(log));
+    }
+
+private:
+    // How a request's failure is logged, held by frames that may outlive the
+    // service: written only while the service lives.
+    struct FailureLog {
+        std::shared_ptr<const bool> alive;
+        utils::Logger *logger = nullptr;
+        QString tag;
+        QString prefix;
+    };
+
+    [[nodiscard]] FailureLog failureLog(QString prefix) const {
+        return FailureLog{m_alive, m_logger, m_tag, std::move(prefix)};
+    }
+    static void writeFailure(const FailureLog &log, const std::exception_ptr &failure);
+
+    // The answer of a request made by invokeSingleResponse. Static, like
+    // multiResponse: the frame may resume after the service went, and then
+    // touches nothing of it.
+    template <typename T>
+    static QCoro::Task<T> singleResponse(QCoro::Task<std::any> invoked, FailureLog log) {
         std::any value;
         std::exception_ptr failure;
         try {
-            value = co_await invoke(request, m_client->settings().receiveTimeoutMs, wrapper);
+            value = co_await std::move(invoked);
+            if (!value.has_value()) {
+                if constexpr (!IsOptional<T>::value) {
+                    throw UnexpectedResponseException();
+                }
+            } else if (std::any_cast<T>(&value) == nullptr) {
+                throw UnexpectedResponseException(value);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            writeFailure(log, failure);
+            std::rethrow_exception(failure);
+        }
+        if constexpr (IsOptional<T>::value) {
+            if (!value.has_value()) {
+                co_return T{};
+            }
+        }
+        co_return std::any_cast<T>(std::move(value));
+    }
+
+    template <typename T>
+    static QCoro::Task<std::vector<T>> multiResponse(QCoro::Task<std::any> invoked,
+                                                     FailureLog log) {
+        std::any value;
+        std::exception_ptr failure;
+        try {
+            value = co_await std::move(invoked);
             if (std::any_cast<std::vector<T>>(&value) == nullptr) {
                 throw UnexpectedResponseException(value);
             }
@@ -113,13 +150,12 @@ public:
             failure = std::current_exception();
         }
         if (failure) {
-            logFailure({}, failure);
+            writeFailure(log, failure);
             std::rethrow_exception(failure);
         }
         co_return std::any_cast<std::vector<T>>(std::move(value));
     }
 
-private:
     struct Pending {
         utils::SharedCompletion<std::any> completion;
         quint64 id = 0;
@@ -191,6 +227,9 @@ private:
     std::unique_ptr<HttpClient> m_client;
     std::optional<CacheOptions> m_cacheOptions;
     HttpsExceptionParser m_parser;
+    // False once the service went: every frame of it holds this across its
+    // waits and checks it before touching the service.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace lirva::app::services::network

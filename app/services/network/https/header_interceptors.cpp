@@ -17,6 +17,13 @@ const QString kAdditionalHeaderTag = QStringLiteral("AdditionalHeaderInterceptor
 const QString kBearerTag = QStringLiteral("BearerInterceptor");
 const QString kRetryTag = QStringLiteral("RetryInterceptor");
 
+// What a step whose client closed while it waited ends with: the step went
+// with the client, so nothing of it is touched.
+TransportError closedWhileWaiting(const RequestOptions &request) {
+    return TransportError(TransportErrorKind::cancelled, request, std::nullopt,
+                          QStringLiteral("The request was cancelled: its client closed"));
+}
+
 BearerNeededOption bearerOptionOf(const RequestOptions &request) {
     return request.extra.get<BearerNeededOption>(BearerNeededOption::kKey)
         .value_or(BearerNeededOption{});
@@ -37,6 +44,7 @@ struct ResendLog {
 QCoro::Task<ErrorStepOutcome> resendFailedRequest(HttpClient *client, RequestOptions resend,
                                                   TransportError error, ResendLog log) {
     const QString address = CredentialMask::maskUrl(resend.uri);
+    const std::shared_ptr<const bool> open = client->openToken();
     std::optional<HttpResponse> response;
     std::optional<TransportError> resendFailure;
     try {
@@ -45,8 +53,15 @@ QCoro::Task<ErrorStepOutcome> resendFailedRequest(HttpClient *client, RequestOpt
     } catch (const TransportError &failure) {
         resendFailure = failure;
     } catch (const std::exception &failure) {
-        log.logger->e(QStringLiteral("onError - ") + QString::fromUtf8(failure.what()), failure,
-                      log.tag);
+        if (*open) {
+            log.logger->e(QStringLiteral("onError - ") + QString::fromUtf8(failure.what()), failure,
+                          log.tag);
+        }
+    }
+    if (!*open) {
+        // The client closed while the resend was on its way: it ends as
+        // cancelled, and the chain it belonged to is gone.
+        throw closedWhileWaiting(error.request());
     }
     if (response) {
         log.logger->i(log.resolved, log.tag);
@@ -110,55 +125,74 @@ QString BearerInterceptor::bearerFormat(const QString &token) {
 
 QCoro::Task<std::optional<HttpResponse>>
 BearerInterceptor::onRequest(std::shared_ptr<RequestOptions> request) {
-    m_logger->i(QStringLiteral("onRequest - Get bearer and set auth header if needed start"),
-                kBearerTag);
+    // The credentials may come after the client went, and this step with it:
+    // past a wait only the frame's own copies are used, and only while the
+    // client is open.
+    const std::shared_ptr<const bool> open = m_client->openToken();
+    utils::Logger *const logger = m_logger;
+    const HeadersSource authorizedBearer = m_authorizedBearer;
+    const HeadersSource additionalHeaders = m_additionalHeaders;
+    logger->i(QStringLiteral("onRequest - Get bearer and set auth header if needed start"),
+              kBearerTag);
     const BearerNeededOption option = bearerOptionOf(*request);
     if (option.needed) {
+        std::exception_ptr failure;
         try {
             std::optional<HttpHeaders> headers;
             if (option.anonymous && m_anonymousBearer) {
                 headers = co_await m_anonymousBearer();
             }
-            if (!headers && m_authorizedBearer) {
-                headers = co_await m_authorizedBearer();
+            if (*open && !headers && authorizedBearer) {
+                headers = co_await authorizedBearer();
             }
             if (headers) {
                 request->headers.merge(*headers);
             }
-            if (m_additionalHeaders) {
-                std::optional<HttpHeaders> additional = co_await m_additionalHeaders();
+            if (*open && additionalHeaders) {
+                std::optional<HttpHeaders> additional = co_await additionalHeaders();
                 if (additional) {
                     request->headers.merge(*additional);
                 }
             }
-            m_logger->i(
-                QStringLiteral("onRequest - auth header attached: ") +
-                    (request->headers.contains(QStringLiteral("Authorization"))
-                         ? QStringLiteral("true")
-                         : QStringLiteral("false")) +
-                    QStringLiteral(", mode: ") +
-                    (option.anonymous ? QStringLiteral("anonymous") : QStringLiteral("authorized")),
-                kBearerTag);
-        } catch (const std::exception &error) {
+        } catch (const std::exception &) {
+            failure = std::current_exception();
+        }
+        if (!*open) {
+            throw closedWhileWaiting(*request);
+        }
+        if (failure) {
             // Never the headers themselves: only what failed. A credential
             // that could not be fetched for want of a network is one line,
             // with the request; the request log never sees this request.
-            const std::exception_ptr failure = std::current_exception();
             const bool expected = isExpectedFailure(failure);
             const QString stackTrace = expected ? QString() : utils::StackTrace::current();
-            if (expected) {
-                m_logger->w(QStringLiteral("[") + request->method + u' ' +
-                                CredentialMask::maskUrl(request->uri) +
-                                QStringLiteral("] no credentials: ") + failureReason(failure),
-                            kBearerTag);
-            } else {
-                m_logger->c(QString::fromUtf8(error.what()), error, kBearerTag, stackTrace);
+            QString what;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception &error) {
+                what = QString::fromUtf8(error.what());
+                if (expected) {
+                    logger->w(QStringLiteral("[") + request->method + u' ' +
+                                  CredentialMask::maskUrl(request->uri) +
+                                  QStringLiteral("] no credentials: ") + failureReason(failure),
+                              kBearerTag);
+                } else {
+                    logger->c(what, error, kBearerTag, stackTrace);
+                }
             }
-            throw TransportError(TransportErrorKind::other, *request, std::nullopt,
-                                 QString::fromUtf8(error.what()), failure, stackTrace);
+            throw TransportError(TransportErrorKind::other, *request, std::nullopt, what, failure,
+                                 stackTrace);
         }
+        logger->i(
+            QStringLiteral("onRequest - auth header attached: ") +
+                (request->headers.contains(QStringLiteral("Authorization"))
+                     ? QStringLiteral("true")
+                     : QStringLiteral("false")) +
+                QStringLiteral(", mode: ") +
+                (option.anonymous ? QStringLiteral("anonymous") : QStringLiteral("authorized")),
+            kBearerTag);
     }
-    m_logger->i(QStringLiteral("onRequest - end"), kBearerTag);
+    logger->i(QStringLiteral("onRequest - end"), kBearerTag);
     co_return std::nullopt;
 }
 
@@ -224,7 +258,12 @@ QCoro::Task<ErrorStepOutcome> RetryInterceptor::onError(TransportError error) {
     }
     const qint64 waitMs = options.retryIntervalMs();
     if (waitMs > 0) {
+        const std::shared_ptr<const bool> open = m_client->openToken();
         co_await m_client->scheduler().sleepAsync(waitMs);
+        if (!*open) {
+            // The client, and this step with it, went during the pause.
+            throw closedWhileWaiting(error.request());
+        }
     }
     RequestOptions resend = error.request();
     resend.extra.set(QString::fromLatin1(RetryOptions::kKey), options.next());

@@ -67,6 +67,15 @@ QCoro::Task<ErrorStepOutcome> Interceptor::onError(TransportError error) {
 
 namespace {
 
+// Aborts a reply and delivers at once the queued call by which its exchange
+// awaits its end, so that the exchange resumes now: while its client and the
+// owners up its chain still stand, not on a later turn of the loop (or, at
+// exit, never).
+void endReplyNow(QNetworkReply *reply) {
+    reply->abort();
+    QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
+}
+
 QPointer<QNetworkAccessManager> &sharedNetworkAccessSlot() {
     static QPointer<QNetworkAccessManager> manager;
     return manager;
@@ -76,8 +85,25 @@ QPointer<QNetworkAccessManager> &sharedNetworkAccessSlot() {
 // application's children, the manager went only after the application had
 // let go of itself, while the manager's own network thread could still
 // deliver an event: the process crashed at exit.
+// The replies it still holds (of a client that lives as long as the process)
+// end first: deleted with it, they would leave their exchanges suspended.
 void releaseSharedNetworkAccess() {
-    delete sharedNetworkAccessSlot().data();
+    QNetworkAccessManager *manager = sharedNetworkAccessSlot().data();
+    if (manager == nullptr) {
+        return;
+    }
+    // Ending one resumes code that may let others go.
+    std::vector<QPointer<QNetworkReply>> replies;
+    for (QNetworkReply *reply :
+         manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly)) {
+        replies.emplace_back(reply);
+    }
+    for (const QPointer<QNetworkReply> &reply : replies) {
+        if (reply) {
+            endReplyNow(reply);
+        }
+    }
+    delete manager;
 }
 
 } // namespace
@@ -111,16 +137,27 @@ HttpClient::HttpClient(utils::Scheduler &scheduler, ClientSettings settings,
     , m_network(network != nullptr ? network : &sharedNetworkAccess()) {}
 
 HttpClient::~HttpClient() {
-    // Whoever awaits such a reply is never resumed: its owner goes with the
-    // client, and resuming it would run over the client's freed members.
-    for (const QPointer<QObject> &object : m_inFlight) {
-        auto *reply = qobject_cast<QNetworkReply *>(object.data());
-        if (reply == nullptr) {
-            continue;
+    close();
+}
+
+void HttpClient::close() {
+    // Every exchange still open ends here, with a cancelled error its callers
+    // handle: one left suspended would keep its whole chain of callers'
+    // frames forever. From here on an exchange touches nothing of the client
+    // (see m_alive).
+    if (!*m_alive) {
+        return;
+    }
+    *m_alive = false;
+    const std::vector<QPointer<QObject>> inFlight = std::move(m_inFlight);
+    m_inFlight.clear();
+    for (const QPointer<QObject> &object : inFlight) {
+        if (auto *reply = qobject_cast<QNetworkReply *>(object.data())) {
+            endReplyNow(reply);
         }
-        reply->blockSignals(true);
-        reply->abort();
-        reply->deleteLater();
+        if (!object.isNull()) {
+            object->deleteLater();
+        }
     }
 }
 
@@ -139,7 +176,22 @@ RequestOptions HttpClient::newRequest(QString method, QUrl uri) const {
     return request;
 }
 
+namespace {
+
+TransportError closedClientError(const RequestOptions &request) {
+    return TransportError(TransportErrorKind::cancelled, request, std::nullopt,
+                          QStringLiteral("The request was cancelled: its client closed"));
+}
+
+} // namespace
+
 QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options) {
+    // Held by the frame: after every suspension it tells whether the client
+    // (its interceptors) is still there.
+    const std::shared_ptr<const bool> alive = m_alive;
+    if (!*alive) {
+        throw closedClientError(options);
+    }
     auto request = std::make_shared<RequestOptions>(std::move(options));
     std::shared_ptr<HttpResponse> response;
     for (const auto &interceptor : m_interceptors) {
@@ -151,6 +203,9 @@ QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options) {
         try {
             early = co_await interceptor->onRequest(request);
         } catch (const TransportError &) {
+            if (!*alive) {
+                throw closedClientError(*request);
+            }
             throw;
         } catch (const std::exception &error) {
             // A request step that fails (a credential provider) fails the
@@ -159,6 +214,9 @@ QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options) {
             throw TransportError(
                 TransportErrorKind::other, *request, std::nullopt, QString::fromUtf8(error.what()),
                 failure, isExpectedFailure(failure) ? QString() : utils::StackTrace::current());
+        }
+        if (!*alive) {
+            throw closedClientError(*request);
         }
         if (early) {
             response = std::make_shared<HttpResponse>(std::move(*early));
@@ -173,6 +231,14 @@ QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options) {
         } catch (const TransportError &error) {
             failure = error;
         }
+        if (failure && !*alive) {
+            // The client's error steps went with it: the caller hears the
+            // error as it came (cancelled, when the client ended it).
+            throw *failure;
+        }
+        if (!*alive) {
+            throw closedClientError(*request);
+        }
         if (failure) {
             HttpResponse resolved = co_await runErrorSteps(std::move(*failure));
             co_return resolved;
@@ -181,17 +247,24 @@ QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options) {
     for (const auto &interceptor : m_interceptors) {
         if (interceptor->has(Interceptor::kResponse)) {
             co_await interceptor->onResponse(response);
+            if (!*alive) {
+                throw closedClientError(*request);
+            }
         }
     }
     co_return std::move(*response);
 }
 
 QCoro::Task<HttpResponse> HttpClient::runErrorSteps(TransportError error) {
+    const std::shared_ptr<const bool> alive = m_alive;
     for (const auto &interceptor : m_interceptors) {
         if (!interceptor->has(Interceptor::kError)) {
             continue;
         }
         ErrorStepOutcome outcome = co_await interceptor->onError(error);
+        if (!*alive) {
+            throw closedClientError(error.request());
+        }
         if (outcome.response) {
             co_return std::move(*outcome.response);
         }
@@ -293,6 +366,9 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions request) {
 }
 
 QCoro::Task<HttpClient::Exchange> HttpClient::exchange(RequestOptions request) {
+    if (!*m_alive) {
+        throw closedClientError(request);
+    }
     if (request.cancelToken.isCancelled()) {
         throw TransportError(TransportErrorKind::cancelled, request, std::nullopt,
                              QStringLiteral("The request was cancelled"));
@@ -361,18 +437,29 @@ QCoro::Task<HttpClient::Exchange> HttpClient::exchange(RequestOptions request) {
         }
     });
 
+    const std::shared_ptr<const bool> alive = m_alive;
     if (!raw->isFinished()) {
         co_await qCoro(*raw).waitForFinished();
     }
-    std::erase_if(m_inFlight, [raw](const QPointer<QObject> &reply) {
-        return reply.isNull() || reply.data() == raw;
-    });
+    if (!*alive) {
+        // Its scheduler may be gone too; the time-out, tied to the reply,
+        // goes with it.
+        throw closedClientError(request);
+    }
     if (watch->timer != 0) {
         scheduler->cancel(watch->timer);
         watch->timer = 0;
     }
+    std::erase_if(m_inFlight, [raw](const QPointer<QObject> &reply) {
+        return reply.isNull() || reply.data() == raw;
+    });
 
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!watch->abortedAs && raw->error() == QNetworkReply::OperationCanceledError) {
+        // Aborted by no time-out or token of its own: the shared manager
+        // ended it as it went.
+        watch->abortedAs = TransportErrorKind::cancelled;
+    }
     if (watch->abortedAs) {
         const TransportErrorKind kind = *watch->abortedAs;
         const QString message =

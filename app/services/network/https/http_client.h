@@ -47,6 +47,16 @@ public:
     HttpClient(const HttpClient &) = delete;
     HttpClient &operator=(const HttpClient &) = delete;
 
+    // Ends every exchange still open with a cancelled TransportError, its
+    // callers resuming before this returns; every later one fails so at
+    // once. The destructor closes; an owner closes first when its callers'
+    // frames must resume over members of its own that go before the client.
+    void close();
+    // True while the client is open. What goes with the client (its steps)
+    // and waits on something else holds this across the wait and touches
+    // nothing of its own once it reads false.
+    [[nodiscard]] std::shared_ptr<const bool> openToken() const { return m_alive; }
+
     void addInterceptor(std::unique_ptr<Interceptor> interceptor);
     [[nodiscard]] const std::vector<std::unique_ptr<Interceptor>> &interceptors() const {
         return m_interceptors;
@@ -83,10 +93,13 @@ private:
     QNetworkAccessManager *m_network;
     std::vector<std::unique_ptr<Interceptor>> m_interceptors;
     // The replies of the exchanges in flight. The network access manager is
-    // shared and outlives the client; a reply it still holds when the client
-    // goes is silenced and dropped, so no exchange resumes over this client
-    // and its scheduler once they are gone.
+    // shared and outlives the client: a reply it still holds when the client
+    // closes is aborted then, and its exchange ends with a cancelled error.
     std::vector<QPointer<QObject>> m_inFlight;
+    // False once the client closed (it closes as it goes): an exchange
+    // resumed from then on ends without touching the client's members (they
+    // may be freed), and no new one starts.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // Whether a content type names JSON ("application/json", "…+json").

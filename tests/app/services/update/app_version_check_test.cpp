@@ -33,17 +33,22 @@ struct VersionHarness {
     std::string answer;
     bool fail = false;
 
-    AppVersionCheck make() {
+    AppVersionCheck make() { return AppVersionCheck(deps()); }
+
+    AppVersionCheckDeps deps() {
         AppVersionCheckDeps deps;
         deps.languageCode = [this]() { return languageCode; };
         deps.check = [this](std::optional<QString> language) -> QCoro::Task<VersionResponse> {
-            ++asks;
-            askedLanguage = language;
-            co_await scheduler.sleepAsync(300);
-            if (fail) {
+            // The closure goes with the check, which may go during the wait:
+            // past it only the frame's own copy is read.
+            VersionHarness *const harness = this;
+            ++harness->asks;
+            harness->askedLanguage = language;
+            co_await harness->scheduler.sleepAsync(300);
+            if (harness->fail) {
                 throw std::runtime_error("backend unreachable");
             }
-            co_return VersionResponse::fromMap(utils::Json::parse(answer));
+            co_return VersionResponse::fromMap(utils::Json::parse(harness->answer));
         };
         deps.open = [this](const std::optional<QString> &message) {
             opened << QStringLiteral("open:") + message.value_or(QStringLiteral("-"));
@@ -52,9 +57,27 @@ struct VersionHarness {
             opened << QStringLiteral("replace:") + message.value_or(QStringLiteral("-"));
         };
         deps.logger = &logger;
-        return AppVersionCheck(std::move(deps));
+        return deps;
     }
 };
+
+// The check goes (the app's scope closes) while it waits for the backend: the
+// answer that comes later opens nothing and logs nothing, touching nothing of
+// the gone check.
+TEST(AppVersionCheckLifetime, AnAnswerAfterTheCheckWentActsOnNothing) {
+    for (const bool fail : {false, true}) {
+        VersionHarness harness;
+        harness.answer = R"({"show":true,"replace":true,"message":"New version"})";
+        harness.fail = fail;
+        auto check = std::make_unique<AppVersionCheck>(harness.deps());
+        utils::spawn(check->checkVersionAsync());
+        ASSERT_EQ(harness.asks, 1);
+        check.reset();
+        harness.scheduler.advance(300);
+        EXPECT_TRUE(harness.opened.isEmpty()) << fail;
+        EXPECT_EQ(harness.logger.count(QStringLiteral("checkVersionAsync")), 0) << fail;
+    }
+}
 
 class AppVersionCheckTable : public ::testing::TestWithParam<VersionCase> {};
 

@@ -77,6 +77,42 @@ TEST_F(BaseHttpsServiceTest, AFailedExchangeFailsEveryWaiterWithTheSameError) {
     EXPECT_EQ(server.requestCount(QStringLiteral("/gone")), 1);
 }
 
+// A service that goes ends what it started: the exchange on its way and the
+// caller that joined it both end at once, as cancelled, instead of waiting
+// for ever.
+TEST_F(BaseHttpsServiceTest, AServiceThatGoesEndsItsRequestsAsCancelled) {
+    server.route(QStringLiteral("/hang"),
+                 [](const ScriptedRequest &) { return ScriptedReply::hang(); });
+    auto service = makeService();
+    auto owner = service->invokeSingleResponse<utils::Json>(get(QStringLiteral("/hang")));
+    pumpUntil([this]() { return server.requestCount(QStringLiteral("/hang")) == 1; });
+    auto joined = service->invokeSingleResponse<utils::Json>(get(QStringLiteral("/hang")));
+
+    service.reset();
+    EXPECT_TRUE(owner.isReady());
+    EXPECT_TRUE(joined.isReady());
+    (void)pipelineFailureOf<RequestCanceledException>(std::move(owner));
+    (void)pipelineFailureOf<RequestCanceledException>(std::move(joined));
+}
+
+// A request still waiting on its credentials when its service goes resumes
+// after the service, its client and its steps are freed: it ends as
+// cancelled, touching none of them, and never reaches the network.
+TEST_F(BaseHttpsServiceTest, ARequestWaitingOnCredentialsWhenItsServiceGoesEndsAfterIt) {
+    server.route(QStringLiteral("/songs"),
+                 [](const ScriptedRequest &) { return ScriptedReply::json(200, R"({"id":"1"})"); });
+    credentials.anonymousGate.emplace();
+    auto service = makeService(true);
+    auto request = service->invokeSingleResponse<utils::Json>(get(QStringLiteral("/songs")));
+    ASSERT_EQ(credentials.anonymousCalls, 1);
+    service.reset();
+    EXPECT_FALSE(request.isReady());
+
+    credentials.anonymousGate->complete(true);
+    (void)pipelineFailureOf<RequestCanceledException>(std::move(request));
+    EXPECT_EQ(server.requestCount(QStringLiteral("/songs")), 0);
+}
+
 TEST_F(BaseHttpsServiceTest, AbsentMapValuesAreLeftOutOfTheBody) {
     server.route(QStringLiteral("/post"),
                  [](const ScriptedRequest &) { return ScriptedReply::json(200, "{}"); });

@@ -7,6 +7,7 @@
 #include "tests/support/loopback_https_server.h"
 #include "tests/support/recording_logger.h"
 #include "tests/support/run_task.h"
+#include "utils/shared_completion.h"
 #include "utils/virtual_scheduler.h"
 
 #include <gtest/gtest.h>
@@ -69,14 +70,24 @@ struct PipelineCredentials {
     int authorizedCalls = 0;
     std::optional<QString> anonymousToken = QStringLiteral("anon-secret-token");
     QString authorizedToken = QStringLiteral("user-secret-token");
+    // When set, the anonymous token comes only once the test completes it (a
+    // token still being fetched).
+    std::optional<utils::SharedCompletion<bool>> anonymousGate;
 
     HeadersSource anonymous() {
         return [this]() -> QCoro::Task<std::optional<HttpHeaders>> {
-            ++anonymousCalls;
-            if (!anonymousToken) {
+            // The closure goes with its client, which may go during the
+            // wait: past it only the frame's own copy is read.
+            PipelineCredentials *const credentials = this;
+            ++credentials->anonymousCalls;
+            if (credentials->anonymousGate) {
+                const utils::SharedCompletion<bool> gate = *credentials->anonymousGate;
+                (void)co_await gate.waitAsync();
+            }
+            if (!credentials->anonymousToken) {
                 co_return std::nullopt;
             }
-            co_return BearerInterceptor::getToken(*anonymousToken);
+            co_return BearerInterceptor::getToken(*credentials->anonymousToken);
         };
     }
     HeadersSource authorized() {
