@@ -34,10 +34,6 @@ int lirvaSwitchRingRoom() {
     return static_cast<int>(std::ceil(kit::surface.focusRingWidth)) + 1;
 }
 
-void settingsListColor(QLabel *label, const QColor &color) {
-    ui::setTextColor(*label, color);
-}
-
 // The grouped card: fill, border, shadow and clipped rows.
 class SettingsListCard final : public QWidget {
 public:
@@ -111,7 +107,7 @@ void LirvaSectionLabel::applyTheme() {
     style.weight = QFont::ExtraBold;
     style.letterSpacing = kit::settings.labelLetterSpacing;
     setFont(t.font(style));
-    settingsListColor(this, t.sectionLabel);
+    ui::setTextColor(*this, t.sectionLabel);
 }
 
 void LirvaSectionLabel::applyDirection() {
@@ -334,9 +330,9 @@ void SettingsListRow::applyTheme() {
     ui::theme::TextStyle titleStyle = t.text.bodyMedium;
     titleStyle.weight = emphasisTitle_ ? QFont::Bold : QFont::Medium;
     title_->setFont(t.font(titleStyle));
-    settingsListColor(title_, emphasisTitle_.value_or(t.colors.onSurface));
+    ui::setTextColor(*title_, emphasisTitle_.value_or(t.colors.onSurface));
     subtitle_->setFont(t.font(t.text.bodySmall));
-    settingsListColor(subtitle_, errorSubtitle_ ? t.colors.error : t.hint);
+    ui::setTextColor(*subtitle_, errorSubtitle_ ? t.colors.error : t.hint);
     if (chevron_ != nullptr) {
         chevron_->setColor(ui::theme::UiKitColors::of(t.brightness).tertiaryLabel);
     }

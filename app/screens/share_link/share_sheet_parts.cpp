@@ -5,6 +5,7 @@
 #include "app/screens/share_link/share_sheet_style.h"
 #include "app/ui/theme/custom_theme.h"
 #include "app/ui/theme/ui_kit_colors.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
@@ -18,9 +19,7 @@ using components::Glyph;
 using components::LirvaIcon;
 
 void paintShareLabel(QLabel *label, const QColor &color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    ui::setTextColor(*label, color);
 }
 
 Qt::Alignment shareLeadingAlignment(const QWidget *widget) {
