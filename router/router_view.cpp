@@ -46,6 +46,16 @@ void RouterView::sync() {
         m_shown.back().focusName = focused->objectName();
         m_shown.back().focusLabel = focused->accessibleName();
         m_shown.back().focusClass = QString::fromLatin1(focused->metaObject()->className());
+    } else if (oldTop != nullptr && focused != nullptr && focused->window() == window() &&
+               !isAncestorOf(focused)) {
+        // Opened from beside the pages (the side bar's entry): going back
+        // returns there, not to a control of the page that only shares the
+        // entry's name (home's own shortcut to the same page). Kept by pointer
+        // only: such a control outlives the pages.
+        m_shown.back().focus = focused;
+        m_shown.back().focusName.clear();
+        m_shown.back().focusLabel.clear();
+        m_shown.back().focusClass.clear();
     }
     const std::vector<RoutePage> pages = m_delegate->buildPage();
     std::vector<Shown> next;
@@ -128,11 +138,17 @@ bool RouterView::restoreFocus(const Shown &shown) const {
         return widget != nullptr && page->isAncestorOf(widget) && widget->isVisible() &&
                widget->isEnabled();
     };
+    // The control the page was left from: on the page, or beside the pages.
+    const auto takesLeftFrom = [this, &takes](QWidget *widget) {
+        return takes(widget) ||
+               (widget != nullptr && widget->window() == window() && !isAncestorOf(widget) &&
+                widget->isVisible() && widget->isEnabled());
+    };
     QWidget *now = QApplication::focusWidget();
-    if (now != nullptr && now == shown.focus.data() && takes(now)) {
+    if (now != nullptr && now == shown.focus.data() && takesLeftFrom(now)) {
         return true;
     }
-    QWidget *target = takes(shown.focus.data()) ? shown.focus.data() : nullptr;
+    QWidget *target = takesLeftFrom(shown.focus.data()) ? shown.focus.data() : nullptr;
     // Made anew: the control of the same kind, name and spoken name.
     if (target == nullptr && (!shown.focusName.isEmpty() || !shown.focusLabel.isEmpty())) {
         for (QWidget *candidate : page->findChildren<QWidget *>()) {

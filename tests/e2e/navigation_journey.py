@@ -146,7 +146,8 @@ def walk_back_and_home(desktop, ui):
                 on_page(ui, title)
             except JourneyFailed as error:
                 raise JourneyFailed(f"{way} from {opened!r} (opened on {entry!r}) did not lead "
-                                    f"back to {title!r}: the page reads {shown_titles(ui)}") from error
+                                    f"back to {title!r}: the page reads {shown_titles(ui)}, "
+                                    f"the keyboard was last on {ui.focused()}") from error
         ui.shot(f"back-on-{entry}")
 
     # Home from a page opened from a page: through the entry, then the mark.

@@ -153,5 +153,33 @@ TEST_F(RouterViewTest, GoingBackToAPageTheKeyboardNeverVisitedKeepsItOnThatPage)
     EXPECT_TRUE(view->topPage()->isAncestorOf(focused)) << focused->objectName().toStdString();
 }
 
+// A page opened from beside the pages (the side bar's entry) gives the
+// keyboard back to that entry, not to a control of the page under it that
+// has the same name (home's own shortcut to the page).
+TEST_F(RouterViewTest, GoingBackToAPageOpenedFromBesideThePagesReturnsToTheEntry) {
+    auto *entry = new QPushButton(QStringLiteral("home_second"), &window);
+    entry->setObjectName(QStringLiteral("home_second"));
+    entry->setAccessibleName(QStringLiteral("home_second"));
+    entry->move(0, 280);
+    entry->show();
+    // Home's own control of that name had the keyboard once before.
+    view->topPage()
+        ->findChild<QPushButton *>(QStringLiteral("home_second"))
+        ->setFocus(Qt::TabFocusReason);
+    router.push(QUrl(QStringLiteral("album?id=1")));
+    router.pop();
+    entry->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), entry);
+
+    router.push(QUrl(QStringLiteral("album?id=2")));
+    // The opened page takes the keyboard, as pages that open on a field do.
+    view->topPage()
+        ->findChild<QPushButton *>(QStringLiteral("album_first"))
+        ->setFocus(Qt::TabFocusReason);
+    router.pop();
+    ASSERT_EQ(view->pageKeys(), QStringList{"home"});
+    EXPECT_EQ(QApplication::focusWidget(), entry);
+}
+
 } // namespace
 } // namespace lirva::router

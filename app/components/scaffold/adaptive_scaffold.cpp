@@ -445,21 +445,34 @@ bool AdaptiveScaffold::goBack() {
 
 bool AdaptiveScaffold::handleBackKey(const QKeyEvent &event) {
     const QWidget *focus = QApplication::focusWidget();
-    // Keys typed into what lies over the frame (a modal page) are its own.
-    if (!isVisible() || (focus != nullptr && focus != this && !isAncestorOf(focus))) {
+    // The window itself with the keyboard is no control's: a page that took
+    // its focused control with it leaves the keyboard there.
+    if (focus == window()) {
+        focus = nullptr;
+    }
+    if (!isVisible() || !isBackKey(event, focus)) {
         return false;
     }
-    if (!isBackKey(event, focus)) {
+    const auto leftAlone = [&event, focus](const QString &why) {
+        utils::LoggerDi::logger(QStringLiteral("AdaptiveScaffold"))
+            .d(QStringLiteral("Back key %1 left alone: %2 (focus: %3)")
+                   .arg(event.key(), 0, 16)
+                   .arg(why, focus != nullptr ? QLatin1String(focus->metaObject()->className())
+                                              : QStringLiteral("none")));
         return false;
+    };
+    // Keys typed into what lies over the frame (a modal page) are its own.
+    if (focus != nullptr && focus != this && !isAncestorOf(focus)) {
+        return leftAlone(QStringLiteral("the keyboard is outside the frame"));
     }
     if (drawer_ != nullptr && !drawer_->isClosing()) {
         drawer_->close();
         return true;
     }
     if (tour_ != nullptr) {
-        return false;
+        return leftAlone(QStringLiteral("the navigation tour is open"));
     }
-    return goBack();
+    return goBack() || leftAlone(QStringLiteral("no Back is shown"));
 }
 
 void AdaptiveScaffold::setupBackShortcut() {

@@ -300,6 +300,21 @@ TEST(PageFrameTest, AltLeftGoesBackWhileAScrollAreaHasTheKeyboard) {
     EXPECT_EQ(bed.home->buildPage().size(), 1U);
 }
 
+// A page that took its focused control with it can leave the keyboard on
+// the window itself: Esc still goes back from there.
+TEST(PageFrameTest, EscGoesBackWhileTheWindowItselfHasTheKeyboard) {
+    PageFrameBed bed(1200);
+    base::navigation::FeedNavigate::open(*bed.home);
+    QApplication::processEvents();
+    ASSERT_EQ(bed.home->buildPage().size(), 2U);
+    QApplication::setActiveWindow(&bed.window);
+    bed.window.setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), &bed.window);
+    QTest::keyClick(&bed.window, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(bed.home->buildPage().size(), 1U);
+}
+
 TEST(PageFrameTest, TheTitleTrailingFollowsTheTitleAfterTwentyFourOrEightPixels) {
     struct Case {
         int width;
