@@ -228,8 +228,17 @@ void IntroScreen::nameAfterPage() {
 void IntroScreen::renderButtons() {
     const l10n::CustomLocalization texts;
     const bool last = pages_->currentIndex() >= pageCount() - 1;
-    next_->setVisible(!last);
-    done_->setVisible(last);
+    // Next and Done stand in one place: the keyboard on the one that goes
+    // moves to the one that comes, not on to the next control in the chain
+    // (a screen reader would say "Skip" after Next on the last page but one).
+    ActionButton *going = last ? next_ : done_;
+    ActionButton *coming = last ? done_ : next_;
+    const bool carryFocus = going->hasFocus();
+    coming->setVisible(true);
+    if (carryFocus) {
+        coming->setFocus(Qt::OtherFocusReason);
+    }
+    going->setVisible(false);
     done_->setObjectName(state_.showConnectPage ? QStringLiteral("intro_connect_apple_music_button")
                                                 : QStringLiteral("intro_done_button"));
     done_->setBusy(state_.isConnecting);

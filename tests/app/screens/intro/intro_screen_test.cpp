@@ -309,6 +309,29 @@ TEST_F(IntroScreenTest, AfterNextTabStopsAtTheShownPagesTabReadAsASelectedPageTa
     EXPECT_FALSE(test::saveScreenshot(screen, QStringLiteral("intro/page_tab_focused")).isEmpty());
 }
 
+// Next on the last page but one gives way to Done in its place: the
+// keyboard goes with it, where it once fell on to Skip (a keyboard user's
+// next Return skipped instead of finishing).
+TEST_F(IntroScreenTest, TheKeyboardOnNextStaysInItsPlaceWhenDoneTakesIt) {
+    IntroScreen screen(ui, actions());
+    screen.resize(1024, 760);
+    screen.show();
+    introScreenSettle();
+    QApplication::setActiveWindow(&screen);
+    auto *next = screen.findChild<ActionButton *>(QStringLiteral("intro_next_button"));
+    ASSERT_NE(next, nullptr);
+    next->setFocus(Qt::TabFocusReason);
+    for (int press = 0; press < 4; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        introScreenSettle();
+    }
+    ASSERT_EQ(screen.pageIndex(), 4);
+    auto *done = screen.findChild<ActionButton *>(QStringLiteral("intro_done_button"));
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), done);
+    EXPECT_EQ(introHeardFocus().toStdString(), "push button 'Done'");
+}
+
 // The dots under the pager read as page tabs, where a screen reader found an
 // object of an unknown role: one a page, named after it, the shown one
 // selected; pressing one shows its page.
