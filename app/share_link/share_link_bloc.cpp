@@ -63,7 +63,10 @@ ShareLinkBloc::ShareLinkBloc(
     ShareLinkBlocServices services)
     : QvBloc(ShareLinkState(), log_text::tag())
     , currentPlayBloc_(std::move(currentPlayBloc))
-    , deviceRegistry_(std::move(deviceRegistry))
+    , devicePlayback_(std::move(deviceRegistry),
+                      [this](std::shared_ptr<playback::CurrentPlayBloc> bloc) {
+                          activateCurrentPlayBloc(std::move(bloc));
+                      })
     , logger_(logger)
     , manager_(std::move(manager))
     , coordinator_(std::move(coordinator))

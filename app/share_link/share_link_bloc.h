@@ -7,6 +7,7 @@
 #include "app/share_link/host/share_host_role.h"
 #include "app/share_link/links/share_links_bloc.h"
 #include "app/share_link/session/share_session_lifecycle.h"
+#include "app/share_link/share_device_playback.h"
 #include "app/share_link/share_link_bloc_services.h"
 #include "app/share_link/share_link_events.h"
 #include "app/share_link/share_link_state.h"
@@ -37,10 +38,6 @@ class MacosRemoteControls;
 namespace lirva::app::shared_playback {
 struct SharedPresenceEvent;
 } // namespace lirva::app::shared_playback
-
-namespace lirva::api::models {
-struct OwnerPlaybackDeviceDto;
-}
 
 namespace lirva::app::share_link {
 
@@ -104,21 +101,10 @@ public:
     [[nodiscard]] OwnerDevicesBloc &ownerDevices() { return *ownerDevices_; }
     [[nodiscard]] const OwnerDevicesBloc &ownerDevices() const { return *ownerDevices_; }
 
-    // --- owner playback devices ---
-    // One current-play bloc per device of the account; these bind this bloc
+    // One current-play bloc per device of the account: what binds this bloc
     // to the one of the device it plays on.
-    void activateCurrentPlayDevice(const QString &deviceId, bool isCurrentDevice = false);
-    void activatePrimaryCurrentPlayDevice();
-    void syncCurrentPlayDevices(const std::vector<api::models::OwnerPlaybackDeviceDto> &devices);
-    void removeCurrentPlayDevice(const QString &deviceId);
-    // Makes `bloc` the current-play bloc this bloc follows and hooks into
-    // (nothing when it is that one already).
-    void activateCurrentPlayBloc(std::shared_ptr<playback::CurrentPlayBloc> bloc);
-    // None where there is one current-play bloc only.
-    [[nodiscard]] const std::shared_ptr<playback::CurrentPlayDeviceRegistry> &
-    deviceRegistry() const {
-        return deviceRegistry_;
-    }
+    [[nodiscard]] ShareDevicePlayback &devicePlayback() { return devicePlayback_; }
+    [[nodiscard]] const ShareDevicePlayback &devicePlayback() const { return devicePlayback_; }
 
 protected:
     void onObserver(const ShareLinkEvent &event) override;
@@ -137,9 +123,12 @@ private:
     void onPresence(const shared_playback::SharedPresenceEvent &event);
     void onSharedSessionClosed(const ShareSessionContextPtr &context);
     [[nodiscard]] QCoro::Task<void> detachClosedSession(ShareSessionContextPtr context);
+    // Makes `bloc` the current-play bloc this bloc follows and hooks into
+    // (nothing when it is that one already).
+    void activateCurrentPlayBloc(std::shared_ptr<playback::CurrentPlayBloc> bloc);
 
     std::shared_ptr<playback::CurrentPlayBloc> currentPlayBloc_;
-    std::shared_ptr<playback::CurrentPlayDeviceRegistry> deviceRegistry_;
+    ShareDevicePlayback devicePlayback_;
     utils::Logger &logger_;
     std::shared_ptr<playback::CurrentPlayManager> manager_;
     std::shared_ptr<shared_playback::SharedPlaybackCoordinator> coordinator_;

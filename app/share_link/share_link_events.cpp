@@ -52,8 +52,8 @@ UpdateSessionStateInternalEvent::applyAsync(ShareLinkBloc &bloc,
     }
     if (deviceId) {
         // The session is that device's: follow its current-play bloc.
-        bloc.activateCurrentPlayDevice(*deviceId,
-                                       bloc.ownerDevices().state().listsAsThisComputer(*deviceId));
+        bloc.devicePlayback().activateDevice(
+            *deviceId, bloc.ownerDevices().state().listsAsThisComputer(*deviceId));
     }
     emitter(current.copyWith({.activeSession = link,
                               .controllerMode = bloc.context().manager().controllerMode(),

@@ -141,7 +141,7 @@ refreshOwnerDevicesStep(ShareLinkBloc *bloc, bloc::Emitter<ShareLinkState> emitt
     if (emitter.isDone()) {
         co_return std::nullopt;
     }
-    bloc->syncCurrentPlayDevices(*devices);
+    bloc->devicePlayback().syncDevices(*devices);
     co_return devices;
 }
 
@@ -261,7 +261,8 @@ QString ownerDeviceErrorMessage(const ShareLinkBloc &bloc) {
 }
 
 std::optional<QString> registrySelection(const ShareLinkBloc &bloc) {
-    const std::shared_ptr<playback::CurrentPlayDeviceRegistry> &registry = bloc.deviceRegistry();
+    const std::shared_ptr<playback::CurrentPlayDeviceRegistry> &registry =
+        bloc.devicePlayback().registry();
     if (!registry) {
         return std::nullopt;
     }
@@ -290,7 +291,8 @@ beginOwnerDeviceSessionActivation(ShareLinkBloc *bloc,
         deviceId = session.link.ownerId.value_or(QString()).trimmed();
     }
     if (!deviceId.isEmpty()) {
-        bloc->activateCurrentPlayDevice(deviceId, session.device.isCurrentDevice.value_or(false));
+        bloc->devicePlayback().activateDevice(deviceId,
+                                              session.device.isCurrentDevice.value_or(false));
     }
     bloc->context().manager().attachSharedSession(context->connectionId, controllerModeOf(*context),
                                                   session.link, sessionRoleOf(*context));
@@ -348,7 +350,7 @@ QCoro::Task<void> LoadOwnerPlaybackDevicesEvent::applyAsync(ShareLinkBloc &bloc,
         }
         co_return;
     }
-    bloc.syncCurrentPlayDevices(*loaded);
+    bloc.devicePlayback().syncDevices(*loaded);
     bool currentListed = false;
     for (const OwnerPlaybackDeviceDto &device : *loaded) {
         currentListed = currentListed || (device.isCurrentDevice.value_or(false) &&
@@ -375,7 +377,7 @@ UpdateOwnerPlaybackDevicesInternalEvent::~UpdateOwnerPlaybackDevicesInternalEven
 QCoro::Task<void>
 UpdateOwnerPlaybackDevicesInternalEvent::applyAsync(ShareLinkBloc &bloc,
                                                     bloc::Emitter<ShareLinkState> emitter) {
-    bloc.syncCurrentPlayDevices(devices);
+    bloc.devicePlayback().syncDevices(devices);
     std::optional<QString> selected;
     const std::optional<ShareSessionLink> &session = bloc.state().activeSession;
     if (session && session->personal) {
@@ -408,12 +410,12 @@ RevokeOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
         if (emitter.isDone()) {
             co_return;
         }
-        bloc.removeCurrentPlayDevice(id);
+        bloc.devicePlayback().removeDevice(id);
         std::vector<OwnerPlaybackDeviceDto> devices = co_await ownerApi(bloc)->getOwnerDevices();
         if (emitter.isDone()) {
             co_return;
         }
-        bloc.syncCurrentPlayDevices(devices);
+        bloc.devicePlayback().syncDevices(devices);
         emitter(bloc.state().copyWithoutError({.selectedOwnerDeviceId = registrySelection(bloc)}));
         bloc.ownerDevices().listed(ownerDeviceViews(devices));
         co_return;
@@ -431,36 +433,6 @@ RevokeOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
 }
 
 // --- current-play blocs of the devices ---
-
-void ShareLinkBloc::activateCurrentPlayDevice(const QString &deviceId, bool isCurrentDevice) {
-    if (!deviceRegistry_) {
-        return;
-    }
-    activateCurrentPlayBloc(deviceRegistry_->activate(deviceId, isCurrentDevice));
-}
-
-void ShareLinkBloc::activatePrimaryCurrentPlayDevice() {
-    if (!deviceRegistry_) {
-        return;
-    }
-    activateCurrentPlayBloc(deviceRegistry_->activatePrimary());
-}
-
-void ShareLinkBloc::syncCurrentPlayDevices(const std::vector<OwnerPlaybackDeviceDto> &devices) {
-    if (!deviceRegistry_) {
-        return;
-    }
-    deviceRegistry_->syncDevices(devices);
-    activateCurrentPlayBloc(deviceRegistry_->activeBloc());
-}
-
-void ShareLinkBloc::removeCurrentPlayDevice(const QString &deviceId) {
-    if (!deviceRegistry_) {
-        return;
-    }
-    deviceRegistry_->removeDevice(deviceId);
-    activateCurrentPlayBloc(deviceRegistry_->activeBloc());
-}
 
 void ShareLinkBloc::activateCurrentPlayBloc(std::shared_ptr<playback::CurrentPlayBloc> bloc) {
     if (!bloc || bloc == currentPlayBloc_ || closed_) {

@@ -1,5 +1,6 @@
 #include "bench/share_link/delaying_relay.h"
 
+#include "tests/support/held_requests.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtNetwork/QHostAddress>
@@ -19,11 +20,17 @@ struct DelayingRelay::Pipe : QObject {
     // Monotonic time the last chunk each way is due, so order is kept.
     qint64 toUpstreamDueMs = 0;
     qint64 toClientDueMs = 0;
+    // Chunks read from either side and not yet passed on.
+    int holding = 0;
 };
 
 DelayingRelay::DelayingRelay(utils::VirtualScheduler &scheduler, quint16 upstreamPort,
-                             LinkDelay delay, std::uint32_t seed)
-    : m_scheduler(scheduler), m_upstreamPort(upstreamPort), m_delay(delay), m_random(seed) {
+                             LinkDelay delay, std::uint32_t seed, RelayedTraffic traffic)
+    : m_scheduler(scheduler)
+    , m_upstreamPort(upstreamPort)
+    , m_delay(delay)
+    , m_traffic(traffic)
+    , m_random(seed) {
     connect(&m_server, &QTcpServer::newConnection, this, [this]() { accept(); });
 }
 
@@ -76,8 +83,18 @@ void DelayingRelay::accept() {
             const qint64 now = m_scheduler.monotonicMs();
             *dueMs = std::max(*dueMs, now + drawDelay());
             ++m_inFlight;
-            m_scheduler.schedule(*dueMs - now, raw, [this, to, chunk]() {
+            // One request at a time on an HTTP connection: while the relay
+            // holds any of its chunks, its request (or its answer) waits for
+            // the virtual clock, not for the network.
+            const bool counts = m_traffic == RelayedTraffic::requests;
+            if (counts && raw->holding++ == 0) {
+                test::countAsHeld(raw->client);
+            }
+            m_scheduler.schedule(*dueMs - now, raw, [this, raw, to, chunk, counts]() {
                 --m_inFlight;
+                if (counts && --raw->holding == 0) {
+                    test::releaseHeld(raw->client);
+                }
                 to->write(chunk);
             });
         };

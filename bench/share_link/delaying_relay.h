@@ -6,6 +6,11 @@
 // on the relay's links an HTTP request, its answer or a realtime frame is
 // one read. A chunk never overtakes the one before it in the same
 // direction (TCP keeps order), so a short delay behind a long one waits.
+//
+// A relay of HTTP links tells the test rigs that it holds a request on
+// purpose while a chunk of its connection waits for its time (countAsHeld):
+// the rigs hold the virtual clock while a request is on its way, and a
+// request this relay holds only moves on when the clock does.
 #include <QtCore/QObject>
 #include <QtNetwork/QTcpServer>
 
@@ -27,6 +32,15 @@ enum class JitterShape {
     normal,
 };
 
+// What a relay's links carry.
+enum class RelayedTraffic {
+    // HTTP requests and their answers: the app counts each as a reply on
+    // its way, so the relay counts what it holds of them as held.
+    requests,
+    // Realtime frames, which no one counts.
+    frames,
+};
+
 struct LinkDelay {
     qint64 latencyMs = 30;
     qint64 jitterMs = 40;
@@ -36,7 +50,7 @@ struct LinkDelay {
 class DelayingRelay final : public QObject {
 public:
     DelayingRelay(utils::VirtualScheduler &scheduler, quint16 upstreamPort, LinkDelay delay,
-                  std::uint32_t seed);
+                  std::uint32_t seed, RelayedTraffic traffic);
     ~DelayingRelay() override;
     DelayingRelay(const DelayingRelay &) = delete;
     DelayingRelay &operator=(const DelayingRelay &) = delete;
@@ -59,6 +73,7 @@ private:
     utils::VirtualScheduler &m_scheduler;
     quint16 m_upstreamPort;
     LinkDelay m_delay;
+    RelayedTraffic m_traffic;
     std::mt19937 m_random;
     QTcpServer m_server;
     std::vector<std::unique_ptr<Pipe>> m_pipes;

@@ -23,6 +23,7 @@ namespace {
 using lirva::bench::DelayingRelay;
 using lirva::bench::JitterShape;
 using lirva::bench::LinkDelay;
+using lirva::bench::RelayedTraffic;
 using lirva::host::platform::PlaybackStatus;
 using lirva::host::platform::SimulatedMusicPlayer;
 namespace share_link = lirva::app::share_link;
@@ -78,9 +79,10 @@ public:
             quint16(fakes.backendAuthority().section(QLatin1Char(':'), -1).toUInt());
         std::uint32_t next = seed;
         for (auto *rigOf : {&a, &b}) {
-            auto backend = std::make_unique<DelayingRelay>(scheduler, backendPort, delay, next++);
-            auto realtime =
-                std::make_unique<DelayingRelay>(scheduler, fakes.realtimePort(), delay, next++);
+            auto backend = std::make_unique<DelayingRelay>(scheduler, backendPort, delay, next++,
+                                                           RelayedTraffic::requests);
+            auto realtime = std::make_unique<DelayingRelay>(scheduler, fakes.realtimePort(), delay,
+                                                            next++, RelayedTraffic::frames);
             if (!backend->listen() || !realtime->listen()) {
                 return false;
             }

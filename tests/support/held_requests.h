@@ -21,9 +21,22 @@ inline std::vector<QPointer<QAbstractSocket>> &heldRequestConnections() {
 } // namespace detail
 
 // The server holds the request it read last on `connection`, until the
-// connection closes.
+// connection closes or the server lets it go (releaseHeld).
 inline void countAsHeld(QAbstractSocket *connection) {
     detail::heldRequestConnections().emplace_back(connection);
+}
+
+// The server passed on what it held on `connection` (a relay whose delay on
+// the virtual clock ran out): the request is on its way again, and the rigs
+// wait for it in real time.
+inline void releaseHeld(QAbstractSocket *connection) {
+    std::vector<QPointer<QAbstractSocket>> &connections = detail::heldRequestConnections();
+    const auto held = std::find_if(
+        connections.begin(), connections.end(),
+        [connection](const QPointer<QAbstractSocket> &open) { return open.data() == connection; });
+    if (held != connections.end()) {
+        connections.erase(held);
+    }
 }
 
 // Held requests whose connection is still open. The rigs' drive loops take

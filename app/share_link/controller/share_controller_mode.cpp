@@ -148,9 +148,9 @@ QCoro::Task<void> replaceConnection(ModeSwitchRun &run) {
         co_return;
     }
     if (run.requested == SharedPlaybackLocalMode::playOnThisDevice) {
-        bloc.activatePrimaryCurrentPlayDevice();
+        bloc.devicePlayback().activatePrimaryDevice();
     } else if (run.personal) {
-        bloc.activateCurrentPlayDevice(run.link.ownerId.value_or(QString()), false);
+        bloc.devicePlayback().activateDevice(run.link.ownerId.value_or(QString()), false);
     }
     const ControllerMode next =
         run.context->localPlaybackMode == SharedPlaybackLocalMode::remoteOnly

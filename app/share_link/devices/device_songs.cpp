@@ -9,7 +9,8 @@ namespace lirva::app::share_link {
 namespace {
 
 std::shared_ptr<playback::CurrentPlayBloc> systemPlayerBloc(const ShareLinkBloc &bloc) {
-    const std::shared_ptr<playback::CurrentPlayDeviceRegistry> &registry = bloc.deviceRegistry();
+    const std::shared_ptr<playback::CurrentPlayDeviceRegistry> &registry =
+        bloc.devicePlayback().registry();
     return registry ? registry->primaryBloc() : bloc.context().currentPlayBloc();
 }
 
@@ -54,7 +55,7 @@ currentPlaySongText(const std::optional<playback::CurrentPlayViewModel> &data) {
 DeviceSongs::DeviceSongs(ShareLinkBloc &bloc, OnChange onChange, QObject *parent)
     : QObject(parent), bloc_(bloc), onChange_(std::move(onChange)) {
     follow(thisComputer_, systemPlayerBloc(bloc_));
-    if (const auto &registry = bloc_.deviceRegistry()) {
+    if (const auto &registry = bloc_.devicePlayback().registry()) {
         connect(registry.get(), &playback::CurrentPlayDeviceRegistry::changed, this, [this] {
             bindSteered();
             update();
@@ -87,7 +88,8 @@ void DeviceSongs::follow(Follow &follow, std::shared_ptr<playback::CurrentPlayBl
 }
 
 void DeviceSongs::bindSteered() {
-    const std::shared_ptr<playback::CurrentPlayDeviceRegistry> &registry = bloc_.deviceRegistry();
+    const std::shared_ptr<playback::CurrentPlayDeviceRegistry> &registry =
+        bloc_.devicePlayback().registry();
     std::shared_ptr<playback::CurrentPlayBloc> steered;
     QString deviceId;
     if (registry) {

@@ -95,10 +95,11 @@ QCoro::Task<void> leaveStaleDeviceConnection(ShareLinkBloc *bloc, std::shared_pt
 void restorePreviousDevice(ShareLinkBloc &bloc, const std::optional<QString> &previousId,
                            bool markCurrent) {
     if (!previousId) {
-        bloc.activatePrimaryCurrentPlayDevice();
+        bloc.devicePlayback().activatePrimaryDevice();
         return;
     }
-    bloc.activateCurrentPlayDevice(*previousId, markCurrent && isCurrentDevice(bloc, *previousId));
+    bloc.devicePlayback().activateDevice(*previousId,
+                                         markCurrent && isCurrentDevice(bloc, *previousId));
 }
 
 std::shared_ptr<shared_playback::SharedPlaybackApi> switchApi(const ShareLinkBloc &bloc) {
@@ -223,7 +224,7 @@ SelectOwnerPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     const std::shared_ptr<playback::CurrentPlayManager> manager = bloc.context().sharedManager();
     bloc.session().setSessionTransitionInProgress(true);
     manager->beginDeviceSwitch();
-    bloc.activateCurrentPlayDevice(deviceId, isCurrentDevice(bloc, deviceId));
+    bloc.devicePlayback().activateDevice(deviceId, isCurrentDevice(bloc, deviceId));
     emitter(bloc.state().copyWithoutError(
         {.connectionStatus = ShareConnectionStatus::reconnecting,
          .isLoading = true,
@@ -317,7 +318,7 @@ SelectFamilyPlaybackDeviceEvent::applyAsync(ShareLinkBloc &bloc,
     const std::function<void(std::exception_ptr)> done = onDone;
     bloc.session().setSessionTransitionInProgress(true);
     manager->beginDeviceSwitch();
-    bloc.activateCurrentPlayDevice(deviceId, false);
+    bloc.devicePlayback().activateDevice(deviceId, false);
     emitter(bloc.state().copyWithoutError(
         {.activeFamilyDeviceId = deviceId,
          .activeFamilyRelationshipId = relationshipId,

@@ -154,9 +154,9 @@ TEST_F(ShareLinkOwnerDevicesTest, TwoComputersOfOneAccountEachSeeThemselvesAsThe
             }
         }
         EXPECT_EQ(current, QStringList{own});
-        EXPECT_EQ(app->bloc->deviceRegistry()->primaryDeviceId(), own);
+        EXPECT_EQ(app->bloc->devicePlayback().registry()->primaryDeviceId(), own);
         // The other computer has a current-play bloc of its own.
-        EXPECT_EQ(app->bloc->deviceRegistry()->deviceCount(), 2);
+        EXPECT_EQ(app->bloc->devicePlayback().registry()->deviceCount(), 2);
     }
     // Registering again keeps one entry per computer.
     EXPECT_EQ(fakes.sharedSessions().ownerDevices(QStringLiteral("fake-user-1")).size(), 2U);

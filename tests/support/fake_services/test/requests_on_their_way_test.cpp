@@ -10,6 +10,8 @@
 
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,42 @@ INSTANTIATE_TEST_SUITE_P(Servers, HeldRequestTest,
                          [](const ::testing::TestParamInfo<HeldCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// A server that holds a request for a while and then passes it on (a relay
+// that delays it on the virtual clock) lets it go: from then on the clock
+// waits for its answer again, and moves only once it has landed.
+TEST_F(RequestsOnTheirWayTest, ARequestItsServerLetsGoHoldsTheClockAgain) {
+    QTcpServer relay;
+    ASSERT_TRUE(relay.listen(QHostAddress::LocalHost, 0));
+    QPointer<QTcpSocket> connection;
+    QObject::connect(&relay, &QTcpServer::newConnection, &relay, [&relay, &connection]() {
+        connection = relay.nextPendingConnection();
+        QObject::connect(connection, &QTcpSocket::readyRead, connection, [&connection]() {
+            if (!connection->readAll().isEmpty() && heldRequests() == 0) {
+                countAsHeld(connection);
+            }
+        });
+    });
+    const int heldBefore = heldRequests();
+    ASSERT_EQ(heldBefore, 0);
+    const std::unique_ptr<QNetworkReply> reply =
+        send(QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(relay.serverPort()) +
+                  QStringLiteral("/song")));
+    ASSERT_TRUE(pumpUntil([]() { return heldRequests() == 1; }));
+    EXPECT_EQ(requestsOnTheirWay(), 0);
+
+    releaseHeld(connection);
+    EXPECT_EQ(heldRequests(), 0);
+    EXPECT_GE(requestsOnTheirWay(), 1);
+    connection->write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nanswer");
+    const auto seen = finishedAtTenMs(reply.get());
+
+    advanceAfterRequests(scheduler, 10);
+
+    ASSERT_TRUE(seen->has_value());
+    EXPECT_TRUE(**seen);
+    EXPECT_EQ(reply->readAll(), QByteArray("answer"));
+}
 
 struct EndingCase {
     const char *name;
