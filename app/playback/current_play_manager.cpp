@@ -51,6 +51,7 @@ QCoro::Task<void> CurrentPlayManager::detachSharedSession() {
     controllerMode_ = ControllerMode::listenLoose;
     hasSharedSession_ = false;
     driftPending_ = false;
+    songStartAnchor_.reset();
     hostsSharedSession_ = false;
     setConnectionStatus(ShareConnectionStatus::disconnected);
     co_return;
@@ -100,6 +101,14 @@ bool CurrentPlayManager::shouldCorrectSharedDrift(double difference) {
     }
     driftPending_ = true;
     return false;
+}
+
+bool CurrentPlayManager::takeSongStartAlignment(const QString &anchor) {
+    if (songStartAnchor_ == anchor) {
+        return false;
+    }
+    songStartAnchor_ = anchor;
+    return true;
 }
 
 bool CurrentPlayManager::isRemoteControlMode() const {

@@ -64,6 +64,10 @@ public:
     void setHostsSharedSession(bool hosts) { hostsSharedSession_ = hosts; }
     // Two samples over the threshold in a row, or one over 2 s.
     [[nodiscard]] bool shouldCorrectSharedDrift(double difference);
+    // A follower put on `anchor` (the session's song instance and revision)
+    // early in its song: true the first time only, so that each anchor of
+    // a song's start moves the player at most once.
+    [[nodiscard]] bool takeSongStartAlignment(const QString &anchor);
 
     // The session's repeat mode is on this device's player while it
     // follows (so that the player goes round the list at its end as the
@@ -100,6 +104,7 @@ private:
     std::optional<QString> connectionError_;
     double driftThreshold_ = kMinDriftThreshold;
     bool driftPending_ = false;
+    std::optional<QString> songStartAnchor_;
     bool hostsSharedSession_ = false;
     std::optional<RepeatState> sessionRepeat_;
     std::optional<RepeatState> userRepeat_;

@@ -124,6 +124,12 @@ std::shared_ptr<PlaySongsCurrentPlayEvent> sharedSessionReload(const CurrentPlay
 // Within this many seconds of a song's start, the player and the session
 // are at the same start of it.
 constexpr double kSharedSessionFreshStart = 3.0;
+// Within a song's first seconds a follower this far off the session's
+// anchor is put there once: the host's anchor once its own clip runs (a
+// slow load) is later than the press's it followed, and left alone below
+// the drift threshold it would play that far ahead until the next song. A
+// seek then is one more start of the song, not one in the middle of it.
+constexpr double kSharedSessionStartBound = 0.040;
 
 // Where the session `target` is by now: a playing one has moved on since
 // its timestamp (a stale clock adds nothing).
@@ -817,9 +823,27 @@ QCoro::Task<void> SyncWsPlayEvent::applyPlayerChangesAsync(CurrentPlayBloc &bloc
         }
     }
     const double difference = std::abs(position - native);
-    const bool correct = sharedSessionHasLink(bloc)
-                             ? bloc.deps().manager->shouldCorrectSharedDrift(difference)
-                             : difference > kSharedSessionLooseDrift;
+    bool correct = sharedSessionHasLink(bloc)
+                       ? bloc.deps().manager->shouldCorrectSharedDrift(difference)
+                       : difference > kSharedSessionLooseDrift;
+    // Only a later anchor of the song instance the player already follows:
+    // the first one of a new instance finds the player where its own start
+    // put it, as before.
+    if (!correct && sharedSessionHasLink(bloc) && target.playerStateType == PlayerStateType::play &&
+        position < kSharedSessionFreshStart && difference > kSharedSessionStartBound &&
+        target.timestamp && target.sharedTrackInstanceId &&
+        previous.sharedTrackInstanceId == target.sharedTrackInstanceId) {
+        const QString anchor = target.sharedTrackInstanceId.value_or(QString()) + QLatin1Char(':') +
+                               QString::number(target.wsEpoch.value_or(-1)) + QLatin1Char(':') +
+                               QString::number(*target.timestamp);
+        correct = bloc.deps().manager->takeSongStartAlignment(anchor);
+        if (correct) {
+            sharedSessionPrint(bloc, QStringLiteral("SyncWs: The song's start as the session "
+                                                    "anchors it now, ") +
+                                         sharedSessionNumber(difference) +
+                                         QStringLiteral(" s from the player"));
+        }
+    }
     if (!correct) {
         co_return;
     }

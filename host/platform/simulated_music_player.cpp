@@ -35,7 +35,7 @@ QString operationName(SimulatedMusicPlayer::Operation operation) {
 } // namespace
 
 SimulatedMusicPlayer::SimulatedMusicPlayer(utils::Scheduler &scheduler, QObject *parent)
-    : MusicPlayer(parent), m_scheduler(scheduler), m_endTimer(scheduler) {}
+    : MusicPlayer(parent), m_scheduler(scheduler), m_endTimer(scheduler), m_heardTimer(scheduler) {}
 
 SimulatedMusicPlayer::~SimulatedMusicPlayer() = default;
 
@@ -95,8 +95,10 @@ void SimulatedMusicPlayer::setPlaybackTime(double seconds) {
     }
     m_positionBase = position;
     if (m_status == PlaybackStatus::Playing) {
-        // A seek during a start is heard when the start is, at the soonest.
-        startClock(std::max(m_seekDelayMs, m_runningSinceMs - m_scheduler.monotonicMs()));
+        // A seek during a start is heard when the start is, at the soonest,
+        // and tells it as the start would have.
+        startClock(std::max(m_seekDelayMs, m_runningSinceMs - m_scheduler.monotonicMs()),
+                   m_heardTimer.isActive());
     }
 }
 
@@ -326,7 +328,7 @@ void SimulatedMusicPlayer::setStatus(PlaybackStatus status) {
     freezePosition();
     m_status = status;
     if (m_status == PlaybackStatus::Playing) {
-        startClock(m_startDelayMs);
+        startClock(m_startDelayMs, true);
     }
     emit stateChanged();
 }
@@ -337,7 +339,7 @@ void SimulatedMusicPlayer::moveTo(int index) {
     m_current = index;
     m_positionBase = 0.0;
     if (m_status == PlaybackStatus::Playing) {
-        startClock(m_startDelayMs);
+        startClock(m_startDelayMs, true);
     }
     if (changed) {
         emit queueChanged();
@@ -348,11 +350,20 @@ void SimulatedMusicPlayer::freezePosition() {
     m_positionBase = playbackTime();
     m_runningSinceMs = m_scheduler.monotonicMs();
     m_endTimer.stop();
+    m_heardTimer.stop();
 }
 
-void SimulatedMusicPlayer::startClock(qint64 delayMs) {
+void SimulatedMusicPlayer::startClock(qint64 delayMs, bool tellsWhenHeard) {
     m_runningSinceMs = m_scheduler.monotonicMs() + delayMs;
     armEndTimer();
+    m_heardTimer.stop();
+    if (tellsWhenHeard && delayMs > 0) {
+        m_heardTimer.startSingleShot(delayMs, this, [this]() {
+            if (m_status == PlaybackStatus::Playing) {
+                emit stateChanged();
+            }
+        });
+    }
 }
 
 void SimulatedMusicPlayer::armEndTimer() {

@@ -91,7 +91,9 @@ public:
     // How long the player takes to be heard after a start (playing from a
     // stop or a pause, or another entry while it plays) and after a seek
     // while it plays, as a player that streams its sound: the position
-    // stands still meanwhile. None by default.
+    // stands still meanwhile. A start tells when it is heard (stateChanged),
+    // as such a player tells when its loaded clip starts to run. None by
+    // default.
     void setSoundDelays(qint64 startMs, qint64 seekMs) {
         m_startDelayMs = std::max<qint64>(startMs, 0);
         m_seekDelayMs = std::max<qint64>(seekMs, 0);
@@ -148,8 +150,9 @@ private:
     void setStatus(PlaybackStatus status);
     void moveTo(int index);
     void freezePosition();
-    // The position runs from now, after `delayMs` of silence.
-    void startClock(qint64 delayMs = 0);
+    // The position runs from now, after `delayMs` of silence; a start
+    // (`tellsWhenHeard`) says when that silence ends.
+    void startClock(qint64 delayMs = 0, bool tellsWhenHeard = false);
     void armEndTimer();
     void onEntryEnded();
     [[nodiscard]] QString nextEntryId();
@@ -157,6 +160,7 @@ private:
 
     utils::Scheduler &m_scheduler;
     utils::Timer m_endTimer;
+    utils::Timer m_heardTimer;
     QList<QueueEntry> m_entries;
     int m_current = -1;
     PlaybackStatus m_status = PlaybackStatus::Stopped;

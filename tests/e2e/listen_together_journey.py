@@ -6,9 +6,10 @@ invitation put on the clipboard into their share sheet and chooses
 "Listen": their player plays the first person's song, follows it to the
 next one and reads "Synchronized"; switched to "Remote", their pause pauses
 the first person's player. Meanwhile, for a minute that holds a song change
-at a clip's end and one by the first person's Next, the follower's position
-error against the host is measured from both players' own positions, as
-each session's media controls read them (MPRIS Position).
+at a clip's end, one by the first person's Next and a pause and play of
+theirs, the follower's position error against the host is measured from
+both players' own positions, as each session's media controls read them
+(MPRIS Position).
 """
 
 import re
@@ -47,9 +48,14 @@ CHANGE_BOUND_S = 3.0
 JOIN_WHOLE_TEXT_BOUND_S = 15.0
 # What the follower's panel reads once it plays in step with the host.
 SYNCHRONIZED = "Synchronized"
-# The samples within this long after either player changed its song are
-# the follower catching up, counted apart from those of a song playing on.
+# The samples within this long after either player changed its song, or
+# played again after a pause, are the follower catching up, counted apart
+# from those of a song playing on.
 SETTLE_S = 2.0
+# The host pauses this long after its Next, and plays again this long after
+# its pause: the follower's resume is measured on the rest of that song.
+HOST_PAUSE_AFTER_NEXT_S = 6.0
+HOST_PAUSED_S = 2.0
 # The media player's name and the interface the desktop's controls read.
 MPRIS_NAME = "org.mpris.MediaPlayer2.lirva"
 MPRIS_PATH = "/org/mpris/MediaPlayer2"
@@ -182,9 +188,11 @@ def _figures(values):
             f"max {max(values):.0f} ms")
 
 
-def _analyse(samples, next_pressed_at):
+def _analyse(samples, next_pressed_at, host_played_at=None):
     """The follower's error while both play the same song, and each of the
-    host's song changes with the time the guest took to play the new song."""
+    host's song changes with the time the guest took to play the new song.
+    A stretch after the host's pause and play (`host_played_at`) is told
+    apart."""
     errors = []
     settled = []
     changes = []
@@ -196,7 +204,8 @@ def _analyse(samples, next_pressed_at):
     for host, guest in samples:
         if host is None or guest is None:
             continue
-        if previous is not None and (host[1] != previous[0][1] or guest[1] != previous[1][1]):
+        if previous is not None and (host[1] != previous[0][1] or guest[1] != previous[1][1]
+                                     or host[0] != previous[0][0] or guest[0] != previous[1][0]):
             last_change = max(host[3], guest[3])
         if previous is not None and host[1] != previous[0][1] and host[1]:
             cause = ("host's Next" if next_pressed_at is not None
@@ -216,7 +225,10 @@ def _analyse(samples, next_pressed_at):
         if last_change is None or host[3] - last_change >= SETTLE_S:
             settled.append(abs(signed))
             if not stretches or stretches[-1]["since"] != last_change:
-                stretches.append({"title": host[1], "since": last_change, "errors": []})
+                resumed = (host_played_at is not None and last_change is not None
+                           and last_change >= host_played_at - 0.5)
+                stretches.append({"title": host[1], "since": last_change, "errors": [],
+                                  "after_resume": resumed})
             stretches[-1]["errors"].append(signed)
     return errors, settled, changes, stretches
 
@@ -244,7 +256,9 @@ def _report(desktop, sampler, analysis, load_before):
                    f"later" if change["guest_at"] is not None else "the guest never played it")
         lines.append(f"song change ({change['cause']}) to {change['title']!r}: {reached}")
     for stretch in stretches:
-        lines.append(f"while {stretch['title']!r} played on ({len(stretch['errors'])} samples): "
+        resumed = " after the host's pause and play" if stretch["after_resume"] else ""
+        lines.append(f"while {stretch['title']!r} played on{resumed} "
+                     f"({len(stretch['errors'])} samples): "
                      f"the guest {statistics.median(stretch['errors']):+.0f} ms against the "
                      f"host (median; + ahead), from {min(stretch['errors']):+.0f} to "
                      f"{max(stretch['errors']):+.0f} ms")
@@ -270,16 +284,19 @@ def _report(desktop, sampler, analysis, load_before):
 def _listen_for_a_minute(desktop, ui, host, host_env, guest_env):
     """Samples both players for SAMPLE_SECONDS; the host presses Next once a
     song change at a clip's end has been seen and the new song has played a
-    few seconds, so that the minute holds both kinds of change."""
+    few seconds, so that the minute holds both kinds of change, and a little
+    later pauses and plays again."""
     load_before = " ".join(open("/proc/loadavg").read().split()[:3])
     sampler = _Sampler(host_env, guest_env)
     sampler.start()
     next_pressed_at = None
+    host_paused_at = None
+    host_played_at = None
     first_title = None
     clip_ended_at = None
     sinks_while_playing = None
     try:
-        while sampler.elapsed() < SAMPLE_SECONDS or next_pressed_at is None:
+        while sampler.elapsed() < SAMPLE_SECONDS or host_played_at is None:
             time.sleep(0.2)
             now = sampler.host_now()
             if now is None:
@@ -295,12 +312,20 @@ def _listen_for_a_minute(desktop, ui, host, host_env, guest_env):
                 ui.follow(host)
                 ui.press("push button", "Next song")
                 next_pressed_at = time.monotonic()
+            if (host_paused_at is None and next_pressed_at is not None
+                    and time.monotonic() - next_pressed_at >= HOST_PAUSE_AFTER_NEXT_S):
+                ui.press("push button", "Pause")
+                host_paused_at = time.monotonic()
+            if (host_played_at is None and host_paused_at is not None
+                    and time.monotonic() - host_paused_at >= HOST_PAUSED_S):
+                ui.press("push button", "Play")
+                host_played_at = time.monotonic()
             if sampler.elapsed() > SAMPLE_SECONDS + 45:
                 raise JourneyFailed("no song ended at its clip's end within the minute")
     finally:
         sampler.stopping.set()
         sampler.join()
-    analysis = _analyse(sampler.samples, next_pressed_at)
+    analysis = _analyse(sampler.samples, next_pressed_at, host_played_at)
     _report(desktop, sampler, analysis, load_before)
     if sinks_while_playing is None or len(sinks_while_playing) != 2:
         raise JourneyFailed(f"not one stream of each program on the sound server while both "
@@ -374,12 +399,15 @@ def listen_together(desktop, ui):
                lambda: len(_sink_inputs(desktop)) == 2)
     ui.shot("guest-follows")
 
-    # A minute of both playing, across a clip's end and the host's Next.
+    # A minute of both playing, across a clip's end, the host's Next and the
+    # host's pause and play.
     _errors, _settled, changes, _stretches = _listen_for_a_minute(desktop, ui, host, host_env,
                                                                   guest_env)
     kinds = {change["cause"] for change in changes}
     if kinds != {"clip end", "host's Next"}:
         raise JourneyFailed(f"the minute did not hold both kinds of song change: {changes}")
+    if not any(stretch["after_resume"] for stretch in _stretches):
+        raise JourneyFailed("the guest did not play on with the host after its pause and play")
     for change in changes:
         if change["guest_at"] is None:
             raise JourneyFailed(f"the guest never played the host's song {change['title']!r}")

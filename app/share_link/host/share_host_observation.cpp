@@ -640,8 +640,15 @@ bool ShareHostRole::isMeaningfulHostObservation(const PlaybackSnapshot &base,
     // In double: the base's numbers come from the server.
     const double expected =
         extrapolatedPositionMs(base, context_.coordinator().clock().serverNowMs());
-    const double tolerance =
-        std::max(750.0, 2.0 * double(context_.coordinator().clock().uncertaintyMs()));
+    const double uncertainty = 2.0 * double(context_.coordinator().clock().uncertaintyMs());
+    // A song just started: the session's anchor was taken at the press, and
+    // a player whose clip took long to load (200 ms on a busy machine)
+    // starts that much later. Its anchor once it runs is what a listener
+    // has to follow, or the listener plays the load ahead of it until the
+    // next song; later in the song only a drift a listener would hear is.
+    const bool songStart =
+        o.playerState == u"play" && base.playerState == u"play" && o.positionMs < kSongStartMs;
+    const double tolerance = std::max(songStart ? kSongStartToleranceMs : 750.0, uncertainty);
     return std::fabs(double(o.positionMs) - expected) > tolerance;
 }
 

@@ -46,6 +46,11 @@ struct HostObservationRun;
 class ShareHostRole {
 public:
     static constexpr qint64 kPositionFallbackMs = 2'000;
+    // Within this long of a playing song's start, the host's own start is
+    // what its listeners follow: an anchor this far from the session's is
+    // committed (see isMeaningfulHostObservation).
+    static constexpr qint64 kSongStartMs = 3'000;
+    static constexpr double kSongStartToleranceMs = 40.0;
     static constexpr qint64 kHostNextDeadlineMs = 6'000;
     static constexpr qint64 kIsrcLookupBackoffMs = 30'000;
     static constexpr int kIsrcLookupBatch = 17;

@@ -183,6 +183,39 @@ TEST_F(ShareLinkFollowerTest, AHostsNextOnTheLastSongTakesTheFollowerBackWithItA
     EXPECT_EQ(hostB.player.state().status, PlaybackStatus::Playing);
 }
 
+// A's Next whose clip takes 300 ms to be heard (a slow load on a busy
+// machine): the session takes A's anchor once its sound starts, not only
+// the press's, and B follows that start: it plays the new song in step with
+// A instead of 300 ms ahead of it until the next song.
+TEST_F(ShareLinkFollowerTest, AFollowerFollowsTheStartOfAHostsSlowNextNotItsPress) {
+    const QString shortId = hostAndJoin(ShareJoinMode::listen);
+    ASSERT_TRUE(bFollowsA()) << logs().toStdString();
+    ASSERT_TRUE(runUntil([this]() { return positionGap() < 0.75; }, 12'000));
+    a->run(4'000);
+    hostA.player.setSoundDelays(300, 0);
+    a->currentPlay->add(std::make_shared<playback::ForwardCurrentPlayEvent>());
+    ASSERT_TRUE(runUntil(
+        [this]() {
+            return entryOf(hostA.player) == QStringLiteral("t1") &&
+                   entryOf(hostB.player) == QStringLiteral("t1") &&
+                   hostA.player.playbackTime() > 0.0;
+        },
+        5'000))
+        << logs().toStdString();
+    a->run(1'000);
+    const auto *session = fakes.sharedSessions().sessionOfLink(shortId);
+    ASSERT_NE(session, nullptr);
+    const double anchored =
+        double(session->snapshot.value("positionMs", qint64(0)) + scheduler.nowMs() -
+               session->snapshot.value("positionAtServerTimeMs", qint64(0))) /
+        1000.0;
+    EXPECT_NEAR(anchored, hostA.player.playbackTime(), 0.04) << logs().toStdString();
+    EXPECT_LT(positionGap(), 0.04)
+        << hostA.player.playbackTime() << " vs " << hostB.player.playbackTime() << "\n"
+        << logs().toStdString();
+    EXPECT_EQ(hostB.player.state().status, PlaybackStatus::Playing);
+}
+
 // B's Next, listening along, on the album's last song with repeat off: the
 // host's forward starts that song again from its beginning, and B goes back
 // with it at once, not when the command's budget ends or A's next anchor

@@ -147,6 +147,32 @@ TEST_F(SimulatedMusicPlayerTest, SoundDelaysHoldThePositionUntilTheSoundIsHeard)
     EXPECT_NEAR(player.playbackTime(), 0.1, 1e-9);
 }
 
+// A start not yet heard tells when it is (as a player that streams its
+// sound tells when its loaded clip starts to run), also with a seek made
+// during it; a seek while it plays tells nothing more.
+TEST_F(SimulatedMusicPlayerTest, AStartTellsWhenItIsHeard) {
+    player.setSoundDelays(400, 60);
+    load({song(QStringLiteral("a"), 10.0), song(QStringLiteral("b"), 10.0)});
+    int told = 0;
+    QObject::connect(&player, &MusicPlayer::stateChanged, [&told]() { ++told; });
+    play();
+    const int afterPlay = told;
+    scheduler.advance(399);
+    EXPECT_EQ(told, afterPlay);
+    scheduler.advance(1);
+    EXPECT_EQ(told, afterPlay + 1);
+    settle(scheduler, [this]() { return player.skipToNextEntryAsync(); });
+    scheduler.advance(100);
+    player.setPlaybackTime(1.0);
+    const int beforeHeard = told;
+    scheduler.advance(300);
+    EXPECT_EQ(told, beforeHeard + 1);
+    EXPECT_DOUBLE_EQ(player.playbackTime(), 1.0);
+    player.setPlaybackTime(3.0);
+    scheduler.advance(1'000);
+    EXPECT_EQ(told, beforeHeard + 1);
+}
+
 TEST_F(SimulatedMusicPlayerTest, SkippingPastTheEndStopsUnlessRepeatingAll) {
     load({song(QStringLiteral("a")), song(QStringLiteral("b"))});
     play();
