@@ -156,8 +156,11 @@ void LinkCard::setupHeader(QWidget *content, const app::share_link::ShareLinkVie
     name_->setText(link.name.value_or(QString()));
     subtitle_ = new ShareElidedLabel(row);
     subtitle_->setObjectName(QStringLiteral("share_link_card_subtitle"));
+    // A link the backend sent without its creation time reads as its mode
+    // alone, not with a separator that leads to nothing.
+    const QString created = createdText(link);
     subtitle_->setText((control ? texts.shareControl() : texts.shareListen()) +
-                       QStringLiteral(" • ") + createdText(link));
+                       (created.isEmpty() ? QString() : QStringLiteral(" • ") + created));
     textsColumn->addWidget(name_);
     textsColumn->addWidget(subtitle_);
     line->addLayout(textsColumn, 1);

@@ -285,14 +285,19 @@ FakeSharedSessions::Session *FakeSharedSessions::sessionOfLink(const QString &sh
 
 Json FakeSharedSessions::linkJson(const QString &shortId) const {
     const Link &link = m_links.at(shortId);
-    return Json{{"id", ("link-" + shortId).toStdString()},
-                {"shortId", shortId.toStdString()},
-                {"ownerId", link.ownerId.toStdString()},
-                {"ownerUserId", link.ownerUserId.toStdString()},
-                {"isPersonal", link.personal},
-                {"name", link.name.toStdString()},
-                {"mode", link.mode.toStdString()},
-                {"isRevoked", link.revoked}};
+    Json json{{"id", ("link-" + shortId).toStdString()},
+              {"shortId", shortId.toStdString()},
+              {"ownerId", link.ownerId.toStdString()},
+              {"ownerUserId", link.ownerUserId.toStdString()},
+              {"isPersonal", link.personal},
+              {"name", link.name.toStdString()},
+              {"mode", link.mode.toStdString()},
+              {"isRevoked", link.revoked},
+              {"createdAt", link.createdAt.toString(Qt::ISODateWithMs).toStdString()}};
+    if (link.revokedAt) {
+        json["revokedAt"] = link.revokedAt->toString(Qt::ISODateWithMs).toStdString();
+    }
+    return json;
 }
 
 Json FakeSharedSessions::snapshotJson(const Session &session, bool withQueue) const {
@@ -517,6 +522,8 @@ FakeHttpReply FakeSharedSessions::links(const FakeHttpRequest &request, const QS
             return sharedProblem(403, "not_link_owner", QStringLiteral("Not the link's owner"));
         }
         link.revoked = action == u"revoke";
+        link.revokedAt =
+            link.revoked ? std::optional(QDateTime::currentDateTimeUtc()) : std::nullopt;
         return sharedNoContent();
     }
     if (link.revoked) {

@@ -2,6 +2,7 @@
 
 #include "tests/support/fake_services/fake_http_host.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QString>
 
 #include <nlohmann/json.hpp>
@@ -224,6 +225,10 @@ private:
         QString name;
         QString mode = QStringLiteral("Control");
         bool revoked = false;
+        // Sent as the backend sends them: a link's card shows when it was
+        // made.
+        QDateTime createdAt = QDateTime::currentDateTimeUtc();
+        std::optional<QDateTime> revokedAt;
         QString sessionId;
         QString ownerUserId = QString::fromLatin1(kLegacyUserId);
         // The device that owns the link ("ownerId"); the user for a link of

@@ -251,6 +251,25 @@ TEST_F(ShareTabsViewTest, ADisabledInvitationsBadgeIsOrangeOnALightOrangeGroundI
     EXPECT_GE(ground->currentFill().lightnessF(), 0.85);
 }
 
+// A link sent without its creation time reads as its mode alone.
+TEST_F(ShareTabsViewTest, ACardWithoutItsCreationTimeReadsAsItsModeAlone) {
+    QStringList calls;
+    auto *tab = add(new MyLinksTab(ui, everyAction(calls)));
+    MyLinksTabInputs inputs;
+    app::share_link::ShareLinkView link =
+        invitation(QStringLiteral("abc"), SessionMode::Listen, QStringLiteral("Mix"));
+    link.createdAt.reset();
+    inputs.links = std::vector<app::share_link::ShareLinkView>{link};
+    tab->render(inputs);
+    settle();
+    ASSERT_EQ(tab->cards().size(), 1U);
+    EXPECT_EQ(tab->cards()
+                  .front()
+                  ->findChild<QLabel *>(QStringLiteral("share_link_card_subtitle"))
+                  ->text(),
+              QStringLiteral("Listen"));
+}
+
 TEST_F(ShareTabsViewTest, ACardsShareHandsOverTheAddressAlone) {
     QStringList calls;
     auto *tab = add(new MyLinksTab(ui, everyAction(calls)));

@@ -7,6 +7,7 @@
 #include "tests/support/fake_services/fake_shared_sessions.h"
 #include "tests/support/run_task.h"
 
+#include <QtCore/QDateTime>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
@@ -113,6 +114,33 @@ TEST_F(FakeSharedServicesTest, AnInstallationBoundToAnAccountSignsInAsThatAccoun
     EXPECT_EQ(call("POST", "/__accounts?system=install-b", {}).status, 400);
     EXPECT_EQ(call("POST", "/__accounts?user=fake-user-6", {}).status, 400);
     EXPECT_EQ(call("GET", "/__accounts?system=install-b&user=fake-user-6", {}).status, 400);
+}
+
+// An invitation carries when it was made, and a disabled one when it was
+// disabled, as the backend's do: a link's card shows the date (it read
+// "Control • " with nothing after it on the demo).
+TEST_F(FakeSharedServicesTest, LinksTellWhenTheyWereMadeAndDisabled) {
+    const QByteArray a = services.signInToken(QStringLiteral("install-a"));
+    const SharedAnswer made =
+        call("POST", "/api/share/links", a, Json{{"name", "Evening"}, {"mode", "Listen"}});
+    ASSERT_EQ(made.status, 200);
+    const QString id = QString::fromStdString(made.body.value("shortId", ""));
+    const auto time = [](const Json &link, const char *key) {
+        return QDateTime::fromString(QString::fromStdString(link.value(key, "")),
+                                     Qt::ISODateWithMs);
+    };
+    EXPECT_TRUE(time(made.body, "createdAt").isValid()) << made.body.dump();
+    EXPECT_FALSE(made.body.contains("revokedAt"));
+    const Json listed = call("GET", "/api/share/links", a).body;
+    ASSERT_EQ(listed.size(), 1U);
+    EXPECT_EQ(listed[0].value("createdAt", ""), made.body.value("createdAt", "?"));
+
+    ASSERT_EQ(call("POST", "/api/share/links/" + id + "/revoke", a).status, 204);
+    const Json revoked = call("GET", "/api/share/links/" + id, a).body.value("link", Json());
+    EXPECT_TRUE(time(revoked, "revokedAt").isValid()) << revoked.dump();
+    ASSERT_EQ(call("POST", "/api/share/links/" + id + "/restore", a).status, 204);
+    EXPECT_FALSE(
+        call("GET", "/api/share/links/" + id, a).body.value("link", Json()).contains("revokedAt"));
 }
 
 TEST_F(FakeSharedServicesTest, LinksAreOwnedByAndBoundToTheCallersDeviceAndListedToTheirOwner) {
