@@ -41,13 +41,14 @@ void RouterView::sync() {
     QWidget *oldTop = m_shown.empty() ? nullptr : m_shown.back().widget.data();
     const bool focusOnTop =
         focused == nullptr || (oldTop != nullptr && oldTop->isAncestorOf(focused));
+    const bool openedFromBeside = oldTop != nullptr && focused != nullptr &&
+                                  focused->window() == window() && !isAncestorOf(focused);
     if (oldTop != nullptr && focused != nullptr && oldTop->isAncestorOf(focused)) {
         m_shown.back().focus = focused;
         m_shown.back().focusName = focused->objectName();
         m_shown.back().focusLabel = focused->accessibleName();
         m_shown.back().focusClass = QString::fromLatin1(focused->metaObject()->className());
-    } else if (oldTop != nullptr && focused != nullptr && focused->window() == window() &&
-               !isAncestorOf(focused)) {
+    } else if (openedFromBeside) {
         // Opened from beside the pages (the side bar's entry): going back
         // returns there, not to a control of the page that only shares the
         // entry's name (home's own shortcut to the same page). Kept by pointer
@@ -110,6 +111,50 @@ void RouterView::sync() {
         restoreFocus(m_shown.back());
         retryRestore(m_shown.back().widget, kRestoreTries);
     }
+    stopWatchingOpener();
+    if (!topWasThere && openedFromBeside && !m_shown.empty() && !m_shown.back().widget.isNull()) {
+        watchOpener(focused, m_shown.back().widget);
+    }
+}
+
+void RouterView::watchOpener(QWidget *opener, QWidget *page) {
+    m_opener = opener;
+    m_openedPage = page;
+    opener->installEventFilter(this);
+}
+
+void RouterView::stopWatchingOpener() {
+    if (!m_opener.isNull()) {
+        m_opener->removeEventFilter(this);
+    }
+    m_opener = nullptr;
+    m_openedPage = nullptr;
+}
+
+bool RouterView::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != m_opener.data() || event->type() != QEvent::Hide) {
+        return QStackedWidget::eventFilter(watched, event);
+    }
+    // Sent before Qt hands the keyboard of a hidden control on to the next
+    // one of the window (the side bar's logo, at its top): the opened page
+    // takes it first, on its first control, as a page opened from one of
+    // the pages does.
+    QWidget *focused = QApplication::focusWidget();
+    QWidget *page = m_openedPage.data();
+    const bool hadIt =
+        focused != nullptr && (focused == m_opener.data() || m_opener->isAncestorOf(focused));
+    stopWatchingOpener();
+    if (hadIt && page != nullptr && currentWidget() == page && page->isVisible()) {
+        for (QWidget *next = page->nextInFocusChain(); next != nullptr && next != page;
+             next = next->nextInFocusChain()) {
+            if (page->isAncestorOf(next) && next->isVisible() && next->isEnabled() &&
+                (next->focusPolicy() & Qt::TabFocus) != 0) {
+                next->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
+    return QStackedWidget::eventFilter(watched, event);
 }
 
 void RouterView::retryRestore(QPointer<QWidget> page, int tries) {

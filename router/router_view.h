@@ -26,6 +26,9 @@ signals:
     // moment to take its picture for a transition.
     void pageLeaving(QWidget *page);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Shown {
         QString key;
@@ -44,9 +47,16 @@ private:
     // nothing of it is there (yet).
     bool restoreFocus(const Shown &shown) const;
     void retryRestore(QPointer<QWidget> page, int tries);
+    // Follows the control beside the pages a page was opened from while it
+    // has the keyboard: when it hides with the opening (the mini player's
+    // Up next under now playing), the opened page takes the keyboard.
+    void watchOpener(QWidget *opener, QWidget *page);
+    void stopWatchingOpener();
 
     QPointer<BaseRouterDelegate> m_delegate;
     std::vector<Shown> m_shown;
+    QPointer<QWidget> m_opener;
+    QPointer<QWidget> m_openedPage;
 };
 
 } // namespace lirva::router

@@ -181,5 +181,32 @@ TEST_F(RouterViewTest, GoingBackToAPageOpenedFromBesideThePagesReturnsToTheEntry
     EXPECT_EQ(QApplication::focusWidget(), entry);
 }
 
+// A page opened from beside the pages by a control that then hides (the
+// mini player's Up next, gone under now playing) takes the keyboard on its
+// first control, where Qt handed it on to the next control of the window
+// (the side bar's logo), and a keyboard user had to Tab past the whole side
+// bar to reach the page.
+TEST_F(RouterViewTest, APageOpenedByAControlThatThenHidesTakesTheKeyboard) {
+    auto *opener = new QPushButton(QStringLiteral("up_next"), &window);
+    opener->move(0, 280);
+    opener->show();
+    auto *after = new QPushButton(QStringLiteral("logo"), &window);
+    after->move(120, 280);
+    after->show();
+    opener->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), opener);
+    router.push(QUrl(QStringLiteral("album?id=1")));
+    ASSERT_EQ(QApplication::focusWidget(), opener);
+    opener->hide();
+    EXPECT_EQ(QApplication::focusWidget(), button(QStringLiteral("album_first")));
+
+    // An opener that stays shown keeps the keyboard.
+    router.pop();
+    opener->show();
+    opener->setFocus(Qt::TabFocusReason);
+    router.push(QUrl(QStringLiteral("album?id=2")));
+    EXPECT_EQ(QApplication::focusWidget(), opener);
+}
+
 } // namespace
 } // namespace lirva::router
