@@ -2,6 +2,8 @@
 
 #include "app/apple/album/album.h"
 #include "app/apple/song/song.h"
+#include "app/auth/common/auth_fwd.h"
+#include "app/services/network/https/apis/https_apis_fwd.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -15,12 +17,6 @@
 
 namespace lirva::utils {
 class Logger;
-}
-namespace lirva::app::auth {
-class AuthStoreReader;
-}
-namespace lirva::app::services::network {
-class CatalogAppleHttpsService;
 }
 
 namespace lirva::app::catalogue {

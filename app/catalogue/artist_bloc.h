@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/auth/common/auth_fwd.h"
 #include "app/catalogue/artist_events.h"
 #include "bloc/qv_bloc.h"
 
@@ -7,10 +8,6 @@
 
 #include <memory>
 #include <optional>
-
-namespace lirva::app::auth {
-class AuthStoreReader;
-}
 
 namespace lirva::app::catalogue {
 

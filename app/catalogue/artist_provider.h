@@ -2,6 +2,8 @@
 
 #include "app/apple/artist/artist.h"
 #include "app/apple/rating/artist_rating.h"
+#include "app/auth/common/auth_fwd.h"
+#include "app/services/network/https/apis/https_apis_fwd.h"
 #include "utils/async_semaphore.h"
 
 #include <QtCore/QHash>
@@ -21,12 +23,6 @@ class Logger;
 template <typename T>
 class SharedCompletion;
 } // namespace lirva::utils
-namespace lirva::app::auth {
-class AuthStoreReader;
-}
-namespace lirva::app::services::network {
-class CatalogAppleHttpsService;
-}
 
 namespace lirva::app::catalogue {
 

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "app/apple/common/resource.h"
+#include "app/services/network/https/apis/https_apis_fwd.h"
 
 #include <QtCore/QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <optional>
-
-namespace lirva::app::services::network {
-class CatalogAppleHttpsService;
-}
 
 namespace lirva::app::catalogue {
 

@@ -2,6 +2,7 @@
 
 #include "app/apple/common/resource.h"
 #include "app/apple/playlist/playlist.h"
+#include "app/auth/common/auth_fwd.h"
 #include "app/catalogue/playlist_detail_state.h"
 #include "bloc/qv_bloc.h"
 #include "bloc/qv_bloc_event.h"
@@ -17,9 +18,6 @@
 
 namespace lirva::utils {
 class Scheduler;
-}
-namespace lirva::app::auth {
-class AuthStoreReader;
 }
 
 namespace lirva::app::catalogue {

@@ -2,6 +2,7 @@
 
 #include "app/apple/playlist/playlist.h"
 #include "app/apple/song/song.h"
+#include "app/auth/common/auth_fwd.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -14,9 +15,6 @@
 
 namespace lirva::utils {
 class Logger;
-}
-namespace lirva::app::auth {
-class AuthStoreReader;
 }
 
 namespace lirva::app::catalogue {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/catalogue/search_model.h"
+#include "app/services/network/https/apis/https_apis_fwd.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -8,10 +9,6 @@
 
 #include <functional>
 #include <optional>
-
-namespace lirva::app::services::network {
-class CatalogAppleHttpsService;
-}
 
 namespace lirva::app::catalogue {
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/auth/common/auth_fwd.h"
 #include "app/catalogue/isrc_song.h"
 #include "app/catalogue/song_lookup_progress.h"
+#include "app/services/network/https/apis/https_apis_fwd.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QString>
@@ -15,12 +17,6 @@
 
 namespace lirva::utils {
 class Logger;
-}
-namespace lirva::app::auth {
-class AuthStoreReader;
-}
-namespace lirva::app::services::network {
-class CatalogAppleHttpsService;
 }
 
 namespace lirva::app::catalogue {

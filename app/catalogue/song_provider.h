@@ -12,8 +12,9 @@ namespace lirva::app::catalogue {
 // and their caches (`lookup`), the personal ratings (`ratings`) and the
 // library (`library`). The parts call one another (every lookup fills in the
 // ratings; a rating looks its recording up; a like adds to the library), so
-// they are made and wired together here, once. Callers that need only one
-// role can hold that part; the operations below reach the same parts.
+// they are made and wired together here, once. Callers reach the lookups and
+// the ratings through their part; the known songs and the library keep the
+// few operations below.
 class SongProvider final : public services::cache_base::RatingSender {
 public:
     static constexpr int kIsrcBatchSize = SongLookup::kIsrcBatchSize;
@@ -35,43 +36,8 @@ public:
     [[nodiscard]] SongLibrary &library() { return m_library; }
     [[nodiscard]] SongKnownSongs &known() { return m_known; }
 
-    // ---- Lookups and caches (SongLookup) ----
-    QCoro::Task<std::vector<apple::SongPtr>>
-    getSongsByIdAsync(QStringList ids, std::optional<QString> storefront = std::nullopt);
-    QCoro::Task<std::vector<apple::SongPtr>>
-    getSongsBySongIdAsync(std::vector<apple::SongPtr> songs);
-    QCoro::Task<std::optional<std::vector<apple::SongPtr>>>
-    getSongsByIdCacheOnlyAsync(QStringList ids);
-    QCoro::Task<std::vector<apple::SongPtr>>
-    getSongsByIsrcAsync(QStringList isrcs, bool onlyCache = false, bool processRating = true);
-    QCoro::Task<std::vector<IsrcSong>> getIsrcResultsAsync(QStringList isrcs, bool onlyCache,
-                                                           bool processRating,
-                                                           SongLookupProgress progress = {});
-    QCoro::Task<apple::SongPtr> refreshSongByCacheAsync(apple::SongPtr song);
-    QCoro::Task<apple::SongPtr> getSongByCacheAsync(apple::SongPtr song);
-    void fillSong(const apple::SongPtr &song, const apple::SongPtr &resolved);
-    void fillCachedSong(const apple::SongPtr &song, const QHash<QString, IsrcSong> &results);
-    [[nodiscard]] int refreshesInFlight() const { return m_lookup.refreshesInFlight(); }
-
-    // ---- Personal ratings (SongRatings) ----
-    [[nodiscard]] std::optional<int> personalRating(const std::optional<QString> &isrc,
-                                                    const std::optional<QString> &id);
-    QCoro::Task<void> setLikeAsync(QString id, std::optional<QString> isrc);
-    QCoro::Task<void> setDisLikeAsync(QString id, std::optional<QString> isrc);
-    QCoro::Task<void> deleteRatingAsync(QString id, std::optional<QString> isrc);
-    QCoro::Task<void> refreshSongRatingsAsync(std::vector<apple::SongPtr> songs);
-    QCoro::Task<void> setArtistRating(apple::SongPtr song, int value);
-    [[nodiscard]] int artistRating(const apple::SongPtr &song) const;
-    void updateArtist(const apple::SongPtr &song);
-    QCoro::Task<std::vector<apple::SongPtr>>
-    getSongsWithRatingAsync(std::vector<apple::SongPtr> songs, bool onlyCache = true,
-                            SongLookupProgress progress = {});
-    QCoro::Task<std::optional<std::vector<apple::SongPtr>>>
-    getSongsWithRatingAlbumAsync(apple::Album album);
-    QCoro::Task<std::optional<std::vector<apple::SongPtr>>>
-    getSongsWithRatingPlAsync(apple::Playlist playlist);
+    // The rating queue sends through the provider; the ratings part does it.
     [[nodiscard]] QCoro::Task<bool> sendRatingForLirva(QStringList isrcs, int value) override;
-    [[nodiscard]] int ratingSavesInFlight() const { return m_ratings.ratingSavesInFlight(); }
 
     // ---- Known songs and the only-new filter (SongKnownSongs) ----
     // Where the known songs load from; start-up sets it once.

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/auth/common/auth_fwd.h"
 #include "app/catalogue/isrc_song.h"
 #include "app/catalogue/song_lookup.h"
 #include "app/catalogue/update_rating_song.h"
+#include "app/services/network/https/apis/https_apis_fwd.h"
 #include "utils/rating_type.h"
 
 #include <QtCore/QHash>
@@ -18,12 +20,6 @@
 
 namespace lirva::utils {
 class Logger;
-}
-namespace lirva::app::auth {
-class AuthStoreReader;
-}
-namespace lirva::app::services::network {
-class RatingAppleHttpsService;
 }
 namespace lirva::app::services::cache_base {
 class TaskSaver;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/auth/common/auth_fwd.h"
 #include "app/catalogue/isrc_song.h"
 #include "app/catalogue/song_lookup_progress.h"
 
@@ -19,9 +20,6 @@ namespace lirva::utils {
 class Logger;
 class Scheduler;
 } // namespace lirva::utils
-namespace lirva::app::auth {
-class AuthStoreReader;
-}
 
 namespace lirva::app::catalogue {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/charts/top_playlists.h"
+#include "app/services/network/https/apis/https_apis_fwd.h"
 #include "bloc/qv_bloc.h"
 #include "bloc/qv_bloc_event.h"
 #include "bloc/qv_state.h"
@@ -9,10 +10,6 @@
 
 #include <functional>
 #include <optional>
-
-namespace lirva::app::services::network {
-class CatalogAppleHttpsService;
-}
 
 namespace lirva::app::charts {
 

@@ -5,13 +5,15 @@
 
 namespace lirva::app::components {
 
+Qt::Alignment leadingAlignment(Qt::LayoutDirection direction) {
+    return Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+}
+
 namespace {
 
 void leadingEdgeApply(QLabel *label) {
     const Qt::Alignment vertical = label->alignment() & Qt::AlignVertical_Mask;
-    const Qt::Alignment side =
-        label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
-    label->setAlignment(vertical | side | Qt::AlignAbsolute);
+    label->setAlignment(vertical | leadingAlignment(label->layoutDirection()));
 }
 
 // Applies the side again whenever the label's direction changes.

@@ -162,7 +162,7 @@ AppDeepLinkHandlers::SongLookup AppDeepLinkHandlers::songLookup() {
     // Songs are resolved in the user's own storefront, whatever the link's.
     return [provider](QString isrc, QString storefront) {
         Q_UNUSED(storefront);
-        return provider->getSongsByIsrcAsync(QStringList{std::move(isrc)});
+        return provider->lookup().getSongsByIsrcAsync(QStringList{std::move(isrc)});
     };
 }
 

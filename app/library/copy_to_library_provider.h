@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/apple/song/song.h"
+#include "app/services/network/https/apis/https_apis_fwd.h"
 #include "app/services/network/https/apis/library_models.h"
 
 #include <QtCore/QStringList>
@@ -11,9 +12,6 @@
 #include <optional>
 #include <vector>
 
-namespace lirva::app::services::network {
-class LibraryAppleHttpsService;
-}
 namespace lirva::utils {
 class Scheduler;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/cache_base/base_repository.h"
+#include "app/services/network/https/apis/https_apis_fwd.h"
 #include "app/services/network/https/apis/library_models.h"
 
 #include <QtCore/QString>
@@ -9,10 +10,6 @@
 
 #include <optional>
 #include <vector>
-
-namespace lirva::app::services::network {
-class LibraryAppleHttpsService;
-}
 
 namespace lirva::app::library {
 

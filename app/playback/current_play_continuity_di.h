@@ -1,13 +1,10 @@
 #pragma once
 
 #include "app/playback/current_play_continuity.h"
+#include "app/services/network/https/apis/https_apis_fwd.h"
 
 namespace lirva::app::base::di {
 class ServiceContainer;
-}
-
-namespace lirva::app::services::network {
-class CatalogAppleHttpsService;
 }
 
 namespace lirva::app::playback {

@@ -27,7 +27,7 @@ QCoro::Task<std::vector<apple::SongPtr>> songSideCachedByIsrcAsync(ServiceContai
                                                                    QStringList keys) {
     const std::shared_ptr<SongProvider> provider = c->get<SongProvider>();
     std::vector<apple::SongPtr> songs =
-        co_await provider->getSongsByIsrcAsync(std::move(keys), true, false);
+        co_await provider->lookup().getSongsByIsrcAsync(std::move(keys), true, false);
     for (apple::SongPtr &song : songs) {
         song = songSideCopy(song);
     }
@@ -36,12 +36,13 @@ QCoro::Task<std::vector<apple::SongPtr>> songSideCachedByIsrcAsync(ServiceContai
 
 QCoro::Task<void> songSideWarmAsync(ServiceContainer *c, QStringList keys) {
     const std::shared_ptr<SongProvider> provider = c->get<SongProvider>();
-    co_await provider->getSongsByIsrcAsync(std::move(keys), false, true);
+    co_await provider->lookup().getSongsByIsrcAsync(std::move(keys), false, true);
 }
 
 QCoro::Task<apple::SongPtr> songSideRefreshAsync(ServiceContainer *c, apple::SongPtr song) {
     const std::shared_ptr<SongProvider> provider = c->get<SongProvider>();
-    const apple::SongPtr resolved = co_await provider->refreshSongByCacheAsync(songSideCopy(song));
+    const apple::SongPtr resolved =
+        co_await provider->lookup().refreshSongByCacheAsync(songSideCopy(song));
     co_return songSideCopy(resolved);
 }
 
@@ -51,7 +52,7 @@ QCoro::Task<void> songSideDislikeAsync(ServiceContainer *c, QString id, QString 
     if (!isrcKey.isEmpty()) {
         isrc = std::move(isrcKey);
     }
-    co_await provider->setDisLikeAsync(std::move(id), std::move(isrc));
+    co_await provider->ratings().setDisLikeAsync(std::move(id), std::move(isrc));
 }
 
 } // namespace
@@ -102,7 +103,7 @@ CurrentPlayListeningFilters currentPlayListeningFilters(ServiceContainer &contai
             co_return;
         }
         const std::shared_ptr<SongProvider> provider = c->get<SongProvider>();
-        (void)co_await provider->getSongByCacheAsync(std::move(song));
+        (void)co_await provider->lookup().getSongByCacheAsync(std::move(song));
     };
     return filters;
 }
@@ -114,7 +115,7 @@ currentPlaySongSideFill(ServiceContainer &container) {
     }
     ServiceContainer *c = &container;
     return [c](const apple::SongPtr &placeholder, const apple::SongPtr &loaded) {
-        c->get<SongProvider>()->fillSong(placeholder, loaded);
+        c->get<SongProvider>()->lookup().fillSong(placeholder, loaded);
     };
 }
 
@@ -136,7 +137,7 @@ void currentPlayAddSongSide(ServiceContainer &container, CurrentPlayContinuityDe
             return std::nullopt;
         }
         const std::optional<int> known =
-            c->get<SongProvider>()->personalRating(song->isrcKey(), song->catalogueKey());
+            c->get<SongProvider>()->ratings().personalRating(song->isrcKey(), song->catalogueKey());
         if (known) {
             return *known;
         }
@@ -148,12 +149,12 @@ void currentPlayAddSongSide(ServiceContainer &container, CurrentPlayContinuityDe
 }
 
 int CurrentPlaySongSideArtists::artistRating(const apple::SongPtr &song) {
-    return container_.get<SongProvider>()->artistRating(song);
+    return container_.get<SongProvider>()->ratings().artistRating(song);
 }
 
 QCoro::Task<void> CurrentPlaySongSideArtists::setArtistRating(apple::SongPtr song, int rating) {
     const std::shared_ptr<SongProvider> provider = container_.get<SongProvider>();
-    co_await provider->setArtistRating(std::move(song), rating);
+    co_await provider->ratings().setArtistRating(std::move(song), rating);
 }
 
 } // namespace lirva::app::playback

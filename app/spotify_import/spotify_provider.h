@@ -2,6 +2,7 @@
 
 #include "app/apple/album/album.h"
 #include "app/apple/playlist/playlist.h"
+#include "app/services/network/https/apis/https_apis_fwd.h"
 #include "app/services/network/https/apis/playlist_spotify/playlist_spotify.h"
 #include "app/services/network/https/apis/spotify_models.h"
 #include "app/spotify_import/spotify_input.h"
@@ -20,11 +21,6 @@
 namespace lirva::utils {
 class Logger;
 }
-namespace lirva::app::services::network {
-class AlbumSpotifyHttpsService;
-class PlaylistSpotifyHttpsService;
-class TrackSpotifyHttpsService;
-} // namespace lirva::app::services::network
 
 namespace lirva::app::spotify_import {
 

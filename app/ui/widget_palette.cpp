@@ -11,4 +11,11 @@ void setTextColor(QWidget &widget, const QColor &color) {
     widget.setPalette(palette);
 }
 
+void setTextColorInBothRoles(QWidget &widget, const QColor &color) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    widget.setPalette(palette);
+}
+
 } // namespace lirva::app::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/auth/common/auth_fwd.h"
 #include "app/auth/common/auth_provider_base.h"
 
 #include <QtCore/QString>
@@ -12,10 +13,6 @@ namespace lirva::utils {
 class Clock;
 class Logger;
 } // namespace lirva::utils
-
-namespace lirva::app::auth {
-class AuthStoreReader;
-}
 
 namespace lirva::app::auth::apple {
 

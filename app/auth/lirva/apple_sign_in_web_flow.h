@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/auth/common/auth_fwd.h"
 #include "utils/base_exception.h"
 
 #include <QtCore/QString>
@@ -15,10 +16,6 @@ class Scheduler;
 
 namespace lirva::app::base::deep_link {
 class IncomingLinks;
-}
-
-namespace lirva::app::auth {
-class BrowserLauncher;
 }
 
 namespace lirva::app::auth::lirva {

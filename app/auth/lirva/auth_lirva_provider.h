@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/auth/common/auth_fwd.h"
 #include "app/auth/common/auth_provider_base.h"
 #include "utils/json_sync.h"
 
@@ -12,10 +13,6 @@
 
 namespace lirva::utils {
 class Logger;
-}
-
-namespace lirva::app::auth {
-class AuthStoreReader;
 }
 
 namespace lirva::app::auth::lirva {

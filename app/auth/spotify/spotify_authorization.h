@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/auth/common/auth_fwd.h"
 #include "app/base/config/api_base.h"
 
 #include <QtCore/QObject>
@@ -12,10 +13,6 @@
 
 namespace lirva::utils {
 class Logger;
-}
-
-namespace lirva::app::auth {
-class BrowserLauncher;
 }
 
 namespace lirva::app::auth::spotify {

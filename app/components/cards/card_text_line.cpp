@@ -1,5 +1,7 @@
 #include "app/components/cards/card_text_line.h"
 
+#include "app/ui/widget_palette.h"
+
 #include <QtCore/QEvent>
 #include <QtGui/QFontMetrics>
 
@@ -26,10 +28,7 @@ void CardTextLine::setFullText(const QString &text) {
 }
 
 void CardTextLine::setTextColor(const QColor &color) {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    setPalette(palette);
+    ui::setTextColorInBothRoles(*this, color);
 }
 
 QSize CardTextLine::sizeHint() const {

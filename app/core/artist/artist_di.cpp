@@ -147,7 +147,7 @@ void AlbumDi::registerServiceBaseScope(ServiceContainer &container,
         if (c->isRegistered<catalogue::SongProvider>()) {
             std::shared_ptr<catalogue::SongProvider> songs = c->get<catalogue::SongProvider>();
             lookup = [songs](apple::Album album) {
-                return songs->getSongsWithRatingAlbumAsync(std::move(album));
+                return songs->ratings().getSongsWithRatingAlbumAsync(std::move(album));
             };
         }
         return std::make_shared<catalogue::AlbumProvider>(

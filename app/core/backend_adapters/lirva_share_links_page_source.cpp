@@ -51,7 +51,7 @@ shareLinksSongsByIsrc(std::shared_ptr<catalogue::SongProvider> provider, QString
         throw std::runtime_error("The catalogue is not available");
     }
     QCoro::Task<std::vector<apple::SongPtr>> lookup =
-        provider->getSongsByIsrcAsync(std::move(isrcs));
+        provider->lookup().getSongsByIsrcAsync(std::move(isrcs));
     std::vector<apple::SongPtr> songs = co_await std::move(lookup);
     co_return songs;
 }

@@ -133,7 +133,7 @@ void CopyToLibraryDi::registerServiceBaseScope(ServiceContainer &container,
         if (c->isRegistered<catalogue::SongProvider>()) {
             std::shared_ptr<catalogue::SongProvider> songs = c->get<catalogue::SongProvider>();
             byIsrc = [songs](QStringList isrcs) -> QCoro::Task<std::vector<apple::SongPtr>> {
-                co_return co_await songs->getSongsByIsrcAsync(std::move(isrcs));
+                co_return co_await songs->lookup().getSongsByIsrcAsync(std::move(isrcs));
             };
         }
         return std::make_shared<app::library::CopyToLibraryProvider>(

@@ -129,7 +129,7 @@ QCoro::Task<apple::SongPtr> nowPlayingResolve(std::shared_ptr<catalogue::SongPro
     }
     try {
         const QStringList keys{*song->isrcKey()};
-        auto found = co_await provider->getSongsByIsrcAsync(keys, false, false);
+        auto found = co_await provider->lookup().getSongsByIsrcAsync(keys, false, false);
         if (!found.empty() && found.front()) {
             co_return found.front();
         }

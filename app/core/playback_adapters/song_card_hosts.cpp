@@ -19,7 +19,7 @@ makeSongCardHost(base::di::ServiceContainer &container, playback::CurrentPlayBlo
     if (container.isRegistered<catalogue::SongProvider>()) {
         std::shared_ptr<catalogue::SongProvider> songs = container.get<catalogue::SongProvider>();
         hooks.setArtistRating = [songs](const apple::SongPtr &song, int rating) {
-            utils::spawn(songs->setArtistRating(song, rating));
+            utils::spawn(songs->ratings().setArtistRating(song, rating));
         };
     }
     if (container.isRegistered<playback::CurrentPlayListeningRules>()) {

@@ -52,7 +52,7 @@ QCoro::Task<void> playlistDiWarmIsrcs(std::shared_ptr<catalogue::SongProvider> s
         co_return;
     }
     const std::vector<catalogue::IsrcSong> results =
-        co_await songs->getIsrcResultsAsync(isrcs, false, false);
+        co_await songs->lookup().getIsrcResultsAsync(isrcs, false, false);
     QHash<QString, catalogue::IsrcSong> byKey;
     for (const catalogue::IsrcSong &result : results) {
         if (const std::optional<QString> key = apple::isrcKey(result.isrc); key && result.song) {
@@ -65,7 +65,7 @@ QCoro::Task<void> playlistDiWarmIsrcs(std::shared_ptr<catalogue::SongProvider> s
         }
         const std::optional<QString> key = song->isrcKey();
         if (key && byKey.contains(*key)) {
-            songs->fillCachedSong(song, byKey);
+            songs->lookup().fillCachedSong(song, byKey);
         } else if (!song->loaded()) {
             // The catalogue has no such recording: the row stops waiting.
             song->setLoadedIsrc(apple::LoadedState::unavailable);
@@ -99,7 +99,7 @@ void PlaylistDetailDi::registerServiceBaseScope(ServiceContainer &container,
         if (c->isRegistered<catalogue::SongProvider>()) {
             std::shared_ptr<catalogue::SongProvider> songs = c->get<catalogue::SongProvider>();
             ratings = [songs](apple::Playlist playlist) -> QCoro::Task<void> {
-                (void)co_await songs->getSongsWithRatingPlAsync(std::move(playlist));
+                (void)co_await songs->ratings().getSongsWithRatingPlAsync(std::move(playlist));
             };
         }
         return std::make_shared<catalogue::PlaylistDetailProvider>(
@@ -160,7 +160,7 @@ std::shared_ptr<catalogue::PlaylistDetailBloc> PlaylistDetailDi::bloc(ServiceCon
             return playlistDiWarmIsrcs(songs, std::move(list));
         };
         deps.fillRatings = [songs](std::vector<apple::SongPtr> list) -> QCoro::Task<void> {
-            (void)co_await songs->getSongsWithRatingAsync(std::move(list));
+            (void)co_await songs->ratings().getSongsWithRatingAsync(std::move(list));
         };
     }
     if (c->isRegistered<app::library::LibraryProvider>()) {

@@ -57,14 +57,14 @@ catalogue::RatingSongSources ratingDiSongSources(ServiceContainer *c) {
         co_return co_await saver->queuedRatings();
     };
     sources.songsByIsrc = [c](QStringList isrcs) {
-        return c->get<catalogue::SongProvider>()->getSongsByIsrcAsync(std::move(isrcs));
+        return c->get<catalogue::SongProvider>()->lookup().getSongsByIsrcAsync(std::move(isrcs));
     };
     sources.songsById = [c](QStringList ids) {
-        return c->get<catalogue::SongProvider>()->getSongsByIdAsync(std::move(ids));
+        return c->get<catalogue::SongProvider>()->lookup().getSongsByIdAsync(std::move(ids));
     };
     sources.fillFromCache = [c](std::vector<apple::SongPtr> songs) -> QCoro::Task<void> {
-        (void)co_await c->get<catalogue::SongProvider>()->getSongsWithRatingAsync(std::move(songs),
-                                                                                  true);
+        (void)co_await c->get<catalogue::SongProvider>()->ratings().getSongsWithRatingAsync(
+            std::move(songs), true);
     };
     sources.libraryIds = [c]() -> std::optional<QSet<QString>> {
         const std::optional<QHash<QString, catalogue::NativeSong>> &library =

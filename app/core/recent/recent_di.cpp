@@ -75,11 +75,12 @@ void SongRecentDi::registerServiceBaseScope(ServiceContainer &container, base::d
         catalogue::SongRecentSources sources;
         sources.recentIsrcs = [c]() { return recentDiSongIsrcs(c); };
         sources.songsByIsrc = [c](QStringList isrcs, bool onlyCache) {
-            return c->get<catalogue::SongProvider>()->getSongsByIsrcAsync(std::move(isrcs),
-                                                                          onlyCache, false);
+            return c->get<catalogue::SongProvider>()->lookup().getSongsByIsrcAsync(
+                std::move(isrcs), onlyCache, false);
         };
         sources.refreshRatings = [c](std::vector<apple::SongPtr> songs) {
-            return c->get<catalogue::SongProvider>()->refreshSongRatingsAsync(std::move(songs));
+            return c->get<catalogue::SongProvider>()->ratings().refreshSongRatingsAsync(
+                std::move(songs));
         };
         return std::make_shared<catalogue::SongRecentProvider>(std::move(sources));
     });

@@ -120,7 +120,7 @@ void AppleMusicLinkDi::registerServiceBaseScope(ServiceContainer &container,
         if (c->isRegistered<catalogue::SongProvider>()) {
             std::shared_ptr<catalogue::SongProvider> songs = c->get<catalogue::SongProvider>();
             loaders.songs = [songs](QString id, QString storefront) {
-                return songs->getSongsByIdAsync(QStringList{id}, storefront);
+                return songs->lookup().getSongsByIdAsync(QStringList{id}, storefront);
             };
         }
         if (c->isRegistered<catalogue::AlbumProvider>()) {

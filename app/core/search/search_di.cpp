@@ -59,7 +59,7 @@ void SearchDi::registerScreenUserScope(ServiceContainer &container,
                     std::shared_ptr<catalogue::SongProvider> songs =
                         c->get<catalogue::SongProvider>();
                     deps.ratings = [songs](std::vector<apple::SongPtr> found) {
-                        return songs->getSongsWithRatingAsync(std::move(found), false);
+                        return songs->ratings().getSongsWithRatingAsync(std::move(found), false);
                     };
                 }
                 return std::make_shared<catalogue::TypeSearchBloc>(std::move(deps));

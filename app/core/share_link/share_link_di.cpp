@@ -38,7 +38,8 @@ using app::share_link::ShareLinkBloc;
 
 QCoro::Task<std::vector<apple::SongPtr>>
 shareLinkSongsByIsrc(std::shared_ptr<catalogue::SongProvider> provider, QStringList isrcs) {
-    std::vector<apple::SongPtr> songs = co_await provider->getSongsByIsrcAsync(std::move(isrcs));
+    std::vector<apple::SongPtr> songs =
+        co_await provider->lookup().getSongsByIsrcAsync(std::move(isrcs));
     co_return songs;
 }
 

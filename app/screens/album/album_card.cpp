@@ -7,6 +7,7 @@
 #include "app/screens/album/album_style.h"
 #include "app/ui/layout_items.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/widget_palette.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
@@ -25,10 +26,7 @@ public:
                            kAlbum.badgePadding * 2, kAlbum.badgePadding / 2);
         // Text too: inside a scrolling grid the label draws with the Text role
         // of the viewport's ground, which would leave the date dark on dark.
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::WindowText, theme.onArtwork);
-        palette.setColor(QPalette::Text, theme.onArtwork);
-        setPalette(palette);
+        ui::setTextColorInBothRoles(*this, theme.onArtwork);
     }
 
 protected:
@@ -106,10 +104,7 @@ AlbumCard::AlbumCard(ui::UiContext ui, std::optional<apple::Album> album, qreal 
     title->setFont(theme.font(theme.text.titleSmall));
     title->setMaximumWidth(side);
     title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2);
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, theme.colors.onSurface);
-    palette.setColor(QPalette::Text, theme.colors.onSurface);
-    title->setPalette(palette);
+    ui::setTextColorInBothRoles(*title, theme.colors.onSurface);
     stack->addWidget(title);
     stack->addStretch(1);
     surface->setChild(body);

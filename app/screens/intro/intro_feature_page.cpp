@@ -1,6 +1,7 @@
 #include "app/screens/intro/intro_feature_page.h"
 
 #include "app/components/branding/lirva_logo.h"
+#include "app/components/leading_edge.h"
 #include "app/components/lirva_icon.h"
 #include "app/components/onboarding/action_button.h"
 #include "app/components/onboarding/hairline.h"
@@ -151,7 +152,7 @@ void IntroFeaturePage::applyMetrics() {
     // Beside the artwork the copy starts at the reading edge; under it, it
     // is centred.
     const Qt::Alignment alignment =
-        wide_ ? IntroStyle::leading(layoutDirection()) : Qt::Alignment(Qt::AlignHCenter);
+        wide_ ? components::leadingAlignment(layoutDirection()) : Qt::Alignment(Qt::AlignHCenter);
     cardRow_->setAlignment(copy_, wide_ ? Qt::AlignVCenter : Qt::AlignHCenter);
     copyLayout_->setAlignment(bar_, alignment);
     title_->setCentred(!wide_);

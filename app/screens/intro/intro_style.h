@@ -34,12 +34,6 @@ struct IntroStyle {
     static constexpr int kIconGap = 8;
     static constexpr int kControlsGap = 12;
 
-    // The reading edge of `direction`, whichever way the text itself runs:
-    // copy in a right-to-left layout starts at the right.
-    [[nodiscard]] static Qt::Alignment leading(Qt::LayoutDirection direction) {
-        return Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-    }
-
     [[nodiscard]] static QFont titleFont(const ui::theme::AppTheme &theme, bool compact) {
         ui::theme::TextStyle style = compact ? theme.text.headlineSmall : theme.text.headlineMedium;
         style.weight = QFont::Bold;

@@ -1,5 +1,6 @@
 #include "app/screens/intro/intro_title.h"
 
+#include "app/components/leading_edge.h"
 #include "app/components/lirva_icon.h"
 #include "app/screens/intro/intro_style.h"
 #include "app/ui/widget_palette.h"
@@ -52,7 +53,7 @@ void IntroTitle::setCentred(bool centred) {
     // A plain title fills the width and aligns its own lines, so that it
     // wraps instead of being cut.
     first_->setAlignment(centred ? Qt::Alignment(Qt::AlignHCenter)
-                                 : IntroStyle::leading(layoutDirection()));
+                                 : components::leadingAlignment(layoutDirection()));
 }
 
 void IntroTitle::setTitleFont(const QFont &font, const QColor &color) {

@@ -1,5 +1,6 @@
 #include "app/screens/login/login_help_section.h"
 
+#include "app/components/leading_edge.h"
 #include "app/components/onboarding/action_button.h"
 #include "app/components/onboarding/hairline.h"
 #include "app/l10n/custom_localization.h"
@@ -137,7 +138,7 @@ void LoginHelpSection::changeEvent(QEvent *event) {
 void LoginHelpSection::applyTheme() {
     const auto &theme = ui_.theme.theme();
     for (QLabel *label : {steps_, returnNote_, detailsText_}) {
-        label->setAlignment(LoginStyle::leading(layoutDirection()));
+        label->setAlignment(components::leadingAlignment(layoutDirection()));
     }
     for (QLabel *label : {steps_, returnNote_}) {
         label->setFont(LoginStyle::noteFont(theme));

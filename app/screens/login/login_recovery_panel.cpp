@@ -1,5 +1,6 @@
 #include "app/screens/login/login_recovery_panel.h"
 
+#include "app/components/leading_edge.h"
 #include "app/components/onboarding/action_button.h"
 #include "app/components/onboarding/heading_label.h"
 #include "app/components/onboarding/surface_card.h"
@@ -105,8 +106,8 @@ void LoginRecoveryPanel::changeEvent(QEvent *event) {
 
 void LoginRecoveryPanel::applyTheme() {
     const auto &theme = ui_.theme.theme();
-    title_->setAlignment(LoginStyle::leading(layoutDirection()));
-    text_->setAlignment(LoginStyle::leading(layoutDirection()));
+    title_->setAlignment(components::leadingAlignment(layoutDirection()));
+    text_->setAlignment(components::leadingAlignment(layoutDirection()));
     title_->setFont(LoginStyle::labelFont(theme));
     text_->setFont(LoginStyle::noteFont(theme));
     ui::setTextColor(*title_, theme.colors.onSurface);

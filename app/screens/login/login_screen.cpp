@@ -2,6 +2,7 @@
 
 #include "app/auth/sign_in/apple_connect_exception.h"
 #include "app/components/branding/lirva_logo.h"
+#include "app/components/leading_edge.h"
 #include "app/components/onboarding/action_button.h"
 #include "app/components/onboarding/busy_indicator.h"
 #include "app/components/onboarding/heading_label.h"
@@ -253,7 +254,7 @@ void LoginScreen::applyTheme() {
     scroll_->viewport()->setAutoFillBackground(false);
     content_->setAutoFillBackground(false);
     // Paragraphs start at the reading edge of the layout.
-    const Qt::Alignment leading = LoginStyle::leading(layoutDirection());
+    const Qt::Alignment leading = components::leadingAlignment(layoutDirection());
     for (QLabel *label : {static_cast<QLabel *>(title_), body_, subscriptionNote_}) {
         label->setAlignment(leading);
     }

@@ -28,11 +28,6 @@ struct LoginStyle {
     static constexpr int kNarrowBelow = 600;
     static constexpr int kShortBelow = 450;
 
-    // The reading edge of `direction`, whichever way the text itself runs.
-    [[nodiscard]] static Qt::Alignment leading(Qt::LayoutDirection direction) {
-        return Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-    }
-
     [[nodiscard]] static QFont titleFont(const ui::theme::AppTheme &theme) {
         ui::theme::TextStyle style = theme.text.headlineSmall;
         style.weight = QFont::DemiBold;

@@ -185,10 +185,7 @@ PlaylistCard::PlaylistCard(ui::UiContext ui, std::optional<apple::Playlist> play
         title->setFixedHeight(line * 2);
         // Inside a grid whose ground is the Base role a label draws with the
         // Text role: both carry the theme's colour.
-        QPalette palette = title->palette();
-        palette.setColor(QPalette::WindowText, theme.colors.onSurface);
-        palette.setColor(QPalette::Text, theme.colors.onSurface);
-        title->setPalette(palette);
+        ui::setTextColorInBothRoles(*title, theme.colors.onSurface);
         stack->addWidget(title);
     }
     stack->addStretch(1);

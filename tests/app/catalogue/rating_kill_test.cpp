@@ -102,8 +102,8 @@ TEST_F(RatingKillChild, RatesABurstAndWaitsToBeKilled) {
     for (const BurstSong &song : kBurstSongs) {
         const QString id = QString::fromLatin1(song.id);
         const QString isrc = QString::fromLatin1(song.isrc);
-        utils::spawn(song.rating == 1 ? provider->setLikeAsync(id, isrc)
-                                      : provider->setDisLikeAsync(id, isrc));
+        utils::spawn(song.rating == 1 ? provider->ratings().setLikeAsync(id, isrc)
+                                      : provider->ratings().setDisLikeAsync(id, isrc));
     }
     for (const BurstArtist &artist : kBurstArtists) {
         utils::spawn(
@@ -160,7 +160,7 @@ TEST_F(RatingKillTest, EveryRatingOfABurstShowsAndReachesTheServicesAfterSigkill
     for (const BurstSong &song : kBurstSongs) {
         const QString id = QString::fromLatin1(song.id);
         const QString isrc = QString::fromLatin1(song.isrc);
-        EXPECT_EQ(provider->personalRating(isrc, id), song.rating) << song.id;
+        EXPECT_EQ(provider->ratings().personalRating(isrc, id), song.rating) << song.id;
         EXPECT_TRUE(writes.contains(id + u'=' + QString::number(song.rating)))
             << song.id << " never reached the music service: " << writes.join(u',').toStdString();
     }

@@ -35,7 +35,7 @@ protected:
     // A song resolved in the user's storefront, as lists hold them.
     apple::SongPtr resolved(const QString &id, const QString &isrc) {
         addSong(id, isrc);
-        auto songs = drive(provider->getSongsByIsrcAsync({isrc}));
+        auto songs = drive(provider->lookup().getSongsByIsrcAsync({isrc}));
         EXPECT_EQ(songs.size(), 1U);
         isrcBatches.clear();
         idBatches.clear();
@@ -214,7 +214,7 @@ TEST_F(SongBlocTest, LookupElsewhereFillsAPlaceholderOfTheSameRecording) {
     });
     bloc->setSong(song);
     // Another screen resolves the same ISRC; the store publishes the result.
-    drive(provider->getSongsByIsrcAsync({QStringLiteral("GBXYZ0100010")}));
+    drive(provider->lookup().getSongsByIsrcAsync({QStringLiteral("GBXYZ0100010")}));
     ASSERT_FALSE(states[bloc.get()].empty());
     EXPECT_EQ(song->id, QStringLiteral("17"));
     EXPECT_EQ(states[bloc.get()].back().data()->song, song);

@@ -98,8 +98,8 @@ TEST_F(SongDiTest, TheProviderRatesSongsArtistsThroughTheRegisteredArtistFeature
     apple::ReadContext context;
     const apple::SongPtr read = apple::Song::fromMap(
         songProviderSongJson(QStringLiteral("1"), QStringLiteral("USDI00000001")), context);
-    test::runTask(provider->setArtistRating(read, 1));
-    EXPECT_EQ(provider->artistRating(read), 1);
+    test::runTask(provider->ratings().setArtistRating(read, 1));
+    EXPECT_EQ(provider->ratings().artistRating(read), 1);
     ASSERT_TRUE(test::pumpUntil(
         [this]() {
             scheduler.advance(1);
@@ -117,9 +117,11 @@ TEST_F(SongDiTest, EveryRatingWrittenIsReportedToTheRegisteredAnalytics) {
         utils::LoggerDi::logger(QStringLiteral("serviceAnalytics"))));
     const std::shared_ptr<SongProvider> provider = SongDi::provider(container);
     const QString isrc = QStringLiteral("USDI00000001");
-    test::runTaskAdvancing(provider->setLikeAsync(QStringLiteral("1"), isrc), scheduler);
-    test::runTaskAdvancing(provider->setDisLikeAsync(QStringLiteral("1"), isrc), scheduler);
-    test::runTaskAdvancing(provider->deleteRatingAsync(QStringLiteral("1"), isrc), scheduler);
+    test::runTaskAdvancing(provider->ratings().setLikeAsync(QStringLiteral("1"), isrc), scheduler);
+    test::runTaskAdvancing(provider->ratings().setDisLikeAsync(QStringLiteral("1"), isrc),
+                           scheduler);
+    test::runTaskAdvancing(provider->ratings().deleteRatingAsync(QStringLiteral("1"), isrc),
+                           scheduler);
     ASSERT_TRUE(test::pumpUntil(
         [&events, this]() {
             scheduler.advance(1);

@@ -31,7 +31,7 @@ protected:
                 warm.push_back(isrcOf(i));
             }
         }
-        (void)drive(provider->getIsrcResultsAsync(warm, false, true));
+        (void)drive(provider->lookup().getIsrcResultsAsync(warm, false, true));
         restart();
         isrcBatches.clear();
         return isrcs;
@@ -58,7 +58,7 @@ TEST_P(SongLookupProgressTest, ReportsFoundKeysEveryTenKeys) {
     const QStringList isrcs = prepare(c.keys, [&c](int i) { return !c.everyOther || i % 2 == 0; });
     SongProgressRecorder progress;
     const std::vector<IsrcSong> results =
-        drive(provider->getIsrcResultsAsync(isrcs, c.onlyCache, true, progress.sink()));
+        drive(provider->lookup().getIsrcResultsAsync(isrcs, c.onlyCache, true, progress.sink()));
     EXPECT_EQ(progress.texts, c.texts);
     const int expected = c.onlyCache && c.everyOther ? (c.keys + 1) / 2 : c.keys;
     EXPECT_EQ(static_cast<int>(results.size()), expected);
@@ -106,7 +106,7 @@ TEST_F(SongLookupStorefrontTest, ListsReportTheirProgressWhileFilledWithRatings)
     }
     SongProgressRecorder progress;
     const std::vector<apple::SongPtr> filled =
-        drive(provider->getSongsWithRatingAsync(songs, true, progress.sink()));
+        drive(provider->ratings().getSongsWithRatingAsync(songs, true, progress.sink()));
     EXPECT_EQ(progress.texts, (QStringList{QStringLiteral("♬: 0/12"), QStringLiteral("♬: 10/12"),
                                            QStringLiteral("<end>")}));
     ASSERT_EQ(filled.size(), 12U);
@@ -115,7 +115,7 @@ TEST_F(SongLookupStorefrontTest, ListsReportTheirProgressWhileFilledWithRatings)
 
 TEST_F(SongLookupStorefrontTest, WithoutAProgressNothingIsReported) {
     const QStringList isrcs = prepare(3, [](int) { return true; });
-    EXPECT_EQ(drive(provider->getIsrcResultsAsync(isrcs, true, true)).size(), 3U);
+    EXPECT_EQ(drive(provider->lookup().getIsrcResultsAsync(isrcs, true, true)).size(), 3U);
 }
 
 // ---- The storefront of an id lookup --------------------------------------------
@@ -138,7 +138,7 @@ TEST_P(SongIdStorefrontTest, IdsAreAskedInTheBrowsedStorefront) {
     auth.selectedStorefront = c.selected;
     addSong(QStringLiteral("6000"), QStringLiteral("USSTF0000001"));
     const std::vector<apple::SongPtr> songs =
-        drive(provider->getSongsByIdAsync({QStringLiteral("6000")}, c.given));
+        drive(provider->lookup().getSongsByIdAsync({QStringLiteral("6000")}, c.given));
     ASSERT_EQ(songs.size(), 1U);
     EXPECT_EQ(songs.front()->id, QStringLiteral("6000"));
     QStringList idPaths;

@@ -82,12 +82,12 @@ protected:
 
 TEST_F(SongProviderArtistsTest, TheSongsArtistTakesTheRatingAndASecondTapClearsIt) {
     const apple::SongPtr song = songOf(QStringLiteral("700"), QStringLiteral("USART0000001"));
-    EXPECT_EQ(provider->artistRating(song), 0);
-    drive(provider->setArtistRating(song, -1));
-    EXPECT_EQ(provider->artistRating(song), -1);
+    EXPECT_EQ(provider->ratings().artistRating(song), 0);
+    drive(provider->ratings().setArtistRating(song, -1));
+    EXPECT_EQ(provider->ratings().artistRating(song), -1);
     EXPECT_EQ(artists->getRating(QStringLiteral("art-1")), -1);
-    drive(provider->setArtistRating(song, -1));
-    EXPECT_EQ(provider->artistRating(song), 0);
+    drive(provider->ratings().setArtistRating(song, -1));
+    EXPECT_EQ(provider->ratings().artistRating(song), 0);
     settleArtists();
 
     ASSERT_EQ(artistUpdates.size(), 2U);
@@ -101,8 +101,8 @@ TEST_F(SongProviderArtistsTest, TheSongsArtistTakesTheRatingAndASecondTapClearsI
     EXPECT_EQ(pending[0].action, QStringLiteral("add"));
     EXPECT_EQ(pending[1].action, QStringLiteral("remove"));
     // No song: nothing.
-    drive(provider->setArtistRating(nullptr, 1));
-    EXPECT_EQ(provider->artistRating(nullptr), 0);
+    drive(provider->ratings().setArtistRating(nullptr, 1));
+    EXPECT_EQ(provider->ratings().artistRating(nullptr), 0);
     EXPECT_EQ(artistUpdates.size(), 2U);
 }
 
@@ -120,8 +120,9 @@ TEST_P(SongProviderLoveTest, ALikedSongJoinsTheLibraryUnlessTheSettingSaysNo) {
     loveToLibrary = GetParam().loveToLibrary;
     reopenWithArtists();
     addSong(QStringLiteral("710"), QStringLiteral("USLOVE0000001"));
-    drive(provider->setLikeAsync(QStringLiteral("710"), QStringLiteral("USLOVE0000001")));
-    drive(provider->setDisLikeAsync(QStringLiteral("710"), QStringLiteral("USLOVE0000001")));
+    drive(provider->ratings().setLikeAsync(QStringLiteral("710"), QStringLiteral("USLOVE0000001")));
+    drive(provider->ratings().setDisLikeAsync(QStringLiteral("710"),
+                                              QStringLiteral("USLOVE0000001")));
     settleArtists();
     EXPECT_EQ(library, GetParam().library);
     if (!GetParam().library.isEmpty()) {
@@ -147,7 +148,7 @@ TEST_F(SongProviderArtistsTest, AlbumAndPlaylistTracksAreFilledWithTheirRatings)
     albumRelationships->tracks->data = std::vector<apple::SongPtr>{track};
     album.relationships = albumRelationships;
     const std::optional<std::vector<apple::SongPtr>> filled =
-        drive(provider->getSongsWithRatingAlbumAsync(album));
+        drive(provider->ratings().getSongsWithRatingAlbumAsync(album));
     ASSERT_TRUE(filled);
     ASSERT_EQ(filled->size(), 1U);
     EXPECT_EQ(filled->front().get(), track.get());
@@ -155,18 +156,19 @@ TEST_F(SongProviderArtistsTest, AlbumAndPlaylistTracksAreFilledWithTheirRatings)
     EXPECT_EQ(track->rating(), 1);
 
     // Without tracks there is nothing to fill.
-    EXPECT_FALSE(drive(provider->getSongsWithRatingAlbumAsync(apple::Album{})));
-    EXPECT_FALSE(drive(provider->getSongsWithRatingPlAsync(apple::Playlist{})));
+    EXPECT_FALSE(drive(provider->ratings().getSongsWithRatingAlbumAsync(apple::Album{})));
+    EXPECT_FALSE(drive(provider->ratings().getSongsWithRatingPlAsync(apple::Playlist{})));
 }
 
 TEST_F(SongProviderArtistsTest, ListsAreFilledFromTheCachesOnlyByDefault) {
     addSong(QStringLiteral("730"), QStringLiteral("USLIST0000001"));
     const apple::SongPtr song = apple::Song::placeholder(QStringLiteral("USLIST0000001"));
-    const std::vector<apple::SongPtr> cacheOnly = drive(provider->getSongsWithRatingAsync({song}));
+    const std::vector<apple::SongPtr> cacheOnly =
+        drive(provider->ratings().getSongsWithRatingAsync({song}));
     ASSERT_EQ(cacheOnly.size(), 1U);
     EXPECT_TRUE(isrcBatches.empty());
     EXPECT_FALSE(song->loaded());
-    (void)drive(provider->getSongsWithRatingAsync({song}, false));
+    (void)drive(provider->ratings().getSongsWithRatingAsync({song}, false));
     EXPECT_EQ(isrcBatches, (std::vector<int>{1}));
     EXPECT_TRUE(song->loaded());
 }

@@ -49,7 +49,7 @@ TEST_P(SongPublishRatingTest, ARatingIsANewSongObjectAndTheHandedOutOneStays) {
     addSong(QStringLiteral("300"), QStringLiteral("USPUB0000001"));
     personal[QStringLiteral("300")] = c.before;
     const std::vector<apple::SongPtr> found =
-        drive(provider->getSongsByIsrcAsync({QStringLiteral("USPUB0000001")}));
+        drive(provider->lookup().getSongsByIsrcAsync({QStringLiteral("USPUB0000001")}));
     ASSERT_EQ(found.size(), 1U);
     const apple::SongPtr handedOut = found.front();
     ASSERT_EQ(handedOut->rating(), c.before);
@@ -60,11 +60,11 @@ TEST_P(SongPublishRatingTest, ARatingIsANewSongObjectAndTheHandedOutOneStays) {
     const QString id = QStringLiteral("300");
     const std::optional<QString> isrc = QStringLiteral("USPUB0000001");
     if (c.given == 1) {
-        drive(provider->setLikeAsync(id, isrc));
+        drive(provider->ratings().setLikeAsync(id, isrc));
     } else if (c.given == -1) {
-        drive(provider->setDisLikeAsync(id, isrc));
+        drive(provider->ratings().setDisLikeAsync(id, isrc));
     } else {
-        drive(provider->deleteRatingAsync(id, isrc));
+        drive(provider->ratings().deleteRatingAsync(id, isrc));
     }
     settle();
 
@@ -83,7 +83,7 @@ TEST_P(SongPublishRatingTest, ARatingIsANewSongObjectAndTheHandedOutOneStays) {
     EXPECT_EQ(handedOut->rating(), c.before);
     // Later lookups hand out the published song itself.
     const std::vector<apple::SongPtr> again =
-        drive(provider->getSongsByIsrcAsync({QStringLiteral("USPUB0000001")}, true));
+        drive(provider->lookup().getSongsByIsrcAsync({QStringLiteral("USPUB0000001")}, true));
     ASSERT_EQ(again.size(), 1U);
     EXPECT_EQ(again.front().get(), updates.back().song.get());
 }
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Ratings, SongPublishRatingTest,
 
 TEST_F(SongPublishTest, ARecordingNeverLookedUpIsPublishedWithItsSongOnceFound) {
     addSong(QStringLiteral("310"), QStringLiteral("USPUB0000002"));
-    drive(provider->setLikeAsync(QStringLiteral("310"), QStringLiteral("USPUB0000002")));
+    drive(provider->ratings().setLikeAsync(QStringLiteral("310"), QStringLiteral("USPUB0000002")));
     settle();
     ASSERT_EQ(updates.size(), 2U);
     // Nothing known yet when the like was shown at once.
@@ -108,13 +108,13 @@ TEST_F(SongPublishTest, ARecordingNeverLookedUpIsPublishedWithItsSongOnceFound) 
 TEST_F(SongPublishTest, ARatingReadLaterReplacesTheSongInsteadOfChangingIt) {
     addSong(QStringLiteral("320"), QStringLiteral("USPUB0000003"));
     // Looked up without ratings: the song is handed out unrated.
-    const std::vector<apple::SongPtr> unrated =
-        drive(provider->getSongsByIsrcAsync({QStringLiteral("USPUB0000003")}, false, false));
+    const std::vector<apple::SongPtr> unrated = drive(
+        provider->lookup().getSongsByIsrcAsync({QStringLiteral("USPUB0000003")}, false, false));
     ASSERT_EQ(unrated.size(), 1U);
     const std::optional<qint64> before = unrated.front()->rating();
     personal[QStringLiteral("320")] = -1;
     const std::vector<apple::SongPtr> rated =
-        drive(provider->getSongsByIsrcAsync({QStringLiteral("USPUB0000003")}));
+        drive(provider->lookup().getSongsByIsrcAsync({QStringLiteral("USPUB0000003")}));
     ASSERT_EQ(rated.size(), 1U);
     EXPECT_EQ(rated.front()->rating(), -1);
     EXPECT_NE(rated.front().get(), unrated.front().get());
@@ -127,7 +127,7 @@ TEST_F(SongPublishTest, ThePartsShareOneStateWhicheverDoorIsUsed) {
     addSong(QStringLiteral("330"), QStringLiteral("USPUB0000004"));
     drive(provider->ratings().setLikeAsync(QStringLiteral("330"), QStringLiteral("USPUB0000004")));
     settle();
-    EXPECT_EQ(provider->personalRating(QStringLiteral("USPUB0000004"), std::nullopt), 1);
+    EXPECT_EQ(provider->ratings().personalRating(QStringLiteral("USPUB0000004"), std::nullopt), 1);
     const std::vector<apple::SongPtr> viaLookup =
         drive(provider->lookup().getSongsByIsrcAsync({QStringLiteral("USPUB0000004")}, true));
     ASSERT_EQ(viaLookup.size(), 1U);

@@ -8,7 +8,7 @@ protected:
     void TearDown() override { settle(); }
 
     std::vector<apple::SongPtr> byIsrc(const QString &isrc) {
-        return drive(provider->getSongsByIsrcAsync({isrc}));
+        return drive(provider->lookup().getSongsByIsrcAsync({isrc}));
     }
 
     // Every rating published for `key`, in order.
@@ -57,7 +57,8 @@ TEST_P(SongRatingFillTest, IdsOfOneRecordingAreReconciled) {
     QStringList sorted = writes;
     sorted.sort();
     EXPECT_EQ(sorted, c.writes);
-    EXPECT_EQ(provider->personalRating(QStringLiteral("usrec0000001"), std::nullopt), c.resolved);
+    EXPECT_EQ(provider->ratings().personalRating(QStringLiteral("usrec0000001"), std::nullopt),
+              c.resolved);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,20 +90,23 @@ TEST_F(SongRatingsTest, FailedRatingReadDoesNotFailTheLookup) {
 TEST_F(SongRatingsTest, LikeWritesEveryIdOfTheRecording) {
     addSong(QStringLiteral("920"), QStringLiteral("USLIKE0000001"));
     addSong(QStringLiteral("921"), QStringLiteral("USLIKE0000001"));
-    drive(provider->setLikeAsync(QStringLiteral("920"), QStringLiteral(" uslike0000001")));
+    drive(
+        provider->ratings().setLikeAsync(QStringLiteral("920"), QStringLiteral(" uslike0000001")));
     QStringList sorted = writes;
     sorted.sort();
     EXPECT_EQ(sorted, (QStringList{QStringLiteral("920=1"), QStringLiteral("921=1")}));
     // Optimistic, then confirmed.
     EXPECT_EQ(watch(QStringLiteral("USLIKE0000001")), (std::vector<int>{1, 1}));
-    EXPECT_EQ(provider->personalRating(QStringLiteral("USLIKE0000001"), std::nullopt), 1);
+    EXPECT_EQ(provider->ratings().personalRating(QStringLiteral("USLIKE0000001"), std::nullopt), 1);
 }
 
 TEST_F(SongRatingsTest, LastRatingGivenIsTheOneThatStays) {
     addSong(QStringLiteral("930"), QStringLiteral("USLAST0000001"));
     auto both = [](SongProvider &p) -> QCoro::Task<void> {
-        auto like = p.setLikeAsync(QStringLiteral("930"), QStringLiteral("USLAST0000001"));
-        auto dislike = p.setDisLikeAsync(QStringLiteral("930"), QStringLiteral("USLAST0000001"));
+        auto like =
+            p.ratings().setLikeAsync(QStringLiteral("930"), QStringLiteral("USLAST0000001"));
+        auto dislike =
+            p.ratings().setDisLikeAsync(QStringLiteral("930"), QStringLiteral("USLAST0000001"));
         co_await std::move(like);
         co_await std::move(dislike);
     };
@@ -111,7 +115,8 @@ TEST_F(SongRatingsTest, LastRatingGivenIsTheOneThatStays) {
     EXPECT_EQ(personal[QStringLiteral("930")], -1);
     // The like, no longer the latest, neither confirms nor restores.
     EXPECT_EQ(watch(QStringLiteral("USLAST0000001")), (std::vector<int>{1, -1, -1}));
-    EXPECT_EQ(provider->personalRating(QStringLiteral("USLAST0000001"), std::nullopt), -1);
+    EXPECT_EQ(provider->ratings().personalRating(QStringLiteral("USLAST0000001"), std::nullopt),
+              -1);
 }
 
 TEST_F(SongRatingsTest, ARatingWhoseOwnerGoesDuringItsSaveIsSavedAtTheNextStart) {
@@ -119,7 +124,7 @@ TEST_F(SongRatingsTest, ARatingWhoseOwnerGoesDuringItsSaveIsSavedAtTheNextStart)
     // The save waits on the task store to write the rating down when the
     // user's scope closes.
     QCoro::Task<void> save =
-        provider->setDisLikeAsync(QStringLiteral("945"), QStringLiteral("USGONE0000001"));
+        provider->ratings().setDisLikeAsync(QStringLiteral("945"), QStringLiteral("USGONE0000001"));
     ASSERT_FALSE(save.isReady());
     provider.reset();
     ASSERT_TRUE(test::pumpUntil(
@@ -135,7 +140,8 @@ TEST_F(SongRatingsTest, ARatingWhoseOwnerGoesDuringItsSaveIsSavedAtTheNextStart)
     open();
     drive(provider->ratings().resumeUnsavedRatingsAsync());
     EXPECT_EQ(writes, QStringList{QStringLiteral("945=-1")});
-    EXPECT_EQ(provider->personalRating(QStringLiteral("USGONE0000001"), std::nullopt), -1);
+    EXPECT_EQ(provider->ratings().personalRating(QStringLiteral("USGONE0000001"), std::nullopt),
+              -1);
 }
 
 TEST_F(SongRatingsTest, FailedWriteRestoresTheEarlierRating) {
@@ -143,14 +149,15 @@ TEST_F(SongRatingsTest, FailedWriteRestoresTheEarlierRating) {
     personal[QStringLiteral("940")] = -1;
     ASSERT_EQ(byIsrc(QStringLiteral("USFAIL0000009")).size(), 1U);
     failWrites = true;
-    drive(provider->setLikeAsync(QStringLiteral("940"), QStringLiteral("USFAIL0000009")));
+    drive(provider->ratings().setLikeAsync(QStringLiteral("940"), QStringLiteral("USFAIL0000009")));
     EXPECT_EQ(watch(QStringLiteral("USFAIL0000009")), (std::vector<int>{1, -1}));
-    EXPECT_EQ(provider->personalRating(QStringLiteral("USFAIL0000009"), std::nullopt), -1);
+    EXPECT_EQ(provider->ratings().personalRating(QStringLiteral("USFAIL0000009"), std::nullopt),
+              -1);
     EXPECT_EQ(logger.count(QStringLiteral("Unable to save song rating for USFAIL0000009")), 1);
 }
 
 TEST_F(SongRatingsTest, RatingWithoutResolvableIsrcFails) {
-    EXPECT_THROW(drive(provider->setLikeAsync(QStringLiteral("999"), std::nullopt)),
+    EXPECT_THROW(drive(provider->ratings().setLikeAsync(QStringLiteral("999"), std::nullopt)),
                  std::logic_error);
     EXPECT_TRUE(writes.isEmpty());
 }
@@ -163,17 +170,18 @@ TEST_F(SongRatingsTest, LoadingMarkIsNoRating) {
     const auto songs = byIsrc(QStringLiteral("USLOAD0000001"));
     ASSERT_EQ(songs.size(), 1U);
     EXPECT_EQ(songs[0]->rating(), 0);
-    EXPECT_EQ(provider->personalRating(QStringLiteral("USLOAD0000001"), std::nullopt), 0);
+    EXPECT_EQ(provider->ratings().personalRating(QStringLiteral("USLOAD0000001"), std::nullopt), 0);
     settle();
     EXPECT_EQ(writes, QStringList{QStringLiteral("950=0")});
-    EXPECT_EQ(provider->personalRating(std::nullopt, QStringLiteral("950")), 0);
+    EXPECT_EQ(provider->ratings().personalRating(std::nullopt, QStringLiteral("950")), 0);
 }
 
 TEST_F(SongRatingsTest, AnotherUserSeesNoneOfTheRatings) {
     addSong(QStringLiteral("960"), QStringLiteral("USUSER0000001"));
-    drive(provider->setLikeAsync(QStringLiteral("960"), QStringLiteral("USUSER0000001")));
+    drive(provider->ratings().setLikeAsync(QStringLiteral("960"), QStringLiteral("USUSER0000001")));
     auth.token = QStringLiteral("user-token-2");
-    EXPECT_FALSE(provider->personalRating(QStringLiteral("USUSER0000001"), QStringLiteral("960"))
+    EXPECT_FALSE(provider->ratings()
+                     .personalRating(QStringLiteral("USUSER0000001"), QStringLiteral("960"))
                      .has_value());
 }
 
@@ -227,7 +235,7 @@ TEST_F(SongRatingsTest, RefusedSendIsNotRecordedAsSent) {
 TEST_F(SongRatingsTest, ConfirmedSaveSendsTheValueAgain) {
     addSong(QStringLiteral("970"), QStringLiteral("USAGAIN000001"));
     EXPECT_TRUE(drive(provider->sendRatingForLirva({QStringLiteral("USAGAIN000001")}, 1)));
-    drive(provider->setLikeAsync(QStringLiteral("970"), QStringLiteral("USAGAIN000001")));
+    drive(provider->ratings().setLikeAsync(QStringLiteral("970"), QStringLiteral("USAGAIN000001")));
     EXPECT_TRUE(drive(provider->sendRatingForLirva({QStringLiteral("USAGAIN000001")}, 1)));
     EXPECT_EQ(backend.bodies.size(), 2U);
 }

@@ -10,10 +10,10 @@ protected:
     void TearDown() override { settle(); }
 
     std::vector<apple::SongPtr> byIsrcs(QStringList isrcs, bool onlyCache = false) {
-        return drive(provider->getSongsByIsrcAsync(std::move(isrcs), onlyCache));
+        return drive(provider->lookup().getSongsByIsrcAsync(std::move(isrcs), onlyCache));
     }
     std::vector<apple::SongPtr> byIds(QStringList ids) {
-        return drive(provider->getSongsByIdAsync(std::move(ids)));
+        return drive(provider->lookup().getSongsByIdAsync(std::move(ids)));
     }
     static QString isrcOf(int n) { return QStringLiteral("USAAA%1").arg(n, 7, 10, QChar(u'0')); }
 };
@@ -92,8 +92,8 @@ TEST_F(SongProviderLookupTest, FurtherSongsOfOneIsrcListTheirIdsFirst) {
     addSong(QStringLiteral("400"), QStringLiteral("USDUP0000001"));
     // Without play parameters a song adds no id.
     addSong(QStringLiteral("300"), QStringLiteral("USDUP0000001"), false);
-    const auto results =
-        drive(provider->getIsrcResultsAsync({QStringLiteral("USDUP0000001")}, false, true));
+    const auto results = drive(
+        provider->lookup().getIsrcResultsAsync({QStringLiteral("USDUP0000001")}, false, true));
     ASSERT_EQ(results.size(), 1U);
     EXPECT_EQ(results[0].song->id, QStringLiteral("500"));
     EXPECT_EQ(results[0].songsIds,
@@ -103,8 +103,8 @@ TEST_F(SongProviderLookupTest, FurtherSongsOfOneIsrcListTheirIdsFirst) {
 TEST_F(SongProviderLookupTest, MainSongWithoutPlayParamsGivesWayToSmallerId) {
     addSong(QStringLiteral("500"), QStringLiteral("USDUP0000002"), false);
     addSong(QStringLiteral("400"), QStringLiteral("USDUP0000002"));
-    const auto results =
-        drive(provider->getIsrcResultsAsync({QStringLiteral("USDUP0000002")}, false, true));
+    const auto results = drive(
+        provider->lookup().getIsrcResultsAsync({QStringLiteral("USDUP0000002")}, false, true));
     ASSERT_EQ(results.size(), 1U);
     EXPECT_EQ(results[0].song->id, QStringLiteral("400"));
     EXPECT_EQ(results[0].songsIds,
@@ -222,7 +222,7 @@ TEST_F(SongProviderLookupTest, CachedIdsAreServedWithoutTheNetworkAfterARestart)
     restart();
     idBatches.clear();
     isrcBatches.clear();
-    const auto cached = drive(provider->getSongsByIdCacheOnlyAsync(
+    const auto cached = drive(provider->lookup().getSongsByIdCacheOnlyAsync(
         {QStringLiteral("41"), QStringLiteral("42"), QStringLiteral("43")}));
     ASSERT_TRUE(cached.has_value());
     ASSERT_EQ(cached->size(), 2U);
@@ -240,9 +240,9 @@ TEST_F(SongProviderLookupTest, CachedIdsAreServedWithoutTheNetworkAfterARestart)
 }
 
 TEST_F(SongProviderLookupTest, CacheOnlyWithNothingCachedGivesNone) {
-    EXPECT_FALSE(
-        drive(provider->getSongsByIdCacheOnlyAsync({QStringLiteral("0"), QStringLiteral("77")}))
-            .has_value());
+    EXPECT_FALSE(drive(provider->lookup().getSongsByIdCacheOnlyAsync(
+                           {QStringLiteral("0"), QStringLiteral("77")}))
+                     .has_value());
     EXPECT_TRUE(server.requests().empty());
 }
 
@@ -251,8 +251,8 @@ TEST_F(SongProviderLookupTest, SecondIdOfOneIsrcGivesACopyWithThatId) {
     addSong(QStringLiteral("700"), QStringLiteral("USTWO0000001"));
     ASSERT_EQ(byIsrcs({QStringLiteral("USTWO0000001")}).size(), 1U);
     restart();
-    const auto cached = runTask(
-        provider->getSongsByIdCacheOnlyAsync({QStringLiteral("600"), QStringLiteral("700")}));
+    const auto cached = runTask(provider->lookup().getSongsByIdCacheOnlyAsync(
+        {QStringLiteral("600"), QStringLiteral("700")}));
     ASSERT_TRUE(cached.has_value());
     ASSERT_EQ(cached->size(), 2U);
     const apple::SongPtr main = (*cached)[0];
@@ -273,7 +273,7 @@ TEST_F(SongProviderLookupTest, PlaceholderIsFilledInPlace) {
     const apple::SongPtr placeholder = apple::Song::placeholder(QStringLiteral("usfill0000001"));
     int told = 0;
     (void)placeholder->subscribe([&told]() { ++told; });
-    const apple::SongPtr resolved = drive(provider->refreshSongByCacheAsync(placeholder));
+    const apple::SongPtr resolved = drive(provider->lookup().refreshSongByCacheAsync(placeholder));
     EXPECT_EQ(resolved.get(), placeholder.get());
     EXPECT_EQ(placeholder->id, QStringLiteral("51"));
     EXPECT_TRUE(placeholder->loaded());
@@ -282,7 +282,7 @@ TEST_F(SongProviderLookupTest, PlaceholderIsFilledInPlace) {
 
 TEST_F(SongProviderLookupTest, SongWithoutIdOrIsrcIsReturnedUnchanged) {
     auto song = std::make_shared<apple::Song>();
-    EXPECT_EQ(drive(provider->refreshSongByCacheAsync(song)).get(), song.get());
+    EXPECT_EQ(drive(provider->lookup().refreshSongByCacheAsync(song)).get(), song.get());
     EXPECT_TRUE(server.requests().empty());
 }
 
@@ -292,8 +292,8 @@ TEST_F(SongProviderLookupTest, ConcurrentRefreshesOfOneSongShareOneRun) {
     const apple::SongPtr second = apple::Song::placeholder(QStringLiteral("USSHARE000001"));
     auto both = [](SongProvider &p, apple::SongPtr a,
                    apple::SongPtr b) -> QCoro::Task<std::pair<apple::SongPtr, apple::SongPtr>> {
-        auto taskA = p.refreshSongByCacheAsync(a);
-        auto taskB = p.refreshSongByCacheAsync(b);
+        auto taskA = p.lookup().refreshSongByCacheAsync(a);
+        auto taskB = p.lookup().refreshSongByCacheAsync(b);
         apple::SongPtr resultA = co_await std::move(taskA);
         apple::SongPtr resultB = co_await std::move(taskB);
         co_return std::make_pair(resultA, resultB);
@@ -302,13 +302,14 @@ TEST_F(SongProviderLookupTest, ConcurrentRefreshesOfOneSongShareOneRun) {
     EXPECT_EQ(isrcBatches, std::vector<int>{1});
     // The second caller gets the result of the first run.
     EXPECT_EQ(results.first.get(), results.second.get());
-    EXPECT_EQ(provider->refreshesInFlight(), 0);
+    EXPECT_EQ(provider->lookup().refreshesInFlight(), 0);
 }
 
 TEST_F(SongProviderLookupTest, FillSongWithUnloadedSongChangesNothing) {
     const apple::SongPtr placeholder = apple::Song::placeholder(QStringLiteral("USNOFILL00001"));
     const apple::Song before = *placeholder;
-    provider->fillSong(placeholder, apple::Song::placeholder(QStringLiteral("USNOFILL00001")));
+    provider->lookup().fillSong(placeholder,
+                                apple::Song::placeholder(QStringLiteral("USNOFILL00001")));
     EXPECT_EQ(*placeholder, before);
 }
 

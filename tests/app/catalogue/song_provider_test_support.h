@@ -135,7 +135,8 @@ protected:
     void settle() {
         ASSERT_TRUE(test::pumpAdvancingUntil(
             [this]() {
-                return repository->pendingWrites() == 0 && provider->ratingSavesInFlight() == 0;
+                return repository->pendingWrites() == 0 &&
+                       provider->ratings().ratingSavesInFlight() == 0;
             },
             scheduler));
     }

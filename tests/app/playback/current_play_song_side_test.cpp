@@ -75,7 +75,7 @@ protected:
         EXPECT_TRUE(lirva::test::pumpAdvancingUntil(
             [&]() {
                 return SongDi::repository(container)->pendingWrites() == 0 &&
-                       provider->ratingSavesInFlight() == 0;
+                       provider->ratings().ratingSavesInFlight() == 0;
             },
             scheduler));
     }
@@ -213,7 +213,7 @@ TEST_F(CurrentPlaySongSideTest, ARefreshHandsBackANewSongAndLeavesTheGivenOneAlo
 TEST_F(CurrentPlaySongSideTest, ADislikeIsSavedByTheSongSide) {
     addSong(QStringLiteral("79"), QStringLiteral("USAB17900001"));
     const std::vector<apple::SongPtr> found = lirva::test::runTaskAdvancing(
-        SongDi::provider(container)->getSongsByIsrcAsync({QStringLiteral("USAB17900001")}),
+        SongDi::provider(container)->lookup().getSongsByIsrcAsync({QStringLiteral("USAB17900001")}),
         scheduler);
     ASSERT_EQ(found.size(), 1U);
     CurrentPlayViewModel model;
@@ -231,8 +231,8 @@ TEST_F(CurrentPlaySongSideTest, ADislikeIsSavedByTheSongSide) {
     const auto store = container.get<catalogue::SongStore>();
     ASSERT_TRUE(until([&]() { return writes.contains(QStringLiteral("79=-1")); }));
     EXPECT_EQ(store->isrcRatings().value(QStringLiteral("USAB17900001")), -1);
-    EXPECT_EQ(SongDi::provider(container)->personalRating(QStringLiteral("USAB17900001"),
-                                                          QStringLiteral("79")),
+    EXPECT_EQ(SongDi::provider(container)->ratings().personalRating(QStringLiteral("USAB17900001"),
+                                                                    QStringLiteral("79")),
               -1);
 }
 
@@ -241,7 +241,7 @@ TEST_F(CurrentPlaySongSideTest, ALikeOnASongCardReachesTheQueueThatHoldsTheSong)
     addSong(QStringLiteral("81"), QStringLiteral("USAB18100001"));
     const auto provider = SongDi::provider(container);
     const std::vector<apple::SongPtr> found = lirva::test::runTaskAdvancing(
-        provider->getSongsByIsrcAsync(
+        provider->lookup().getSongsByIsrcAsync(
             {QStringLiteral("USAB18000001"), QStringLiteral("USAB18100001")}),
         scheduler);
     ASSERT_EQ(found.size(), 2U);
@@ -302,7 +302,7 @@ TEST_F(CurrentPlaySongSideTest, ASongResolvedAnywhereFillsItsPlaceholderInTheQue
 
     // Any lookup by ISRC (here a list's) resolves it.
     (void)lirva::test::runTaskAdvancing(
-        SongDi::provider(container)->getSongsByIsrcAsync({QStringLiteral("USAB18200001")}),
+        SongDi::provider(container)->lookup().getSongsByIsrcAsync({QStringLiteral("USAB18200001")}),
         scheduler);
     ASSERT_TRUE(until([&]() { return placeholder->loaded(); }));
     EXPECT_EQ(bloc->handledCount(QStringLiteral("SyncQueueCurrentPlayEvent")), 1);

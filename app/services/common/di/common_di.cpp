@@ -126,7 +126,7 @@ std::shared_ptr<lirva::LirvaService> commonDiBuildLirva(ServiceContainer *c,
             co_return song;
         }
         const auto provider = c->get<catalogue::SongProvider>();
-        apple::SongPtr refreshed = co_await provider->refreshSongByCacheAsync(song);
+        apple::SongPtr refreshed = co_await provider->lookup().refreshSongByCacheAsync(song);
         co_return refreshed;
     };
     // The playlist sync sends catalogue playlists whole: every track page.
@@ -151,7 +151,8 @@ QCoro::Task<std::vector<apple::SongPtr>> commonDiSongsById(ServiceContainer *c, 
     }
     const std::shared_ptr<catalogue::SongProvider> provider = c->get<catalogue::SongProvider>();
     QStringList ids{std::move(id)};
-    std::vector<apple::SongPtr> songs = co_await provider->getSongsByIdAsync(std::move(ids));
+    std::vector<apple::SongPtr> songs =
+        co_await provider->lookup().getSongsByIdAsync(std::move(ids));
     co_return songs;
 }
 

@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include <string>
+#include <string_view>
 
 namespace lirva::app::l10n::names {
 namespace {
@@ -356,6 +358,48 @@ TEST(NameTablesTest, KeepsMarksInTheOrderGiven) {
         EXPECT_EQ(text.normalized(QString::NormalizationForm_C) != text, c.changedByNfc)
             << c.locale << ' ' << c.key;
     }
+}
+
+// The tables are made from data files at build time: the longest texts and a
+// second quotation mark come through whole, to the byte.
+TEST(NameTablesTest, KeepsTheLongestTextsWhole) {
+    const struct {
+        const char *locale;
+        const char *key;
+        std::string_view text;
+        std::size_t bytes;
+    } cases[] = {
+        // The longest in bytes: 43 Thai characters, five of them marks.
+        {"th", "country_HK", "เขตปกครองพิเศษฮ่องกงแห่งสาธารณรัฐประชาชนจีน", 129},
+        // The longest in characters.
+        {"da", "country_TF", "De Franske Besiddelser i Det Sydlige Indiske Ocean og Antarktis", 63},
+        // The ASCII quotation mark inside a Hebrew abbreviation.
+        {"he", "country_UM", "האיים המרוחקים הקטנים של ארה\"ב", 55},
+    };
+    NameCatalogue names;
+    for (const auto &c : cases) {
+        const NameTable *table = names.findExact(QString::fromLatin1(c.locale));
+        ASSERT_NE(table, nullptr) << c.locale;
+        const std::optional<std::string_view> text = table->find(c.key);
+        ASSERT_TRUE(text.has_value()) << c.locale << ' ' << c.key;
+        EXPECT_EQ(*text, c.text) << c.locale << ' ' << c.key;
+        EXPECT_EQ(text->size(), c.bytes) << c.locale << ' ' << c.key;
+    }
+    std::size_t longestBytes = 0;
+    qsizetype longestCharacters = 0;
+    for (const QString &name : nameTableNames()) {
+        const NameTable *table = names.findExact(name);
+        ASSERT_NE(table, nullptr) << name.toStdString();
+        for (std::size_t i = 0; i < NameTable::size(); ++i) {
+            const std::string_view text = table->textAt(i);
+            longestBytes = std::max(longestBytes, text.size());
+            longestCharacters = std::max(
+                longestCharacters,
+                QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).size());
+        }
+    }
+    EXPECT_EQ(longestBytes, 129);
+    EXPECT_EQ(longestCharacters, 63);
 }
 
 TEST(NameTablesTest, HebrewKeepsItsPointsOnlyWhereGiven) {

@@ -43,7 +43,7 @@ protected:
     // A song resolved in the user's storefront, as lists hold them.
     apple::SongPtr resolved(const QString &id, const QString &isrc) {
         addSong(id, isrc);
-        auto songs = drive(provider->getSongsByIsrcAsync({isrc}));
+        auto songs = drive(provider->lookup().getSongsByIsrcAsync({isrc}));
         EXPECT_EQ(songs.size(), 1U);
         if (songs.empty()) {
             return nullptr;

@@ -24,7 +24,7 @@ protected:
 
     apple::SongPtr resolved(const QString &id, const QString &isrc) {
         addSong(id, isrc);
-        auto songs = drive(provider->getSongsByIsrcAsync({isrc}));
+        auto songs = drive(provider->lookup().getSongsByIsrcAsync({isrc}));
         EXPECT_EQ(songs.size(), 1U);
         if (songs.empty()) {
             return nullptr;
