@@ -5,8 +5,8 @@
 // reached the sink, give or take one fragment.
 //
 // "start": the queue is set and played at the press, as the host's play
-// flow ends. "resume": the press of play after a pause in the middle of a
-// clip. Both after one warm-up play (see below).
+// flow ends. "resume": the press of play after a pause of about 100 ms,
+// made once the clip was heard. Both after one warm-up play (see below).
 #include "host/platform/music_item.h"
 #include "host/preview/preview_music_player.h"
 #include "tests/support/fake_services/fake_services.h"
@@ -212,11 +212,23 @@ void runFirstSound(benchmark::State &state, bool resume) {
     for (auto _ : state) {
         const host::platform::Song song = bench.song(index++);
         if (resume) {
+            // The last clip's sound is over before this one plays: the
+            // sink's monitor still holds a few milliseconds of it after the
+            // stop, which, taken for this clip's sound, paused this clip
+            // while it loaded, and the press after measured its start
+            // (265 ms), not a resume.
             player.setQueue({song});
-            auto started = player.playAsync();
+            if (!bench.quiet()) {
+                state.SkipWithError("the sink never went quiet");
+                return;
+            }
             bench.listener->mark();
             const std::int64_t since = nowNs();
-            pumpUntil([&]() { return bench.listener->firstSoundAfter(since) != 0; });
+            auto started = player.playAsync();
+            if (!pumpUntil([&]() { return bench.listener->firstSoundAfter(since) != 0; })) {
+                state.SkipWithError("the clip before the pause was never heard");
+                return;
+            }
             player.pause();
         } else {
             player.stop();
