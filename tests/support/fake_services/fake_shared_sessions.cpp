@@ -910,7 +910,8 @@ bool FakeSharedSessions::hasUnexpiredPendingCommand(const Session &s) const {
             continue;
         }
         const QDateTime expires = QDateTime::fromString(
-            QString::fromStdString(command.value("expiresAtUtc", std::string())), Qt::ISODateWithMs);
+            QString::fromStdString(command.value("expiresAtUtc", std::string())),
+            Qt::ISODateWithMs);
         if (expires.isValid() && expires.toMSecsSinceEpoch() > now) {
             return true;
         }

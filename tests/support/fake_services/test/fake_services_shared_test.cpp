@@ -371,10 +371,10 @@ TEST_F(FakeSharedServicesTest, AHostObservationWithoutTheAckOfAWaitingCommandIsR
     EXPECT_EQ(shared().session(sessionId)->revision, settled);
 
     // A command the host never answers holds it back until its expiry only.
-    ASSERT_EQ(call("POST", sessionPath + "/commands", b,
-                   Json{{"commandId", "play-2"}, {"type", "Play"}})
-                  .status,
-              200);
+    ASSERT_EQ(
+        call("POST", sessionPath + "/commands", b, Json{{"commandId", "play-2"}, {"type", "Play"}})
+            .status,
+        200);
     nowMs += 7'999;
     EXPECT_EQ(call("POST", sessionPath + "/host/observations", a, observation({})).status, 409);
     nowMs += 1;
