@@ -156,6 +156,13 @@ def is_on(node):
     return states.contains(Atspi.StateType.CHECKED) or states.contains(Atspi.StateType.PRESSED)
 
 
+def control_enabled(node):
+    """Whether the control takes a press, as a screen reader reads it."""
+    from gi.repository import Atspi
+
+    return node.accessible.get_state_set().contains(Atspi.StateType.ENABLED)
+
+
 def fakes_logged(desktop, pattern):
     """Whether the fakes logged a request line matching `pattern`."""
     return re.search(pattern, desktop.fakes_log()) is not None
@@ -278,6 +285,9 @@ def search_again_by_keyboard(desktop, ui):
 
 IMPORT_LINK = "https://open.spotify.com/playlist/5qUeUeDImpOrtFakeQueue"
 IMPORTED = "Late Night Queue"
+# Who made the imported playlist, as its page names them; the copy in the
+# library names nobody.
+IMPORTED_CURATOR = "Lee Park"
 
 
 def import_and_copy_to_library(desktop, ui):
@@ -295,6 +305,7 @@ def import_and_copy_to_library(desktop, ui):
     ui.shot("imported")
     ui.press("push button", IMPORTED)
     ui.find("list item", contains="Morning Paper")
+    ui.find("label", IMPORTED_CURATOR)
     # Its cover is the playlist's own picture, not a blank square: the
     # program fetched it from where the import said it is.
     wait_until("the imported playlist's cover drawn",
@@ -308,10 +319,16 @@ def import_and_copy_to_library(desktop, ui):
     wait_until("the new playlist in the music service's library",
                lambda: "POST /v1/me/library/playlists -> 201" in desktop.fakes_log())
     # The program opens the copy's page a moment after the picker closes: a
-    # press before that is undone by it, so the journey waits for the copy's
-    # page to ask for the new playlist, as a user waits to see it.
-    wait_until("the copy's page open",
-               lambda: fakes_logged(desktop, r"GET /v1/me/library/playlists/p\.copy\d+"))
+    # press before that is undone by it. A request the page sends is not what
+    # a user sees, so the journey waits as a user does: for the copy's page
+    # on screen in place of the imported one (the same title, without the
+    # imported playlist's curator), and for the library's entry to take a
+    # press (a press on a control that is not enabled does nothing).
+    wait_until("the copy's page in place of the imported playlist's",
+               lambda: ui.find_all("label", IMPORTED)
+               and not ui.find_all("label", IMPORTED_CURATOR))
+    wait_until("the Music Library entry enabled",
+               lambda: control_enabled(ui.find("push button", "Music Library")))
     ui.press("push button", "Music Library")
     ui.find("push button", IMPORTED)
     ui.shot("library")

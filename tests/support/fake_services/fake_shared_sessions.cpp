@@ -818,6 +818,28 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
             return sharedProblem(409, "lease_lost", QStringLiteral("Another connection hosts"),
                                  snapshotJson(s, false));
         }
+        // While a command waits for the host, the backend takes only the
+        // observation that answers it: one without an acknowledgement, or
+        // one that acknowledges a command settled already, would move the
+        // revision past the waiting command's request, and the host would
+        // then drop that request as stale. A command past its expiry no
+        // longer holds the host up.
+        const bool acknowledges = body.contains("nativeAck") && body["nativeAck"].is_object();
+        if (acknowledges) {
+            const Json acked = body["nativeAck"].value("commandId", Json(""));
+            for (const Json &command : s.commands) {
+                if (command.value("commandId", Json()) == acked &&
+                    command.value("status", std::string()) != "Pending") {
+                    return sharedProblem(409, "command_terminal",
+                                         QStringLiteral("The command is settled"),
+                                         snapshotJson(s, false));
+                }
+            }
+        } else if (hasUnexpiredPendingCommand(s)) {
+            return sharedProblem(409, "native_ack_required",
+                                 QStringLiteral("A command waits for the host"),
+                                 snapshotJson(s, false));
+        }
         Json snapshot = body.value("snapshot", Json::object());
         std::optional<Json> queue;
         if (snapshot.is_object() && snapshot.contains("queue") && snapshot["queue"].is_array()) {
@@ -837,7 +859,7 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
         // Listeners get the change set beside the committed snapshot.
         commit(s.id, snapshot, queue,
                withOps ? std::optional<Json>(body["queueOps"]) : std::nullopt);
-        if (body.contains("nativeAck") && body["nativeAck"].is_object()) {
+        if (acknowledges) {
             const Json &ack = body["nativeAck"];
             for (Json &command : s.commands) {
                 if (command.value("commandId", Json("")) == ack.value("commandId", Json())) {
@@ -886,6 +908,22 @@ FakeHttpReply FakeSharedSessions::sessions(const FakeHttpRequest &request,
         return sharedJson(s.volume);
     }
     return FakeHttpReply::text("not_found", 404);
+}
+
+bool FakeSharedSessions::hasUnexpiredPendingCommand(const Session &s) const {
+    const qint64 now = serverNowMs();
+    for (const Json &command : s.commands) {
+        if (command.value("status", std::string()) != "Pending") {
+            continue;
+        }
+        const QDateTime expires = QDateTime::fromString(
+            QString::fromStdString(command.value("expiresAtUtc", std::string())),
+            Qt::ISODateWithMs);
+        if (expires.isValid() && expires.toMSecsSinceEpoch() > now) {
+            return true;
+        }
+    }
+    return false;
 }
 
 FakeSharedSessions::Json FakeSharedSessions::ownerDevices(const QString &userId) const {

@@ -219,6 +219,8 @@ private:
     Session &deviceSessionOf(const QString &deviceId, const QString &name, const QString &userId,
                              bool returning = false);
     [[nodiscard]] qint64 serverNowMs() const;
+    // A command of the session still waits for the host, within its expiry.
+    [[nodiscard]] bool hasUnexpiredPendingCommand(const Session &s) const;
 
     FakeRealtimeServer *m_realtime;
     struct Link {

@@ -344,6 +344,71 @@ TEST_F(FakeSharedServicesTest, ALeaseNotRenewedLapsesAndHeartbeatsCountWhoIsHere
     EXPECT_FALSE(shared().lapseHostLease(sessionId));
 }
 
+// While a command waits for the host, the backend takes only the host's
+// observation that answers it: one without an acknowledgement is refused and
+// leaves the revision where the command was asked for, and so is one that
+// acknowledges a settled command. Past its 8 s expiry the command no longer
+// holds the host's observations back.
+TEST_F(FakeSharedServicesTest, AHostObservationWithoutTheAckOfAWaitingCommandIsRefused) {
+    qint64 nowMs = 1'000'000;
+    shared().setTimeSource([&nowMs]() { return nowMs; });
+    const QByteArray a = services.signInToken(QStringLiteral("install-a"));
+    const QByteArray b = services.signInToken(QStringLiteral("install-b"));
+    const QString shortId = QString::fromStdString(
+        call("POST", "/api/share/links", a, Json{{"name", "Evening"}}).body.value("shortId", ""));
+    const SharedAnswer host = call("POST", "/api/share/links/" + shortId + "/sessions", a);
+    ASSERT_EQ(host.status, 200);
+    const QString sessionId = QString::fromStdString(host.body.value("sessionId", ""));
+    const QString sessionPath = QStringLiteral("/api/share/sessions/") + sessionId;
+    ASSERT_EQ(call("POST", "/api/share/links/" + shortId + "/join", b,
+                   Json{{"localPlaybackMode", "RemoteOnly"}})
+                  .status,
+              200);
+    const auto observation = [&host](std::optional<std::string> ackOf) {
+        Json body{{"connectionId", host.body.value("connectionId", "")},
+                  {"hostLeaseId", host.body.value("hostLeaseId", "")},
+                  {"snapshot", Json{{"playerState", "play"}}}};
+        if (ackOf) {
+            body["nativeAck"] = Json{{"commandId", *ackOf}};
+        }
+        return body;
+    };
+    ASSERT_EQ(call("POST", sessionPath + "/host/observations", a, observation({})).status, 200);
+    const qint64 revision = shared().session(sessionId)->revision;
+
+    ASSERT_EQ(call("POST", sessionPath + "/commands", b,
+                   Json{{"commandId", "pause-1"}, {"type", "Pause"}})
+                  .status,
+              200);
+    const SharedAnswer refused =
+        call("POST", sessionPath + "/host/observations", a, observation({}));
+    EXPECT_EQ(refused.status, 409) << refused.body.dump();
+    EXPECT_EQ(refused.body["extensions"].value("code", ""), "native_ack_required");
+    EXPECT_EQ(shared().session(sessionId)->revision, revision);
+    // The answer to the command is taken, and then any observation again.
+    EXPECT_EQ(call("POST", sessionPath + "/host/observations", a, observation("pause-1")).status,
+              200);
+    EXPECT_EQ(shared().session(sessionId)->commands[0].value("status", ""), "Applied");
+    EXPECT_EQ(call("POST", sessionPath + "/host/observations", a, observation({})).status, 200);
+    // Acknowledged again, the settled command is refused as such.
+    const qint64 settled = shared().session(sessionId)->revision;
+    const SharedAnswer again =
+        call("POST", sessionPath + "/host/observations", a, observation("pause-1"));
+    EXPECT_EQ(again.status, 409);
+    EXPECT_EQ(again.body["extensions"].value("code", ""), "command_terminal");
+    EXPECT_EQ(shared().session(sessionId)->revision, settled);
+
+    // A command the host never answers holds it back until its expiry only.
+    ASSERT_EQ(
+        call("POST", sessionPath + "/commands", b, Json{{"commandId", "play-2"}, {"type", "Play"}})
+            .status,
+        200);
+    nowMs += 7'999;
+    EXPECT_EQ(call("POST", sessionPath + "/host/observations", a, observation({})).status, 409);
+    nowMs += 1;
+    EXPECT_EQ(call("POST", sessionPath + "/host/observations", a, observation({})).status, 200);
+}
+
 TEST_F(FakeSharedServicesTest, OwnerDevicesArePerUserAndEachCallerIsItsOwnCurrentDevice) {
     const QByteArray a = signIn(Json{{"systemId", "system-a"}, {"email", "owner@example.com"}});
     const QByteArray b = signIn(Json{{"systemId", "system-b"}, {"email", "owner@example.com"}});
