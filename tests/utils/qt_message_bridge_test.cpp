@@ -133,7 +133,8 @@ TEST(QtMessageBridgeTest, BeforeTheConfigurationAMessageOfAnyLevelIsWrittenForma
     EXPECT_TRUE(capture.entriesOf(QStringLiteral("qt")).empty());
     ASSERT_EQ(heard().size(), 1U);
     EXPECT_EQ(heard()[0].type, QtDebugMsg);
-    EXPECT_TRUE(loggerLine(QStringLiteral("D"), QStringLiteral("qt"), QStringLiteral("qt.qpa.plugin"),
+    EXPECT_TRUE(loggerLine(QStringLiteral("D"), QStringLiteral("qt"),
+                           QStringLiteral("qt.qpa.plugin"),
                            QStringLiteral("Could not load the xcb plugin"))
                     .match(heard()[0].text)
                     .hasMatch())

@@ -331,7 +331,8 @@ TEST(PageFrameTest, TheBarsBackByAKeyReturnsTheKeyboardToWhereThePageWasLeftFrom
     base::navigation::SearchNavigate::open(*bed.home);
     QApplication::processEvents();
     ASSERT_EQ(bed.home->buildPage().size(), 3U);
-    auto *back = bed.scaffold->appBar()->findChild<BackIconButton *>(QStringLiteral("app_bar_back"));
+    auto *back =
+        bed.scaffold->appBar()->findChild<BackIconButton *>(QStringLiteral("app_bar_back"));
     ASSERT_NE(back, nullptr);
     ASSERT_TRUE(back->isVisible());
     back->setFocus(Qt::TabFocusReason);

@@ -98,10 +98,11 @@ TEST(ShareMenuTest, OpenedByAKeyTheMenuHasTheKeyboardOnItsFirstChoosableItem) {
         HeaderFixture f;
         QWidget window;
         window.resize(400, 300);
-        auto *menu = new CurrentPlayShareMenu(
-            f.ui, {.shareSong = [](const apple::SongPtr &, QWidget *) {},
-                   .sharePlaylist = [](const CurrentPlayModel &, QWidget *) {}},
-            &window);
+        auto *menu =
+            new CurrentPlayShareMenu(f.ui,
+                                     {.shareSong = [](const apple::SongPtr &, QWidget *) {},
+                                      .sharePlaylist = [](const CurrentPlayModel &, QWidget *) {}},
+                                     &window);
         auto *elsewhere = new QLineEdit(&window);
         elsewhere->move(0, 200);
         menu->render(headerData(1, c.withIsrc));
