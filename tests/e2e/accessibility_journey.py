@@ -2,7 +2,8 @@
 
 import time
 
-from e2e import ACCESSIBLE, KEY_FOCUS_BOUND_S, PROPERTIES, JourneyFailed, wait_until
+from e2e import (ACCESSIBLE, INTERACTIVE_ROLES, KEY_FOCUS_BOUND_S, PROPERTIES, JourneyFailed,
+                 wait_until)
 from journeys import ALBUM, reach_home
 
 
@@ -183,7 +184,8 @@ def home_in_reading_order(desktop, ui):
 
 def _tab_until(ui, what, matches, back=False, limit=80):
     """Tab (Shift+Tab with `back`) until the keyboard is on a control that
-    `matches`; fails with every stop heard on the way."""
+    `matches`; fails with every stop heard on the way, and at a stop a
+    reader could only call by its role."""
     heard = []
     key = "shift+Tab" if back else "Tab"
     for _ in range(limit):
@@ -193,6 +195,9 @@ def _tab_until(ui, what, matches, back=False, limit=80):
         while ui.focus_changes == changes and time.monotonic() < deadline:
             ui.pump(0.05)
         node = ui.focused()
+        if node is not None and not node.name and node.role in INTERACTIVE_ROLES:
+            raise JourneyFailed(f"{key} stopped on a [{node.role}] without a name on the way "
+                                f"to {what}, after {heard[-3:]!r}")
         if node is not None and matches(node):
             ui.acted(f"tab-to-{node.name or node.role}")
             return node
