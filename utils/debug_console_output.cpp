@@ -1,6 +1,6 @@
 #include "utils/debug_console_output.h"
 
-#include <QtCore/QDebug>
+#include "utils/qt_message_bridge.h"
 
 namespace lirva::utils {
 
@@ -26,22 +26,9 @@ QString DebugConsoleOutput::format(const LogRecord &record) {
 }
 
 void DebugConsoleOutput::write(const LogRecord &record) {
-    const QString line = format(record);
-    switch (record.call) {
-    case LogCall::debug:
-        qDebug().noquote() << line;
-        break;
-    case LogCall::info:
-        qInfo().noquote() << line;
-        break;
-    case LogCall::warning:
-        qWarning().noquote() << line;
-        break;
-    case LogCall::error:
-    case LogCall::critical:
-        qCritical().noquote() << line;
-        break;
-    }
+    // Marked as the console's own: the Qt message bridge, which takes every
+    // other message into the logger, lets it through as it is.
+    QtMessageBridge::writeConsole(record.call, format(record));
 }
 
 } // namespace lirva::utils

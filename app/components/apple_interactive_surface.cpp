@@ -152,6 +152,11 @@ void AppleInteractiveSurface::accessibleState(QAccessible::State &state) const {
         state.checkable = true;
         state.checked = *accessibleChecked_;
     }
+    if (accessibleExpanded_) {
+        state.expandable = true;
+        state.expanded = *accessibleExpanded_;
+        state.collapsed = !*accessibleExpanded_;
+    }
 }
 
 void AppleInteractiveSurface::setAccessibleChecked(std::optional<bool> checked) {
@@ -166,6 +171,19 @@ void AppleInteractiveSurface::setAccessibleChecked(std::optional<bool> checked) 
         QAccessibleStateChangeEvent event(this, changed);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void AppleInteractiveSurface::setAccessibleExpanded(std::optional<bool> expanded) {
+    if (expanded == accessibleExpanded_) {
+        return;
+    }
+    accessibleExpanded_ = expanded;
+    QAccessible::State changed;
+    changed.expandable = true;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void AppleInteractiveSurface::tap() {

@@ -46,6 +46,10 @@ public:
     // A surface that stands for an on/off choice (a rating) tells assistive
     // technology whether it is on; nullopt makes it a plain button again.
     void setAccessibleChecked(std::optional<bool> checked);
+    // A surface that folds a part of the page out and in (a settings
+    // section) tells assistive technology whether it is out; nullopt: it
+    // folds nothing.
+    void setAccessibleExpanded(std::optional<bool> expanded);
 
     [[nodiscard]] bool isTappable() const { return static_cast<bool>(onTap_); }
     [[nodiscard]] bool isHovered() const { return hovered_; }
@@ -88,6 +92,7 @@ private:
     ui::UiContext ui_;
     QHBoxLayout *layout_ = nullptr;
     std::optional<bool> accessibleChecked_;
+    std::optional<bool> accessibleExpanded_;
     Handler onTap_;
     Handler onDoubleTap_;
     Handler onLongPress_;

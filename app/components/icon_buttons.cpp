@@ -14,10 +14,25 @@ CloseIconButton::CloseIconButton(ui::UiContext ui, Handler action, QString seman
 
 BackIconButton::BackIconButton(ui::UiContext ui, Handler action, bool onDark, bool popAfterAction,
                                QWidget *parent)
-    : BaseIconButton(
-          ui, Glyph::back, l10n::CustomLocalization().back(),
-          {.action = std::move(action), .onDark = onDark, .popAfterAction = popAfterAction},
-          parent) {
+    : BaseIconButton(ui, Glyph::back, l10n::CustomLocalization().back(),
+                     {.action = action || popAfterAction ? Handler([this, action]() {
+                          // Pressed by a key, the Back lets go of the keyboard
+                          // before it leads back: the page it uncovers gives the
+                          // keyboard to what it was left from, as on Esc. Kept on
+                          // a Back beside the pages, the keyboard went wherever
+                          // the focus chain led once the bar was made anew (the
+                          // side bar's handle).
+                          if (hasFocus()) {
+                              clearFocus();
+                          }
+                          if (action) {
+                              action();
+                          }
+                      })
+                                                         : Handler(),
+                      .onDark = onDark,
+                      .popAfterAction = popAfterAction},
+                     parent) {
     applyDirection();
 }
 

@@ -25,6 +25,7 @@
 #include "utils/asset_loader.h"
 #include "utils/image_cache.h"
 #include "utils/logger_di.h"
+#include "utils/qt_message_bridge.h"
 #include "utils/qt_scheduler.h"
 #include "utils/spawn.h"
 
@@ -119,6 +120,10 @@ void Main::initialiseAssets() {
 
 void Main::start(toolkit::BinaryMessenger &messenger, toolkit::RootViewSlot &rootSlot,
                  MainOptions options) {
+    // The application library's own copy of the logger is the configured
+    // one: Qt's messages go through it from here on, before anything else
+    // of the start can give one.
+    utils::QtMessageBridge::install();
     initialiseAssets();
     FirstFrameProbe::installFromEnvironment();
     configureLoggingFirst();

@@ -1,6 +1,7 @@
 #include "host/accessibility_bus_guard.h"
 #include "host/host_launcher.h"
 #include "utils/app_folders.h"
+#include "utils/qt_message_bridge.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
@@ -36,6 +37,9 @@ QString applicationLibraryOnRunPath() {
 } // namespace
 
 int main(int argc, char **argv) {
+    // Before the application object: the platform plugin's warnings come
+    // while it is made, and are written as the logger writes too.
+    lirva::utils::QtMessageBridge::install();
     QApplication app(argc, argv);
     // Before the bridge reaches the accessibility bus, which it does once
     // the event loop runs.

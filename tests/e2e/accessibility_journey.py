@@ -2,7 +2,8 @@
 
 import time
 
-from e2e import ACCESSIBLE, KEY_FOCUS_BOUND_S, PROPERTIES, JourneyFailed, wait_until
+from e2e import (ACCESSIBLE, INTERACTIVE_ROLES, KEY_FOCUS_BOUND_S, PROPERTIES, JourneyFailed,
+                 wait_until)
 from journeys import ALBUM, reach_home
 
 
@@ -44,8 +45,11 @@ def _focus_on(ui, role, name):
 
 def _focused_after(ui, what, test):
     """The control the keyboard is on, once it is one that passes `test`."""
-    return wait_until(what, lambda: (lambda node: node if node is not None and test(node) else None)(
-        ui.focused()))
+    try:
+        return wait_until(what, lambda: (lambda node: node if node is not None and test(node)
+                                         else None)(ui.focused()))
+    except JourneyFailed as error:
+        raise JourneyFailed(f"{error}: the keyboard is on {ui.focused()!r}") from error
 
 
 def keyboard_reaches_everything(desktop, ui):
@@ -176,3 +180,254 @@ def home_in_reading_order(desktop, ui):
         if not (ay > by or (ay == by and ax > bx)):
             raise JourneyFailed(f"Tab went from {before!r} ({bx}, {by}) to {after!r} ({ax}, {ay}): "
                                 f"not the next in reading order")
+
+
+def _tab_until(ui, what, matches, back=False, limit=80):
+    """Tab (Shift+Tab with `back`) until the keyboard is on a control that
+    `matches`; fails with every stop heard on the way, and at a stop a
+    reader could only call by its role."""
+    heard = []
+    key = "shift+Tab" if back else "Tab"
+    for _ in range(limit):
+        changes = ui.focus_changes
+        ui.keys(key, step=False)
+        deadline = time.monotonic() + KEY_FOCUS_BOUND_S
+        while ui.focus_changes == changes and time.monotonic() < deadline:
+            ui.pump(0.05)
+        node = ui.focused()
+        if node is not None and not node.name and node.role in INTERACTIVE_ROLES:
+            raise JourneyFailed(f"{key} stopped on a [{node.role}] without a name on the way "
+                                f"to {what}, after {heard[-3:]!r}")
+        if node is not None and matches(node):
+            ui.acted(f"tab-to-{node.name or node.role}")
+            return node
+        heard.append(repr(node))
+    raise JourneyFailed(f"{limit} presses of {key} never reached {what}; heard {heard!r}")
+
+
+def _tab_to(ui, role, name=None, contains=None, back=False):
+    """Tabs to the control once it shows."""
+    ui.find(role, name, contains)
+    return _tab_until(
+        ui, f"[{role}] {name if name is not None else contains!r}",
+        lambda node: node.role == role and (name is None or node.name == name)
+        and (contains is None or contains in node.name), back=back)
+
+
+def _keyboard_on(ui, role, name, after):
+    """The keyboard on the control (role, name) once `after` was done."""
+    return _focused_after(ui, f"the keyboard on [{role}] {name!r} after {after}",
+                          lambda node: node.role == role and node.name == name)
+
+
+# The side bar's entries, top to bottom.
+SIDE_BAR = ["Home", "Spotify", "Listen together", "For you", "Now Playing", "Recently Played",
+            "My Taste", "Music Library", "Apple Music links", "All Playlists", "Top Playlists",
+            "Search", "New releases", "Notifications", "Settings"]
+
+
+def _side_bar_entries(ui):
+    """The side bar's entries by their place on the bus: the buttons where
+    its HIGHLIGHTS heading is (a page has buttons of the same names)."""
+    from navigation_journey import HIGHLIGHTS
+
+    heading = ui.find("label", HIGHLIGHTS)
+    container = heading.parent.parent
+    entries = ui.matching(list(container.subtree()), "push button", where=SIDE_BAR.__contains__)
+    return {node.address[1]: node.name for node in entries}
+
+
+def _side_bar(ui, name):
+    """Opens the side bar's entry `name` by keyboard: Shift+Tab reaches the
+    side bar from a page, Up and Down walk its entries."""
+    entries = _side_bar_entries(ui)
+
+    def entry_of(node):
+        return entries.get(node.accessible.path) if node is not None else None
+
+    _tab_until(ui, "the side bar", lambda node: entry_of(node) is not None, back=True)
+    heard = []
+    for _ in range(2 * len(SIDE_BAR)):
+        node = ui.focused()
+        entry = entry_of(node)
+        heard.append(repr(node))
+        if entry == name:
+            break
+        if entry is None:
+            raise JourneyFailed(f"the arrows left the side bar: {heard!r}")
+        changes = ui.focus_changes
+        ui.keys("Down" if SIDE_BAR.index(entry) < SIDE_BAR.index(name) else "Up", step=False)
+        deadline = time.monotonic() + KEY_FOCUS_BOUND_S
+        while ui.focus_changes == changes and time.monotonic() < deadline:
+            ui.pump(0.05)
+    else:
+        raise JourneyFailed(f"the arrows never reached the side bar's {name!r}: {heard!r}")
+    ui.keys("Return")
+
+
+def keyboard_beyond_the_side_bar(desktop, ui):
+    """The keyboard alone past the side bar's pages, with Tab, Shift+Tab, the
+    arrows, Return, Space, Escape and Alt+Left: an artist's Info and top
+    songs, a playlist's songs, an album's Share and its filter sheet, the
+    queue and its share menu, the settings' sections and the filter folded
+    out, My Taste's tabs. Every stop is named; a sheet or menu closed with
+    Escape gives the keyboard back to its button, and after each way back
+    (Escape, Alt+Left, the bar's Back) the keyboard is on the control the
+    page was opened from."""
+    from journeys import on_mini_player
+    from navigation_journey import ARTIST, on_page
+
+    desktop.start_app()
+    reach_home(ui, tour_by_keyboard=True)
+
+    # An artist, found by search: its Info and its top songs.
+    _side_bar(ui, "Search")
+    on_page(ui, "Search")
+    _tab_to(ui, "text", "Search")
+    ui.type_keys(ARTIST)
+    ui.keys("Return")
+    _tab_to(ui, "page tab", "Artists")
+    ui.keys("Return")
+    _tab_to(ui, "push button", ARTIST)
+    ui.keys("Return")
+    on_page(ui, ARTIST)
+    ui.find("label", "Top songs")
+    _tab_to(ui, "push button", "Info")
+    ui.shot("artist-info")
+    # A row has no menu of its own: its commands (like, dislike, its artist)
+    # are its actions for a reader and its swipe for the mouse; Return plays.
+    row = _tab_until(ui, "a top song", lambda node: node.role == "list item")
+    ui.keys("Down")
+    second = _focused_after(ui, "the next top song",
+                            lambda node: node.role == "list item" and node.name != row.name)
+    ui.keys("Return")
+    on_mini_player(ui, second.name.split(",")[0])
+    ui.shot("artist-top-song-playing")
+    ui.keys("Escape")
+    on_page(ui, "Search")
+    _keyboard_on(ui, "push button", ARTIST, "Back from the artist")
+    ui.shot("back-on-the-artist")
+
+    # A playlist from Top Playlists: its songs, and Alt+Left back to its tile.
+    _side_bar(ui, "Top Playlists")
+    on_page(ui, "Top Playlists")
+    _tab_to(ui, "push button", "Today's Top")
+    ui.keys("Return")
+    on_page(ui, "Today's Top")
+    _tab_until(ui, "the playlist's songs", lambda node: node.role == "list item")
+    ui.shot("playlist-song")
+    ui.keys("alt+Left")
+    on_page(ui, "Top Playlists")
+    _keyboard_on(ui, "push button", "Today's Top", "Alt+Left from the playlist")
+
+    # An album's bar: Share copies its link and keeps the keyboard; the
+    # filter sheet's controls, and Escape back to the button that opened it.
+    _side_bar(ui, "Search")
+    on_page(ui, "Search")
+    _tab_to(ui, "text", "Search")
+    ui.type_keys(ALBUM)
+    ui.keys("Return")
+    _tab_to(ui, "page tab", "Albums")
+    ui.keys("Return")
+    _tab_to(ui, "push button", ALBUM)
+    ui.keys("Return")
+    on_page(ui, ALBUM)
+    _tab_to(ui, "push button", "Share")
+    ui.keys("Return")
+    ui.find("label", "Copied to clipboard")
+    _keyboard_on(ui, "push button", "Share", "sharing the album")
+    ui.shot("album-shared")
+    _tab_to(ui, "push button", "Filter", back=True)
+    ui.keys("Return")
+    # The sheet takes the keyboard (a reader says its name), Tab walks its
+    # controls and stays inside it.
+    opened = _focused_after(ui, "the keyboard in the filter sheet",
+                            lambda node: node.role != "push button" or node.name != "Filter")
+    stops = [opened]
+    entries = _side_bar_entries(ui)
+    for _ in range(8):
+        node = _tab(ui)
+        if node is None or not node.name or node.accessible.path in entries:
+            raise JourneyFailed(f"Tab in the filter sheet went to {node!r} after {stops!r}")
+        stops.append(node)
+    print(f"the filter sheet's stops: {stops!r}")
+    ui.shot("filter-sheet")
+    ui.keys("Escape")
+    _keyboard_on(ui, "push button", "Filter", "Escape in the filter sheet")
+    ui.keys("Escape")
+    on_page(ui, "Search")
+    _keyboard_on(ui, "push button", ALBUM, "Back from the album")
+
+    # The queue: Up next on the mini player, its songs by the arrows, and
+    # Back to the button.
+    _tab_to(ui, "push button", "Up next")
+    ui.keys("Return")
+    ui.find("label", "Now Playing")
+    _tab_until(ui, "a song of the queue", lambda node: node.role == "list item")
+    ui.keys("Down")
+    ui.shot("queue")
+    # Its share button's menu, by the arrows, closed with Escape.
+    _tab_to(ui, "push button", "Share", back=True)
+    ui.keys("Return")
+    item = _focused_after(ui, "the share menu's first item", lambda node: node.role == "menu item")
+    ui.keys("Down")
+    _focused_after(ui, "the share menu's next item",
+                   lambda node: node.role == "menu item" and node.name != item.name)
+    ui.shot("queue-share-menu")
+    ui.keys("Escape")
+    _keyboard_on(ui, "push button", "Share", "Escape in the share menu")
+    ui.keys("Escape")
+    _keyboard_on(ui, "push button", "Up next", "Back from the queue")
+
+    # Settings: each section by Tab; one opened and closed again.
+    _side_bar(ui, "Settings")
+    on_page(ui, "Settings")
+    sections = [_tab(ui) for _ in range(12)]
+    unnamed = [node for node in sections if node is None or not node.name]
+    if unnamed:
+        raise JourneyFailed(f"Tab in the settings went to unnamed controls: {sections!r}")
+    ui.shot("settings-sections")
+    # The filter's section folds out on Return, as a reader hears, and its
+    # controls follow the row; Return folds it in again.
+    from gi.repository import Atspi
+
+    row = _tab_until(ui, "the filter's row", lambda node: node.name == "Filter")
+
+    def folded_out():
+        return row.accessible.get_state_set().contains(Atspi.StateType.EXPANDED)
+
+    if folded_out():
+        raise JourneyFailed("the settings' filter reads as folded out before Return")
+    ui.keys("Return")
+    ui.find("label", "Release years")
+    wait_until("the filter's row read as folded out", folded_out)
+    _tab_until(ui, "the filter's first switch", lambda node: node.role == "check box")
+    ui.shot("settings-filter")
+    _tab_until(ui, "the filter's row", lambda node: node.name == "Filter", back=True)
+    ui.keys("Return")
+    wait_until("the filter's row read as folded in", lambda: not folded_out())
+    # The page's Back: the keyboard on the side bar's entry it was opened from.
+    _tab_to(ui, "push button", "Back", back=True)
+    ui.keys("Return")
+    on_page(ui, "Search")
+    _focused_after(ui, "the keyboard on the side bar's Settings after Back",
+                   lambda node: node.accessible.path in _side_bar_entries(ui)
+                   and node.name == "Settings")
+
+    # My Taste: its tabs by the arrows.
+    _side_bar(ui, "My Taste")
+    on_page(ui, "My Taste")
+    tab = _tab_until(ui, "My Taste's tabs", lambda node: node.role == "page tab")
+    ui.keys("Right")
+    other = _focused_after(ui, "the next tab", lambda node: node.role == "page tab"
+                           and node.name != tab.name)
+    ui.keys("space")
+    wait_until(f"the tab {other.name!r} shown", lambda: ui.is_selected("page tab", other.name))
+    ui.shot("my-taste-tabs")
+    # Escape goes back; the keyboard on the side bar's entry that opened it.
+    ui.keys("Escape")
+    on_page(ui, "Search")
+    _focused_after(ui, "the keyboard on the side bar's My Taste after Escape",
+                   lambda node: node.accessible.path in _side_bar_entries(ui)
+                   and node.name == "My Taste")
+

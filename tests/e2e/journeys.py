@@ -628,7 +628,8 @@ from listen_together_journey import HOST_USER, listen_together  # noqa: E402
 from share_links_page_journey import OWN_USER, share_links_page  # noqa: E402
 from family_journey import OWNER, family_control  # noqa: E402
 from accessibility_journey import (  # noqa: E402
-    home_in_reading_order, keyboard_reaches_everything, screen_reader_asks_everything)
+    home_in_reading_order, keyboard_beyond_the_side_bar, keyboard_reaches_everything,
+    screen_reader_asks_everything)
 
 JOURNEYS = {
     "explore": Journey(explore, sound=True),
@@ -656,4 +657,5 @@ JOURNEYS = {
     "screen_reader_asks_everything": Journey(screen_reader_asks_everything),
     "keyboard_reaches_everything": Journey(keyboard_reaches_everything),
     "home_in_reading_order": Journey(home_in_reading_order),
+    "keyboard_beyond_the_side_bar": Journey(keyboard_beyond_the_side_bar),
 }

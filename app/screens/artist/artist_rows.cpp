@@ -59,6 +59,8 @@ ArtistLatestReleaseCard::ArtistLatestReleaseCard(ui::UiContext ui, const apple::
     surface->setCursor(Qt::PointingHandCursor);
     if (album.id && open) {
         surface->setOnTap([open, album]() { open(album); });
+        // Tab stops on it: a reader says the release it opens, not "button".
+        surface->setAccessibleName(attributes && attributes->name ? *attributes->name : QString());
     }
     outer->addWidget(surface);
     auto *body = new QWidget(surface);

@@ -108,6 +108,8 @@ YearRange::YearRange(ui::UiContext ui, std::shared_ptr<YearRangeBloc> bloc,
     slider_ = new components::YearRangeSlider(
         ui_, Style::kYearMin, nextYear_, [this](double start, double end) { changed(start, end); },
         content_);
+    // What a reader says when the keyboard comes to it: the section's title.
+    slider_->setAccessibleName(l10n::CustomLocalization().year_range_title());
     column->addWidget(slider_);
     setupFields(column);
     outer->addWidget(content_);

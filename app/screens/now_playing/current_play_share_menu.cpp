@@ -36,6 +36,17 @@ CurrentPlayShareMenu::CurrentPlayShareMenu(ui::UiContext ui, Hooks hooks, QWidge
         }
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(button_->mapToGlobal(QPoint(0, button_->height())));
+        // Opened by a key (a click gives the button no focus): the keyboard
+        // is on the first item it can choose, which a reader then says; with
+        // none, the menu said nothing until an arrow was pressed.
+        if (button_->hasFocus()) {
+            for (QAction *item : menu->actions()) {
+                if (item->isEnabled() && !item->isSeparator()) {
+                    menu->setActiveAction(item);
+                    break;
+                }
+            }
+        }
     };
     button_ = new components::BaseIconButton(ui_, components::Glyph::share, texts.shareShare(),
                                              options, this);

@@ -21,7 +21,7 @@ FilterSection::FilterSection(ui::UiContext ui, const SettingsPageDeps &deps, QWi
     auto *column = ui::marginlessColumn(this);
     const bool russian =
         deps.currentLocale && deps.currentLocale().languageCode() == QLatin1String("ru");
-    auto *toggle = new SettingsListRow(
+    toggle_ = new SettingsListRow(
         ui, {.title = texts.filter_title(),
              .subtitle = russian ? QStringLiteral("Новые треки, контент, годы и жанры")
                                  : QStringLiteral("New tracks, content, years and genres"),
@@ -30,8 +30,12 @@ FilterSection::FilterSection(ui::UiContext ui, const SettingsPageDeps &deps, QWi
              .onTap = [this]() {
                  expanded_ = !expanded_;
                  body_->setVisible(expanded_);
+                 toggle_->setAccessibleExpanded(expanded_);
              }});
-    toggle->setObjectName(QStringLiteral("settings_filter"));
+    toggle_->setObjectName(QStringLiteral("settings_filter"));
+    // A reader says whether the filter is folded out: Return on the row
+    // changed nothing it could hear.
+    toggle_->setAccessibleExpanded(false);
     if (deps.filterScreen) {
         // The listening filter screen, embedded: the page scrolls it.
         body_ = deps.filterScreen(this);
@@ -41,7 +45,7 @@ FilterSection::FilterSection(ui::UiContext ui, const SettingsPageDeps &deps, QWi
     }
     body_->setObjectName(QStringLiteral("settings_filter_body"));
     body_->hide();
-    column->addWidget(new SettingsListSection(ui, {toggle}, texts.filter_title(),
+    column->addWidget(new SettingsListSection(ui, {toggle_}, texts.filter_title(),
                                               settingsSectionMargins(), this));
     column->addWidget(body_);
 }

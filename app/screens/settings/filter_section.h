@@ -5,6 +5,10 @@
 
 #include <QtWidgets/QWidget>
 
+namespace lirva::app::components {
+class SettingsListRow;
+}
+
 namespace lirva::app::screens::settings {
 
 // "Filter": a row that folds the listening filter out and in. The body is
@@ -18,6 +22,7 @@ public:
 private:
     [[nodiscard]] QWidget *makeSwitches(ui::UiContext ui, const SettingsPageDeps &deps);
 
+    components::SettingsListRow *toggle_ = nullptr;
     QWidget *body_ = nullptr;
     bool expanded_ = false;
 };

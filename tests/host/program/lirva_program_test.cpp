@@ -7,6 +7,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -177,7 +178,15 @@ protected:
         // A crash or a signal's default action is a CrashExit.
         EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << m_errors.toStdString();
         EXPECT_EQ(m_program.exitCode(), 0) << m_errors.toStdString();
-        EXPECT_TRUE(m_errors.contains("lirva.host.quit: quitting")) << m_errors.toStdString();
+        // Qt's messages, the program's own categories among them, are
+        // written as the logger writes: the time, the level, the logger "qt"
+        // and the category.
+        static const QRegularExpression quitLine(
+            QStringLiteral(
+                R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} I \[qt\] <lirva\.host\.quit> quitting)"),
+            QRegularExpression::MultilineOption);
+        EXPECT_TRUE(quitLine.match(QString::fromUtf8(m_errors)).hasMatch())
+            << m_errors.toStdString();
     }
 
     static QStringList argumentsFor(QuitBy how) {

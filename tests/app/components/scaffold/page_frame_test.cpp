@@ -5,6 +5,7 @@
 #include "app/components/scaffold/adaptive_scaffold.h"
 #include "app/components/scaffold/custom_app_bar.h"
 #include "app/components/scaffold/navigation_drawer.h"
+#include "app/components/scaffold/navigation_entry.h"
 #include "app/components/scaffold/router_scaffold_binding.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
@@ -313,6 +314,36 @@ TEST(PageFrameTest, EscGoesBackWhileTheWindowItselfHasTheKeyboard) {
     QTest::keyClick(&bed.window, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(bed.home->buildPage().size(), 1U);
+}
+
+// The bar's Back pressed by a key gives the keyboard to what the uncovered
+// page was left from (here the side bar's entry), as Esc does; it went to
+// whatever followed the Back in the focus chain when the bar was made anew.
+TEST(PageFrameTest, TheBarsBackByAKeyReturnsTheKeyboardToWhereThePageWasLeftFrom) {
+    PageFrameBed bed(1200);
+    QApplication::setActiveWindow(&bed.window);
+    base::navigation::FeedNavigate::open(*bed.home);
+    QApplication::processEvents();
+    auto *entry = bed.scaffold->findChildren<NavigationEntry *>().value(0);
+    ASSERT_NE(entry, nullptr);
+    entry->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), entry);
+    base::navigation::SearchNavigate::open(*bed.home);
+    QApplication::processEvents();
+    ASSERT_EQ(bed.home->buildPage().size(), 3U);
+    auto *back =
+        bed.scaffold->appBar()->findChild<BackIconButton *>(QStringLiteral("app_bar_back"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->isVisible());
+    back->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), back);
+    QTest::keyClick(back, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(bed.home->buildPage().size(), 2U);
+    EXPECT_EQ(QApplication::focusWidget(), entry)
+        << (QApplication::focusWidget() != nullptr
+                ? QApplication::focusWidget()->metaObject()->className()
+                : "nothing");
 }
 
 TEST(PageFrameTest, TheTitleTrailingFollowsTheTitleAfterTwentyFourOrEightPixels) {

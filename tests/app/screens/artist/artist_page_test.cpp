@@ -1,4 +1,5 @@
 #include "app/catalogue/artist_bloc.h"
+#include "app/components/apple_interactive_surface.h"
 #include "app/components/base_icon_button.h"
 #include "app/components/genre_pill.h"
 #include "app/components/play_icon_button.h"
@@ -197,6 +198,20 @@ TEST_F(ArtistPageTest, EveryViewOfTheArtistIsShown) {
     EXPECT_TRUE(page->releaseBeside());
     EXPECT_EQ(page->topSongColumns(), 2);
     EXPECT_NE(page->findChild<QLabel *>(QStringLiteral("artist_top_song_rank_7")), nullptr);
+}
+
+// The latest release is a Tab stop a reader names by the release's title.
+TEST_F(ArtistPageTest, TheLatestReleaseIsNamedAfterTheReleaseItOpens) {
+    auto page = open(QSize(1440, 900));
+    auto *card = page->findChild<QWidget *>(QStringLiteral("artist_latest_release"));
+    ASSERT_NE(card, nullptr);
+    auto *title = card->findChild<QLabel *>(QStringLiteral("artist_latest_release_name"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_FALSE(title->text().isEmpty());
+    auto *surface = card->findChild<components::AppleInteractiveSurface *>();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(surface->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(surface->accessibleName(), title->text());
 }
 
 // The first fixture artist, served as its catalogue entry, shows its album's

@@ -3,6 +3,7 @@
 #include "app/screens/listening_filter/year_range_view.h"
 #include "tests/app/screens/listening_filter/listening_filter_bed.h"
 
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 
@@ -117,6 +118,16 @@ TEST_F(YearRangeViewTest, AOneYearRangeRoundTripsThroughTheView) {
     EXPECT_EQ(view->slider()->start(), 1990);
     EXPECT_EQ(view->slider()->end(), 1995);
     EXPECT_EQ(view->endField()->field()->text(), QStringLiteral("1995"));
+}
+
+// Tab stops on the slider: a reader names it, as the section's title reads.
+TEST_F(YearRangeViewTest, TheSliderIsNamedAfterTheSection) {
+    FilterBed bed(folder.path());
+    const auto view = std::make_unique<YearRange>(bed.ui, bed.yearBloc);
+    QAccessibleInterface *slider = QAccessible::queryAccessibleInterface(view->slider());
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->role(), QAccessible::Slider);
+    EXPECT_EQ(slider->text(QAccessible::Name), QStringLiteral("Release years"));
 }
 
 TEST_F(YearRangeViewTest, ClosingTheViewMidDragKeepsWhereTheThumbWasLetGo) {

@@ -7,6 +7,8 @@
 #include "utils/virtual_scheduler.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 
 #include <gtest/gtest.h>
@@ -77,6 +79,54 @@ TEST(ShareMenuTest, ASongWithoutIsrcCannotBeSharedButTheQueueCan) {
     menu.render(headerData(1, true));
     menu.choose(CurrentPlayShareAction::song);
     EXPECT_EQ(songs, 1);
+}
+
+// Return on the focused button opens the menu with the keyboard on the
+// first item that can be chosen; a click, the keyboard elsewhere, opens it
+// with none highlighted.
+TEST(ShareMenuTest, OpenedByAKeyTheMenuHasTheKeyboardOnItsFirstChoosableItem) {
+    struct Case {
+        const char *name;
+        bool withIsrc;
+        bool byKey;
+        QString active;
+    };
+    const Case cases[] = {{"by key", true, true, QStringLiteral("Share track")},
+                          {"by key, no song link", false, true, QStringLiteral("Share playlist")},
+                          {"by click", true, false, QString()}};
+    for (const Case &c : cases) {
+        HeaderFixture f;
+        QWidget window;
+        window.resize(400, 300);
+        auto *menu =
+            new CurrentPlayShareMenu(f.ui,
+                                     {.shareSong = [](const apple::SongPtr &, QWidget *) {},
+                                      .sharePlaylist = [](const CurrentPlayModel &, QWidget *) {}},
+                                     &window);
+        auto *elsewhere = new QLineEdit(&window);
+        elsewhere->move(0, 200);
+        menu->render(headerData(1, c.withIsrc));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        auto *button = menu->findChild<QWidget *>(QStringLiteral("current_play_share_menu"));
+        ASSERT_NE(button, nullptr) << c.name;
+        if (c.byKey) {
+            button->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(button->hasFocus()) << c.name;
+            QTest::keyClick(button, Qt::Key_Return);
+        } else {
+            elsewhere->setFocus(Qt::OtherFocusReason);
+            ASSERT_FALSE(button->hasFocus()) << c.name;
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        auto *popup = menu->findChild<QMenu *>(QStringLiteral("current_play_share_popup"));
+        ASSERT_NE(popup, nullptr) << c.name;
+        EXPECT_TRUE(popup->isVisible()) << c.name;
+        EXPECT_EQ(popup->activeAction() != nullptr ? popup->activeAction()->text() : QString(),
+                  c.active)
+            << c.name;
+        popup->close();
+    }
 }
 
 struct StatusCase {

@@ -9,6 +9,8 @@
 #include "tests/support/screenshot.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAccessible>
+#include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 
@@ -136,6 +138,32 @@ TEST_F(SettingsPageTest, DarkModeSwitchHandsTheBrightnessToTheThemeAtOnce) {
     EXPECT_FALSE(page.themeRow()->switchView()->value());
     bed.theme.setBrightness(services::settings::Brightness::dark);
     EXPECT_TRUE(page.themeRow()->switchView()->value());
+}
+
+// ---- the filter's fold ----
+
+// Return on the filter's row folds its section out and in, and a reader
+// hears which: the row is expandable, expanded while the section shows.
+TEST_F(SettingsPageTest, TheFilterRowSaysWhetherItsSectionIsFoldedOut) {
+    SettingsPageBed bed(dir.path());
+    SettingsPage &page = bed.open();
+    settle(bed);
+    auto *row = page.findChild<QWidget *>(QStringLiteral("settings_filter"));
+    auto *body = page.findChild<QWidget *>(QStringLiteral("settings_filter_body"));
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(body, nullptr);
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(row);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->state().expandable);
+    EXPECT_FALSE(node->state().expanded);
+    EXPECT_TRUE(node->state().collapsed);
+    for (const bool out : {true, false}) {
+        QTest::keyClick(row, Qt::Key_Return);
+        settle(bed);
+        EXPECT_EQ(body->isVisibleTo(&page), out);
+        EXPECT_EQ(node->state().expanded, out);
+        EXPECT_EQ(node->state().collapsed, !out);
+    }
 }
 
 // ---- the lines at the page's end ----
