@@ -93,9 +93,8 @@ TEST_F(Channels, AnEndThatGoesEndsItsWaitingSendsWithTheEmptyReply) {
     host.setMessageHandler("held", [&held](const QByteArray &, BinaryReply reply) {
         held.push_back(std::move(reply));
     });
-    host.setMessageHandler("answered", [](const QByteArray &, BinaryReply reply) {
-        reply.send("late");
-    });
+    host.setMessageHandler("answered",
+                           [](const QByteArray &, BinaryReply reply) { reply.send("late"); });
     auto going = std::make_unique<BinaryMessenger>();
     BinaryMessenger::connectPeers(host, *going);
     std::vector<std::optional<QByteArray>> replies(3);
