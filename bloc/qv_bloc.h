@@ -7,6 +7,8 @@
 #include "bloc/qv_state.h"
 #include "utils/base_exception.h"
 #include "utils/logger_di.h"
+#include "utils/scheduler.h"
+#include "utils/shared_completion.h"
 #include "utils/spawn.h"
 #include "utils/type_name.h"
 
@@ -89,6 +91,16 @@ public:
             blocName_ = utils::shortTypeName(typeid(*this));
         }
         return blocName_;
+    }
+
+    // Waits `ms` on `scheduler`, or less: the wait ends at once when the bloc
+    // closes or goes, so a handler that paces itself with it never stays
+    // asleep on a clock that no longer runs (at quit, at a test's end). After
+    // it a handler checks its alive token or its emitter before touching the
+    // bloc. Nothing of the bloc is touched on waking.
+    [[nodiscard]] QCoro::Task<void> sleepWhileOpenAsync(utils::Scheduler &scheduler,
+                                                        qint64 ms) const {
+        return sleepWhileOpen(core_, scheduler, ms);
     }
 
     // Queues an event. After `close` events are dropped.
@@ -193,7 +205,23 @@ private:
         std::shared_ptr<bool> closed = std::make_shared<bool>(false);
         std::deque<EventPtr> queue;
         bool draining = false;
+        // The handlers' sleeps still running, woken when the bloc stops.
+        std::vector<utils::SharedCompletion<bool>> sleeps;
     };
+
+    static QCoro::Task<void> sleepWhileOpen(std::shared_ptr<Core> core, utils::Scheduler &scheduler,
+                                            qint64 ms) {
+        if (*core->closed) {
+            co_return;
+        }
+        utils::SharedCompletion<bool> woken;
+        std::erase_if(core->sleeps, [](const auto &sleep) { return sleep.isCompleted(); });
+        core->sleeps.push_back(woken);
+        // The timer may outlive the bloc: it only completes what may already
+        // be complete.
+        scheduler.schedule(ms, nullptr, [woken]() mutable { woken.complete(true); });
+        co_await woken.waitAsync();
+    }
 
     using BlocType = typename Event::BlocType;
 
@@ -213,6 +241,10 @@ private:
             }
         }
         core_->queue.clear();
+        // Last: a woken handler finds the bloc stopped.
+        for (auto &sleep : std::exchange(core_->sleeps, {})) {
+            sleep.complete(true);
+        }
     }
 
     void ensurePipeline() {

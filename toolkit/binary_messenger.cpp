@@ -86,7 +86,35 @@ void BinaryReply::dropIfUnanswered() {
 
 BinaryMessenger::BinaryMessenger(QObject *parent) : QObject(parent) {}
 
-BinaryMessenger::~BinaryMessenger() = default;
+// One reply `sendAsync` waits for, shared by the send's callback, the
+// waiting frame and the end's list of what it still waits for.
+struct BinaryMessenger::AwaitedReply {
+    std::optional<QByteArray> reply;
+    std::coroutine_handle<> waiter;
+
+    void answer(const QByteArray &value) {
+        if (reply) {
+            return;
+        }
+        reply = value;
+        if (waiter) {
+            std::exchange(waiter, {}).resume();
+        }
+    }
+};
+
+BinaryMessenger::~BinaryMessenger() {
+    // The sends resumed here may send again: those are answered at once.
+    m_going = true;
+    while (!m_awaited.empty()) {
+        const auto awaited = std::exchange(m_awaited, {});
+        for (const auto &weak : awaited) {
+            if (const auto reply = weak.lock()) {
+                reply->answer(QByteArray());
+            }
+        }
+    }
+}
 
 void BinaryMessenger::setMessageHandler(const QString &channel, MessageHandler handler) {
     Q_ASSERT(QThread::currentThread() == thread());
@@ -109,6 +137,12 @@ void BinaryMessenger::connectPeers(BinaryMessenger &first, BinaryMessenger &seco
 
 void BinaryMessenger::send(const QString &channel, const QByteArray &message,
                            ReplyCallback callback) {
+    if (m_going) {
+        if (callback) {
+            callback(QByteArray());
+        }
+        return;
+    }
     const QPointer<BinaryMessenger> sender(this);
     QMetaObject::invokeMethod(
         this,
@@ -157,19 +191,12 @@ void BinaryMessenger::reportViolation(const QString &channel, const QString &wha
 }
 
 QCoro::Task<QByteArray> BinaryMessenger::sendAsync(QString channel, QByteArray message) {
-    struct Shared {
-        std::optional<QByteArray> reply;
-        std::coroutine_handle<> waiter;
-    };
-    auto shared = std::make_shared<Shared>();
-    send(channel, message, [shared](const QByteArray &reply) {
-        shared->reply = reply;
-        if (shared->waiter) {
-            std::exchange(shared->waiter, {}).resume();
-        }
-    });
+    auto shared = std::make_shared<AwaitedReply>();
+    std::erase_if(m_awaited, [](const auto &weak) { return weak.expired(); });
+    m_awaited.push_back(shared);
+    send(channel, message, [shared](const QByteArray &reply) { shared->answer(reply); });
     struct Awaiter {
-        std::shared_ptr<Shared> shared;
+        std::shared_ptr<AwaitedReply> shared;
         bool await_ready() const noexcept { return shared->reply.has_value(); }
         void await_suspend(std::coroutine_handle<> h) { shared->waiter = h; }
         QByteArray await_resume() const { return *shared->reply; }

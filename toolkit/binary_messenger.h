@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace lirva::toolkit {
 
@@ -66,7 +67,8 @@ public:
 
     // Sends `message` to the peer's handler of `channel`; `callback`
     // (optional) gets the reply on the main thread. A channel without a
-    // handler, or an end without a peer, answers with the empty reply.
+    // handler, or an end without a peer, answers with the empty reply, and
+    // so does this end as it goes, for every send of its own still waiting.
     void send(const QString &channel, const QByteArray &message, ReplyCallback callback = {});
     [[nodiscard]] QCoro::Task<QByteArray> sendAsync(QString channel, QByteArray message);
 
@@ -82,8 +84,15 @@ private:
                  const QByteArray &message, ReplyCallback callback);
     void reportViolation(const QString &channel, const QString &what);
 
+    struct AwaitedReply;
+
     QHash<QString, std::shared_ptr<MessageHandler>> m_handlers;
     QPointer<BinaryMessenger> m_peer;
+    // The replies `sendAsync` still waits for. The events Qt still holds for
+    // this end (a message not handed on yet, an answer not delivered yet) go
+    // with it unrun, so the end answers these itself as it goes.
+    std::vector<std::weak_ptr<AwaitedReply>> m_awaited;
+    bool m_going = false;
 };
 
 } // namespace lirva::toolkit

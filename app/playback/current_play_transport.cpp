@@ -248,7 +248,7 @@ RefreshNativeCurrentPlayEvent::handleAsync(CurrentPlayBloc &bloc,
         }
     }
     const auto alive = bloc.aliveToken();
-    co_await bloc.scheduler().sleepAsync(kTransportRefreshDelayMs);
+    co_await bloc.sleepWhileOpenAsync(bloc.scheduler(), kTransportRefreshDelayMs);
     if (!*alive || bloc.isClosing()) {
         co_return;
     }

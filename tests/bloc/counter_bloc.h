@@ -62,6 +62,26 @@ private:
     qint64 delayMs_;
 };
 
+// Paces itself with the bloc's own sleep, then says it ended.
+class PacedEvent final : public CounterEvent {
+public:
+    PacedEvent(qint64 delayMs, std::shared_ptr<bool> ended)
+        : delayMs_(delayMs), ended_(std::move(ended)) {}
+
+    QCoro::Task<void> applyAsync(CounterBloc &bloc, Emitter<CounterState> emitter) override {
+        const std::shared_ptr<bool> ended = ended_;
+        co_await bloc.sleepWhileOpenAsync(bloc.scheduler(), delayMs_);
+        *ended = true;
+        if (!emitter.isDone()) {
+            emitter(bloc.state().copyWithoutError(1, false));
+        }
+    }
+
+private:
+    qint64 delayMs_;
+    std::shared_ptr<bool> ended_;
+};
+
 // A second kind, for transformers that treat kinds differently.
 class TickEvent final : public CounterEvent {
 public:

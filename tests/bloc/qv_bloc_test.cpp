@@ -229,6 +229,39 @@ TEST_F(QvBlocTest, HandlerOutlivingItsBlocDoesNotTouchIt) {
     EXPECT_TRUE(seen_.empty());
 }
 
+// A handler asleep on the test's clock when its bloc closes or goes ends
+// then, without the clock moving, and emits nothing.
+TEST_F(QvBlocTest, AHandlerPacedByTheBlocWakesWhenTheBlocClosesOrGoes) {
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "goes" : "closes");
+        seen_.clear();
+        auto bloc = std::make_unique<CounterBloc>(scheduler_);
+        record(*bloc);
+        auto ended = std::make_shared<bool>(false);
+        bloc->add(std::make_shared<PacedEvent>(60'000, ended));
+        scheduler_.advance(59'999);
+        EXPECT_FALSE(*ended);
+        if (destroy) {
+            bloc.reset();
+        } else {
+            bloc->close();
+        }
+        EXPECT_TRUE(*ended);
+        EXPECT_TRUE(seen_.empty());
+        scheduler_.advance(1);
+    }
+    // Alive and open, the sleep lasts its whole time.
+    CounterBloc bloc(scheduler_);
+    record(bloc);
+    auto ended = std::make_shared<bool>(false);
+    bloc.add(std::make_shared<PacedEvent>(100, ended));
+    scheduler_.advance(99);
+    EXPECT_FALSE(*ended);
+    scheduler_.advance(1);
+    EXPECT_TRUE(*ended);
+    EXPECT_EQ(seen_, (std::vector<int>{1}));
+}
+
 TEST_F(QvBlocTest, CloseCancelsSubscriptionsBeforeItStops) {
     CounterBloc bloc(scheduler_);
     std::vector<bool> closedAtCancel;

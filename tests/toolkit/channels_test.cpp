@@ -4,7 +4,9 @@
 #include "toolkit/standard_method_codec.h"
 
 #include "tests/support/run_task.h"
+#include "utils/spawn.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
 
 #include <gtest/gtest.h>
@@ -81,6 +83,41 @@ TEST_F(Channels, DroppedReplyIsReportedAndAnsweredEmpty) {
     EXPECT_TRUE(test::runTask(app.sendAsync("c", "x")).isEmpty());
     ASSERT_TRUE(test::pumpUntil([&] { return !violations().isEmpty(); }));
     EXPECT_EQ(violations(), QStringList{"reply dropped unanswered"});
+}
+
+// An end that goes takes with it the events Qt still holds for it: a
+// message not handed on yet, an answer not delivered yet. Its sends still
+// waiting end then with the empty reply instead of waiting for ever.
+TEST_F(Channels, AnEndThatGoesEndsItsWaitingSendsWithTheEmptyReply) {
+    std::vector<BinaryReply> held;
+    host.setMessageHandler("held", [&held](const QByteArray &, BinaryReply reply) {
+        held.push_back(std::move(reply));
+    });
+    host.setMessageHandler("answered",
+                           [](const QByteArray &, BinaryReply reply) { reply.send("late"); });
+    auto going = std::make_unique<BinaryMessenger>();
+    BinaryMessenger::connectPeers(host, *going);
+    std::vector<std::optional<QByteArray>> replies(3);
+    const auto wait = [&replies](BinaryMessenger &end, const char *channel,
+                                 std::size_t index) -> QCoro::Task<void> {
+        replies[index] = co_await end.sendAsync(QString::fromLatin1(channel), "x");
+    };
+    // Held by the host's handler, its answer due for ever.
+    utils::spawn(wait(*going, "held", 0));
+    ASSERT_TRUE(test::pumpUntil([&held] { return held.size() == 1; }));
+    // Answered, the answer not delivered yet.
+    utils::spawn(wait(*going, "answered", 1));
+    QCoreApplication::processEvents();
+    // Not handed on yet.
+    utils::spawn(wait(*going, "answered", 2));
+    EXPECT_FALSE(replies[0] || replies[1] || replies[2]);
+
+    going.reset();
+    for (std::size_t index = 0; index < replies.size(); ++index) {
+        ASSERT_TRUE(replies[index].has_value()) << index;
+        EXPECT_TRUE(replies[index]->isEmpty()) << index;
+    }
+    BinaryMessenger::connectPeers(host, app);
 }
 
 TEST_F(Channels, AnswerFromAnotherThreadArrivesOnTheMainThread) {

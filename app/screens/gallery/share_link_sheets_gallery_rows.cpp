@@ -3,8 +3,10 @@
 #include "app/components/gallery/gallery_pages.h"
 #include "app/screens/share_link/share_link_name_sheets.h"
 #include "app/screens/share_link/share_playback_history_sheet.h"
+#include "utils/cancellation_token.h"
 #include "utils/shared_completion.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QLocale>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLineEdit>
@@ -49,6 +51,21 @@ PublicShareView sampleView() {
     return view;
 }
 
+// Ends the loading sheet's wait when the last copy of it goes: on a later
+// turn of the loop, or with the loop's events at the end, so always after
+// the sheet has gone; its load then finds no sheet and touches nothing.
+struct EndsTheLoad {
+    std::shared_ptr<utils::SharedCompletion<PublicShareView>> wait;
+    EndsTheLoad() = default;
+    EndsTheLoad(const EndsTheLoad &) = delete;
+    EndsTheLoad &operator=(const EndsTheLoad &) = delete;
+    ~EndsTheLoad() {
+        if (wait) {
+            wait->fail(std::make_exception_ptr(utils::OperationCancelled()));
+        }
+    }
+};
+
 enum class HistoryCase {
     loading,
     failed,
@@ -82,6 +99,14 @@ QWidget *historySheet(ui::UiContext ui, HistoryCase shown, QWidget *parent) {
     auto *sheet = new SharePlaybackHistorySheet(ui, std::move(deps), QStringLiteral("abc123"),
                                                 parent->locale(), {}, parent);
     sheet->setMinimumHeight(360);
+    // Waiting for ever once the sheet went, the load and what it holds would
+    // never be freed.
+    QObject::connect(sheet, &QObject::destroyed, [never]() {
+        auto ends = std::make_shared<EndsTheLoad>();
+        ends->wait = never;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [ends]() {}, Qt::QueuedConnection);
+    });
     return sheet;
 }
 

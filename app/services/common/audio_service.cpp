@@ -174,7 +174,7 @@ QCoro::Task<int> AudioService::playAsync(std::vector<QString> ids,
         audioDropIsrcDuplicates(ids, songs);
     }
     QPointer<AudioService> self(this);
-    scheduler_.schedule(0, this, [this]() { utils::spawn(settleAfterPlayAsync()); });
+    scheduler_.schedule(0, this, [this]() { settleAfterPlay(); });
     if (!ids.empty()) {
         recent(ids.front());
         if (setToPlayer && !options_.testEnvironment) {
@@ -207,11 +207,17 @@ QCoro::Task<int> AudioService::playAsync(std::vector<QString> ids,
     co_return queueWindow_.size();
 }
 
-QCoro::Task<void> AudioService::settleAfterPlayAsync() {
-    QPointer<AudioService> self(this);
+void AudioService::settleAfterPlay() {
     updatePlay_ = true;
-    co_await scheduler_.sleepAsync(kSettleMs);
-    if (!self || isDisposed_) {
+    // The settle ends on a timer of the service's own, dropped with it: a
+    // coroutine asleep here stayed suspended for ever when the service went
+    // on a clock that did not run again (a test's, the end of the program).
+    scheduler_.schedule(kSettleMs, this, [this]() { utils::spawn(endSettleAsync()); });
+}
+
+QCoro::Task<void> AudioService::endSettleAsync() {
+    QPointer<AudioService> self(this);
+    if (isDisposed_) {
         co_return;
     }
     updatePlay_ = false;
@@ -232,7 +238,7 @@ QCoro::Task<void> AudioService::settleAfterPlayAsync() {
     }
     if (lastGeneration_ != generation) {
         // A newer player event came while asking and syncs on its own.
-        info(QStringLiteral("settleAfterPlayAsync: drop the answer of an older generation"));
+        info(QStringLiteral("endSettleAsync: drop the answer of an older generation"));
         co_return;
     }
     if (item && link_ && link_->isBlocRegistered()) {

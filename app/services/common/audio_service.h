@@ -225,7 +225,10 @@ signals:
 
 private:
     QCoro::Task<toolkit::Value> musicInvoke(CallType method, toolkit::Value arguments);
-    QCoro::Task<void> settleAfterPlayAsync();
+    // After a play the host settles for kSettleMs: its player events are held
+    // meanwhile, and the last one is taken at the end.
+    void settleAfterPlay();
+    QCoro::Task<void> endSettleAsync();
     void armWatchdog(qint64 ms);
     void recent(const std::optional<QString> &id);
     void logEvent(const QString &name);

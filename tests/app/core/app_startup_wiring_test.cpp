@@ -71,6 +71,7 @@
 #include "app/spotify_import/partner_spotify.h"
 #include "app/ui/page_frame.h"
 #include "app/ui/relative_size.h"
+#include "tests/app/core/finish_database_jobs.h"
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/fake_services/fake_shared_host_control.h"
@@ -194,6 +195,7 @@ protected:
         if (peer) {
             peer->releasePending();
         }
+        test_support::finishDatabaseJobs();
         container.tearDown();
         qunsetenv(base::config::AppSettingsPersistent::kConfigFileVariable);
         qputenv("HOME", oldHome);

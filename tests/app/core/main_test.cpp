@@ -20,6 +20,7 @@
 #include "utils/spawn.h"
 #include "utils/virtual_scheduler.h"
 
+#include "tests/app/core/finish_database_jobs.h"
 #include "tests/support/run_task.h"
 #include "tests/support/screenshot.h"
 #include "tests/utils/log_capture.h"
@@ -216,6 +217,10 @@ protected:
         Main::initialiseAssets();
         toolkit::BinaryMessenger::connectPeers(host, app);
     }
+
+    // The listening filters' first reads may still be on the database's
+    // workers when a test ends.
+    void TearDown() override { test_support::finishDatabaseJobs(); }
 
     toolkit::BinaryMessenger host;
     toolkit::BinaryMessenger app;

@@ -114,6 +114,10 @@ TEST(FinishPendingWrites, GivesUpOnAWriteThatHangsAfter3000Ms) {
     EXPECT_FALSE(ended);
     EXPECT_TRUE(waitingAt2999);
     EXPECT_EQ(scheduler.monotonicMs(), 3'000);
+    // The write given up on ends before the test does: it would otherwise
+    // stay suspended on this clock, with the run that awaits it.
+    scheduler.advance(57'000);
+    EXPECT_EQ(scheduler.pendingCount(), 0U);
 }
 
 TEST(FinishPendingWrites, EndsWhenTheWritesEnd) {

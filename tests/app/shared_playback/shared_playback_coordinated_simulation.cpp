@@ -757,6 +757,16 @@ CoordinatedSimulation::~CoordinatedSimulation() {
     }
     m_host->coordinator.reset();
     m_repeating.clear();
+    // What the coordinators left on the true clock (an exchange on its way
+    // through the simulated network, a request's time limit) ends before the
+    // clock goes: asleep on it, it would wait for ever with what it holds.
+    for (int step = 0; step < 10'000; ++step) {
+        const std::optional<qint64> due = m_truth.nextDueMs();
+        if (!due) {
+            break;
+        }
+        m_truth.advance(std::max<qint64>(0, *due - m_truth.monotonicMs()));
+    }
 }
 
 namespace {
@@ -801,14 +811,27 @@ QCoro::Task<void> coordinatedResumeHost(SharedPlaybackCoordinator *coordinator,
 } // namespace
 
 void CoordinatedSimulation::scheduleEvery(qint64 everyMs, std::function<void()> tick) {
+    // Ticks only while kept in m_repeating: the end clears it before it runs
+    // the clock out.
     auto again = std::make_shared<std::function<void()>>();
-    *again = [this, everyMs, tick, weak = std::weak_ptr<std::function<void()>>(again)]() {
-        tick();
-        if (const auto self = weak.lock()) {
-            m_truth.schedule(everyMs, &m_timers, *self);
+    const std::weak_ptr<std::function<void()>> weak = again;
+    *again = [this, everyMs, tick, weak]() {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
         }
+        tick();
+        m_truth.schedule(everyMs, &m_timers, [weak]() {
+            if (const auto next = weak.lock()) {
+                (*next)();
+            }
+        });
     };
-    m_truth.schedule(everyMs, &m_timers, [again]() { (*again)(); });
+    m_truth.schedule(everyMs, &m_timers, [weak]() {
+        if (const auto first = weak.lock()) {
+            (*first)();
+        }
+    });
     m_repeating.push_back(again);
 }
 

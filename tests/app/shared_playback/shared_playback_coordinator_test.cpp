@@ -67,6 +67,9 @@ protected:
 
     void TearDown() override {
         coordinator.reset();
+        // A token held back on purpose comes now, so that what waits on it
+        // ends; its coordinator is gone and takes nothing of it.
+        never.complete(true);
         scheduler.runPending();
         // Heartbeats and lease renewals still on their way are answered by
         // the loopback backend within a few turns; their answers must land

@@ -140,6 +140,14 @@ protected:
         }
     }
 
+    // The fake's answers still on their way at a test's end (a page that
+    // asked for more as it went) come before the blocs go: asleep on this
+    // clock, they and the handlers awaiting them would wait for ever.
+    void TearDown() override {
+        scheduler.advance(50);
+        QCoreApplication::processEvents();
+    }
+
     static QLineEdit *lineOf(SearchPage &page) { return page.field()->findChild<QLineEdit *>(); }
 
     void type(SearchPage &page, const QString &text) {

@@ -31,7 +31,8 @@ public:
     [[nodiscard]] qint64 periodMs() const { return m_periodMs; }
 
     // Waits for a permit, then starts `action` and hands back its result or
-    // failure unchanged.
+    // failure unchanged. A call still waiting when the limiter goes fails
+    // then with utils::OperationCancelled, its action never started.
     template <typename T>
     [[nodiscard]] QCoro::Task<T> call(std::function<QCoro::Task<T>()> action) {
         co_await takePermit();
@@ -43,12 +44,14 @@ private:
     struct State {
         int availablePermits = 0;
         std::deque<std::coroutine_handle<>> waiters;
+        // The limiter went: its waiters were woken to give up.
+        bool gone = false;
     };
     struct PermitAwaiter {
         std::shared_ptr<State> state;
         bool await_ready() const noexcept;
         void await_suspend(std::coroutine_handle<> handle);
-        void await_resume() const noexcept {}
+        void await_resume() const;
     };
 
     // Completes holding a permit; schedules its return after the period.

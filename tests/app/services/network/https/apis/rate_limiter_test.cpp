@@ -1,8 +1,11 @@
 #include "app/services/network/https/apis/rate_limiter.h"
+#include "tests/support/run_task.h"
+#include "utils/cancellation_token.h"
 #include "utils/virtual_scheduler.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -102,6 +105,24 @@ TEST_F(RateLimiterTest, APermitComesBackOneSecondAfterItsOwnCallStarted) {
     scheduler.advance(1);
     ASSERT_EQ(starts.size(), 5U);
     EXPECT_EQ(starts[4], std::make_pair(4, qint64{2000}));
+}
+
+// A call still waiting for its permit when its limiter goes gives up then,
+// its action never started, instead of waiting for ever on the clock.
+TEST_F(RateLimiterTest, ACallStillWaitingWhenItsLimiterGoesFailsCancelledWithoutStarting) {
+    auto going = std::make_unique<RateLimiter>(scheduler, 1, 1000);
+    std::vector<QCoro::Task<int>> calls;
+    calls.push_back(going->call<int>(action(0, 0)));
+    calls.push_back(going->call<int>(action(1, 0)));
+    scheduler.advance(999);
+    ASSERT_EQ(starts.size(), 1U);
+    EXPECT_FALSE(calls[1].isReady());
+
+    going.reset();
+    EXPECT_TRUE(calls[1].isReady());
+    EXPECT_THROW(test::runTask(std::move(calls[1])), utils::OperationCancelled);
+    scheduler.advance(1);
+    EXPECT_EQ(starts.size(), 1U);
 }
 
 } // namespace
