@@ -264,12 +264,12 @@ INSTANTIATE_TEST_SUITE_P(
                   950},
         // That play heard within 6 ms is no start of the output: the
         // start is still the clip's 130 ms.
-        ClockCase{"a_play_after_a_pause_is_no_start",
-                  {move(0), ask(1'000), report(10, 1'140), stand(700), ask(5'000),
-                   report(706, 5'006)},
-                  800,
-                  5'100,
-                  930},
+        ClockCase{
+            "a_play_after_a_pause_is_no_start",
+            {move(0), ask(1'000), report(10, 1'140), stand(700), ask(5'000), report(706, 5'006)},
+            800,
+            5'100,
+            930},
         // Paused before it was heard, nothing of the sound is kept.
         ClockCase{"paused_before_it_was_heard",
                   {move(0), ask(1'000), report(10, 1'140), move(4'000), ask(2'000), stand(4'000),
