@@ -62,7 +62,8 @@ PreviewMusicPlayer::PreviewMusicPlayer(utils::Scheduler &scheduler, Options opti
     : MusicPlayer(parent)
     , m_scheduler(scheduler)
     , m_options(std::move(options))
-    , m_retry(scheduler) {}
+    , m_retry(scheduler)
+    , m_stallCheck(scheduler) {}
 
 PreviewMusicPlayer::~PreviewMusicPlayer() {
     // The stream ends with the player, before its output goes.
@@ -78,6 +79,7 @@ void PreviewMusicPlayer::ensureOutput() {
     m_output = std::make_unique<QAudioOutput>();
     m_media = std::make_unique<QMediaPlayer>();
     m_media->setAudioOutput(m_output.get());
+    m_stallCheck.startPeriodic(kStallCheckMs, this, [this]() { recoverFromStall(); });
     connect(m_media.get(), &QMediaPlayer::mediaStatusChanged, this,
             [this](QMediaPlayer::MediaStatus status) { onMediaStatus(static_cast<int>(status)); });
     connect(m_media.get(), &QMediaPlayer::durationChanged, this,
@@ -519,6 +521,26 @@ void PreviewMusicPlayer::movePlaying(qint64 ms) {
         m_position.runsFrom(m_scheduler.monotonicMs());
     }
     m_media->setPosition(ms);
+}
+
+void PreviewMusicPlayer::recoverFromStall() {
+    if (m_status != PlaybackStatus::Playing || m_outage || m_pendingSeekMs ||
+        !currentClipLoaded()) {
+        return;
+    }
+    const auto at = m_position.stalledMs(m_scheduler.monotonicMs());
+    if (!at) {
+        return;
+    }
+    const auto entry = currentEntry();
+    const auto duration = entry ? entry->durationSeconds() : std::nullopt;
+    if (duration && static_cast<double>(*at) >= *duration * 1000.0) {
+        // Its end is for the output to tell.
+        return;
+    }
+    qCWarning(lcPreview).noquote() << "the output stood still at" << m_media->position()
+                                   << "ms while playing: put again at" << *at << "ms";
+    movePlaying(*at);
 }
 
 void PreviewMusicPlayer::applyPendingSeek() {
