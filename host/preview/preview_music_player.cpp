@@ -523,6 +523,19 @@ void PreviewMusicPlayer::movePlaying(qint64 ms) {
     m_media->setPosition(ms);
 }
 
+void PreviewMusicPlayer::endClip() {
+    const auto entry = currentEntry();
+    if (!entry || entry->id != m_loadedEntryId || m_status != PlaybackStatus::Playing) {
+        return;
+    }
+    if (m_repeat == platform::RepeatMode::One) {
+        movePlaying(0);
+        m_media->play();
+        return;
+    }
+    advance();
+}
+
 void PreviewMusicPlayer::recoverFromStall() {
     if (m_status != PlaybackStatus::Playing || m_outage || m_pendingSeekMs ||
         !currentClipLoaded()) {
@@ -535,12 +548,18 @@ void PreviewMusicPlayer::recoverFromStall() {
     const auto entry = currentEntry();
     const auto duration = entry ? entry->durationSeconds() : std::nullopt;
     if (duration && static_cast<double>(*at) >= *duration * 1000.0) {
-        // Its end is for the output to tell.
+        // Stalled, the output does not tell its end either: the clip has
+        // run out by now, and the queue goes on as at its end.
+        qCWarning(lcPreview).noquote() << "the output stood still at" << m_media->position()
+                                       << "ms while playing, past its clip's end by now";
+        endClip();
         return;
     }
+    // Heard its start later: put that far ahead, as another player would be.
+    const qint64 target = *at + m_position.startMs();
     qCWarning(lcPreview).noquote() << "the output stood still at" << m_media->position()
-                                   << "ms while playing: put again at" << *at << "ms";
-    movePlaying(*at);
+                                   << "ms while playing: put again at" << target << "ms";
+    movePlaying(target);
 }
 
 void PreviewMusicPlayer::applyPendingSeek() {
@@ -578,19 +597,9 @@ void PreviewMusicPlayer::onMediaStatus(int status) {
             });
         }
         return;
-    case QMediaPlayer::EndOfMedia: {
-        const auto entry = currentEntry();
-        if (!entry || entry->id != m_loadedEntryId || m_status != PlaybackStatus::Playing) {
-            return;
-        }
-        if (m_repeat == platform::RepeatMode::One) {
-            movePlaying(0);
-            m_media->play();
-            return;
-        }
-        advance();
+    case QMediaPlayer::EndOfMedia:
+        endClip();
         return;
-    }
     case QMediaPlayer::NoMedia:
     case QMediaPlayer::LoadingMedia:
     case QMediaPlayer::BufferingMedia:

@@ -120,6 +120,8 @@ private:
     void applyPendingSeek();
     // A playing clip whose output stalled is put where it would be by now.
     void recoverFromStall();
+    // The loaded clip ran out while playing: again, or the queue goes on.
+    void endClip();
     void holdSeek(qint64 ms);
     void clearHeldSeek();
     // The held position as of now.
