@@ -176,13 +176,9 @@ void PreviewMusicPlayer::setPlaybackTime(double seconds) {
         return;
     }
     const auto ms = static_cast<qint64>(std::llround(position * 1000.0));
-    if (currentClipLoaded() && !m_pendingSeekMs && m_status != PlaybackStatus::Paused) {
+    if (currentClipLoaded() && !m_pendingSeekMs) {
         movePlaying(ms);
     } else {
-        // Paused, the output is moved only as it plays again: a seek while
-        // paused and a play right after it at times left GStreamer's stream
-        // without sound a few hundred milliseconds on, its position standing
-        // still while it said it played (a listener resumed with its host).
         holdSeek(ms);
     }
 }
@@ -329,10 +325,6 @@ QCoro::Task<void> PreviewMusicPlayer::playAsync() {
     }
     setStatus(PlaybackStatus::Playing);
     loadCurrentOrSkip();
-    if (m_pendingSeekMs && currentClipLoaded()) {
-        // A seek held while paused: the playing clip goes there now.
-        applyPendingSeek();
-    }
     co_return;
 }
 
@@ -381,10 +373,6 @@ QCoro::Task<void> PreviewMusicPlayer::insertAtTailAsync(Song song) {
 
 QUrl PreviewMusicPlayer::loadedClip() const {
     return m_media ? m_media->source() : QUrl();
-}
-
-qint64 PreviewMusicPlayer::outputPositionMs() const {
-    return m_media ? m_media->position() : 0;
 }
 
 void PreviewMusicPlayer::requireEntries() const {

@@ -87,8 +87,6 @@ public:
     // The clip the output holds now (empty before the first), for tests and
     // diagnostics.
     [[nodiscard]] QUrl loadedClip() const;
-    // Where the output itself says it is, for tests.
-    [[nodiscard]] qint64 outputPositionMs() const;
 
 private:
     // The sound server went away under an entry: where to go on from.

@@ -366,31 +366,6 @@ TEST_F(PreviewPlayerTest, ThePositionFollowsTheAudioAndASeekLandsWhereAsked) {
     EXPECT_GE(*std::min_element(readings.cbegin(), readings.cend()), 2.0);
 }
 
-// A seek while paused moves the output only as it plays again (a listener
-// resumed with its host is put where the host is and played at once: a
-// flushing seek of the paused stream and a play right after it at times
-// left the stream without sound about 400 ms on, its position standing
-// still while it said it played). Paused, the position told is the one
-// asked for; played, the clip runs on from there.
-TEST_F(PreviewPlayerTest, ASeekWhilePausedMovesTheOutputAsItPlaysAgain) {
-    player.setQueue({playable(QStringLiteral("1"))});
-    play();
-    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 0.5; }));
-    player.pause();
-    const qint64 paused = player.outputPositionMs();
-    EXPECT_LT(paused, 2'000);
-    player.setPlaybackTime(3.0);
-    EXPECT_EQ(player.playbackTime(), 3.0);
-    EXPECT_EQ(player.aimedPlaybackTime(), 3.0);
-    EXPECT_EQ(player.outputPositionMs(), paused);
-
-    play();
-    ASSERT_TRUE(previewWaitFor([this]() { return player.outputPositionMs() >= 3'400; }));
-    EXPECT_LT(player.outputPositionMs(), 4'900);
-    EXPECT_GE(player.playbackTime(), 3.4);
-    EXPECT_EQ(player.state().status, PlaybackStatus::Playing);
-}
-
 // The position the app is told is where another player, put there now,
 // would be heard with this one: ahead of what is heard by the time this
 // output took from its start to its sound (never a whole second), and where
