@@ -62,7 +62,8 @@ PreviewMusicPlayer::PreviewMusicPlayer(utils::Scheduler &scheduler, Options opti
     : MusicPlayer(parent)
     , m_scheduler(scheduler)
     , m_options(std::move(options))
-    , m_retry(scheduler) {}
+    , m_retry(scheduler)
+    , m_stallCheck(scheduler) {}
 
 PreviewMusicPlayer::~PreviewMusicPlayer() {
     // The stream ends with the player, before its output goes.
@@ -78,6 +79,7 @@ void PreviewMusicPlayer::ensureOutput() {
     m_output = std::make_unique<QAudioOutput>();
     m_media = std::make_unique<QMediaPlayer>();
     m_media->setAudioOutput(m_output.get());
+    m_stallCheck.startPeriodic(kStallCheckMs, this, [this]() { recoverFromStall(); });
     connect(m_media.get(), &QMediaPlayer::mediaStatusChanged, this,
             [this](QMediaPlayer::MediaStatus status) { onMediaStatus(static_cast<int>(status)); });
     connect(m_media.get(), &QMediaPlayer::durationChanged, this,
@@ -509,6 +511,45 @@ void PreviewMusicPlayer::movePlaying(qint64 ms) {
     m_media->setPosition(ms);
 }
 
+void PreviewMusicPlayer::endClip() {
+    const auto entry = currentEntry();
+    if (!entry || entry->id != m_loadedEntryId || m_status != PlaybackStatus::Playing) {
+        return;
+    }
+    if (m_repeat == platform::RepeatMode::One) {
+        movePlaying(0);
+        m_media->play();
+        return;
+    }
+    advance();
+}
+
+void PreviewMusicPlayer::recoverFromStall() {
+    if (m_status != PlaybackStatus::Playing || m_outage || m_pendingSeekMs ||
+        !currentClipLoaded()) {
+        return;
+    }
+    const auto at = m_position.stalledMs(m_scheduler.monotonicMs());
+    if (!at) {
+        return;
+    }
+    const auto entry = currentEntry();
+    const auto duration = entry ? entry->durationSeconds() : std::nullopt;
+    if (duration && static_cast<double>(*at) >= *duration * 1000.0) {
+        // Stalled, the output does not tell its end either: the clip has
+        // run out by now, and the queue goes on as at its end.
+        qCWarning(lcPreview).noquote() << "the output stood still at" << m_media->position()
+                                       << "ms while playing, past its clip's end by now";
+        endClip();
+        return;
+    }
+    // Heard its start later: put that far ahead, as another player would be.
+    const qint64 target = *at + m_position.startMs();
+    qCWarning(lcPreview).noquote() << "the output stood still at" << m_media->position()
+                                   << "ms while playing: put again at" << target << "ms";
+    movePlaying(target);
+}
+
 void PreviewMusicPlayer::applyPendingSeek() {
     if (m_pendingSeekMs && currentClipLoaded()) {
         const qint64 ms = heldSeekMs();
@@ -544,19 +585,9 @@ void PreviewMusicPlayer::onMediaStatus(int status) {
             });
         }
         return;
-    case QMediaPlayer::EndOfMedia: {
-        const auto entry = currentEntry();
-        if (!entry || entry->id != m_loadedEntryId || m_status != PlaybackStatus::Playing) {
-            return;
-        }
-        if (m_repeat == platform::RepeatMode::One) {
-            movePlaying(0);
-            m_media->play();
-            return;
-        }
-        advance();
+    case QMediaPlayer::EndOfMedia:
+        endClip();
         return;
-    }
     case QMediaPlayer::NoMedia:
     case QMediaPlayer::LoadingMedia:
     case QMediaPlayer::BufferingMedia:

@@ -42,6 +42,8 @@ class PreviewMusicPlayer final : public platform::MusicPlayer {
 public:
     static constexpr qint64 kSoundServerRetryMs = 1'000;
     static constexpr qint64 kSoundServerCallLimitMs = 2'000;
+    // How often a playing clip is checked for an output that stalled.
+    static constexpr qint64 kStallCheckMs = 250;
     // The name the stream carries in the sound server.
     static constexpr auto kStreamName = "Lirva";
 
@@ -114,6 +116,10 @@ private:
     // Puts the loaded clip at `ms`; while playing, it runs on from there.
     void movePlaying(qint64 ms);
     void applyPendingSeek();
+    // A playing clip whose output stalled is put where it would be by now.
+    void recoverFromStall();
+    // The loaded clip ran out while playing: again, or the queue goes on.
+    void endClip();
     void holdSeek(qint64 ms);
     void clearHeldSeek();
     // The held position as of now.
@@ -129,6 +135,7 @@ private:
     utils::Scheduler &m_scheduler;
     Options m_options;
     utils::Timer m_retry;
+    utils::Timer m_stallCheck;
     std::unique_ptr<QAudioOutput> m_output;
     std::unique_ptr<QMediaPlayer> m_media;
     QList<platform::QueueEntry> m_entries;

@@ -51,6 +51,10 @@ public:
     static constexpr qint64 kStartSettleMs = 3'000;
     // A start heard later than this stalled: it says nothing of the output.
     static constexpr qint64 kLongestStartMs = 1'000;
+    // A clip heard playing whose reports have not moved for this long has
+    // stalled (they come every 100 ms; a process's first clip stands still
+    // up to 390 ms).
+    static constexpr qint64 kStalledMs = 1'500;
 
     // The player moved the output itself: the clip stands there until it is
     // heard to play on.
@@ -72,6 +76,7 @@ public:
         m_startedAtMs.reset();
         m_askedAtMs.reset();
         m_startSlot.reset();
+        m_movedAtMs.reset();
     }
 
     // The output was asked at `atMs` to play on from where it stands (a
@@ -100,10 +105,16 @@ public:
             m_heardMs = ms;
             m_heardAtMs = atMs;
             m_startedAtMs = atMs;
+            m_movedMs = ms;
+            m_movedAtMs = atMs;
             if (m_askedAtMs && !m_keepsSound) {
                 noteStart(ms, atMs);
             }
             return true;
+        }
+        if (ms > m_movedMs) {
+            m_movedMs = ms;
+            m_movedAtMs = atMs;
         }
         if (m_askedAtMs && !m_keepsSound && starting(atMs)) {
             noteStart(ms, atMs);
@@ -136,6 +147,20 @@ public:
             return m_keepsSound ? running + startMs() : running;
         }
         return nowMs(reportMs, atMs) + startMs();
+    }
+
+    // A clip heard playing whose reports stopped moving kStalledMs ago:
+    // where it would be at `atMs` had it played on. A flushing seek of the
+    // paused or just resumed stream at times leaves GStreamer's stream
+    // without sound some 400 ms on while it says it plays (a listener put
+    // where its host is as both resume); the clock above carries the
+    // position over that for its first seconds and then falls back to where
+    // it stood. A seek there gets it going again.
+    [[nodiscard]] std::optional<qint64> stalledMs(qint64 atMs) const {
+        if (!m_heardMs || !m_movedAtMs || atMs - *m_movedAtMs < kStalledMs) {
+            return std::nullopt;
+        }
+        return m_movedMs + (atMs - *m_movedAtMs);
     }
 
     // How long this output takes from a start to its sound, as its recent
@@ -204,6 +229,9 @@ private:
     // in the ring its start is counted once heard.
     std::optional<qint64> m_askedAtMs;
     std::optional<int> m_startSlot;
+    // The last report that moved on, and when, while heard playing.
+    qint64 m_movedMs = 0;
+    std::optional<qint64> m_movedAtMs;
     // Paused while heard, and not moved since: a play is heard at once.
     bool m_keepsSound = false;
     // The recent starts' times to sound, in a ring, and how many were heard.

@@ -298,5 +298,44 @@ TEST(PreviewPositionHeard, OnceWhenTheClipPlaysOnFromWhereItStood) {
     EXPECT_TRUE(position.reported(20'003, 4'240));
 }
 
+// A clip heard playing whose reports stopped moving has stalled (its output
+// stood 400 ms into a resume while it said it played): after 1.5 s without a
+// report that moves, it is told where it would be had it played on; not
+// while its reports move, nor before it is heard, nor once it stands.
+struct StallCase {
+    std::string name;
+    std::vector<PositionStep> steps;
+    qint64 atMs = 0;
+    std::optional<qint64> expectedMs;
+};
+
+class PreviewStallTest : public ::testing::TestWithParam<StallCase> {};
+
+TEST_P(PreviewStallTest, IsWhereAStalledClipWouldBe) {
+    PreviewPosition position;
+    replay(position, GetParam().steps);
+    EXPECT_EQ(position.stalledMs(GetParam().atMs), GetParam().expectedMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stalls, PreviewStallTest,
+    ::testing::Values(
+        StallCase{"reports_stopped_moving",
+                  {move(24'000), ask(10'000), report(24'000, 10'000), report(24'050, 10'180),
+                   report(24'150, 10'280), report(24'190, 10'380), report(24'190, 10'480)},
+                  11'880, 25'690},
+        StallCase{"not_yet_for_long",
+                  {move(24'000), ask(10'000), report(24'050, 10'180), report(24'190, 10'380)},
+                  11'879, std::nullopt},
+        StallCase{"reports_moving",
+                  {move(0), ask(10'000), report(50, 10'180), report(2'150, 12'280),
+                   report(4'150, 14'280)},
+                  14'380, std::nullopt},
+        StallCase{"never_heard", {move(24'000), ask(10'000)}, 20'000, std::nullopt},
+        StallCase{"paused",
+                  {move(24'000), ask(10'000), report(24'050, 10'180), stand(24'050)},
+                  20'000, std::nullopt}),
+    [](const ::testing::TestParamInfo<StallCase> &info) { return info.param.name; });
+
 } // namespace
 } // namespace lirva::host::preview
