@@ -246,15 +246,14 @@ INSTANTIATE_TEST_SUITE_P(
             5'060,
             3'560,
             5'190},
-        // Paused, it stands where it stopped; played again, it is heard at
-        // once (the output kept what follows), so another player would have
-        // to stand the output's start ahead of it from the play on.
+        // Paused, it stands where it stopped; played again, it runs on from
+        // the play.
         ClockCase{"paused", {move(0), ask(1'000), report(10, 1'140), stand(700)}, 700, 5'000, 700},
         ClockCase{"played_after_a_pause",
                   {move(0), ask(1'000), report(10, 1'140), stand(700), ask(5'000)},
                   700,
                   5'050,
-                  880},
+                  750},
         // Moved while paused, the output starts afresh: it runs on from the
         // play, its sound still to come.
         ClockCase{"played_after_a_seek_while_paused",
@@ -262,14 +261,6 @@ INSTANTIATE_TEST_SUITE_P(
                   900,
                   5'050,
                   950},
-        // That play heard within 6 ms is no start of the output: the
-        // start is still the clip's 130 ms.
-        ClockCase{
-            "a_play_after_a_pause_is_no_start",
-            {move(0), ask(1'000), report(10, 1'140), stand(700), ask(5'000), report(706, 5'006)},
-            800,
-            5'100,
-            930},
         // Paused before it was heard, nothing of the sound is kept.
         ClockCase{"paused_before_it_was_heard",
                   {move(0), ask(1'000), report(10, 1'140), move(4'000), ask(2'000), stand(4'000),
@@ -323,18 +314,22 @@ INSTANTIATE_TEST_SUITE_P(
         StallCase{"reports_stopped_moving",
                   {move(24'000), ask(10'000), report(24'000, 10'000), report(24'050, 10'180),
                    report(24'150, 10'280), report(24'190, 10'380), report(24'190, 10'480)},
-                  11'880, 25'690},
+                  11'880,
+                  25'690},
         StallCase{"not_yet_for_long",
                   {move(24'000), ask(10'000), report(24'050, 10'180), report(24'190, 10'380)},
-                  11'879, std::nullopt},
+                  11'879,
+                  std::nullopt},
         StallCase{"reports_moving",
                   {move(0), ask(10'000), report(50, 10'180), report(2'150, 12'280),
                    report(4'150, 14'280)},
-                  14'380, std::nullopt},
+                  14'380,
+                  std::nullopt},
         StallCase{"never_heard", {move(24'000), ask(10'000)}, 20'000, std::nullopt},
         StallCase{"paused",
                   {move(24'000), ask(10'000), report(24'050, 10'180), stand(24'050)},
-                  20'000, std::nullopt}),
+                  20'000,
+                  std::nullopt}),
     [](const ::testing::TestParamInfo<StallCase> &info) { return info.param.name; });
 
 } // namespace
