@@ -145,21 +145,21 @@ AllPlaylistProvider::AllPlaylistProvider(Deps deps) : m_deps(std::move(deps)) {}
 
 AllPlaylistProvider::~AllPlaylistProvider() {
     // First: a refresh woken below finds the provider gone and ends there.
+    // The timers are left to fire into completed waits: at quit the
+    // scheduler may be gone before the provider.
     *m_alive = false;
-    for (Sleep &sleep : std::exchange(m_sleeps, {})) {
-        m_deps.scheduler.cancel(sleep.timer);
-        sleep.woken.complete(true);
+    for (utils::SharedCompletion<bool> &sleep : std::exchange(m_sleeps, {})) {
+        sleep.complete(true);
     }
 }
 
 QCoro::Task<void> AllPlaylistProvider::sleepWhileAliveAsync(qint64 ms) {
     utils::SharedCompletion<bool> woken;
-    std::erase_if(m_sleeps, [](const Sleep &sleep) { return sleep.woken.isCompleted(); });
-    // The timer only completes what may already be complete; the provider
-    // cancels it as it goes.
-    const utils::Scheduler::TimerId timer =
-        m_deps.scheduler.schedule(ms, nullptr, [woken]() mutable { woken.complete(true); });
-    m_sleeps.push_back(Sleep{woken, timer});
+    std::erase_if(m_sleeps, [](const auto &sleep) { return sleep.isCompleted(); });
+    m_sleeps.push_back(woken);
+    // The timer may outlive the provider: it only completes what may
+    // already be complete.
+    m_deps.scheduler.schedule(ms, nullptr, [woken]() mutable { woken.complete(true); });
     // Nothing of the provider is touched on waking: it may be gone.
     co_await woken.waitAsync();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/apple/playlist/playlist.h"
-#include "utils/scheduler.h"
 #include "utils/shared_completion.h"
 
 #include <QtCore/QString>
@@ -19,6 +18,7 @@ class DriftManager;
 }
 namespace lirva::utils {
 class Logger;
+class Scheduler;
 } // namespace lirva::utils
 
 namespace lirva::app::catalogue {
@@ -113,12 +113,6 @@ public:
     [[nodiscard]] int refreshesRunning() const { return m_running; }
 
 private:
-    // A refresh's wait, still running.
-    struct Sleep {
-        utils::SharedCompletion<bool> woken;
-        utils::Scheduler::TimerId timer = 0;
-    };
-
     void shuffle(std::vector<apple::Playlist> &list) const;
     // Waits `ms` on the scheduler, or less: the wait ends at once when the
     // provider goes. After it a refresh checks its alive token before
@@ -131,7 +125,8 @@ private:
     std::function<void(std::exception_ptr)> m_onRefreshFailed;
     int m_refreshes = 0;
     int m_running = 0;
-    std::vector<Sleep> m_sleeps;
+    // The refreshes' waits still running, woken as the provider goes.
+    std::vector<utils::SharedCompletion<bool>> m_sleeps;
     // False from the destructor on; each refresh holds it across every
     // suspension, since its frame may outlive the provider.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -202,10 +202,11 @@ TEST_F(AllPlaylistTest, AFailedRefreshOfflineKeepsTheListMarkedAndReachesNoError
     bloc.close();
 }
 
-// A refresh still on its way when the provider goes ends with it: its wait
-// on the clock ends then and leaves no timer, and a request answering later
-// reaches nothing of the provider (no stored version, no list request, no
-// failure reported). Each case leaves the refresh of one load waiting.
+// A refresh still on its way when the provider goes ends with it: once its
+// wait on the clock is over or a request it waited on answers, it reaches
+// nothing of the provider (no version request, no stored version, no list
+// request, no failure reported). Each case leaves the refresh of one load
+// waiting.
 struct WaitingRefreshCase {
     const char *name;
     // Whether the refresh waits on its version request rather than its 5 s.
@@ -226,17 +227,16 @@ TEST_P(AllPlaylistRefreshEndsWithItsProvider, AndTouchesNothingOfItAfterwards) {
     listFails = true;
     int failures = 0;
     provider->setOnRefreshFailed([&failures](std::exception_ptr) { ++failures; });
-    EXPECT_EQ(ids(load(-1)).size(), 5);
+    // The clock stands still while the list loads: the refresh is still in
+    // its wait, however long the cache takes.
+    EXPECT_EQ(ids(test::runTask(provider->getAllPlaylistsAsync(-1))).size(), 5);
     if (onTheRequest) {
         scheduler.advance(5'000);
         ASSERT_TRUE(test::pumpUntil([this]() { return versionRequests == 1; }, scheduler));
     }
     ASSERT_EQ(provider->refreshesRunning(), 1);
-    // The cache keeps timers of its own; the refresh's wait is one more.
-    const std::size_t pending = scheduler.pendingCount();
 
     provider.reset();
-    EXPECT_EQ(scheduler.pendingCount(), pending - (onTheRequest ? 0U : 1U));
     if (onTheRequest) {
         heldVersion->complete(7);
     }
@@ -258,9 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Alive, the refresh waits its whole 5 s before it asks.
 TEST_F(AllPlaylistTest, TheRefreshAsksOnlyAfterItsWholeWait) {
-    const qint64 started = scheduler.monotonicMs();
-    load(-1);
-    scheduler.advance(started + 4'999 - scheduler.monotonicMs());
+    test::runTask(provider->getAllPlaylistsAsync(-1));
+    scheduler.advance(4'999);
     QCoreApplication::processEvents();
     EXPECT_EQ(versionRequests, 0);
     refresh();
