@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/apple/playlist/playlist.h"
+#include "utils/shared_completion.h"
 
 #include <QtCore/QString>
 
@@ -72,6 +73,9 @@ struct AllPlaylistBackend {
 // cache or else the shipped list, newly shuffled on every call; each call
 // also starts a refresh that stores the backend's current list for the next
 // start. A failed refresh is reported to `onRefreshFailed`, never thrown.
+// A refresh still on its way when the provider goes ends then: its wait
+// ends at once, a request in flight runs out on its own, and the refresh
+// touches nothing of the provider after either.
 class AllPlaylistProvider {
 public:
     static constexpr qint64 kRefreshDelayMs = 5'000;
@@ -89,6 +93,9 @@ public:
     };
 
     explicit AllPlaylistProvider(Deps deps);
+    ~AllPlaylistProvider();
+    AllPlaylistProvider(const AllPlaylistProvider &) = delete;
+    AllPlaylistProvider &operator=(const AllPlaylistProvider &) = delete;
 
     // The list for the browsing storefront and this version (-1: none
     // stored yet), shuffled.
@@ -107,6 +114,10 @@ public:
 
 private:
     void shuffle(std::vector<apple::Playlist> &list) const;
+    // Waits `ms` on the scheduler, or less: the wait ends at once when the
+    // provider goes. After it a refresh checks its alive token before
+    // touching the provider.
+    QCoro::Task<void> sleepWhileAliveAsync(qint64 ms);
 
     Deps m_deps;
     // The list read per storefront and version, for the life of the process.
@@ -114,6 +125,11 @@ private:
     std::function<void(std::exception_ptr)> m_onRefreshFailed;
     int m_refreshes = 0;
     int m_running = 0;
+    // The refreshes' waits still running, woken as the provider goes.
+    std::vector<utils::SharedCompletion<bool>> m_sleeps;
+    // False from the destructor on; each refresh holds it across every
+    // suspension, since its frame may outlive the provider.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace lirva::app::catalogue

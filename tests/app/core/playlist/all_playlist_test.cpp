@@ -4,6 +4,7 @@
 #include "tests/app/core/playlist/playlist_backend_road.h"
 #include "tests/support/recording_logger.h"
 #include "tests/support/run_task.h"
+#include "utils/shared_completion.h"
 #include "utils/spawn.h"
 #include "utils/virtual_scheduler.h"
 
@@ -61,12 +62,9 @@ protected:
                                            name == QStringLiteral("ru") ? 3 : 5);
             });
         catalogue::AllPlaylistBackend backend;
-        backend.version = [this]() -> QCoro::Task<int> {
+        backend.version = [this]() {
             ++versionRequests;
-            if (versionFails) {
-                throw std::runtime_error("offline");
-            }
-            co_return backendVersion;
+            return versionAnswerAsync(heldVersion, versionFails, backendVersion);
         };
         backend.list = [this](int version, QString storeFront) -> QCoro::Task<apple::Json> {
             listRequests.push_back(QString::number(version) + u' ' + storeFront);
@@ -91,6 +89,19 @@ protected:
         utils::setUncaughtErrorHandler({});
         scheduler.advance(10'000);
         test::runTask(db->close());
+    }
+
+    // Its own frame: the answer may come after the provider, and the
+    // backend's closures with it, went.
+    static QCoro::Task<int> versionAnswerAsync(std::optional<utils::SharedCompletion<int>> held,
+                                               bool fails, int version) {
+        if (held) {
+            co_return co_await held->waitAsync();
+        }
+        if (fails) {
+            throw std::runtime_error("offline");
+        }
+        co_return version;
     }
 
     static QStringList ids(const std::vector<apple::Playlist> &playlists) {
@@ -134,6 +145,8 @@ protected:
     QString storeFront = QStringLiteral("us");
     int backendVersion = 7;
     bool versionFails = false;
+    // When set, the version request answers once the test completes it.
+    std::optional<utils::SharedCompletion<int>> heldVersion;
     bool listFails = false;
     int versionRequests = 0;
     std::vector<QString> listRequests;
@@ -187,6 +200,71 @@ TEST_F(AllPlaylistTest, AFailedRefreshOfflineKeepsTheListMarkedAndReachesNoError
     EXPECT_FALSE(bloc.state().error());
     EXPECT_EQ(uncaught, 0);
     bloc.close();
+}
+
+// A refresh still on its way when the provider goes ends with it: once its
+// wait on the clock is over or a request it waited on answers, it reaches
+// nothing of the provider (no version request, no stored version, no list
+// request, no failure reported). Each case leaves the refresh of one load
+// waiting.
+struct WaitingRefreshCase {
+    const char *name;
+    // Whether the refresh waits on its version request rather than its 5 s.
+    bool onTheRequest;
+};
+
+class AllPlaylistRefreshEndsWithItsProvider
+    : public AllPlaylistTest,
+      public ::testing::WithParamInterface<WaitingRefreshCase> {};
+
+TEST_P(AllPlaylistRefreshEndsWithItsProvider, AndTouchesNothingOfItAfterwards) {
+    const bool onTheRequest = GetParam().onTheRequest;
+    if (onTheRequest) {
+        heldVersion.emplace();
+    }
+    // A refresh that went on would store the version, ask for the list and
+    // report its failure.
+    listFails = true;
+    int failures = 0;
+    provider->setOnRefreshFailed([&failures](std::exception_ptr) { ++failures; });
+    // The clock stands still while the list loads: the refresh is still in
+    // its wait, however long the cache takes.
+    EXPECT_EQ(ids(test::runTask(provider->getAllPlaylistsAsync(-1))).size(), 5);
+    if (onTheRequest) {
+        scheduler.advance(5'000);
+        ASSERT_TRUE(test::pumpUntil([this]() { return versionRequests == 1; }, scheduler));
+    }
+    ASSERT_EQ(provider->refreshesRunning(), 1);
+
+    provider.reset();
+    if (onTheRequest) {
+        heldVersion->complete(7);
+    }
+    scheduler.advance(10'000);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(versionRequests, onTheRequest ? 1 : 0);
+    EXPECT_TRUE(listRequests.empty());
+    EXPECT_FALSE(storedVersion);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(uncaught, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, AllPlaylistRefreshEndsWithItsProvider,
+    ::testing::Values(WaitingRefreshCase{"OnTheClock", false},
+                      WaitingRefreshCase{"OnTheVersionRequest", true}),
+    [](const ::testing::TestParamInfo<WaitingRefreshCase> &info) { return info.param.name; });
+
+// Alive, the refresh waits its whole 5 s before it asks.
+TEST_F(AllPlaylistTest, TheRefreshAsksOnlyAfterItsWholeWait) {
+    test::runTask(provider->getAllPlaylistsAsync(-1));
+    scheduler.advance(4'999);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(versionRequests, 0);
+    refresh();
+    EXPECT_EQ(versionRequests, 1);
+    EXPECT_EQ(storedVersion, 7);
 }
 
 TEST_F(AllPlaylistTest, TheRandomPickIsUniformOverTheVisiblePlaylists) {
