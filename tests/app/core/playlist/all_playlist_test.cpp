@@ -214,8 +214,8 @@ struct WaitingRefreshCase {
 };
 
 class AllPlaylistRefreshEndsWithItsProvider
-    : public AllPlaylistTest,
-      public ::testing::WithParamInterface<WaitingRefreshCase> {};
+    : public AllPlaylistTest
+    , public ::testing::WithParamInterface<WaitingRefreshCase> {};
 
 TEST_P(AllPlaylistRefreshEndsWithItsProvider, AndTouchesNothingOfItAfterwards) {
     const bool onTheRequest = GetParam().onTheRequest;
@@ -250,11 +250,12 @@ TEST_P(AllPlaylistRefreshEndsWithItsProvider, AndTouchesNothingOfItAfterwards) {
     EXPECT_EQ(uncaught, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Waits, AllPlaylistRefreshEndsWithItsProvider,
-    ::testing::Values(WaitingRefreshCase{"OnTheClock", false},
-                      WaitingRefreshCase{"OnTheVersionRequest", true}),
-    [](const ::testing::TestParamInfo<WaitingRefreshCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Waits, AllPlaylistRefreshEndsWithItsProvider,
+                         ::testing::Values(WaitingRefreshCase{"OnTheClock", false},
+                                           WaitingRefreshCase{"OnTheVersionRequest", true}),
+                         [](const ::testing::TestParamInfo<WaitingRefreshCase> &info) {
+                             return info.param.name;
+                         });
 
 // Alive, the refresh waits its whole 5 s before it asks.
 TEST_F(AllPlaylistTest, TheRefreshAsksOnlyAfterItsWholeWait) {
