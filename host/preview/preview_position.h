@@ -32,13 +32,20 @@ namespace lirva::host::preview {
 // And where another player would have to be put now to be heard with this
 // one (`aimedMs`): a clip asked to play from where it stands is heard only
 // some time later (the output's start: about 130 ms on a PulseAudio null
-// sink, the same for a start once loaded, a seek and a play after a pause),
-// and a player put where this one is heard would stand as long again before
-// its own sound, and so play that far behind. Until heard, the song runs on
-// from the moment it was asked to; once heard, it is where it is heard plus
-// how long this output's recent starts took (their median, so that one start
-// slowed by a busy machine does not count for all; a median of two is the
-// shorter).
+// sink, the same for a start once loaded, a seek and a play after a pause
+// with a seek while paused), and a player put where this one is heard would
+// stand as long again before its own sound, and so play that far behind.
+// Until heard, the song runs on from the moment it was asked to; once heard,
+// it is where it is heard plus how long this output's recent starts took
+// (their median, so that one start slowed by a busy machine does not count
+// for all; a median of two is the shorter). A play after a pause that did
+// not move the clip is no such start: the output still holds the sound that
+// follows and is heard within a few milliseconds (6 ms in the preview
+// bench), so from the play on it is where another player put now would have
+// to stand its whole start ahead, and its time to sound is not counted among
+// the starts. A host's anchor taken at that play was otherwise a start
+// behind the host, and a listener put there played 125-150 ms behind it
+// until the next song.
 class PreviewPosition {
 public:
     static constexpr qint64 kStartSettleMs = 3'000;
@@ -55,11 +62,14 @@ public:
         m_keptMs = ms;
         m_stepBackMs.reset();
         stood(ms);
+        m_keepsSound = false;
     }
 
     // The output stopped playing (paused) where it says it is: it stands
-    // there, and the clock waits for it to play on again.
+    // there, and the clock waits for it to play on again. Stopped while it
+    // was heard, it keeps the sound that follows for a play.
     void stood(qint64 ms) {
+        m_keepsSound = m_heardMs.has_value();
         m_standsAtMs = ms;
         m_heardMs.reset();
         m_heardAtMs.reset();
@@ -97,7 +107,7 @@ public:
             m_startedAtMs = atMs;
             m_movedMs = ms;
             m_movedAtMs = atMs;
-            if (m_askedAtMs) {
+            if (m_askedAtMs && !m_keepsSound) {
                 noteStart(ms, atMs);
             }
             return true;
@@ -106,7 +116,7 @@ public:
             m_movedMs = ms;
             m_movedAtMs = atMs;
         }
-        if (m_askedAtMs && starting(atMs)) {
+        if (m_askedAtMs && !m_keepsSound && starting(atMs)) {
             noteStart(ms, atMs);
         }
         if (ms >= runningMs(atMs) || !starting(atMs)) {
@@ -130,7 +140,11 @@ public:
     // Where a clip put now would sound with this one at `atMs`.
     [[nodiscard]] qint64 aimedMs(qint64 reportMs, qint64 atMs) const {
         if (!m_heardMs) {
-            return m_askedAtMs ? m_standsAtMs + qMax<qint64>(0, atMs - *m_askedAtMs) : reportMs;
+            if (!m_askedAtMs) {
+                return reportMs;
+            }
+            const qint64 running = m_standsAtMs + qMax<qint64>(0, atMs - *m_askedAtMs);
+            return m_keepsSound ? running + startMs() : running;
         }
         return nowMs(reportMs, atMs) + startMs();
     }
@@ -218,6 +232,8 @@ private:
     // The last report that moved on, and when, while heard playing.
     qint64 m_movedMs = 0;
     std::optional<qint64> m_movedAtMs;
+    // Paused while heard, and not moved since: a play is heard at once.
+    bool m_keepsSound = false;
     // The recent starts' times to sound, in a ring, and how many were heard.
     std::array<qint64, kStartsKept> m_startMs{};
     int m_starts = 0;

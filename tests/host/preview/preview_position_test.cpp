@@ -246,14 +246,15 @@ INSTANTIATE_TEST_SUITE_P(
             5'060,
             3'560,
             5'190},
-        // Paused, it stands where it stopped; played again, it runs on from
-        // the play.
+        // Paused, it stands where it stopped; played again, it is heard at
+        // once (the output kept what follows), so another player would have
+        // to stand the output's start ahead of it from the play on.
         ClockCase{"paused", {move(0), ask(1'000), report(10, 1'140), stand(700)}, 700, 5'000, 700},
         ClockCase{"played_after_a_pause",
                   {move(0), ask(1'000), report(10, 1'140), stand(700), ask(5'000)},
                   700,
                   5'050,
-                  750},
+                  880},
         // Moved while paused, the output starts afresh: it runs on from the
         // play, its sound still to come.
         ClockCase{"played_after_a_seek_while_paused",
@@ -261,6 +262,14 @@ INSTANTIATE_TEST_SUITE_P(
                   900,
                   5'050,
                   950},
+        // That play heard within 6 ms is no start of the output: the
+        // start is still the clip's 130 ms.
+        ClockCase{
+            "a_play_after_a_pause_is_no_start",
+            {move(0), ask(1'000), report(10, 1'140), stand(700), ask(5'000), report(706, 5'006)},
+            800,
+            5'100,
+            930},
         // Paused before it was heard, nothing of the sound is kept.
         ClockCase{"paused_before_it_was_heard",
                   {move(0), ask(1'000), report(10, 1'140), move(4'000), ask(2'000), stand(4'000),
