@@ -89,6 +89,12 @@ protected:
         bloc->add(std::make_shared<AuthStartAuthEvent>(configTestEnvironment));
         rig.drive(navigate->resolveInitialRouteAsync(), 10);
         rig.settle();
+        // The route can be resolved before the bloc has handled its start
+        // event (its silent check asks the host over the channels): at load
+        // a fixed number of turns left the state unset. Wait for the state
+        // the tests read, not for turns.
+        ASSERT_TRUE(rig.driveUntil([this] { return static_cast<bool>(bloc->state().data()); }));
+        rig.settle();
     }
 
     [[nodiscard]] QString location() const {
