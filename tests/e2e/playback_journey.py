@@ -64,6 +64,15 @@ def _near(value, target, within):
     return abs(value - target) <= within
 
 
+def _position_at_rest(desktop, ui):
+    """The paused player's position when two reads a moment apart agree
+    (in a list, so that 0 s counts as found), else None."""
+    first = _position(desktop)
+    ui.pump(0.3)
+    second = _position(desktop)
+    return [second] if second >= 0 and _near(first, second, 0.05) else None
+
+
 def playback_controls(desktop, ui):
     from journeys import now_playing_title, reach_home
 
@@ -105,7 +114,10 @@ def playback_controls(desktop, ui):
     # (2) The position slider: three assistive steps of five seconds while
     # paused, then a drag to the middle with the mouse.
     slider = _song_slider(ui)
-    start = _position(desktop)
+    # The position the media controls report once it is at rest: read at
+    # once after Next, a loaded machine could still answer the last song's.
+    start = wait_until("the new song's position at rest before the steps",
+                       lambda: _position_at_rest(desktop, ui))[0]
     _step(slider, "Increase", 3)
     wait_until("fifteen seconds on by the slider's steps",
                lambda: _near(_position(desktop), start + 15, 0.5))
