@@ -146,7 +146,10 @@ TEST_P(AuthRouteTest, TheFirstStateGoesToIntroLoginOrHome) {
     EXPECT_EQ(location(), QString::fromLatin1(c.location));
     // The start-up's routing and the subscription both compute the first
     // location; the router moves once, and the queue restores once (the
-    // bloc restores only the first time it is asked).
+    // bloc restores only the first time it is asked). The subscription's
+    // entry can come a few turns after the route's at load: waited for,
+    // then counted exactly.
+    EXPECT_TRUE(rig.driveUntil([this, &c] { return homeEntries >= c.homeEntries; }));
     EXPECT_EQ(homeEntries, c.homeEntries);
     ASSERT_TRUE(bloc->state().data());
     EXPECT_EQ(bloc->state().data()->isAuthenticated, c.storedSignedIn);
@@ -187,6 +190,7 @@ TEST_F(AuthBlocTest, TheSilentCheckSignsAReturningUserIn) {
     ASSERT_TRUE(bloc->state().data());
     EXPECT_TRUE(bloc->state().data()->isAuthenticated);
     EXPECT_EQ(location(), QStringLiteral("/home"));
+    EXPECT_TRUE(rig.driveUntil([this] { return homeEntries >= 2; }));
     EXPECT_EQ(homeEntries, 2);
     EXPECT_EQ(rig.store->current().userToken, QStringLiteral("host-token"));
 }
