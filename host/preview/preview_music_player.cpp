@@ -79,7 +79,6 @@ void PreviewMusicPlayer::ensureOutput() {
     m_output = std::make_unique<QAudioOutput>();
     m_media = std::make_unique<QMediaPlayer>();
     m_media->setAudioOutput(m_output.get());
-    m_stallCheck.startPeriodic(kStallCheckMs, this, [this]() { recoverFromStall(); });
     connect(m_media.get(), &QMediaPlayer::mediaStatusChanged, this,
             [this](QMediaPlayer::MediaStatus status) { onMediaStatus(static_cast<int>(status)); });
     connect(m_media.get(), &QMediaPlayer::durationChanged, this,
@@ -387,6 +386,13 @@ void PreviewMusicPlayer::setStatus(PlaybackStatus status) {
         return;
     }
     m_status = status;
+    // The stall check matters only while a clip plays: a paused or stopped
+    // player is not woken four times a second for nothing.
+    if (status == PlaybackStatus::Playing) {
+        m_stallCheck.startPeriodic(kStallCheckMs, this, [this]() { recoverFromStall(); });
+    } else {
+        m_stallCheck.stop();
+    }
     emit stateChanged();
 }
 
