@@ -6,6 +6,7 @@
 #include "app/catalogue/song_repository.h"
 #include "app/catalogue/song_store.h"
 #include "app/services/network/https/apis/catalog_apple_https_service.h"
+#include "utils/cancellation_token.h"
 #include "utils/logger.h"
 #include "utils/shared_completion.h"
 
@@ -55,6 +56,14 @@ QString songLookupJoin(const std::vector<QString> &items, std::size_t start, std
     return part.join(u',');
 }
 
+// A lookup's work resumed after the lookup went (the services it waited on
+// give up their waiting calls as they go) stops there, touching nothing of it.
+void songLookupStillHere(const std::weak_ptr<bool> &alive) {
+    if (alive.expired()) {
+        throw utils::OperationCancelled();
+    }
+}
+
 } // namespace
 
 struct SongLookup::RefreshRun {
@@ -73,10 +82,12 @@ SongLookup::SongLookup(SongStore &store, SongRepository &repository,
 SongLookup::~SongLookup() = default;
 
 QCoro::Task<std::vector<IsrcSong>> SongLookup::processSongsAsync(std::vector<IsrcSong> results) {
+    const std::weak_ptr<bool> alive = m_alive;
     if (m_ratings == nullptr) {
         co_return results;
     }
     std::vector<IsrcSong> rated = co_await m_ratings->processSongsAsync(std::move(results));
+    songLookupStillHere(alive);
     co_return rated;
 }
 
@@ -84,8 +95,10 @@ QCoro::Task<std::vector<IsrcSong>> SongLookup::processSongsAsync(std::vector<Isr
 
 QCoro::Task<std::vector<apple::SongPtr>>
 SongLookup::getSongsByIsrcAsync(QStringList isrcs, bool onlyCache, bool processRating) {
+    const std::weak_ptr<bool> alive = m_alive;
     std::vector<IsrcSong> results =
         co_await getIsrcResultsAsync(std::move(isrcs), onlyCache, processRating);
+    songLookupStillHere(alive);
     std::vector<apple::SongPtr> songs;
     for (const IsrcSong &result : results) {
         if (result.song) {
@@ -99,14 +112,17 @@ QCoro::Task<std::vector<IsrcSong>> SongLookup::getIsrcResultsAsync(QStringList i
                                                                    bool onlyCache,
                                                                    bool processRating,
                                                                    SongLookupProgress progress) {
+    const std::weak_ptr<bool> alive = m_alive;
     const std::vector<QString> keys = songLookupKeys(isrcs);
     if (keys.empty()) {
         co_return std::vector<IsrcSong>{};
     }
     CacheIsrc cached = co_await isrcFromCacheAsync(keys, progress);
+    songLookupStillHere(alive);
     std::vector<IsrcSong> results = std::move(cached.songs);
     if (processRating) {
         results = co_await processSongsAsync(std::move(results));
+        songLookupStillHere(alive);
     }
     for (const IsrcSong &result : results) {
         emit m_store.loaded(result);
@@ -124,10 +140,12 @@ QCoro::Task<std::vector<IsrcSong>> SongLookup::getIsrcResultsAsync(QStringList i
         const std::size_t end = std::min(missing.size(), start + std::size_t{kIsrcBatchSize});
         std::vector<IsrcSong> batch =
             co_await songsByIsrcBatchAsync(songLookupJoin(missing, start, end));
+        songLookupStillHere(alive);
         fetched.insert(fetched.end(), batch.begin(), batch.end());
     }
     if (processRating) {
         fetched = co_await processSongsAsync(std::move(fetched));
+        songLookupStillHere(alive);
     }
     for (const IsrcSong &result : fetched) {
         m_repository.saveIsrcCacheAsync(result);
@@ -139,6 +157,7 @@ QCoro::Task<std::vector<IsrcSong>> SongLookup::getIsrcResultsAsync(QStringList i
 
 QCoro::Task<CacheIsrc> SongLookup::isrcFromCacheAsync(std::vector<QString> keys,
                                                       SongLookupProgress progress) {
+    const std::weak_ptr<bool> alive = m_alive;
     // Always the user's own storefront: only there is a song playable.
     const QString storefront = m_authStore.storeFront();
     const QString total = QString::number(keys.size());
@@ -151,6 +170,7 @@ QCoro::Task<CacheIsrc> SongLookup::isrcFromCacheAsync(std::vector<QString> keys,
             QStringLiteral("\u266C: ") + QString::number(result.songs.size()) + u'/' + total;
         std::optional<IsrcSong> entry = co_await m_repository.getFromCacheAsync(
             storefront + u'-' + key, i % 10 == 0 ? progress : SongLookupProgress{}, text);
+        songLookupStillHere(alive);
         // An entry stored under a key it does not carry counts as missing.
         if (entry && entry->song && entry->song->loaded() && entry->song->isrcKey() == key) {
             try {
@@ -168,6 +188,7 @@ QCoro::Task<CacheIsrc> SongLookup::isrcFromCacheAsync(std::vector<QString> keys,
 }
 
 QCoro::Task<std::vector<IsrcSong>> SongLookup::songsByIsrcBatchAsync(QString joinedKeys) {
+    const std::weak_ptr<bool> alive = m_alive;
     const QString storefront = m_authStore.storeFront();
     if (joinedKeys.endsWith(u',')) {
         joinedKeys.chop(1);
@@ -177,6 +198,7 @@ QCoro::Task<std::vector<IsrcSong>> SongLookup::songsByIsrcBatchAsync(QString joi
     }
     std::optional<apple::SongResponse> response =
         co_await m_catalog.getMultipleSongsByIsrc(joinedKeys, storefront);
+    songLookupStillHere(alive);
 
     std::vector<IsrcSong> ordered;
     QHash<QString, std::size_t> index;
@@ -239,13 +261,16 @@ QCoro::Task<std::vector<IsrcSong>> SongLookup::songsByIsrcBatchAsync(QString joi
 
 QCoro::Task<std::vector<apple::SongPtr>>
 SongLookup::getSongsByIdAsync(QStringList ids, std::optional<QString> storefront) {
+    const std::weak_ptr<bool> alive = m_alive;
     CacheSongs cached = co_await songsByIdFromCacheAsync(std::move(ids));
+    songLookupStillHere(alive);
     std::vector<apple::SongPtr> songs = cached.songs;
     const std::vector<QString> &missing = cached.missingIds;
     for (std::size_t start = 0; start < missing.size(); start += kIdBatchSize) {
         const std::size_t end = std::min(missing.size(), start + std::size_t{kIdBatchSize});
         std::vector<IsrcSong> batch =
             co_await songsByIdBatchAsync(songLookupJoin(missing, start, end), storefront);
+        songLookupStillHere(alive);
         for (const IsrcSong &result : batch) {
             songs.push_back(result.song);
         }
@@ -255,6 +280,7 @@ SongLookup::getSongsByIdAsync(QStringList ids, std::optional<QString> storefront
 
 QCoro::Task<std::vector<apple::SongPtr>>
 SongLookup::getSongsBySongIdAsync(std::vector<apple::SongPtr> songs) {
+    const std::weak_ptr<bool> alive = m_alive;
     QStringList ids;
     for (const apple::SongPtr &song : songs) {
         if (song) {
@@ -264,12 +290,15 @@ SongLookup::getSongsBySongIdAsync(std::vector<apple::SongPtr> songs) {
         }
     }
     std::vector<apple::SongPtr> found = co_await getSongsByIdAsync(ids);
+    songLookupStillHere(alive);
     co_return found;
 }
 
 QCoro::Task<std::optional<std::vector<apple::SongPtr>>>
 SongLookup::getSongsByIdCacheOnlyAsync(QStringList ids) {
+    const std::weak_ptr<bool> alive = m_alive;
     CacheSongs cached = co_await songsByIdFromCacheAsync(std::move(ids));
+    songLookupStillHere(alive);
     if (cached.songs.empty()) {
         co_return std::nullopt;
     }
@@ -277,6 +306,7 @@ SongLookup::getSongsByIdCacheOnlyAsync(QStringList ids) {
 }
 
 QCoro::Task<CacheSongs> SongLookup::songsByIdFromCacheAsync(QStringList ids) {
+    const std::weak_ptr<bool> alive = m_alive;
     CacheSongs result;
     QSet<QString> seen;
     for (const QString &id : ids) {
@@ -289,7 +319,9 @@ QCoro::Task<CacheSongs> SongLookup::songsByIdFromCacheAsync(QStringList ids) {
         std::vector<std::pair<QString, QString>> recorded;
         const std::vector<QString> asked = result.missingIds;
         for (const QString &id : asked) {
-            if (std::optional<QString> key = co_await m_repository.getIdFromCacheAsync(id)) {
+            const std::optional<QString> key = co_await m_repository.getIdFromCacheAsync(id);
+            songLookupStillHere(alive);
+            if (key) {
                 recorded.emplace_back(id, *key);
             }
         }
@@ -298,6 +330,7 @@ QCoro::Task<CacheSongs> SongLookup::songsByIdFromCacheAsync(QStringList ids) {
             keys.push_back(key);
         }
         std::vector<IsrcSong> found = co_await getIsrcResultsAsync(keys, true, false);
+        songLookupStillHere(alive);
         QHash<QString, apple::SongPtr> byKey;
         for (const IsrcSong &entry : found) {
             if (entry.song) {
@@ -319,6 +352,9 @@ QCoro::Task<CacheSongs> SongLookup::songsByIdFromCacheAsync(QStringList ids) {
             std::erase(result.missingIds, id);
         }
     } catch (const std::exception &error) {
+        if (alive.expired()) {
+            throw;
+        }
         m_logger.e(QString::fromUtf8(error.what()), error, kSongLookupTag);
     }
     co_return result;
@@ -355,6 +391,7 @@ apple::SongPtr SongLookup::cachedSongForCatalogId(const apple::SongPtr &cached,
 
 QCoro::Task<std::vector<IsrcSong>>
 SongLookup::songsByIdBatchAsync(QString joinedIds, std::optional<QString> storefront) {
+    const std::weak_ptr<bool> alive = m_alive;
     if (joinedIds.isEmpty() || joinedIds == QStringLiteral(",")) {
         co_return std::vector<IsrcSong>{};
     }
@@ -363,6 +400,7 @@ SongLookup::songsByIdBatchAsync(QString joinedIds, std::optional<QString> storef
     const QString asked = storefront.value_or(m_authStore.selectedStoreFrontId());
     std::optional<apple::SongResponse> response =
         co_await m_catalog.getMultipleSongsById(joinedIds, asked);
+    songLookupStillHere(alive);
     std::vector<apple::SongPtr> answered;
     if (response && response->data) {
         for (const apple::SongPtr &song : *response->data) {
@@ -383,6 +421,7 @@ SongLookup::songsByIdBatchAsync(QString joinedIds, std::optional<QString> storef
     std::vector<IsrcSong> resolved;
     if (!isrcs.isEmpty()) {
         resolved = co_await getIsrcResultsAsync(isrcs, false, true);
+        songLookupStillHere(alive);
     }
     QHash<QString, IsrcSong> byKey;
     for (const IsrcSong &entry : resolved) {
@@ -404,6 +443,7 @@ SongLookup::songsByIdBatchAsync(QString joinedIds, std::optional<QString> storef
 // ---- Single songs ----------------------------------------------------------
 
 QCoro::Task<apple::SongPtr> SongLookup::refreshSongByCacheAsync(apple::SongPtr song) {
+    const std::weak_ptr<bool> alive = m_alive;
     if (!song) {
         co_return song;
     }
@@ -421,6 +461,7 @@ QCoro::Task<apple::SongPtr> SongLookup::refreshSongByCacheAsync(apple::SongPtr s
     }
     if (const auto running = m_refreshes.value(refreshKey)) {
         apple::SongPtr shared = co_await running->completion.waitAsync();
+        songLookupStillHere(alive);
         co_return shared;
     }
     auto run = std::make_shared<RefreshRun>();
@@ -431,6 +472,14 @@ QCoro::Task<apple::SongPtr> SongLookup::refreshSongByCacheAsync(apple::SongPtr s
         result = co_await runRefreshAsync(song, storefront);
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (alive.expired()) {
+        // Whoever shares the run learns that the lookup went.
+        if (!failure) {
+            failure = std::make_exception_ptr(utils::OperationCancelled());
+        }
+        run->completion.fail(failure);
+        std::rethrow_exception(failure);
     }
     if (m_refreshes.value(refreshKey) == run) {
         m_refreshes.remove(refreshKey);
@@ -444,11 +493,13 @@ QCoro::Task<apple::SongPtr> SongLookup::refreshSongByCacheAsync(apple::SongPtr s
 }
 
 QCoro::Task<apple::SongPtr> SongLookup::runRefreshAsync(apple::SongPtr song, QString storefront) {
+    const std::weak_ptr<bool> alive = m_alive;
     apple::SongPtr current = song;
     const std::optional<QString> id = song->catalogueKey();
     if ((!song->isrcKey() || !song->loaded() || !song->canUseSongId()) && id) {
         const QStringList ids{*id};
         std::vector<apple::SongPtr> found = co_await getSongsByIdAsync(ids, storefront);
+        songLookupStillHere(alive);
         if (found.empty()) {
             co_return song;
         }
@@ -461,12 +512,15 @@ QCoro::Task<apple::SongPtr> SongLookup::runRefreshAsync(apple::SongPtr song, QSt
     }
     const std::vector<QString> keys{*key};
     CacheIsrc cached = co_await isrcFromCacheAsync(keys, {});
+    songLookupStillHere(alive);
     const std::vector<IsrcSong> found = co_await processSongsAsync(std::move(cached.songs));
+    songLookupStillHere(alive);
     if (!found.empty()) {
         fillSong(current, found.front().song);
     } else if (current->loadedIsrc != apple::LoadedState::unavailable) {
         const QStringList isrcs{*key};
         std::vector<IsrcSong> results = co_await getIsrcResultsAsync(isrcs, false, true);
+        songLookupStillHere(alive);
         for (const IsrcSong &result : results) {
             if (result.song && result.song->isrcKey() == key) {
                 fillSong(current, result.song);
@@ -478,6 +532,7 @@ QCoro::Task<apple::SongPtr> SongLookup::runRefreshAsync(apple::SongPtr song, QSt
 }
 
 QCoro::Task<apple::SongPtr> SongLookup::getSongByCacheAsync(apple::SongPtr song) {
+    const std::weak_ptr<bool> alive = m_alive;
     if (!song) {
         co_return song;
     }
@@ -485,6 +540,7 @@ QCoro::Task<apple::SongPtr> SongLookup::getSongByCacheAsync(apple::SongPtr song)
     if (const std::optional<QString> key = song->isrcKey()) {
         const std::vector<QString> keys{*key};
         CacheIsrc cached = co_await isrcFromCacheAsync(keys, {});
+        songLookupStillHere(alive);
         for (const IsrcSong &entry : cached.songs) {
             results.insert(entry.isrc, entry);
         }
@@ -539,6 +595,7 @@ void SongLookup::fillCachedSong(const apple::SongPtr &song,
 QCoro::Task<std::vector<apple::SongPtr>>
 SongLookup::fillSourceSongsAsync(std::vector<apple::SongPtr> songs, bool onlyCache,
                                  SongLookupProgress progress) {
+    const std::weak_ptr<bool> alive = m_alive;
     QStringList isrcs;
     for (const apple::SongPtr &song : songs) {
         if (song) {
@@ -549,6 +606,7 @@ SongLookup::fillSourceSongsAsync(std::vector<apple::SongPtr> songs, bool onlyCac
     }
     std::vector<IsrcSong> results =
         co_await getIsrcResultsAsync(isrcs, onlyCache, true, std::move(progress));
+    songLookupStillHere(alive);
     QHash<QString, IsrcSong> byKey;
     for (const IsrcSong &result : results) {
         if (result.song) {

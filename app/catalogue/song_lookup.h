@@ -129,6 +129,8 @@ private:
     utils::Logger &m_logger;
     SongRatingFill *m_ratings = nullptr;
     QHash<QString, std::shared_ptr<RefreshRun>> m_refreshes;
+    // Work resumed after the lookup went finds this expired.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace lirva::app::catalogue

@@ -14,6 +14,7 @@
 
 #include "app/services/cache_base/task_saver.h"
 #include "app/services/network/https/apis/rating_apple_https_service.h"
+#include "utils/cancellation_token.h"
 #include "utils/logger.h"
 #include "utils/shared_completion.h"
 #include "utils/spawn.h"
@@ -225,9 +226,13 @@ QCoro::Task<std::vector<IsrcSong>> SongRatings::fillSongRatingAsync(std::vector<
         }
     }
     std::vector<apple::RatingData> read;
+    const std::weak_ptr<bool> alive = m_alive;
     try {
         read = co_await ratingsByIdsAsync(toRead);
     } catch (const std::exception &error) {
+        if (alive.expired()) {
+            throw;
+        }
         // The songs were found; only their ratings are unknown for now. The
         // lookup goes on and the songs show what is known.
         m_logger.e(QStringLiteral("Unable to read song ratings"), error, kSongRatingsTag);
@@ -319,12 +324,23 @@ QCoro::Task<std::vector<apple::RatingData>> SongRatings::ratingBatchAsync(QStrin
     }
     auto read = std::make_shared<RatingRead>();
     m_ratingReadsInFlight.insert(batchKey, read);
+    const std::weak_ptr<bool> alive = m_alive;
     std::exception_ptr failure;
     std::vector<apple::RatingData> result;
     try {
         result = co_await m_deps.ratingService.getMultipleSongRating(batchKey);
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (alive.expired()) {
+        // The ratings went while the read was out, and the service gives up
+        // its waiting reads as it goes after them: whoever waits on this read
+        // learns it, and nothing of the ratings is touched.
+        if (!failure) {
+            failure = std::make_exception_ptr(utils::OperationCancelled());
+        }
+        read->done.fail(failure);
+        std::rethrow_exception(failure);
     }
     if (m_ratingReadsInFlight.value(batchKey) == read) {
         m_ratingReadsInFlight.remove(batchKey);

@@ -254,3 +254,17 @@ def play_from_artist_top_songs(desktop, ui):
     # Each of the three songs reached the service as played.
     wait_until("three plays in the fakes' log",
                lambda: desktop.fakes_log().count("POST /api/songs/recent/add -> 200") >= 3)
+
+    # A library playlist's row plays by keyboard: its songs come as library
+    # songs and are resolved as their rows show, so Return on the first row
+    # plays it rather than doing nothing.
+    open_menu(ui, "Music Library")
+    ui.press("push button", "Road Trip")
+    on_page(ui, "Road Trip")
+    ui.find("list item", contains="Morning Low")
+    ui.focus_window()
+    ui.tab_to("the first song row of Road Trip",
+              lambda node: node.role == "list item" and "Morning Low" in (node.name or ""))
+    ui.keys("Return")
+    on_mini_player(ui, "Morning Low")
+    ui.shot("library-row-played-by-key")

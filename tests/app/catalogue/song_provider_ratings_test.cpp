@@ -5,7 +5,11 @@ namespace {
 
 class SongRatingsTest : public SongProviderFixture {
 protected:
-    void TearDown() override { settle(); }
+    void TearDown() override {
+        if (provider) {
+            settle();
+        }
+    }
 
     std::vector<apple::SongPtr> byIsrc(const QString &isrc) {
         return drive(provider->lookup().getSongsByIsrcAsync({isrc}));
@@ -86,6 +90,61 @@ TEST_F(SongRatingsTest, FailedRatingReadDoesNotFailTheLookup) {
     EXPECT_TRUE(writes.isEmpty());
     EXPECT_EQ(logger.count(QStringLiteral("Unable to read song ratings")), 1);
 }
+
+// How a lookup that ends in a rating read is asked for.
+struct SongRatingsGoneCase {
+    const char *name;
+    bool refresh;
+};
+
+QCoro::Task<void> songRatingsGoneRefresh(SongLookup &lookup, apple::SongPtr song) {
+    co_await lookup.refreshSongByCacheAsync(std::move(song));
+}
+
+QCoro::Task<void> songRatingsGoneByIsrc(SongLookup &lookup, QString isrc) {
+    QStringList isrcs;
+    isrcs.push_back(std::move(isrc));
+    co_await lookup.getSongsByIsrcAsync(std::move(isrcs), false, true);
+}
+
+class SongRatingsGoneTest
+    : public SongRatingsTest
+    , public ::testing::WithParamInterface<SongRatingsGoneCase> {};
+
+TEST_P(SongRatingsGoneTest, ReadsTheServiceGivesUpAfterTheProviderWentTouchNothingOfIt) {
+    holdReads = true;
+    std::vector<QCoro::Task<void>> lookups;
+    for (int index = 1; index <= 3; ++index) {
+        const QString isrc = QStringLiteral("USWAIT000000%1").arg(index);
+        addSong(QString::number(960 + index), isrc);
+        if (GetParam().refresh) {
+            // A song known only by its ISRC, as a row of an imported list.
+            auto song = std::make_shared<apple::Song>();
+            song->attributes.emplace();
+            song->attributes->isrc = isrc;
+            lookups.push_back(songRatingsGoneRefresh(provider->lookup(), song));
+        } else {
+            lookups.push_back(songRatingsGoneByIsrc(provider->lookup(), isrc));
+        }
+    }
+    // Two reads hang at the service; the third waits for the service's
+    // permit, which comes back only after a second.
+    ASSERT_TRUE(test::pumpUntil(
+        [this]() { return ratingReads == 2 && ratingService->rateLimiter().waiting() == 1; }));
+    provider.reset();
+    // The service, going, gives up the waiting read: it resumes into a
+    // provider that is gone.
+    const std::weak_ptr<services::network::RatingAppleHttpsService> gone = ratingService;
+    ratingService.reset();
+    container.reset();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_TRUE(lookups[2].isReady());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SongRatingsGoneTest,
+                         ::testing::Values(SongRatingsGoneCase{"byIsrc", false},
+                                           SongRatingsGoneCase{"refresh", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SongRatingsTest, LikeWritesEveryIdOfTheRecording) {
     addSong(QStringLiteral("920"), QStringLiteral("USLIKE0000001"));

@@ -153,6 +153,9 @@ protected:
     // The user's ratings at the music service, per catalogue id.
     test::ScriptedReply answerRatings(const test::ScriptedRequest &request) {
         ++ratingReads;
+        if (holdReads) {
+            return test::ScriptedReply::hang();
+        }
         if (failReads) {
             return test::ScriptedReply::json(500, R"({"errors":[]})");
         }
@@ -258,6 +261,8 @@ protected:
     QStringList writes;
     int ratingReads = 0;
     bool failReads = false;
+    // Every rating read hangs.
+    bool holdReads = false;
     bool failWrites = false;
     // Every rating write hangs, its id noted in `held`.
     bool holdWrites = false;

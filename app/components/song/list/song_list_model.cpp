@@ -9,6 +9,8 @@
 #include "app/components/cards/song_lines.h"
 #include "app/components/song/card/song_card_host.h"
 #include "app/components/song/card/song_card_pieces.h"
+#include "utils/logger.h"
+#include "utils/logger_di.h"
 #include "utils/spawn.h"
 
 #include <QtCore/QPointer>
@@ -135,6 +137,7 @@ SongListModel::~SongListModel() = default;
 void SongListModel::startOver() {
     ++generation_;
     rows_.clear();
+    resolveAsked_.clear();
     byId_.clear();
     byIsrc_.clear();
     byArtist_.clear();
@@ -229,6 +232,71 @@ QCoro::Task<void> SongListModel::fetchPageAsync(SongPageSource source, int loade
     exhausted_ = page.last;
     appendSongs(std::move(page.entries));
     Q_EMIT fetchingChanged(false);
+}
+
+void SongListModel::resolveRows(int first, int last) {
+    first = std::max(first, 0);
+    last = std::min(last, static_cast<int>(rows_.size()) - 1);
+    if (resolveAsked_.size() < rows_.size()) {
+        resolveAsked_.resize(rows_.size(), false);
+    }
+    for (int row = first; row <= last; ++row) {
+        if (resolveAsked_[std::size_t(row)]) {
+            continue;
+        }
+        resolveAsked_[std::size_t(row)] = true;
+        const apple::SongPtr &song = rows_[std::size_t(row)].song;
+        if (!song) {
+            continue;
+        }
+        const bool resolved = song->loadedIsrc == apple::LoadedState::loaded &&
+                              song->canUseSongId() && song->loaded() && song->rating() != 100;
+        if (!resolved) {
+            // Asked while the view paints: the model changes after the frame.
+            QMetaObject::invokeMethod(
+                this,
+                [this, song, generation = generation_] {
+                    utils::spawn(resolveAsync(song, generation));
+                },
+                Qt::QueuedConnection);
+        }
+    }
+}
+
+QCoro::Task<void> SongListModel::resolveAsync(apple::SongPtr song, quint64 generation) {
+    const QPointer<SongListModel> self(this);
+    apple::SongPtr result;
+    try {
+        result = co_await deps_.songProvider.refreshSongByCacheAsync(song);
+    } catch (...) {
+        // The row stays as it came, greyed when it cannot play; the song
+        // store's later news may still fill it.
+        utils::LoggerDi::logger(QStringLiteral("SongList"))
+            .e(QStringLiteral("Unable to load song ") + song->catalogueKey().value_or(QString()),
+               utils::LogError(std::current_exception()), QStringLiteral("SongListModel"));
+        co_return;
+    }
+    if (!self || generation != generation_ || !result) {
+        co_return;
+    }
+    // The filled song may have another id or ISRC: its rows leave the
+    // indexes under the old ones and go in under the new.
+    std::optional<QString> id;
+    if (song->id && !song->id->trimmed().isEmpty()) {
+        id = song->id->trimmed();
+    }
+    std::vector<int> holders;
+    for (const int row : candidateRows(id, song->isrcKey())) {
+        if (rows_[std::size_t(row)].song == song) {
+            holders.push_back(row);
+            unindexRow(row);
+        }
+    }
+    deps_.songProvider.fillSong(song, result);
+    for (const int holder : holders) {
+        indexRow(holder);
+    }
+    announce(std::move(holders), {});
 }
 
 void SongListModel::indexRow(int row) {

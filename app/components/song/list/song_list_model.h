@@ -126,6 +126,12 @@ public:
     [[nodiscard]] bool hasFailed() const { return static_cast<bool>(lastError_); }
     [[nodiscard]] std::exception_ptr lastError() const { return lastError_; }
     void retryFetch();
+    // Resolves the songs of rows `first` to `last` that cannot play from the
+    // list as they came (a library song without the storefront, a song known
+    // only by its ISRC, a rating still loading), the way a song's card does
+    // when it is first shown: each row asks once, and its rows are announced
+    // when the song is filled. The view asks for the rows it paints.
+    void resolveRows(int first, int last);
 
 signals:
     void fetchingChanged(bool fetching);
@@ -134,6 +140,7 @@ signals:
 
 private:
     QCoro::Task<void> fetchPageAsync(SongPageSource source, int loaded, quint64 generation);
+    QCoro::Task<void> resolveAsync(apple::SongPtr song, quint64 generation);
     void startOver();
     void indexRow(int row);
     // `indexRow` for the rows from `first` to before `end`.
@@ -159,6 +166,8 @@ private:
 
     SongListDeps deps_;
     std::vector<SongListEntry> rows_;
+    // Rows whose song was asked to resolve since the list started over.
+    std::vector<bool> resolveAsked_;
     SongRowIndex byId_;
     SongRowIndex byIsrc_;
     SongRowIndex byArtist_;

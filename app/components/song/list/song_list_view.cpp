@@ -405,6 +405,16 @@ void SongListView::paintEvent(QPaintEvent *event) {
         delegate_->paint(&painter, option, index);
     }
     delegate_->endFrame();
+    // A row shown is a row the user may play: its song is resolved now, as
+    // a card resolves its song when it is built.
+    if (filter_ == nullptr || !filter_->filters()) {
+        model_->resolveRows(first, last);
+    } else {
+        for (int row = first; row <= last; ++row) {
+            const int source = filter_->mapToSource(shown->index(row, 0)).row();
+            model_->resolveRows(source, source);
+        }
+    }
 }
 
 void SongListView::paintSkeleton(QPainter &painter, const QRect &area) const {

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,6 +21,10 @@ namespace lirva::app::components::song {
 class SongListTestAccess final : public catalogue::SongAccess {
 public:
     QCoro::Task<apple::SongPtr> refreshSongByCacheAsync(apple::SongPtr song) override {
+        calls << QStringLiteral("refresh ") + song->id.value_or(QString());
+        if (resolve) {
+            co_return resolve(song);
+        }
         co_return song;
     }
     void fillSong(const apple::SongPtr &song, const apple::SongPtr &resolved) override {
@@ -49,6 +54,8 @@ public:
     }
 
     QStringList calls;
+    // What a refresh answers; none answers the song itself.
+    std::function<apple::SongPtr(const apple::SongPtr &)> resolve;
 };
 
 // A song resolved in the user's storefront, as lists hold them.

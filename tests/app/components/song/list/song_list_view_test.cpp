@@ -411,5 +411,62 @@ TEST(SongListViewFrameTest, TheLoadingArtworkOfEveryRowInAFrameIsTheSamePicture)
     }
 }
 
+// A song of a library playlist as the library gives it: a library id and no
+// storefront, so it cannot play from the list until resolved.
+apple::SongPtr songListViewLibrarySong(int index) {
+    const nlohmann::ordered_json map = {
+        {"id", QStringLiteral("i.%1").arg(index).toStdString()},
+        {"type", "library-songs"},
+        {"attributes",
+         {{"name", "Morning Low"},
+          {"artistName", "Harbor Lights"},
+          {"isrc", QStringLiteral("QZLIBR%1").arg(index, 6, 10, QLatin1Char('0')).toStdString()},
+          {"durationInMillis", 195000},
+          {"playParams",
+           {{"id", QStringLiteral("i.%1").arg(index).toStdString()},
+            {"kind", "song"},
+            {"isLibrary", true},
+            {"catalogId", QString::number(700000 + index).toStdString()}}}}}};
+    return apple::Song::fromMap(map, apple::ReadContext{});
+}
+
+TEST_F(SongListViewTest, ARowShownResolvesItsSongSoThatItCanPlay) {
+    access.resolve = [](const apple::SongPtr &song) {
+        const QString catalogId = song->attributes->playParams->catalogId.value_or(QString());
+        return songListTestSong(catalogId, *song->attributes->isrc);
+    };
+    build(4);
+    std::vector<SongListEntry> rows;
+    for (int index = 1; index <= 40; ++index) {
+        rows.push_back({songListViewLibrarySong(index)});
+    }
+    view->songs().setSongs(std::move(rows));
+    const QModelIndex first = view->songs().index(0);
+    ASSERT_FALSE(first.data(SongListModel::CanPlayRole).toBool());
+    settle();
+    view->viewport()->repaint();
+    settle();
+    EXPECT_TRUE(first.data(SongListModel::CanPlayRole).toBool());
+    EXPECT_FALSE(first.data(SongListModel::GreyedRole).toBool());
+    EXPECT_EQ(first.data(SongListModel::SongIdRole).toString(), QStringLiteral("700001"));
+    // Only the rows in view asked, each once, however often they paint.
+    view->viewport()->repaint();
+    settle();
+    EXPECT_TRUE(access.calls.contains(QStringLiteral("refresh i.1")));
+    EXPECT_EQ(access.calls.count(QStringLiteral("refresh i.1")), 1);
+    EXPECT_FALSE(access.calls.contains(QStringLiteral("refresh i.40")));
+    EXPECT_FALSE(view->songs().index(39).data(SongListModel::CanPlayRole).toBool());
+}
+
+TEST_F(SongListViewTest, ARowWhoseSongIsResolvedAsksNothing) {
+    build(4);
+    view->songs().setSongs(
+        {{songListTestSong(QStringLiteral("1"), QStringLiteral("GBDONE000001"))}});
+    settle();
+    view->viewport()->repaint();
+    settle();
+    EXPECT_TRUE(access.calls.isEmpty()) << access.calls.join(QLatin1Char(',')).toStdString();
+}
+
 } // namespace
 } // namespace lirva::app::components::song
