@@ -440,6 +440,8 @@ def theme_and_language(desktop, ui):
 # Long enough for the program's queue save (1,000 ms after the last change)
 # to have happened, see restart_keeps_queue_and_ratings.
 QUEUE_SAVE_WAIT_S = 2.0
+# The backend's list of all playlists, as the fakes log its request.
+ALL_PLAYLISTS_LIST_REQUEST = r"GET /api/playlists/all\?version=3&force=true&storeFront=us -> 200"
 
 
 def restart_keeps_queue_and_ratings(desktop, ui):
@@ -467,6 +469,13 @@ def restart_keeps_queue_and_ratings(desktop, ui):
                lambda: fakes_logged(desktop, r"DELETE /v1/me/ratings/songs/700000002 -> 20"))
     ui.press("push button", "Like")
     wait_until("the like on the music service", lambda: liked_on_the_service(desktop, "700000002"))
+    # A first start shows the list of all playlists the app ships; the
+    # page's load fetches the backend's list, with its artwork, for the next
+    # start (5 s later).
+    ui.press("push button", "All Playlists")
+    ui.find("push button", "Everything, Slowly")
+    wait_until("the backend's list of all playlists",
+               lambda: fakes_logged(desktop, ALL_PLAYLISTS_LIST_REQUEST))
     ui.shot("before-restart")
 
     # The program keeps the queue 1,000 ms after its last change and drops a
@@ -488,6 +497,15 @@ def restart_keeps_queue_and_ratings(desktop, ui):
     ui.find("list item", contains="Morning Low")
     wait_until("the like shown again", lambda: is_on(ui.find("push button", "Like")))
     ui.shot("after-restart")
+    # The stored list's tiles ask the fakes for their artwork (pl-road's
+    # may come from home's tile of the same playlist).
+    since = len(desktop.fakes_log())
+    ui.press("push button", "All Playlists")
+    ui.find("push button", "Everything, Slowly")
+    wait_until("the stored list's artwork", lambda: all(
+        f"GET /artwork/{name}/" in desktop.fakes_log()[since:]
+        for name in ("pl-slowly", "pl-calm", "pl-weekly")))
+    ui.shot("all-playlists-after-restart")
 
 
 # -- (6) a failing service -------------------------------------------------------
