@@ -12,7 +12,6 @@
 
 #include <qcoro/qcorofuture.h>
 
-#include <glib-object.h>
 #include <glib.h>
 
 #include <algorithm>
@@ -52,65 +51,6 @@ void nameTheSoundStream() {
     });
 }
 
-// GStreamer's audio sinks in the output run by the pipeline's clock (the
-// system's, which Qt Multimedia gives every pipeline it makes), and by
-// default follow it by reading, as they write, the time of their own stream
-// in the sound server: a difference of more than 20 ms is taken for drift,
-// and the sound is written that much further on. Right after a flushed
-// stream is uncorked (every seek, and so every play of a listener put where
-// its host is) PulseAudio's client at times reads that time thousands of
-// hours on and never moves it again: the sink then wrote the clip's sound
-// that far ahead of what was heard, the server dropped it past its buffer
-// ("Failed to push data into queue" in its log), and the output stood
-// still some 0.2 s (the server's buffer) into every play of that stream,
-// while the player said Playing. A sink that does not follow writes each
-// sample where the pipeline's clock says, as it was set at the start;
-// what the sound server's clock and the system's drift apart in a
-// 30-second clip is not heard.
-gboolean keepOffTheStreamsClock(GSignalInvocationHint *, guint count, const GValue *values,
-                                gpointer) {
-    if (count == 0 || !G_VALUE_HOLDS_OBJECT(&values[count - 1])) {
-        return TRUE;
-    }
-    auto *element = static_cast<GObject *>(g_value_get_object(&values[count - 1]));
-    if (element == nullptr) {
-        return TRUE;
-    }
-    GParamSpec *spec = g_object_class_find_property(G_OBJECT_GET_CLASS(element), "slave-method");
-    if (spec == nullptr || !G_IS_PARAM_SPEC_ENUM(spec)) {
-        return TRUE;
-    }
-    const GEnumValue *none = g_enum_get_value_by_nick(G_PARAM_SPEC_ENUM(spec)->enum_class, "none");
-    if (none != nullptr) {
-        g_object_set(element, "slave-method", none->value, nullptr);
-    }
-    // Kept for every sink of the process.
-    return TRUE;
-}
-
-// Once, when GStreamer is loaded (the first output made it), for every sink
-// put into a pipeline from then on: as the output's own bin is added, or
-// made later (another device).
-void keepSinksOffTheStreamsClock() {
-    static std::once_flag once;
-    std::call_once(once,
-                   []() {
-                       const GType bin = g_type_from_name("GstBin");
-                       if (bin == 0) {
-                           qCWarning(lcPreview)
-                               << "GStreamer is not loaded: its sinks follow their streams' clocks";
-                           return;
-                       }
-                       for (const char *name : {"element-added", "deep-element-added"}) {
-                           const guint signal = g_signal_lookup(name, bin);
-                           if (signal != 0) {
-                               g_signal_add_emission_hook(signal, 0, &keepOffTheStreamsClock,
-                                                          nullptr, nullptr);
-                           }
-                       }
-                   });
-}
-
 QString songIdOf(const QueueEntry &entry) {
     return entry.itemId().value_or(entry.id);
 }
@@ -136,10 +76,8 @@ void PreviewMusicPlayer::ensureOutput() {
         return;
     }
     nameTheSoundStream();
-    // The player loads GStreamer; its sink is made with the output, after.
-    m_media = std::make_unique<QMediaPlayer>();
-    keepSinksOffTheStreamsClock();
     m_output = std::make_unique<QAudioOutput>();
+    m_media = std::make_unique<QMediaPlayer>();
     m_media->setAudioOutput(m_output.get());
     connect(m_media.get(), &QMediaPlayer::mediaStatusChanged, this,
             [this](QMediaPlayer::MediaStatus status) { onMediaStatus(static_cast<int>(status)); });

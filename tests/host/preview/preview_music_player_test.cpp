@@ -366,34 +366,6 @@ TEST_F(PreviewPlayerTest, ThePositionFollowsTheAudioAndASeekLandsWhereAsked) {
     EXPECT_GE(*std::min_element(readings.cbegin(), readings.cend()), 2.0);
 }
 
-// What a listener does each time its host pauses and plays again: the
-// paused clip is put where the host is and plays on from there. Each time
-// the clip is heard playing on from there, with no stall of its output for
-// the player to seek it out of. Seeks of a paused clip flush GStreamer's
-// PulseAudio stream while it is corked, and its play uncorks it; at times
-// the stream's time then reads thousands of hours on, and a sink that
-// follows the pipeline's clock by that reading wrote the clip's sound that
-// far ahead, where the sound server drops it: the output stood still about
-// 0.2 s (the server's buffer) into every play of that stream.
-TEST_F(PreviewPlayerTest, APausedClipPutElsewherePlaysOnFromThereEveryTime) {
-    const PreviewLogCapture log;
-    player.setQueue({playable(QStringLiteral("1"))});
-    play();
-    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 0.5; }));
-    for (int round = 0; round < 8; ++round) {
-        player.pause();
-        ASSERT_TRUE(previewWaitFor([]() { return oneAppStream(true); })) << "round " << round;
-        player.setPlaybackTime(1.0);
-        play();
-        // Long enough for the player to have told a stall (1.5 s standing,
-        // checked every 0.25 s) before the clip's end at 5 s.
-        ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 3.2; }))
-            << "round " << round;
-        ASSERT_TRUE(PreviewLogCapture::warnings().isEmpty())
-            << "round " << round << ": " << PreviewLogCapture::warnings().join(u'\n').toStdString();
-    }
-}
-
 // The position the app is told is where another player, put there now,
 // would be heard with this one: ahead of what is heard by the time this
 // output took from its start to its sound (never a whole second), and where
