@@ -552,8 +552,32 @@ void PreviewMusicPlayer::recoverFromStall() {
     // Heard its start later: put that far ahead, as another player would be.
     const qint64 target = *at + m_position.startMs();
     qCWarning(lcPreview).noquote() << "the output stood still at" << m_media->position()
-                                   << "ms while playing: put again at" << target << "ms";
-    movePlaying(target);
+                                   << "ms while playing: loaded again at" << target << "ms";
+    reloadAt(target);
+}
+
+void PreviewMusicPlayer::reloadAt(qint64 ms) {
+    const auto entry = currentEntry();
+    const auto clip = entry ? clipOf(*entry) : std::nullopt;
+    if (!clip) {
+        return;
+    }
+    // A stalled stream stalls again after every seek: GStreamer's PulseAudio
+    // sink follows the pipeline's clock by the stream's time in the sound
+    // server, which libpulse at times reads thousands of hours on once a
+    // flushed stream is uncorked, and goes on reading so for that stream;
+    // the sink writes the clip that far ahead, where the server drops it.
+    // The clip loaded again plays into a new stream, from where the song is
+    // by the time it has loaded.
+    ++m_generation;
+    m_loaded = false;
+    m_position.moved(0);
+    m_settingSource = true;
+    m_media->setSource(QUrl());
+    m_media->setSource(*clip);
+    m_settingSource = false;
+    holdSeek(ms);
+    m_media->play();
 }
 
 void PreviewMusicPlayer::applyPendingSeek() {

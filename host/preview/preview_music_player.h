@@ -118,6 +118,8 @@ private:
     void applyPendingSeek();
     // A playing clip whose output stalled is put where it would be by now.
     void recoverFromStall();
+    // Loads the current entry's clip afresh, to start at `ms` once loaded.
+    void reloadAt(qint64 ms);
     // The loaded clip ran out while playing: again, or the queue goes on.
     void endClip();
     void holdSeek(qint64 ms);

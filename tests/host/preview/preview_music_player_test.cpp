@@ -366,6 +366,46 @@ TEST_F(PreviewPlayerTest, ThePositionFollowsTheAudioAndASeekLandsWhereAsked) {
     EXPECT_GE(*std::min_element(readings.cbegin(), readings.cend()), 2.0);
 }
 
+// What a listener does each time its host pauses and plays again: the
+// paused clip is put where the host is and plays on. At times GStreamer's
+// stream then stands still about 0.2 s into the play (its PulseAudio sink
+// took libpulse's reading of the stream's time, thousands of hours on, for
+// a clock skew), and every seek of that stream did the same. Once the
+// player has told a stall, the clip plays on, loaded afresh: no second
+// stall. The stall itself comes when it comes; rounds without one have
+// nothing to recover from.
+TEST_F(PreviewPlayerTest, AStalledOutputPlaysOnOnceLoadedAgain) {
+    const PreviewLogCapture log;
+    clips.setClipMs(10'000);
+    player.setQueue({playable(QStringLiteral("1"))});
+    play();
+    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 0.5; }));
+    const auto stalled = []() { return !PreviewLogCapture::warnings().isEmpty(); };
+    for (int round = 0; round < 12 && !stalled(); ++round) {
+        player.pause();
+        ASSERT_TRUE(previewWaitFor([]() { return oneAppStream(true); })) << "round " << round;
+        player.setPlaybackTime(0.5);
+        play();
+        // Long enough for the player to have told a stall (1.5 s standing,
+        // checked every 0.25 s).
+        ASSERT_TRUE(previewWaitFor([&]() { return stalled() || player.playbackTime() >= 2.6; }))
+            << "round " << round;
+    }
+    if (!stalled()) {
+        GTEST_SKIP() << "the output did not stall in 12 rounds";
+    }
+    const double from = player.playbackTime();
+    // A stream that stalls again does so 0.2 s into its seek, and is told
+    // 1.75 s later at most.
+    ASSERT_TRUE(previewWaitFor([&]() {
+        return PreviewLogCapture::warnings().size() > 1 || player.playbackTime() >= from + 3.0;
+    }));
+    const QStringList warnings = PreviewLogCapture::warnings();
+    EXPECT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
+    EXPECT_EQ(player.state().status, PlaybackStatus::Playing);
+    ASSERT_TRUE(previewWaitFor([]() { return oneAppStream(false); }));
+}
+
 // The position the app is told is where another player, put there now,
 // would be heard with this one: ahead of what is heard by the time this
 // output took from its start to its sound (never a whole second), and where
