@@ -629,7 +629,7 @@ from share_links_page_journey import OWN_USER, share_links_page  # noqa: E402
 from family_journey import OWNER, family_control  # noqa: E402
 from accessibility_journey import (  # noqa: E402
     home_in_reading_order, keyboard_beyond_the_side_bar, keyboard_reaches_everything,
-    screen_reader_asks_everything)
+    screen_reader_asks_everything, song_row_by_keyboard)
 
 JOURNEYS = {
     "explore": Journey(explore, sound=True),
@@ -658,4 +658,5 @@ JOURNEYS = {
     "keyboard_reaches_everything": Journey(keyboard_reaches_everything),
     "home_in_reading_order": Journey(home_in_reading_order),
     "keyboard_beyond_the_side_bar": Journey(keyboard_beyond_the_side_bar),
+    "song_row_by_keyboard": Journey(song_row_by_keyboard),
 }
