@@ -148,6 +148,7 @@ void YearRange::setupFields(QBoxLayout *column) {
              },
          .onCleared = [this]() { changed(Style::kYearMin, std::nullopt); },
          .hint = QString::number(Style::kYearMin),
+         .accessibleName = l10n::CustomLocalization().yearRangeFromField(),
          .fixedLength = Style::kYearLength,
          .fieldName = QStringLiteral("start_date_field")},
         fields_);
@@ -167,6 +168,7 @@ void YearRange::setupFields(QBoxLayout *column) {
                                        },
                                    .onCleared = [this]() { changed(std::nullopt, nextYear_); },
                                    .hint = QStringLiteral("∞"),
+                                   .accessibleName = l10n::CustomLocalization().yearRangeToField(),
                                    .fixedLength = Style::kYearLength,
                                    .fieldName = QStringLiteral("end_date_field")},
                                   fields_);
