@@ -290,6 +290,10 @@ IMPORTED = "Late Night Queue"
 IMPORTED_CURATOR = "Lee Park"
 
 
+# The imported playlist's notes, as the fakes describe it.
+IMPORTED_NOTES = "Imported fixture"
+
+
 def import_and_copy_to_library(desktop, ui):
     desktop.start_app()
     reach_home(ui)
@@ -306,6 +310,8 @@ def import_and_copy_to_library(desktop, ui):
     ui.press("push button", IMPORTED)
     ui.find("list item", contains="Morning Paper")
     ui.find("label", IMPORTED_CURATOR)
+    # What the service says of the list, under its songs, is read after them.
+    ui.find("label", IMPORTED_NOTES)
     # Its cover is the playlist's own picture, not a blank square: the
     # program fetched it from where the import said it is.
     wait_until("the imported playlist's cover drawn",

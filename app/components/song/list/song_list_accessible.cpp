@@ -1,5 +1,6 @@
 #include "app/components/song/list/song_list_accessible.h"
 
+#include "app/components/song/list/song_list_view.h"
 #include "app/components/song/list/song_row_delegate.h"
 
 #include <QtCore/QPersistentModelIndex>
@@ -152,8 +153,11 @@ private:
 };
 
 // The list: one child per row, in row order, as the view's focus events
-// count them. Row interfaces are made when asked for and kept while their
-// row stands.
+// count them, then what lies under the last row (a footer's texts: "No
+// tracks", a playlist's notes), which a reader would otherwise never hear.
+// The footer sits on the viewport, so the viewport stands for it: the
+// footer's parent is then where the list says it is. Row interfaces are
+// made when asked for and kept while their row stands.
 class SongListAccessible final : public QAccessibleWidget {
 public:
     explicit SongListAccessible(QListView *view) : QAccessibleWidget(view, QAccessible::List) {}
@@ -163,14 +167,14 @@ public:
         }
     }
 
-    int childCount() const override {
-        const QListView *view = list();
-        return view != nullptr && view->model() != nullptr ? view->model()->rowCount() : 0;
-    }
+    int childCount() const override { return rowCount() + (footerHolder() != nullptr ? 1 : 0); }
     QAccessibleInterface *child(int index) const override {
         QListView *view = list();
         if (view == nullptr || view->model() == nullptr || index < 0 || index >= childCount()) {
             return nullptr;
+        }
+        if (index == rowCount()) {
+            return QAccessible::queryAccessibleInterface(footerHolder());
         }
         const auto found = rows_.find(index);
         if (found != rows_.end()) {
@@ -190,6 +194,10 @@ public:
         if (const auto *row = dynamic_cast<const SongRowAccessible *>(child)) {
             return row->isValid() ? row->row() : -1;
         }
+        QWidget *holder = footerHolder();
+        if (child != nullptr && holder != nullptr && child->object() == holder) {
+            return rowCount();
+        }
         return -1;
     }
     QAccessibleInterface *childAt(int x, int y) const override {
@@ -197,8 +205,17 @@ public:
         if (view == nullptr) {
             return nullptr;
         }
-        const QModelIndex index = view->indexAt(view->viewport()->mapFromGlobal(QPoint(x, y)));
-        return index.isValid() ? child(index.row()) : nullptr;
+        const QPoint local = view->viewport()->mapFromGlobal(QPoint(x, y));
+        const QModelIndex index = view->indexAt(local);
+        if (index.isValid()) {
+            return child(index.row());
+        }
+        QWidget *holder = footerHolder();
+        const auto *songs = qobject_cast<const SongListView *>(view);
+        if (holder != nullptr && songs->footer()->geometry().contains(local)) {
+            return QAccessible::queryAccessibleInterface(holder);
+        }
+        return nullptr;
     }
     QAccessibleInterface *focusChild() const override {
         QListView *view = list();
@@ -210,6 +227,18 @@ public:
 
 private:
     [[nodiscard]] QListView *list() const { return qobject_cast<QListView *>(object()); }
+    [[nodiscard]] int rowCount() const {
+        const QListView *view = list();
+        return view != nullptr && view->model() != nullptr ? view->model()->rowCount() : 0;
+    }
+    // The viewport while it holds a footer that shows.
+    [[nodiscard]] QWidget *footerHolder() const {
+        const auto *view = qobject_cast<const SongListView *>(object());
+        if (view == nullptr || view->footer() == nullptr || view->footer()->isHidden()) {
+            return nullptr;
+        }
+        return view->viewport();
+    }
 
     mutable std::map<int, QAccessible::Id> rows_;
 };
