@@ -455,7 +455,8 @@ def song_row_by_keyboard(desktop, ui):
     """A song's commands by the keyboard alone, as the mouse has them on its
     swipe and its artist's name: the Menu key on an album's song opens the
     row's menu, its Love likes the song on the music service; Shift+F10 opens
-    it again, its Open artist opens the song's artist; Escape comes back."""
+    it again, its Open artist opens the song's artist; Escape comes back. The
+    row then reads its like after its name."""
     from journeys import fakes_logged
     from navigation_journey import on_page
 
@@ -485,6 +486,10 @@ def song_row_by_keyboard(desktop, ui):
                lambda: fakes_logged(desktop, r"PUT /v1/me/ratings/songs/\S+ -> 20"))
     _focused_after(ui, "the keyboard back on the song after its menu",
                    lambda node: node.role == "list item" and node.name == row.name)
+    # A reader hears the like after the song's name, as the heart shows it.
+    wait_until("the song read as loved",
+               lambda: ui.find("list item", row.name).accessible.get_description()
+               == "Your rating: Love")
     ui.shot("liked-by-keyboard")
 
     ui.keys("shift+F10")

@@ -1,7 +1,9 @@
 #include "app/components/song/list/song_list_accessible.h"
 
+#include "app/components/song/list/song_list_model.h"
 #include "app/components/song/list/song_list_view.h"
 #include "app/components/song/list/song_row_delegate.h"
+#include "app/l10n/custom_localization.h"
 
 #include <QtCore/QPersistentModelIndex>
 #include <QtCore/QPointer>
@@ -70,6 +72,9 @@ public:
         if (t == QAccessible::Name) {
             const QString text = index_.data(Qt::AccessibleTextRole).toString();
             return text.isEmpty() ? index_.data(Qt::DisplayRole).toString() : text;
+        }
+        if (t == QAccessible::Description) {
+            return ratingText();
         }
         return {};
     }
@@ -148,6 +153,23 @@ public:
     }
 
 private:
+    // The heart or the thumb a row shows, said after its name ("Your
+    // rating: Love"), as the artist cards say theirs: otherwise a reader
+    // never learnt which songs were rated.
+    [[nodiscard]] QString ratingText() const {
+        SongRowDelegate *delegate = songRowDelegateOf(view_);
+        const QVariant rating = index_.data(SongListModel::RatingRole);
+        if (delegate == nullptr || !rating.isValid()) {
+            return {};
+        }
+        const qint64 value = rating.toLongLong();
+        if (value != 1 && value != -1) {
+            return {};
+        }
+        return l10n::CustomLocalization().authorYourRating() + QStringLiteral(": ") +
+               delegate->commandLabel(value == 1 ? RowCommand::like : RowCommand::dislike);
+    }
+
     QPointer<QListView> view_;
     QPersistentModelIndex index_;
 };

@@ -407,6 +407,21 @@ TEST_F(SongRowDelegateTest, ScreenReadersPlayARowAndReachItsActions) {
     EXPECT_EQ(list->child(4), nullptr);
 }
 
+// A row's heart or thumb is said after its name; a row without a rating
+// says nothing more.
+TEST_F(SongRowDelegateTest, ScreenReadersHearARowsRating) {
+    std::vector<SongListEntry> rows = songRowDelegateRows();
+    rows[1].song = rows[1].song->withRating(1);
+    rows[2].song = rows[2].song->withRating(-1);
+    build(rows, recordingHooks());
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view.get());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->child(1)->text(QAccessible::Description), QStringLiteral("Your rating: Love"));
+    EXPECT_EQ(list->child(2)->text(QAccessible::Description),
+              QStringLiteral("Your rating: Dislike"));
+    EXPECT_TRUE(list->child(0)->text(QAccessible::Description).isEmpty());
+}
+
 TEST_F(SongRowDelegateTest, ScreenReadersOpenTheArtistWhereTheListOpensArtists) {
     SongRowOptions options = recordingHooks();
     options.hooks.openArtist = [this](const apple::SongPtr &song) {
