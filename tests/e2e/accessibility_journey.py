@@ -345,13 +345,20 @@ def keyboard_beyond_the_side_bar(desktop, ui):
     opened = _focused_after(ui, "the keyboard in the filter sheet",
                             lambda node: node.role != "push button" or node.name != "Filter")
     stops = [opened]
+    # The release years' slider is two stops, one a thumb: a reader tells
+    # them apart by what the slider says of the thumb the keys move.
+    thumbs = []
     entries = _side_bar_entries(ui)
     for _ in range(8):
         node = _tab(ui)
         if node is None or not node.name or node.accessible.path in entries:
             raise JourneyFailed(f"Tab in the filter sheet went to {node!r} after {stops!r}")
         stops.append(node)
-    print(f"the filter sheet's stops: {stops!r}")
+        if node.role == "slider":
+            thumbs.append(node.accessible.get_description())
+    print(f"the filter sheet's stops: {stops!r}, the slider's thumbs {thumbs!r}")
+    if thumbs != ["From year", "To year"]:
+        raise JourneyFailed(f"the release years' thumbs read as {thumbs!r}")
     ui.shot("filter-sheet")
     ui.keys("Escape")
     _keyboard_on(ui, "push button", "Filter", "Escape in the filter sheet")

@@ -110,6 +110,8 @@ YearRange::YearRange(ui::UiContext ui, std::shared_ptr<YearRangeBloc> bloc,
         content_);
     // What a reader says when the keyboard comes to it: the section's title.
     slider_->setAccessibleName(l10n::CustomLocalization().year_range_title());
+    slider_->setThumbNames(l10n::CustomLocalization().yearRangeFromField(),
+                           l10n::CustomLocalization().yearRangeToField());
     column->addWidget(slider_);
     setupFields(column);
     outer->addWidget(content_);
