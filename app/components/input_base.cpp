@@ -32,7 +32,8 @@ InputBase::InputBase(ui::UiContext ui, InputBaseOptions options, QWidget *parent
     field_->setCursorPosition(0);
     field_->setPlaceholderText(options_.hint);
     field_->setReadOnly(options_.readOnly);
-    field_->setAccessibleName(options_.hint);
+    field_->setAccessibleName(options_.accessibleName.isEmpty() ? options_.hint
+                                                                : options_.accessibleName);
     if (options_.fixedLength) {
         field_->setMaxLength(*options_.fixedLength);
     }

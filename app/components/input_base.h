@@ -19,6 +19,9 @@ struct InputBaseOptions {
     std::function<void(const QString &)> onSubmitted{};
     std::function<void()> onCleared{};
     QString hint{};
+    // What a reader calls the field; the hint when empty. A hint that is a
+    // sample value ("1900", "∞") is no name.
+    QString accessibleName{};
     QString initialText{};
     bool readOnly = false;
     // Pressing it submits the last accepted text.

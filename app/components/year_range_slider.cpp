@@ -4,6 +4,7 @@
 #include "app/ui/theme/ui_kit_colors.h"
 #include "app/ui/theme/ui_kit_styles_e.h"
 
+#include <QtGui/QAccessible>
 #include <QtGui/QFocusEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -45,6 +46,34 @@ void YearRangeSlider::setValues(double start, double end) {
     start_ = start;
     end_ = end;
     update();
+}
+
+void YearRangeSlider::setThumbNames(QString start, QString end) {
+    startName_ = std::move(start);
+    endName_ = std::move(end);
+    describeActiveThumb();
+}
+
+void YearRangeSlider::setEndActive(bool endActive) {
+    if (endActive == endActive_) {
+        return;
+    }
+    endActive_ = endActive;
+    describeActiveThumb();
+}
+
+void YearRangeSlider::describeActiveThumb() {
+    const QString &name = endActive_ ? endName_ : startName_;
+    if (name == accessibleDescription()) {
+        return;
+    }
+    setAccessibleDescription(name);
+    // The keyboard stays on the slider as Tab goes to its other thumb: a
+    // reader hears of it as of a new stop.
+    if (hasFocus() && QAccessible::isActive()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
 }
 
 QSize YearRangeSlider::sizeHint() const {
@@ -163,9 +192,9 @@ void YearRangeSlider::mousePressEvent(QMouseEvent *event) {
     const qreal toEnd = std::abs(x - xOf(end_));
     // On one spot the end thumb goes up to the right, the start one down.
     if (toStart == toEnd) {
-        endActive_ = valueAt(x) > start_;
+        setEndActive(valueAt(x) > start_);
     } else {
-        endActive_ = toEnd < toStart;
+        setEndActive(toEnd < toStart);
     }
     dragging_ = true;
     moveThumb(valueAt(x));
@@ -192,7 +221,7 @@ bool YearRangeSlider::focusNextPrevChild(bool next) {
     // slider, Shift+Tab back: both ends can be set from the keyboard. Qt
     // hands Tab to this function, never to keyPressEvent.
     if (next != endActive_) {
-        endActive_ = next;
+        setEndActive(next);
         update();
         return true;
     }
@@ -202,9 +231,9 @@ bool YearRangeSlider::focusNextPrevChild(bool next) {
 void YearRangeSlider::focusInEvent(QFocusEvent *event) {
     // Coming back with Shift+Tab lands on the end thumb, with Tab on the start.
     if (event->reason() == Qt::TabFocusReason) {
-        endActive_ = false;
+        setEndActive(false);
     } else if (event->reason() == Qt::BacktabFocusReason) {
-        endActive_ = true;
+        setEndActive(true);
     }
     QWidget::focusInEvent(event);
 }

@@ -26,6 +26,10 @@ public:
     [[nodiscard]] double start() const { return start_; }
     [[nodiscard]] double end() const { return end_; }
     [[nodiscard]] bool isDragging() const { return dragging_; }
+    // What a reader calls each thumb ("From year", "To year"): the slider's
+    // description names the thumb the keys move, so the two stops of Tab
+    // are told apart (both had only the slider's name).
+    void setThumbNames(QString start, QString end);
     // Where a thumb is drawn, for tests that drag it.
     [[nodiscard]] QPointF thumbCentre(bool endThumb) const;
 
@@ -50,11 +54,15 @@ private:
     [[nodiscard]] qreal xOf(double value) const;
     void step(int years);
     void moveThumb(double value);
+    void setEndActive(bool endActive);
+    void describeActiveThumb();
 
     ui::UiContext ui_;
     int minimum_;
     int maximum_;
     std::function<void(double, double)> onChanged_;
+    QString startName_;
+    QString endName_;
     double start_;
     double end_;
     // The thumb being dragged or moved by keys: false the start, true the end.

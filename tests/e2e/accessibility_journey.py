@@ -294,8 +294,9 @@ def keyboard_beyond_the_side_bar(desktop, ui):
     ui.find("label", "Top songs")
     _tab_to(ui, "push button", "Info")
     ui.shot("artist-info")
-    # A row has no menu of its own: its commands (like, dislike, its artist)
-    # are its actions for a reader and its swipe for the mouse; Return plays.
+    # Return plays a row; its other commands (like, dislike, its artist) are
+    # its menu (see song_row_by_keyboard), its actions for a reader and its
+    # swipe for the mouse.
     row = _tab_until(ui, "a top song", lambda node: node.role == "list item")
     ui.keys("Down")
     second = _focused_after(ui, "the next top song",
@@ -344,13 +345,20 @@ def keyboard_beyond_the_side_bar(desktop, ui):
     opened = _focused_after(ui, "the keyboard in the filter sheet",
                             lambda node: node.role != "push button" or node.name != "Filter")
     stops = [opened]
+    # The release years' slider is two stops, one a thumb: a reader tells
+    # them apart by what the slider says of the thumb the keys move.
+    thumbs = []
     entries = _side_bar_entries(ui)
     for _ in range(8):
         node = _tab(ui)
         if node is None or not node.name or node.accessible.path in entries:
             raise JourneyFailed(f"Tab in the filter sheet went to {node!r} after {stops!r}")
         stops.append(node)
-    print(f"the filter sheet's stops: {stops!r}")
+        if node.role == "slider":
+            thumbs.append(node.accessible.get_description())
+    print(f"the filter sheet's stops: {stops!r}, the slider's thumbs {thumbs!r}")
+    if thumbs != ["From year", "To year"]:
+        raise JourneyFailed(f"the release years' thumbs read as {thumbs!r}")
     ui.shot("filter-sheet")
     ui.keys("Escape")
     _keyboard_on(ui, "push button", "Filter", "Escape in the filter sheet")
@@ -431,3 +439,71 @@ def keyboard_beyond_the_side_bar(desktop, ui):
                    lambda node: node.accessible.path in _side_bar_entries(ui)
                    and node.name == "My Taste")
 
+
+
+def _menu_item_by_arrows(ui, name, key="Down"):
+    """Walks the open menu with `key` until the keyboard is on its item
+    `name`; fails with the items heard on the way."""
+    heard = []
+    for _ in range(12):
+        node = ui.focused()
+        heard.append(repr(node))
+        if node is not None and node.role == "menu item" and node.name == name:
+            return node
+        changes = ui.focus_changes
+        ui.keys(key, step=False)
+        deadline = time.monotonic() + KEY_FOCUS_BOUND_S
+        while ui.focus_changes == changes and time.monotonic() < deadline:
+            ui.pump(0.05)
+    raise JourneyFailed(f"{key} in the menu never reached {name!r}: heard {heard!r}")
+
+
+def song_row_by_keyboard(desktop, ui):
+    """A song's commands by the keyboard alone, as the mouse has them on its
+    swipe and its artist's name: the Menu key on an album's song opens the
+    row's menu, its Love likes the song on the music service; Shift+F10 opens
+    it again, its Open artist opens the song's artist; Escape comes back. The
+    row then reads its like after its name."""
+    from journeys import fakes_logged
+    from navigation_journey import on_page
+
+    desktop.start_app()
+    reach_home(ui, tour_by_keyboard=True)
+    _side_bar(ui, "Search")
+    on_page(ui, "Search")
+    _tab_to(ui, "text", "Search")
+    ui.type_keys(ALBUM)
+    ui.keys("Return")
+    _tab_to(ui, "page tab", "Albums")
+    ui.keys("Return")
+    _tab_to(ui, "push button", ALBUM)
+    ui.keys("Return")
+    on_page(ui, ALBUM)
+    row = _tab_until(ui, "a song of the album", lambda node: node.role == "list item")
+    artist = row.name.split(", ")[-1]
+
+    ui.keys("Menu")
+    first = _focused_after(ui, "the row menu's first item", lambda node: node.role == "menu item")
+    if first.name != "Play":
+        raise JourneyFailed(f"the row's menu opened on {first!r}, not on its Play")
+    ui.shot("row-menu")
+    _menu_item_by_arrows(ui, "Love")
+    ui.keys("Return")
+    wait_until("the like on the music service",
+               lambda: fakes_logged(desktop, r"PUT /v1/me/ratings/songs/\S+ -> 20"))
+    _focused_after(ui, "the keyboard back on the song after its menu",
+                   lambda node: node.role == "list item" and node.name == row.name)
+    # A reader hears the like after the song's name, as the heart shows it.
+    wait_until("the song read as loved",
+               lambda: ui.find("list item", row.name).accessible.get_description()
+               == "Your rating: Love")
+    ui.shot("liked-by-keyboard")
+
+    ui.keys("shift+F10")
+    _focused_after(ui, "the row menu's first item again", lambda node: node.role == "menu item")
+    _menu_item_by_arrows(ui, "Open artist", key="Up")
+    ui.keys("Return")
+    on_page(ui, artist)
+    ui.shot("artist-by-keyboard")
+    ui.keys("Escape")
+    on_page(ui, ALBUM)

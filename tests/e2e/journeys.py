@@ -290,6 +290,10 @@ IMPORTED = "Late Night Queue"
 IMPORTED_CURATOR = "Lee Park"
 
 
+# The imported playlist's notes, as the fakes describe it.
+IMPORTED_NOTES = "Imported fixture"
+
+
 def import_and_copy_to_library(desktop, ui):
     desktop.start_app()
     reach_home(ui)
@@ -306,6 +310,8 @@ def import_and_copy_to_library(desktop, ui):
     ui.press("push button", IMPORTED)
     ui.find("list item", contains="Morning Paper")
     ui.find("label", IMPORTED_CURATOR)
+    # What the service says of the list, under its songs, is read after them.
+    ui.find("label", IMPORTED_NOTES)
     # Its cover is the playlist's own picture, not a blank square: the
     # program fetched it from where the import said it is.
     wait_until("the imported playlist's cover drawn",
@@ -647,7 +653,7 @@ from share_links_page_journey import OWN_USER, share_links_page  # noqa: E402
 from family_journey import OWNER, family_control  # noqa: E402
 from accessibility_journey import (  # noqa: E402
     home_in_reading_order, keyboard_beyond_the_side_bar, keyboard_reaches_everything,
-    screen_reader_asks_everything)
+    screen_reader_asks_everything, song_row_by_keyboard)
 
 JOURNEYS = {
     "explore": Journey(explore, sound=True),
@@ -676,4 +682,5 @@ JOURNEYS = {
     "keyboard_reaches_everything": Journey(keyboard_reaches_everything),
     "home_in_reading_order": Journey(home_in_reading_order),
     "keyboard_beyond_the_side_bar": Journey(keyboard_beyond_the_side_bar),
+    "song_row_by_keyboard": Journey(song_row_by_keyboard),
 }

@@ -110,6 +110,8 @@ YearRange::YearRange(ui::UiContext ui, std::shared_ptr<YearRangeBloc> bloc,
         content_);
     // What a reader says when the keyboard comes to it: the section's title.
     slider_->setAccessibleName(l10n::CustomLocalization().year_range_title());
+    slider_->setThumbNames(l10n::CustomLocalization().yearRangeFromField(),
+                           l10n::CustomLocalization().yearRangeToField());
     column->addWidget(slider_);
     setupFields(column);
     outer->addWidget(content_);
@@ -148,6 +150,7 @@ void YearRange::setupFields(QBoxLayout *column) {
              },
          .onCleared = [this]() { changed(Style::kYearMin, std::nullopt); },
          .hint = QString::number(Style::kYearMin),
+         .accessibleName = l10n::CustomLocalization().yearRangeFromField(),
          .fixedLength = Style::kYearLength,
          .fieldName = QStringLiteral("start_date_field")},
         fields_);
@@ -167,6 +170,7 @@ void YearRange::setupFields(QBoxLayout *column) {
                                        },
                                    .onCleared = [this]() { changed(std::nullopt, nextYear_); },
                                    .hint = QStringLiteral("∞"),
+                                   .accessibleName = l10n::CustomLocalization().yearRangeToField(),
                                    .fixedLength = Style::kYearLength,
                                    .fieldName = QStringLiteral("end_date_field")},
                                   fields_);

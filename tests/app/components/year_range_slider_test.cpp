@@ -2,6 +2,7 @@
 #include "app/ui/theme/custom_theme.h"
 #include "utils/virtual_scheduler.h"
 
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -116,6 +117,42 @@ TEST(YearRangeSliderFocusTest, TabVisitsBothThumbsThenLeaves) {
     QTest::keyClick(slider, Qt::Key_Down);
     EXPECT_EQ(slider->end(), 2025);
     EXPECT_EQ(slider->start(), 1800);
+}
+
+// Both thumbs are stops of Tab on one slider: its description says which
+// thumb the keys move, and a slider without thumb names describes nothing.
+TEST(YearRangeSliderFocusTest, ADescriptionNamesTheThumbTheKeysMove) {
+    ui::theme::CustomTheme theme;
+    utils::VirtualScheduler scheduler;
+    const ui::UiContext ui{theme, scheduler};
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *slider = new YearRangeSlider(ui, 1800, 2027, {}, &window);
+    auto *plain = new YearRangeSlider(ui, 1800, 2027, {}, &window);
+    auto *next = new QLineEdit(&window);
+    column->addWidget(slider);
+    column->addWidget(plain);
+    column->addWidget(next);
+    slider->setThumbNames(QStringLiteral("From year"), QStringLiteral("To year"));
+    plain->setFocusPolicy(Qt::NoFocus);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(slider);
+    ASSERT_NE(read, nullptr);
+    slider->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(slider->hasFocus());
+    EXPECT_EQ(read->text(QAccessible::Description), QStringLiteral("From year"));
+    QTest::keyClick(slider, Qt::Key_Tab);
+    ASSERT_TRUE(slider->hasFocus());
+    EXPECT_EQ(read->text(QAccessible::Description), QStringLiteral("To year"));
+    QTest::keyClick(slider, Qt::Key_Backtab);
+    EXPECT_EQ(read->text(QAccessible::Description), QStringLiteral("From year"));
+    next->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(next, Qt::Key_Backtab);
+    ASSERT_TRUE(slider->hasFocus());
+    EXPECT_EQ(read->text(QAccessible::Description), QStringLiteral("To year"));
+    EXPECT_TRUE(
+        QAccessible::queryAccessibleInterface(plain)->text(QAccessible::Description).isEmpty());
 }
 
 TEST(YearRangeSliderTest, DraggingTheNearerThumbMovesItToWholeYears) {

@@ -29,19 +29,19 @@ MessageArguments sampleArguments(const MessageKeyDef &def, int count) {
 
 TEST(KeyListTest, HoldsTheKeysOfEveryKind) {
     const auto keys = messageKeys();
-    ASSERT_EQ(keys.size(), 477u);
+    ASSERT_EQ(keys.size(), 479u);
     const auto count = [&keys](auto predicate) {
         return std::count_if(keys.begin(), keys.end(), predicate);
     };
-    EXPECT_EQ(count([](const MessageKeyDef &k) { return k.argumentCount == 0; }), 449);
+    EXPECT_EQ(count([](const MessageKeyDef &k) { return k.argumentCount == 0; }), 451);
     EXPECT_EQ(count([](const MessageKeyDef &k) { return k.argumentCount > 0; }), 28);
     EXPECT_EQ(count([](const MessageKeyDef &k) { return k.plural; }), 2);
-    EXPECT_EQ(count([](const MessageKeyDef &k) { return k.hasAccessor; }), 388);
+    EXPECT_EQ(count([](const MessageKeyDef &k) { return k.hasAccessor; }), 390);
     EXPECT_EQ(count([](const MessageKeyDef &k) { return k.hasAccessor && k.argumentCount == 0; }),
-              363);
+              365);
     EXPECT_EQ(count([](const MessageKeyDef &k) { return k.hasAccessor && k.argumentCount > 0; }),
               25);
-    EXPECT_EQ(count([](const MessageKeyDef &k) { return !k.inAllLocales; }), 53);
+    EXPECT_EQ(count([](const MessageKeyDef &k) { return !k.inAllLocales; }), 55);
     EXPECT_EQ(count([](const MessageKeyDef &k) { return k.argumentCount == 2; }), 1);
 }
 
@@ -88,7 +88,7 @@ TEST(KeyListTest, FindsKeysExactly) {
 
 TEST(KeyListTest, AccessorsMatchTheKeyList) {
     const auto accessors = CustomLocalizationTexts::accessors();
-    ASSERT_EQ(accessors.size(), 388u);
+    ASSERT_EQ(accessors.size(), 390u);
     for (const auto &accessor : accessors) {
         const QString key =
             QString::fromLatin1(accessor.key.data(), static_cast<qsizetype>(accessor.key.size()));
@@ -102,7 +102,7 @@ TEST(KeyListTest, AccessorsMatchTheKeyList) {
 TEST(KeyListTest, EnglishTableHoldsEveryKeyWithItsArguments) {
     const MessageTable english = test::tableFromJson(test::englishTableJson());
     EXPECT_EQ(english.localeName(), u"en");
-    EXPECT_EQ(english.size(), 477);
+    EXPECT_EQ(english.size(), 479);
     for (const MessageKeyDef &def : messageKeys()) {
         const Message *message = english.find(keyOf(def));
         ASSERT_NE(message, nullptr) << def.key;

@@ -72,7 +72,7 @@ TEST(LocaleOriginsTest, EveryOriginFileMatchesItsCompiledTable) {
 }
 
 // The Russian table: 100 entries given (28 messages with arguments and 72
-// fixed texts), the other 374 written.
+// fixed texts), the other 379 written.
 TEST(LocaleOriginsTest, RussianCountsGivenAndWrittenEntries) {
     const QByteArray json =
         localeOriginsRead(localeOriginsFolder().filePath(QStringLiteral("ru.json")));
@@ -86,7 +86,7 @@ TEST(LocaleOriginsTest, RussianCountsGivenAndWrittenEntries) {
         written += origin == "written" ? 1 : 0;
     }
     EXPECT_EQ(given, 100);
-    EXPECT_EQ(written, 377);
+    EXPECT_EQ(written, 379);
     // Every message with arguments was given.
     for (const MessageKeyDef &spec : messageKeys()) {
         if (spec.argumentCount > 0) {

@@ -1,6 +1,9 @@
 #include "app/components/song/list/song_list_accessible.h"
 
+#include "app/components/song/list/song_list_model.h"
+#include "app/components/song/list/song_list_view.h"
 #include "app/components/song/list/song_row_delegate.h"
+#include "app/l10n/custom_localization.h"
 
 #include <QtCore/QPersistentModelIndex>
 #include <QtCore/QPointer>
@@ -69,6 +72,9 @@ public:
         if (t == QAccessible::Name) {
             const QString text = index_.data(Qt::AccessibleTextRole).toString();
             return text.isEmpty() ? index_.data(Qt::DisplayRole).toString() : text;
+        }
+        if (t == QAccessible::Description) {
+            return ratingText();
         }
         return {};
     }
@@ -147,13 +153,33 @@ public:
     }
 
 private:
+    // The heart or the thumb a row shows, said after its name ("Your
+    // rating: Love"), as the artist cards say theirs: otherwise a reader
+    // never learnt which songs were rated.
+    [[nodiscard]] QString ratingText() const {
+        SongRowDelegate *delegate = songRowDelegateOf(view_);
+        const QVariant rating = index_.data(SongListModel::RatingRole);
+        if (delegate == nullptr || !rating.isValid()) {
+            return {};
+        }
+        const qint64 value = rating.toLongLong();
+        if (value != 1 && value != -1) {
+            return {};
+        }
+        return l10n::CustomLocalization().authorYourRating() + QStringLiteral(": ") +
+               delegate->commandLabel(value == 1 ? RowCommand::like : RowCommand::dislike);
+    }
+
     QPointer<QListView> view_;
     QPersistentModelIndex index_;
 };
 
 // The list: one child per row, in row order, as the view's focus events
-// count them. Row interfaces are made when asked for and kept while their
-// row stands.
+// count them, then what lies under the last row (a footer's texts: "No
+// tracks", a playlist's notes), which a reader would otherwise never hear.
+// The footer sits on the viewport, so the viewport stands for it: the
+// footer's parent is then where the list says it is. Row interfaces are
+// made when asked for and kept while their row stands.
 class SongListAccessible final : public QAccessibleWidget {
 public:
     explicit SongListAccessible(QListView *view) : QAccessibleWidget(view, QAccessible::List) {}
@@ -163,14 +189,14 @@ public:
         }
     }
 
-    int childCount() const override {
-        const QListView *view = list();
-        return view != nullptr && view->model() != nullptr ? view->model()->rowCount() : 0;
-    }
+    int childCount() const override { return rowCount() + (footerHolder() != nullptr ? 1 : 0); }
     QAccessibleInterface *child(int index) const override {
         QListView *view = list();
         if (view == nullptr || view->model() == nullptr || index < 0 || index >= childCount()) {
             return nullptr;
+        }
+        if (index == rowCount()) {
+            return QAccessible::queryAccessibleInterface(footerHolder());
         }
         const auto found = rows_.find(index);
         if (found != rows_.end()) {
@@ -190,6 +216,10 @@ public:
         if (const auto *row = dynamic_cast<const SongRowAccessible *>(child)) {
             return row->isValid() ? row->row() : -1;
         }
+        QWidget *holder = footerHolder();
+        if (child != nullptr && holder != nullptr && child->object() == holder) {
+            return rowCount();
+        }
         return -1;
     }
     QAccessibleInterface *childAt(int x, int y) const override {
@@ -197,8 +227,17 @@ public:
         if (view == nullptr) {
             return nullptr;
         }
-        const QModelIndex index = view->indexAt(view->viewport()->mapFromGlobal(QPoint(x, y)));
-        return index.isValid() ? child(index.row()) : nullptr;
+        const QPoint local = view->viewport()->mapFromGlobal(QPoint(x, y));
+        const QModelIndex index = view->indexAt(local);
+        if (index.isValid()) {
+            return child(index.row());
+        }
+        QWidget *holder = footerHolder();
+        const auto *songs = qobject_cast<const SongListView *>(view);
+        if (holder != nullptr && songs->footer()->geometry().contains(local)) {
+            return QAccessible::queryAccessibleInterface(holder);
+        }
+        return nullptr;
     }
     QAccessibleInterface *focusChild() const override {
         QListView *view = list();
@@ -210,6 +249,18 @@ public:
 
 private:
     [[nodiscard]] QListView *list() const { return qobject_cast<QListView *>(object()); }
+    [[nodiscard]] int rowCount() const {
+        const QListView *view = list();
+        return view != nullptr && view->model() != nullptr ? view->model()->rowCount() : 0;
+    }
+    // The viewport while it holds a footer that shows.
+    [[nodiscard]] QWidget *footerHolder() const {
+        const auto *view = qobject_cast<const SongListView *>(object());
+        if (view == nullptr || view->footer() == nullptr || view->footer()->isHidden()) {
+            return nullptr;
+        }
+        return view->viewport();
+    }
 
     mutable std::map<int, QAccessible::Id> rows_;
 };

@@ -11,6 +11,7 @@
 #include "app/ui/theme/ui_kit_styles.h"
 #include "app/ui/theme/ui_kit_styles_c.h"
 
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -312,7 +313,13 @@ bool SongRowDelegate::eventFilter(QObject *watched, QEvent *event) {
     if (watched == viewObject_) {
         switch (event->type()) {
         case QEvent::KeyPress:
-            return onKey(static_cast<QKeyEvent *>(event)->key());
+            return onKey(*static_cast<QKeyEvent *>(event));
+        case QEvent::ContextMenu: {
+            // The Menu key, as the window system reports it to the focused view.
+            const auto *menu = static_cast<QContextMenuEvent *>(event);
+            return onContextMenu(view_->viewport()->mapFromGlobal(menu->globalPos()),
+                                 menu->globalPos(), menu->reason() == QContextMenuEvent::Keyboard);
+        }
         case QEvent::FocusIn:
             if (static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
                 setFocusShown(true);
@@ -354,6 +361,11 @@ bool SongRowDelegate::eventFilter(QObject *watched, QEvent *event) {
             return false;
         }
         return onRelease(mouse->position().toPoint());
+    }
+    case QEvent::ContextMenu: {
+        const auto *menu = static_cast<QContextMenuEvent *>(event);
+        return onContextMenu(menu->pos(), menu->globalPos(),
+                             menu->reason() == QContextMenuEvent::Keyboard);
     }
     case QEvent::Leave:
         setHover({}, Part::none, -1);

@@ -16,7 +16,9 @@
 #include <optional>
 #include <vector>
 
+class QKeyEvent;
 class QListView;
+class QMenu;
 
 namespace lirva::app::ui {
 class AnimationClock;
@@ -50,7 +52,11 @@ struct SongRowActionPlace {
 // click). A click plays after the double-click interval, a double click
 // plays and opens now playing, both through the road the card takes; the
 // rating mark removes the rating on a click and rates the artist on a double
-// click; Enter or Space plays the current row. Ratings go to the song
+// click; Enter or Space plays the current row. The row's commands (love,
+// follow, dislike, its artist) are also its menu: the Menu key or Shift+F10
+// opens it on the current row, a right click on the row under the pointer,
+// so the keyboard alone reaches what the swipe and the artist's name do.
+// Ratings go to the song
 // provider, never to the song: the model shows them once the song store
 // publishes them.
 class SongRowDelegate final : public QStyledItemDelegate {
@@ -108,6 +114,12 @@ public:
     // Runs `command` on `index`'s row, as its key, click or swipe action
     // would; a command the row does not offer does nothing.
     void runCommand(const QModelIndex &index, RowCommand command);
+    // Opens the menu of `index`'s commands at `globalPos` (under the row
+    // when none); `byKeyboard` puts the keyboard on its first item, which a
+    // reader then says. None for a row that offers nothing.
+    QMenu *openMenu(const QModelIndex &index, std::optional<QPoint> globalPos, bool byKeyboard);
+    // The row menu shown now, if any.
+    [[nodiscard]] QMenu *shownMenu() const;
 
     [[nodiscard]] const SongRowPainter &rowPainter() const { return painter_; }
     [[nodiscard]] SongRowArtwork &artwork() const { return *artwork_; }
@@ -140,7 +152,9 @@ private:
     bool onPress(const QPoint &pos, bool fromDoubleClick);
     bool onMove(const QPoint &pos);
     bool onRelease(const QPoint &pos);
-    bool onKey(int key);
+    bool onKey(const QKeyEvent &key);
+    // A context menu asked of the view (a key) or of the row under the pointer.
+    bool onContextMenu(const QPoint &viewportPos, const QPoint &globalPos, bool byKeyboard);
     void onHover(const QPoint &pos);
     void setHover(const QModelIndex &index, Part part, int action);
     void setFocusShown(bool shown);
@@ -200,6 +214,9 @@ private:
     bool settledOpen_ = false;
     bool settledStart_ = true;
     ui::Motion slide_;
+
+    // The open row menu: one at a time.
+    QPointer<QMenu> menu_;
 
     // Skeletons and loading hearts move while they are painted.
     mutable bool paintedMoving_ = false;

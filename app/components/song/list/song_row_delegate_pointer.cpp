@@ -66,7 +66,16 @@ void SongRowDelegate::setFocusShown(bool shown) {
     refreshRow(view_->currentIndex());
 }
 
-bool SongRowDelegate::onKey(int key) {
+bool SongRowDelegate::onKey(const QKeyEvent &event) {
+    const int key = event.key();
+    const Qt::KeyboardModifiers modifiers =
+        event.modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    if ((key == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+        (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        setFocusShown(true);
+        openMenu(view_->currentIndex(), std::nullopt, true);
+        return true;
+    }
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
         setFocusShown(true);
         const QModelIndex current = view_->currentIndex();

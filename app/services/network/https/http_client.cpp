@@ -400,7 +400,13 @@ QCoro::Task<HttpClient::Exchange> HttpClient::exchange(RequestOptions request) {
 
     auto watch = std::make_shared<HttpClientWatch>();
     utils::Scheduler *scheduler = m_scheduler;
-    const auto arm = [scheduler, watch, raw](qint64 delayMs, TransportErrorKind kind) {
+    // News of the reply can come after the client closed (sent while it
+    // ended the reply): its time-outs went with it, and so may its scheduler.
+    const auto arm = [scheduler, watch, raw, alive = std::shared_ptr<const bool>(m_alive)](
+                         qint64 delayMs, TransportErrorKind kind) {
+        if (!*alive) {
+            return;
+        }
         if (watch->timer != 0) {
             scheduler->cancel(watch->timer);
         }

@@ -130,6 +130,27 @@ TEST_F(YearRangeViewTest, TheSliderIsNamedAfterTheSection) {
     EXPECT_EQ(slider->text(QAccessible::Name), QStringLiteral("Release years"));
 }
 
+// The fields' hints are sample years ("1900", "∞"), which a reader would
+// say as their names: each field has a name of its own, and keeps its hint.
+TEST_F(YearRangeViewTest, TheYearFieldsAreNamedNotByTheirHints) {
+    FilterBed bed(folder.path());
+    const auto view = std::make_unique<YearRange>(bed.ui, bed.yearBloc);
+    struct Field {
+        QLineEdit *field;
+        QString name;
+        QString hint;
+    };
+    for (const Field &c :
+         {Field{view->startField()->field(), QStringLiteral("From year"), QStringLiteral("1800")},
+          Field{view->endField()->field(), QStringLiteral("To year"), QStringLiteral("∞")}}) {
+        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(c.field);
+        ASSERT_NE(field, nullptr) << c.name.toStdString();
+        EXPECT_EQ(field->role(), QAccessible::EditableText);
+        EXPECT_EQ(field->text(QAccessible::Name), c.name);
+        EXPECT_EQ(c.field->placeholderText(), c.hint);
+    }
+}
+
 TEST_F(YearRangeViewTest, ClosingTheViewMidDragKeepsWhereTheThumbWasLetGo) {
     FilterBed bed(folder.path());
     auto window = std::make_unique<FilterWindow>(bed.theme);

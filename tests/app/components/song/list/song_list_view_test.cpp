@@ -8,6 +8,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QScopeGuard>
+#include <QtGui/QAccessible>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
 
@@ -190,6 +191,44 @@ TEST_F(SongListViewTest, TheRoomAndTheFooterScrollWithTheRows) {
     view->setHeaderRoom(100);
     EXPECT_EQ(view->indexAt(QPoint(10, 0)).row(), 5);
     EXPECT_EQ(bar()->maximum(), 100 + 30 * row + 120 - 10 * row);
+}
+
+// What lies under the rows ("No tracks", a playlist's notes) is read after
+// them: the list's last child holds the footer's texts while it shows.
+TEST_F(SongListViewTest, AReaderHearsTheFooterAfterTheRows) {
+    build(10);
+    std::vector<SongListEntry> entries;
+    for (int index = 0; index < 3; ++index) {
+        entries.push_back({songListTestSong(QString::number(index + 1),
+                                            QStringLiteral("GBFOOT00000%1").arg(index))});
+    }
+    view->songs().setSongs(std::move(entries));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view.get());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->childCount(), 3);
+    auto *footer = new QLabel(QStringLiteral("Imported from a friend"));
+    view->setFooter(footer);
+    settle();
+    ASSERT_EQ(list->childCount(), 4);
+    EXPECT_EQ(list->child(2)->role(), QAccessible::ListItem);
+    QAccessibleInterface *holder = list->child(3);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(list->indexOfChild(holder), 3);
+    EXPECT_EQ(holder->parent(), list);
+    // Beside the thin scroll bar that floats over the rows.
+    QAccessibleInterface *text = nullptr;
+    for (int index = 0; index < holder->childCount(); ++index) {
+        if (holder->child(index)->object() == footer) {
+            text = holder->child(index);
+        }
+    }
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(QAccessible::Name), QStringLiteral("Imported from a friend"));
+    EXPECT_EQ(text->parent(), holder);
+    const QPoint onFooter = view->viewport()->mapToGlobal(footer->geometry().center());
+    EXPECT_EQ(list->childAt(onFooter.x(), onFooter.y()), holder);
+    footer->hide();
+    EXPECT_EQ(list->childCount(), 3);
 }
 
 TEST_F(SongListViewTest, LoadingRowsHoldTheirPlaceUntilSongsCome) {

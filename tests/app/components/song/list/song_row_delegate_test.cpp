@@ -12,11 +12,14 @@
 #include "utils/virtual_scheduler.h"
 
 #include <QtGui/QAccessible>
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QStyleHints>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -404,6 +407,21 @@ TEST_F(SongRowDelegateTest, ScreenReadersPlayARowAndReachItsActions) {
     EXPECT_EQ(list->child(4), nullptr);
 }
 
+// A row's heart or thumb is said after its name; a row without a rating
+// says nothing more.
+TEST_F(SongRowDelegateTest, ScreenReadersHearARowsRating) {
+    std::vector<SongListEntry> rows = songRowDelegateRows();
+    rows[1].song = rows[1].song->withRating(1);
+    rows[2].song = rows[2].song->withRating(-1);
+    build(rows, recordingHooks());
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view.get());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->child(1)->text(QAccessible::Description), QStringLiteral("Your rating: Love"));
+    EXPECT_EQ(list->child(2)->text(QAccessible::Description),
+              QStringLiteral("Your rating: Dislike"));
+    EXPECT_TRUE(list->child(0)->text(QAccessible::Description).isEmpty());
+}
+
 TEST_F(SongRowDelegateTest, ScreenReadersOpenTheArtistWhereTheListOpensArtists) {
     SongRowOptions options = recordingHooks();
     options.hooks.openArtist = [this](const apple::SongPtr &song) {
@@ -419,6 +437,135 @@ TEST_F(SongRowDelegateTest, ScreenReadersOpenTheArtistWhereTheListOpensArtists) 
               QStringLiteral("Open artist"));
     actions->doAction(QStringLiteral("Open artist"));
     EXPECT_EQ(hooks, QStringList{QStringLiteral("artist art-1")});
+}
+
+// The keys that open the menu of the row the keyboard is on, as menus of
+// this desktop open: the Menu key and Shift+F10.
+struct SongRowMenuKeyCase {
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+class SongRowMenuKeyTest
+    : public SongRowDelegateTest
+    , public ::testing::WithParamInterface<SongRowMenuKeyCase> {};
+
+QStringList songRowMenuTexts(const QMenu &menu) {
+    QStringList texts;
+    for (const QAction *item : menu.actions()) {
+        texts << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    }
+    return texts;
+}
+
+QAction *songRowMenuItem(const QMenu &menu, const QString &text) {
+    for (QAction *item : menu.actions()) {
+        if (item->text() == text) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+// The keyboard reaches every command a row has for the mouse: its menu
+// holds them under the names its actions have for a reader, opens on the
+// row the keyboard is on with the first item chosen, and an item does what
+// the swipe or the artist's name does.
+TEST_P(SongRowMenuKeyTest, TheKeyOpensTheCurrentRowsCommands) {
+    SongRowOptions options = recordingHooks();
+    options.hooks.openArtist = [this](const apple::SongPtr &song) {
+        hooks << QStringLiteral("artist ") + song->artistId().value_or(QString());
+    };
+    build(songRowDelegateRows(), options);
+    view->setCurrentIndex(model.index(2));
+    QTest::keyClick(view.get(), GetParam().key, GetParam().modifiers);
+    QMenu *menu = delegate->shownMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), menu);
+    EXPECT_EQ(songRowMenuTexts(*menu),
+              (QStringList{QStringLiteral("Play"), QStringLiteral("Open Now Playing"),
+                           QStringLiteral("-"), QStringLiteral("Love"), QStringLiteral("Follow"),
+                           QStringLiteral("Unfollow"), QStringLiteral("Dislike"),
+                           QStringLiteral("-"), QStringLiteral("Open artist")}));
+    EXPECT_EQ(menu->accessibleName(), model.index(2).data(Qt::AccessibleTextRole).toString());
+    ASSERT_NE(menu->activeAction(), nullptr);
+    EXPECT_EQ(menu->activeAction()->text(), QStringLiteral("Play"));
+    EXPECT_TRUE(delegate->isFocusRingShown());
+    // The row's actions for a reader stay as they were.
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view.get());
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(
+        list->child(2)->actionInterface()->actionNames().contains(QStringLiteral("Open artist")));
+
+    // Down to Love and Return, as the keyboard chooses it.
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Down);
+    ASSERT_NE(menu->activeAction(), nullptr);
+    EXPECT_EQ(menu->activeAction()->text(), QStringLiteral("Love"));
+    QTest::keyClick(menu, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(access.calls, QStringList{QStringLiteral("like 3")});
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("hint=1")});
+    EXPECT_EQ(delegate->shownMenu(), nullptr);
+    EXPECT_TRUE(hooks.isEmpty());
+
+    QTest::keyClick(view.get(), GetParam().key, GetParam().modifiers);
+    menu = delegate->shownMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction *artist = songRowMenuItem(*menu, QStringLiteral("Open artist"));
+    ASSERT_NE(artist, nullptr);
+    artist->trigger();
+    EXPECT_EQ(hooks, QStringList{QStringLiteral("artist art-1")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SongRowMenuKeyTest,
+    ::testing::Values(SongRowMenuKeyCase{"MenuKey", Qt::Key_Menu, Qt::NoModifier},
+                      SongRowMenuKeyCase{"ShiftF10", Qt::Key_F10, Qt::ShiftModifier}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The window system's own report of the Menu key, and a right click: the
+// first opens the current row's menu once, the second the menu of the row
+// under the pointer; a row with nothing to offer opens none.
+TEST_F(SongRowDelegateTest, AContextMenuOpensOnTheRowItIsFor) {
+    std::vector<SongListEntry> rows = songRowDelegateRows();
+    rows.push_back({});
+    build(rows, recordingHooks());
+    view->setCurrentIndex(model.index(1));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+    QApplication::sendEvent(view.get(), &key);
+    QMenu *menu = delegate->shownMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->activeAction(), menu->actions().constFirst());
+    QContextMenuEvent again(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+    QApplication::sendEvent(view.get(), &again);
+    EXPECT_EQ(delegate->shownMenu(), menu);
+    menu->close();
+    settle();
+
+    const QPoint onFourth = onRow(3);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, onFourth, viewport()->mapToGlobal(onFourth));
+    QApplication::sendEvent(viewport(), &click);
+    menu = delegate->shownMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(view->currentIndex().row(), 3);
+    EXPECT_EQ(menu->accessibleName(), model.index(3).data(Qt::AccessibleTextRole).toString());
+    QAction *dislike = songRowMenuItem(*menu, QStringLiteral("Dislike"));
+    ASSERT_NE(dislike, nullptr);
+    dislike->trigger();
+    settle();
+    EXPECT_EQ(access.calls, QStringList{QStringLiteral("dislike 4")});
+    menu->close();
+    settle();
+
+    const QPoint onPlaceholder = view->visualRect(model.index(8)).center();
+    QContextMenuEvent none(QContextMenuEvent::Mouse, onPlaceholder,
+                           viewport()->mapToGlobal(onPlaceholder));
+    QApplication::sendEvent(viewport(), &none);
+    EXPECT_EQ(delegate->shownMenu(), nullptr);
+    EXPECT_TRUE(hooks.isEmpty());
 }
 
 struct SongRowActionCase {
