@@ -291,7 +291,7 @@ IMPORTED_CURATOR = "Lee Park"
 
 
 # The imported playlist's notes, as the fakes describe it.
-IMPORTED_NOTES = "Imported fixture"
+IMPORTED_NOTES = "Late Night Queue, picked by our editors."
 
 
 def import_and_copy_to_library(desktop, ui):
