@@ -75,8 +75,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib)
 # Qt's platform and image plugins are loaded at run time, out of sight of
 # dpkg-shlibdeps: the X11 platform and JPEG artwork come with libqt6gui6, the
-# SVG glyphs with libqt6svg6. The interface is set in Inter.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6gui6, libqt6svg6")
+# SVG glyphs with libqt6svg6; the updater loads the crypto library (libssl3)
+# when it checks a package's signature. The interface is set in Inter.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6gui6, libqt6svg6, libssl3")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-inter, gnome-keyring | kwalletmanager")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 include(CPack)

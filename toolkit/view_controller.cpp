@@ -8,6 +8,8 @@
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QVBoxLayout>
 
+#include <utility>
+
 namespace lirva::toolkit {
 
 ViewController::ViewController(QWidget *parent)
@@ -20,7 +22,17 @@ ViewController::ViewController(QWidget *parent)
     m_layout->setSpacing(0);
 }
 
-ViewController::~ViewController() = default;
+ViewController::~ViewController() {
+    // The messengers answer what still waits on them as they go, and what
+    // that resumes may show a screen (the start's error screen when the
+    // program quits during the splash). They go here, in the order they
+    // were made, while this is still a whole controller, which takes no
+    // screen any more; left to the widget's deletion of its children, the
+    // screen was shown into a controller half destroyed, and it crashed.
+    m_going = true;
+    delete std::exchange(m_hostMessenger, nullptr);
+    delete std::exchange(m_appMessenger, nullptr);
+}
 
 PluginRegistrar &ViewController::registrarForPlugin(const QString &key) {
     auto it = m_registrars.find(key);
@@ -33,6 +45,9 @@ PluginRegistrar &ViewController::registrarForPlugin(const QString &key) {
 }
 
 void ViewController::setRootView(std::unique_ptr<QWidget> view) {
+    if (m_going) {
+        return;
+    }
     if (m_root != nullptr) {
         m_layout->removeWidget(m_root);
         delete m_root;

@@ -53,6 +53,8 @@ private:
     QStringList m_registrationOrder;
     QVBoxLayout *m_layout;
     QWidget *m_root = nullptr;
+    // Set once destruction has begun: a view handed in then is dropped.
+    bool m_going = false;
     std::unique_ptr<QLibrary> m_library;
     std::unique_ptr<struct AppLaunchContext> m_launchContext;
 };

@@ -5,11 +5,18 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QThreadPool>
 #include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
 
 #include <dlfcn.h>
 #include <link.h>
+
+#include <algorithm>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -37,10 +44,23 @@ QString applicationLibraryOnRunPath() {
 } // namespace
 
 int main(int argc, char **argv) {
+#if defined(__GLIBC__)
+    // The C library gives every thread that allocates an arena of its own,
+    // up to eight per core: the start's burst of pool jobs left fifteen, each
+    // holding freed pages that the next allocation does not reuse (0.6 MB at
+    // home). Two keep the pool's threads from queueing on one lock.
+    (void)mallopt(M_ARENA_MAX, 2);
+#endif
     // Before the application object: the platform plugin's warnings come
     // while it is made, and are written as the logger writes too.
     lirva::utils::QtMessageBridge::install();
     QApplication app(argc, argv);
+    // The shared pool decodes artwork and reads files: as many threads as
+    // the machine has cores (fifteen here), each with its stack and
+    // allocations resident after home's burst of artwork, for work that
+    // four keep up with.
+    QThreadPool::globalInstance()->setMaxThreadCount(
+        std::min(QThreadPool::globalInstance()->maxThreadCount(), 4));
     // Before the bridge reaches the accessibility bus, which it does once
     // the event loop runs.
     lirva::host::guardAccessibilityBus();

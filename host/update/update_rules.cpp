@@ -3,6 +3,9 @@
 #include <QtCore/QStringList>
 
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <memory>
@@ -171,30 +174,89 @@ int compareVersions(const QString &left, const QString &right) {
     return 0;
 }
 
+namespace {
+
+// The crypto library is loaded when the first package is checked, not at
+// start: linked, it cost every start its relocations (a few thousand symbol
+// lookups) and about 1.4 MB resident, for a check that runs only when an
+// update is found. Without it every check fails, as a bad signature does.
+struct CryptoLibrary {
+    decltype(&EVP_PKEY_new_raw_public_key) newRawPublicKey = nullptr;
+    decltype(&EVP_PKEY_free) freeKey = nullptr;
+    decltype(&EVP_MD_CTX_new) newContext = nullptr;
+    decltype(&EVP_MD_CTX_free) freeContext = nullptr;
+    decltype(&EVP_DigestVerifyInit) verifyInit = nullptr;
+    decltype(&EVP_DigestVerify) verify = nullptr;
+
+    [[nodiscard]] bool loaded() const {
+        return newRawPublicKey != nullptr && freeKey != nullptr && newContext != nullptr &&
+               freeContext != nullptr && verifyInit != nullptr && verify != nullptr;
+    }
+};
+
+#define LIRVA_UPDATE_STRINGIFY_(x) #x
+#define LIRVA_UPDATE_STRINGIFY(x) LIRVA_UPDATE_STRINGIFY_(x)
+
+template <typename Function>
+void resolveCrypto(void *handle, const char *name, Function &target) {
+    target = reinterpret_cast<Function>(dlsym(handle, name));
+}
+
+// Loaded once and kept for the life of the process; the library's own
+// initialisation is thread-safe, and so is this static's.
+const CryptoLibrary &cryptoLibrary() {
+    static const CryptoLibrary library = [] {
+        CryptoLibrary found;
+        // The major version this was compiled against names the library's
+        // soname ("libcrypto.so.3").
+        void *handle = dlopen("libcrypto.so." LIRVA_UPDATE_STRINGIFY(OPENSSL_VERSION_MAJOR),
+                              RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            return found;
+        }
+        resolveCrypto(handle, "EVP_PKEY_new_raw_public_key", found.newRawPublicKey);
+        resolveCrypto(handle, "EVP_PKEY_free", found.freeKey);
+        resolveCrypto(handle, "EVP_MD_CTX_new", found.newContext);
+        resolveCrypto(handle, "EVP_MD_CTX_free", found.freeContext);
+        resolveCrypto(handle, "EVP_DigestVerifyInit", found.verifyInit);
+        resolveCrypto(handle, "EVP_DigestVerify", found.verify);
+        return found;
+    }();
+    return library;
+}
+
+#undef LIRVA_UPDATE_STRINGIFY
+#undef LIRVA_UPDATE_STRINGIFY_
+
+} // namespace
+
 bool verifyEd25519(const QByteArray &publicKey, const QByteArray &message,
                    const QByteArray &signature) {
     if (publicKey.size() != 32 || signature.size() != 64) {
         return false;
     }
+    const CryptoLibrary &crypto = cryptoLibrary();
+    if (!crypto.loaded()) {
+        return false;
+    }
     const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                    reinterpret_cast<const unsigned char *>(publicKey.constData()),
-                                    static_cast<size_t>(publicKey.size())),
-        &EVP_PKEY_free);
+        crypto.newRawPublicKey(EVP_PKEY_ED25519, nullptr,
+                               reinterpret_cast<const unsigned char *>(publicKey.constData()),
+                               static_cast<size_t>(publicKey.size())),
+        crypto.freeKey);
     if (!key) {
         return false;
     }
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                          &EVP_MD_CTX_free);
-    if (!context ||
-        EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(crypto.newContext(),
+                                                                          crypto.freeContext);
+    if (!context || crypto.verifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
         return false;
     }
-    return EVP_DigestVerify(context.get(),
-                            reinterpret_cast<const unsigned char *>(signature.constData()),
-                            static_cast<size_t>(signature.size()),
-                            reinterpret_cast<const unsigned char *>(message.constData()),
-                            static_cast<size_t>(message.size())) == 1;
+    return crypto.verify(context.get(),
+                         reinterpret_cast<const unsigned char *>(signature.constData()),
+                         static_cast<size_t>(signature.size()),
+                         reinterpret_cast<const unsigned char *>(message.constData()),
+                         static_cast<size_t>(message.size())) == 1;
 }
 
 } // namespace lirva::host::update

@@ -1,8 +1,10 @@
 #include "app/auth/common/secure_random.h"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
 
 #include <array>
+#include <cerrno>
+#include <cstddef>
 #include <stdexcept>
 
 namespace lirva::app::auth {
@@ -15,6 +17,23 @@ constexpr int kNonceAlphabetSize = sizeof(kNonceAlphabet) - 1;
 // Bytes at or above this would make the first characters likelier.
 constexpr int kNonceByteLimit = 256 - (256 % kNonceAlphabetSize);
 
+// Fills `bytes` from the kernel's random source, which is what a TLS library
+// seeds its own from; asking it directly keeps the library out of the start.
+bool fillRandom(std::array<unsigned char, 64> &bytes) {
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
 } // namespace
 
 QString SecureRandom::nonce(int length) {
@@ -22,7 +41,7 @@ QString SecureRandom::nonce(int length) {
     text.reserve(length);
     std::array<unsigned char, 64> bytes{};
     while (text.size() < length) {
-        if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+        if (!fillRandom(bytes)) {
             throw std::runtime_error("the secure random source failed");
         }
         for (const unsigned char byte : bytes) {
