@@ -2,8 +2,11 @@
 
 #include "app/services/network/realtime/realtime_frame_codec.h"
 #include "app/services/network/realtime/realtime_random.h"
-#include "app/services/network/realtime/websocket_stream.h"
 #include "utils/spawn.h"
+
+#include <QtNetwork/QNetworkRequest>
+#include <QtWebSockets/QWebSocket>
+#include <QtWebSockets/QWebSocketHandshakeOptions>
 
 #include <exception>
 #include <stdexcept>
@@ -178,22 +181,23 @@ void RealtimeClient::onConnectToken(const TokenAnswer &answer) {
 void RealtimeClient::openSocket() {
     closeTransport();
     const quint64 generation = m_generation;
-    RealtimeSocket *socket = RealtimeSocket::create(m_options.endpoint, this);
+    auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    socket->setMaxAllowedIncomingMessageSize(RealtimeFrameCodec::kMaxFrameBytes);
     m_socket = socket;
-    connect(socket, &RealtimeSocket::connected, this, [this, generation]() {
+    connect(socket, &QWebSocket::connected, this, [this, generation]() {
         if (generation != m_generation) {
             return;
         }
         m_transportOpen = true;
         sendConnect();
     });
-    connect(socket, &RealtimeSocket::binaryMessageReceived, this,
+    connect(socket, &QWebSocket::binaryMessageReceived, this,
             [this, generation](const QByteArray &frame) {
                 if (generation == m_generation) {
                     onFrame(frame);
                 }
             });
-    connect(socket, &RealtimeSocket::textMessageReceived, this, [this, generation]() {
+    connect(socket, &QWebSocket::textMessageReceived, this, [this, generation](const QString &) {
         if (generation != m_generation) {
             return;
         }
@@ -201,16 +205,20 @@ void RealtimeClient::openSocket() {
                             QStringLiteral("text frame on a binary connection"), false});
         stop(RealtimeCodes::kBadProtocol, QStringLiteral("bad protocol"));
     });
-    connect(socket, &RealtimeSocket::disconnected, this,
+    connect(socket, &QWebSocket::disconnected, this,
             [this, generation]() { onSocketClosed(generation); });
-    connect(socket, &RealtimeSocket::errorOccurred, this, [this, generation]() {
-        // A failed handshake or refused connection may end without a
-        // disconnected signal.
-        if (generation == m_generation && m_socket && m_socket->isUnconnected()) {
-            onSocketClosed(generation);
-        }
-    });
-    socket->open(m_options.endpoint, kRealtimeSubprotocol, RealtimeFrameCodec::kMaxFrameBytes);
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this, generation](QAbstractSocket::SocketError) {
+                // A failed handshake or refused connection may end without a
+                // disconnected signal.
+                if (generation == m_generation && m_socket &&
+                    m_socket->state() == QAbstractSocket::UnconnectedState) {
+                    onSocketClosed(generation);
+                }
+            });
+    QWebSocketHandshakeOptions handshake;
+    handshake.setSubprotocols({kRealtimeSubprotocol});
+    socket->open(QNetworkRequest(m_options.endpoint), handshake);
 }
 
 void RealtimeClient::sendConnect() {
@@ -405,7 +413,7 @@ void RealtimeClient::onSocketClosed(quint64 generation) {
     }
     if (!wasOpen) {
         reconnectAfterFailure(RealtimeCodes::kTransportClosed, QStringLiteral("transport closed"));
-    } else if (code == websocket::kCloseTooMuchData) {
+    } else if (code == QWebSocketProtocol::CloseCodeTooMuchData) {
         stop(RealtimeCodes::kMessageSizeLimit, QStringLiteral("message size limit exceeded"));
     } else if (code >= 3000) {
         handleServerDisconnect(code, reason);
@@ -453,7 +461,7 @@ void RealtimeClient::stop(quint32 code, const QString &reason) {
         return;
     }
     if (m_socket && m_transportOpen) {
-        m_socket->close(websocket::kCloseNormal);
+        m_socket->close(QWebSocketProtocol::CloseCodeNormal);
     }
     closeTransport();
     m_reconnectTimer.stop();
@@ -488,10 +496,10 @@ void RealtimeClient::closeTransport() {
     m_tokenTimer.stop();
     m_transportOpen = false;
     if (m_socket) {
-        RealtimeSocket *socket = m_socket.data();
+        QWebSocket *socket = m_socket.data();
         m_socket = nullptr;
         socket->disconnect(this);
-        socket->close(websocket::kCloseNormal);
+        socket->close();
         socket->deleteLater();
     }
 }

@@ -4,7 +4,6 @@
 
 #include "app/services/network/realtime/realtime_events.h"
 #include "app/services/network/realtime/realtime_retry_timer.h"
-#include "app/services/network/realtime/realtime_socket.h"
 #include "app/services/network/realtime/realtime_subscription.h"
 #include "utils/scheduler.h"
 
@@ -20,6 +19,8 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+class QWebSocket;
 
 namespace lirva::realtime::wire {
 class Command;
@@ -132,7 +133,7 @@ private:
     QString m_token;
     bool m_refreshRequired = false;
     QString m_clientId;
-    QPointer<RealtimeSocket> m_socket;
+    QPointer<QWebSocket> m_socket;
     // Bumped for every socket opened and every stop, so late signals of an
     // older socket and late token answers are dropped.
     quint64 m_generation = 0;
