@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace lirva::app::components::song {
 
@@ -115,8 +116,9 @@ constexpr std::size_t kSongListCountAhead = 16;
 
 void songListFetchCount(const std::vector<SongListEntry> &entries, std::size_t at) {
     if (at < entries.size() && entries[at].song) {
-        __builtin_prefetch(reinterpret_cast<const char *>(entries[at].song.get()) - sizeof(void *),
-                           1);
+        // An address, not a pointer into the song: a prefetch never faults.
+        const auto song = reinterpret_cast<std::uintptr_t>(entries[at].song.get());
+        __builtin_prefetch(reinterpret_cast<const void *>(song - sizeof(void *)), 1);
     }
 }
 
