@@ -49,6 +49,35 @@ std::optional<QColor> MapOptStringToColor::toColor(const QString &text) {
     return fromArgbDigits(withAlpha(digits));
 }
 
+std::optional<QColor> MapOptStringToColor::toColorUtf8(std::string_view text) {
+    // In ASCII text a byte is a character; any other byte belongs to a
+    // character that is no hex digit, which `toColor` refuses as well.
+    if (text == "null") {
+        return std::nullopt;
+    }
+    if (text.starts_with('#')) {
+        text.remove_prefix(1);
+    }
+    if (text.size() != 6 && text.size() != 8) {
+        return std::nullopt;
+    }
+    uint argb = text.size() == 6 ? 0xFFU : 0U;
+    for (const char c : text) {
+        uint digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = uint(c - '0');
+        } else if (c >= 'a' && c <= 'f') {
+            digit = uint(c - 'a' + 10);
+        } else if (c >= 'A' && c <= 'F') {
+            digit = uint(c - 'A' + 10);
+        } else {
+            return std::nullopt;
+        }
+        argb = (argb << 4U) | digit;
+    }
+    return QColor::fromRgba(argb);
+}
+
 QColor MapStringToColor::toRColor(const QString &text) {
     QString digits = text.startsWith(QLatin1Char('#')) ? text.mid(1) : text;
     if (digits.startsWith(QStringLiteral("Color(0x"))) {

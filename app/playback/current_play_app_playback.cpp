@@ -18,30 +18,22 @@ std::vector<apple::SongPtr> listeningPresent(std::vector<apple::SongPtr> songs) 
     return songs;
 }
 
-// The check reads a dozen members spread over the whole song; a long
-// queue's songs lie anywhere in memory, so the check of each waited for them
-// from memory in turn. They are asked for a few songs ahead.
+// The check reads the lines at each song's start and one at its end (see
+// `apple::prefetchSongChecks`); a long queue's songs lie anywhere in memory,
+// so the check of each waited for them from memory in turn. They are asked
+// for a few songs ahead.
 constexpr std::size_t kListeningFetchAhead = 4;
 
-void listeningFetchSong(const apple::Song *song) {
-    if (song == nullptr) {
-        return;
-    }
-    const auto *start = reinterpret_cast<const char *>(song);
-    for (std::size_t offset = 0; offset < sizeof(apple::Song); offset += 64) {
-        __builtin_prefetch(start + offset);
-    }
-}
-
 // Then, once the song is there, what its members point to: the texts the
-// check reads and the artist.
+// check reads (not the id, whose presence alone counts, nor the release
+// date, parsed once and kept in the song) and the artist.
 void listeningFetchTexts(const apple::Song *song) {
     if (song == nullptr || !song->attributes) {
         return;
     }
     const apple::SongAttributes &attributes = *song->attributes;
     for (const std::optional<QString> *text :
-         {&attributes.name, &attributes.isrc, &attributes.releaseDate, &song->id}) {
+         {&attributes.name, &attributes.isrc, &song->userStoreFront, &song->currentStoreFront}) {
         if (*text) {
             __builtin_prefetch((*text)->constData());
         }
@@ -249,9 +241,9 @@ CurrentPlayListeningRules::goodSongs(const std::vector<apple::SongPtr> &songs) {
     const bool loved = allLoved(songs);
     std::vector<apple::SongPtr> good;
     for (std::size_t i = 0; i < songs.size(); ++i) {
-        listeningFetchSong(i + kListeningFetchAhead < songs.size()
-                               ? songs[i + kListeningFetchAhead].get()
-                               : nullptr);
+        apple::prefetchSongChecks(i + kListeningFetchAhead < songs.size()
+                                      ? songs[i + kListeningFetchAhead].get()
+                                      : nullptr);
         listeningFetchTexts(i + kListeningFetchAhead / 2 < songs.size()
                                 ? songs[i + kListeningFetchAhead / 2].get()
                                 : nullptr);

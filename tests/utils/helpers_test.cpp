@@ -73,9 +73,13 @@ class ColorTest : public testing::TestWithParam<ColorCase> {};
 
 TEST_P(ColorTest, ParsesHexTexts) {
     const std::optional<QColor> color = MapOptStringToColor::toColor(GetParam().text);
+    const std::optional<QColor> fromUtf8 =
+        MapOptStringToColor::toColorUtf8(GetParam().text.toStdString());
     ASSERT_EQ(color.has_value(), GetParam().expected.has_value());
+    ASSERT_EQ(fromUtf8.has_value(), GetParam().expected.has_value());
     if (GetParam().expected) {
         EXPECT_EQ(color->rgba(), *GetParam().expected);
+        EXPECT_EQ(fromUtf8->rgba(), *GetParam().expected);
         EXPECT_EQ(MapStringToColor::toRColor(GetParam().text).rgba(), *GetParam().expected);
     } else if (GetParam().text != QStringLiteral("null")) {
         EXPECT_THROW((void)MapStringToColor::toRColor(GetParam().text),
@@ -90,7 +94,17 @@ INSTANTIATE_TEST_SUITE_P(
                     ColorCase{"FiveDigits", QStringLiteral("#2ebd5"), std::nullopt},
                     ColorCase{"NotHex", QStringLiteral("#zzzzzz"), std::nullopt},
                     ColorCase{"SignedHex", QStringLiteral("+2ebd59"), std::nullopt},
-                    ColorCase{"NullWord", QStringLiteral("null"), std::nullopt}),
+                    ColorCase{"NullWord", QStringLiteral("null"), std::nullopt},
+                    ColorCase{"UpperCase", QStringLiteral("#A0B1C2"), 0xFFA0B1C2U},
+                    ColorCase{"TwoHashes", QStringLiteral("##2ebd59"), std::nullopt},
+                    ColorCase{"SevenDigits", QStringLiteral("2ebd59a"), std::nullopt},
+                    ColorCase{"NineDigits", QStringLiteral("#802ebd59a"), std::nullopt},
+                    ColorCase{"Empty", QString(), std::nullopt},
+                    // Six characters, eight bytes in UTF-8.
+                    ColorCase{"BeyondAscii", QStringLiteral("2ebd\u00e9\u00e9"), std::nullopt},
+                    // Eight characters, one of them a full-width digit.
+                    ColorCase{"FullWidthDigit", QStringLiteral("802ebd5\uff19"), std::nullopt},
+                    ColorCase{"Spaced", QStringLiteral(" 2ebd59"), std::nullopt}),
     [](const testing::TestParamInfo<ColorCase> &info) { return info.param.name; });
 
 TEST(ColorExtensionsTest, ColorCodeAndDartStyleText) {

@@ -84,7 +84,11 @@ std::optional<bool> boolean(const Json &map, std::string_view key) {
 }
 
 std::optional<QColor> color(const Json &map, std::string_view key) {
-    const std::optional<QString> value = text(map, key);
+    const Json &found = at(map, key);
+    if (found.is_string()) {
+        return utils::MapOptStringToColor::toColorUtf8(found.get_ref<const std::string &>());
+    }
+    const std::optional<QString> value = textOf(found);
     if (!value) {
         return std::nullopt;
     }

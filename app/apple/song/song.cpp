@@ -23,15 +23,51 @@ std::optional<QString> songFirstId(const std::optional<std::vector<Album>> &albu
     return albums->front().id;
 }
 
+// Where the lines a check reads begin and end, from the song's start: the
+// same for every song.
+struct SongChecksSpan {
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
+
+SongChecksSpan songChecksSpan() {
+    static const SongChecksSpan span = [] {
+        Song probe;
+        probe.attributes.emplace();
+        const auto *start = reinterpret_cast<const char *>(&probe);
+        // The mark that there are play parameters lies after their value.
+        const auto *first =
+            reinterpret_cast<const char *>(&probe.attributes->playParams) + sizeof(PlayParameters);
+        const auto *end = reinterpret_cast<const char *>(&probe.relationships + 1);
+        return SongChecksSpan{static_cast<std::size_t>(first - start),
+                              static_cast<std::size_t>(end - start)};
+    }();
+    return span;
+}
+
 } // namespace
+
+void prefetchSongChecks(const Song *song) {
+    if (song == nullptr) {
+        return;
+    }
+    constexpr std::size_t kLine = 64;
+    const auto *start = reinterpret_cast<const char *>(song);
+    const SongChecksSpan span = songChecksSpan();
+    __builtin_prefetch(&song->id);
+    for (std::size_t offset = span.first; offset < span.end; offset += kLine) {
+        __builtin_prefetch(start + offset);
+    }
+    __builtin_prefetch(start + span.end - 1);
+}
 
 Song::Song(const Song &other)
     : Resource(other)
     , attributes(other.attributes)
-    , relationships(other.relationships)
+    , loadedIsrc(other.loadedIsrc)
     , userStoreFront(other.userStoreFront)
     , currentStoreFront(other.currentStoreFront)
-    , loadedIsrc(other.loadedIsrc) {}
+    , relationships(other.relationships) {}
 
 Song &Song::operator=(const Song &other) {
     if (this != &other) {

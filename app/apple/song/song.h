@@ -33,13 +33,19 @@ public:
     Song &operator=(const Song &other);
     ~Song() override;
 
+    // The members lie in the order every playability check and every list
+    // build reads them: the attributes (whose members the checks read come
+    // last, see SongAttributes), the mark that there are any, then the small
+    // members, so that a check of a long queue reads a few lines in a row at
+    // the song's end, and the id at its start, instead of a dozen lines spread
+    // over its 1.1 KB.
     std::optional<SongAttributes> attributes;
-    std::shared_ptr<const SongRelationships> relationships;
+    LoadedState loadedIsrc = LoadedState::unload;
     // The user's own storefront when the song was read.
     std::optional<QString> userStoreFront;
     // The storefront the song was requested in.
     std::optional<QString> currentStoreFront;
-    LoadedState loadedIsrc = LoadedState::unload;
+    std::shared_ptr<const SongRelationships> relationships;
 
     // None for null. A map without "userStoreFront" takes the context's user
     // storefront, one without "currentStoreFront" the context's. Raises
@@ -125,5 +131,13 @@ private:
 };
 
 using SongPtr = std::shared_ptr<Song>;
+
+// Asks the processor for the lines of `song` a playability check reads: the
+// id's at its start, and those from the attributes' play parameters' mark to
+// the song's relationships, in a row (see the members' order). A long queue's
+// songs lie anywhere in memory, and a check waited for each of them in turn;
+// asking for all of a song's 1.1 KB took the processor's line buffers from the
+// lines the check did read. Nothing for none.
+void prefetchSongChecks(const Song *song);
 
 } // namespace lirva::app::apple

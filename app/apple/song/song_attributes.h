@@ -17,29 +17,39 @@ public:
     std::optional<QString> artistName;
     std::optional<Artwork> artwork;
     std::optional<QString> composerName;
-    // "explicit" marks an explicit song.
-    std::optional<QString> contentRating;
     std::optional<qint64> discNumber;
-    std::optional<qint64> durationInMillis;
     std::optional<EditorialNotes> editorialNotes;
-    // Empty when absent; none only in placeholders.
-    std::optional<QStringList> genreNames;
-    // As delivered, not normalised (see isrcKey).
-    std::optional<QString> isrc;
     std::optional<qint64> movementCount;
     std::optional<QString> movementName;
     std::optional<qint64> movementNumber;
-    std::optional<QString> name;
-    std::optional<PlayParameters> playParams;
     // Empty when absent; none only in placeholders.
     std::optional<std::vector<Preview>> previews;
-    // "2019-05-17" or a bare year "2019".
-    std::optional<QString> releaseDate;
     std::optional<qint64> trackNumber;
     std::optional<QString> url;
     std::optional<QString> workName;
+
+    // From here to the end: what every playability check reads, together,
+    // and ending where the mark that a song has attributes lies (see Song).
+    // The checks ask only whether there are play parameters: the mark that
+    // says so lies at their end.
+    std::optional<PlayParameters> playParams;
+    // "2019-05-17" or a bare year "2019".
+    std::optional<QString> releaseDate;
+
+private:
+    mutable std::optional<QDateTime> releaseDateTime_;
+
+public:
+    // "explicit" marks an explicit song.
+    std::optional<QString> contentRating;
+    std::optional<QString> name;
+    std::optional<qint64> durationInMillis;
     // The user's personal rating: 1, -1, 0, or 100 while it loads.
     std::optional<qint64> rating;
+    // As delivered, not normalised (see isrcKey).
+    std::optional<QString> isrc;
+    // Empty when absent; none only in placeholders.
+    std::optional<QStringList> genreNames;
 
     // Fails (ResourceReadError) when a preview is not an object. Every
     // parse hands the genre names to `genres` when given.
@@ -61,9 +71,6 @@ public:
     [[nodiscard]] QString toString() const;
 
     bool operator==(const SongAttributes &other) const;
-
-private:
-    mutable std::optional<QDateTime> releaseDateTime_;
 };
 
 // A date read from an ISO-8601 text (a date or a date-time); a date alone is

@@ -121,6 +121,17 @@ PlaylistDetailPage::PlaylistDetailPage(PlaylistPageDeps deps, PlaylistPageArgs a
     } else {
         m_title = texts.plDetailLoading();
     }
+    // The playlist is asked for first: a long one's read from the stored row
+    // (on the cache's thread) goes on while the page builds its widgets. The
+    // page renders the state it finds once it listens.
+    auto event = std::make_shared<catalogue::LoadPlaylistDetailEvent>();
+    event->id = m_args.id;
+    event->store = m_args.store;
+    event->resources = m_args.resources;
+    event->name = m_args.name;
+    event->useCache = true;
+    event->playlist = m_args.playlist;
+    m_deps.bloc->add(event);
     setupFrame();
     setupToolbar();
     setupSections();
@@ -146,14 +157,6 @@ PlaylistDetailPage::PlaylistDetailPage(PlaylistPageDeps deps, PlaylistPageArgs a
         renderState(m_deps.bloc->state());
     });
     renderState(m_deps.bloc->state());
-    auto event = std::make_shared<catalogue::LoadPlaylistDetailEvent>();
-    event->id = m_args.id;
-    event->store = m_args.store;
-    event->resources = m_args.resources;
-    event->name = m_args.name;
-    event->useCache = true;
-    event->playlist = m_args.playlist;
-    m_deps.bloc->add(event);
 }
 
 PlaylistDetailPage::~PlaylistDetailPage() {

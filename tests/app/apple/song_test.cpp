@@ -21,6 +21,39 @@ public:
     QStringList seen;
 };
 
+// What a playability check reads of a song lies in a row of 320 bytes (five
+// lines of 64): from the mark that the attributes have play parameters,
+// through the attributes' release date, content rating, name, duration,
+// rating, ISRC and genres, the mark that the song has attributes, to the
+// song's load state, storefronts and relationships; and the id in the song's
+// first two lines. A long queue's check reads those lines of each song and
+// no others.
+TEST(Song, WhatTheChecksReadLiesInARowAtTheSongsEnd) {
+    Song song;
+    song.attributes.emplace();
+    const auto offset = [&song](const void *member) {
+        return static_cast<const char *>(member) - reinterpret_cast<const char *>(&song);
+    };
+    const SongAttributes &attributes = *song.attributes;
+    const auto first = offset(&attributes.playParams) + std::ptrdiff_t(sizeof(PlayParameters));
+    for (const void *member : {static_cast<const void *>(&attributes.releaseDate),
+                               static_cast<const void *>(&attributes.contentRating),
+                               static_cast<const void *>(&attributes.name),
+                               static_cast<const void *>(&attributes.durationInMillis),
+                               static_cast<const void *>(&attributes.rating),
+                               static_cast<const void *>(&attributes.isrc),
+                               static_cast<const void *>(&attributes.genreNames),
+                               static_cast<const void *>(&song.attributes + 1),
+                               static_cast<const void *>(&song.loadedIsrc),
+                               static_cast<const void *>(&song.userStoreFront),
+                               static_cast<const void *>(&song.currentStoreFront),
+                               static_cast<const void *>(&song.relationships + 1)}) {
+        EXPECT_GE(offset(member), first);
+        EXPECT_LE(offset(member), first + 320);
+    }
+    EXPECT_LT(offset(&song.id + 1), 128);
+}
+
 TEST(Song, ResponseFixtureReadsEverySongWithItsStorefrontsAndKeys) {
     SongTestGenres genres;
     const ReadContext context{QStringLiteral("de"), QStringLiteral("us"), &genres};

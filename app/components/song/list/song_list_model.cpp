@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace lirva::app::components::song {
 
@@ -108,6 +109,39 @@ void songListFetchTexts(const apple::Song *song) {
     }
 }
 
+// A row's copy or release changes its song's reference count, which for a
+// song made by `std::make_shared` lies just before the song. Each change is
+// an atomic write that waits for the song's line from memory and holds back
+// the loads behind it, so a long list's copy and release waited for every
+// song in turn; the lines are asked for, to be written, some rows ahead.
+constexpr std::size_t kSongListCountAhead = 16;
+
+void songListFetchCount(const std::vector<SongListEntry> &entries, std::size_t at) {
+    if (at < entries.size() && entries[at].song) {
+        // An address, not a pointer into the song: a prefetch never faults.
+        const auto song = reinterpret_cast<std::uintptr_t>(entries[at].song.get());
+        __builtin_prefetch(reinterpret_cast<const void *>(song - sizeof(void *)), 1);
+    }
+}
+
+std::vector<SongListEntry> songListCopy(const std::vector<SongListEntry> &entries) {
+    std::vector<SongListEntry> copy;
+    copy.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        songListFetchCount(entries, i + kSongListCountAhead);
+        copy.push_back(entries[i]);
+    }
+    return copy;
+}
+
+void songListRelease(std::vector<SongListEntry> &entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        songListFetchCount(entries, i + kSongListCountAhead);
+        entries[i].song.reset();
+    }
+    entries.clear();
+}
+
 void songListSortUnique(std::vector<int> &rows) {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -132,11 +166,13 @@ SongListModel::SongListModel(SongListDeps deps, QObject *parent)
     connect(&deps_.host, &SongCardHost::filtersChanged, this, [this] { onFilters(); });
 }
 
-SongListModel::~SongListModel() = default;
+SongListModel::~SongListModel() {
+    songListRelease(rows_);
+}
 
 void SongListModel::startOver() {
     ++generation_;
-    rows_.clear();
+    songListRelease(rows_);
     resolveAsked_.clear();
     byId_.clear();
     byIsrc_.clear();
@@ -158,7 +194,11 @@ void SongListModel::setSource(SongPageSource source) {
     endResetModel();
 }
 
-void SongListModel::setSongs(std::vector<SongListEntry> entries, SongPageSource more) {
+void SongListModel::setSongs(const std::vector<SongListEntry> &entries, SongPageSource more) {
+    setSongs(songListCopy(entries), std::move(more));
+}
+
+void SongListModel::setSongs(std::vector<SongListEntry> &&entries, SongPageSource more) {
     beginResetModel();
     startOver();
     source_ = std::move(more);

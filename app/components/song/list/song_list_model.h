@@ -107,7 +107,9 @@ public:
     // Starts over with every row at once: a list that has all its songs, or,
     // with `more`, the first page of a list whose next pages come as the
     // view asks for them.
-    void setSongs(std::vector<SongListEntry> entries, SongPageSource more = {});
+    void setSongs(std::vector<SongListEntry> &&entries, SongPageSource more = {});
+    // The same with a copy of `entries`.
+    void setSongs(const std::vector<SongListEntry> &entries, SongPageSource more = {});
     // Adds rows at the end in one insertion; none adds nothing.
     void appendSongs(std::vector<SongListEntry> entries);
 

@@ -185,6 +185,40 @@ std::vector<SongListEntry> songListModelTestRows() {
     };
 }
 
+// A list set from the caller's rows copies them: the caller's rows stay as
+// they were, the model holds each song once more, and starting over or the
+// model's end lets each go again.
+TEST_F(SongListModelTest, RowsSetFromACopyAreHeldOnceMoreUntilTheModelLetsThemGo) {
+    const std::vector<SongListEntry> rows = songListModelTestRows();
+    std::vector<long> held;
+    for (const SongListEntry &row : rows) {
+        held.push_back(row.song.use_count());
+    }
+    {
+        SongListModel other{{access, store, host}};
+        other.setSongs(rows);
+        model.setSongs(rows);
+        ASSERT_EQ(model.rowCount(), 8);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(model.entryAt(static_cast<int>(i)).song, rows[i].song);
+            EXPECT_EQ(rows[i].song.use_count(), held[i] + 2);
+        }
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].song.use_count(), held[i] + 1);
+    }
+    model.setSongs(std::vector<SongListEntry>{});
+    EXPECT_EQ(model.rowCount(), 0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].song.use_count(), held[i]);
+    }
+    model.setSongs(rows);
+    model.setSource(source());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].song.use_count(), held[i]);
+    }
+}
+
 struct SongListRatingCase {
     const char *name;
     catalogue::UpdateRatingSong update;
