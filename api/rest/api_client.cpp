@@ -5,6 +5,8 @@
 #include "utils/replies_in_flight.h"
 #include "utils/stack_trace.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QUrl>
 #include <QtCore/QUrlQuery>
@@ -114,6 +116,25 @@ ApiClient::ApiClient(std::optional<HttpBearerAuth> authentication, QString baseP
 }
 
 ApiClient::~ApiClient() = default;
+
+void ApiClient::endExchangesInFlight() {
+    // Ending one resumes code that may send or end others: the list is taken
+    // first.
+    std::vector<QPointer<QNetworkReply>> replies;
+    for (QNetworkReply *reply :
+         m_client->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly)) {
+        replies.emplace_back(reply);
+    }
+    for (const QPointer<QNetworkReply> &reply : replies) {
+        if (reply && !reply->isFinished()) {
+            reply->abort();
+            // The exchange awaits the reply's end through a queued call:
+            // delivered now, it resumes while its callers' owners still
+            // stand, not on a turn of the loop that may never come.
+            QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
+        }
+    }
+}
 
 QCoro::Task<ApiResponse> ApiClient::invokeAPI(QString path, QString method,
                                               std::vector<QueryParam> queryParams,

@@ -59,6 +59,13 @@ public:
     // Requests sent and not yet answered, timed out or failed: what a caller
     // shutting down can wait for instead of guessing a time.
     [[nodiscard]] int requestsInFlight() const { return m_inFlight; }
+    // Ends every exchange on its way now, as a transport failure (ApiException
+    // 400) that its caller resumes with before this returns. For the owner
+    // that lets go of the client: an exchange keeps its client alive, so a
+    // reply still open when no loop turns again (the user's scope closing at
+    // quit) would hold the exchange and its callers' frames for ever. Later
+    // requests are sent as before.
+    void endExchangesInFlight();
     [[nodiscard]] const HeaderMap &defaultHeaders() const { return m_defaultHeaders; }
 
     // Fails with ApiException 400 for a transport failure or a method other

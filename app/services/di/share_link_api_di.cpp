@@ -25,11 +25,34 @@ QCoro::Task<QString> shareLinkApiToken(const base::di::ServiceContainer *contain
     co_return token;
 }
 
+// The container's own hold on the client. An exchange keeps its client
+// alive, and a task still waiting on one (a shared playback coordinator's
+// connect) keeps it past the container; when the container lets go (the
+// user's scope closes, the app quits and no loop turns again) the exchanges
+// on their way end at once, or each would hold its callers' frames for ever.
+// What a holder asks afterwards is still sent (a held coordinator leaving its
+// session).
+struct ShareLinkApiOwnership {
+    std::shared_ptr<api::rest::ShareLinkApi> api;
+
+    ShareLinkApiOwnership() = default;
+    ShareLinkApiOwnership(const ShareLinkApiOwnership &) = delete;
+    ShareLinkApiOwnership &operator=(const ShareLinkApiOwnership &) = delete;
+
+    ~ShareLinkApiOwnership() {
+        if (api) {
+            api->apiClient()->endExchangesInFlight();
+        }
+    }
+};
+
 } // namespace
 
 void registerShareLinkApi(base::di::ServiceContainer &container) {
     const base::di::ServiceContainer *const owner = &container;
-    container.registerLazySingleton<api::rest::ShareLinkApi>([owner]() {
+    container.registerLazySingleton<api::rest::ShareLinkApi>(
+        [owner]() { return owner->get<ShareLinkApiOwnership>()->api; });
+    container.registerLazySingleton<ShareLinkApiOwnership>([owner]() {
         // The account's provider is taken with the client (at its first
         // request where the container has none yet) and kept: the client
         // outlives the container's teardown in whoever still holds it (a
@@ -42,8 +65,10 @@ void registerShareLinkApi(base::di::ServiceContainer &container) {
         const api::rest::HttpBearerAuth authentication(std::function<QCoro::Task<QString>()>(
             [owner, provider]() { return shareLinkApiToken(owner, provider); }));
         const QString basePath = auth::AuthEnvironment::config(*owner).lirvaApi.baseUrl();
-        return std::make_shared<api::rest::ShareLinkApi>(
+        auto ownership = std::make_shared<ShareLinkApiOwnership>();
+        ownership->api = std::make_shared<api::rest::ShareLinkApi>(
             api::rest::ApiClient::create(authentication, basePath));
+        return ownership;
     });
 }
 

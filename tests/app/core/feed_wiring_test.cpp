@@ -6,6 +6,7 @@
 #include "app/catalogue/artist_provider.h"
 #include "app/core/main.h"
 #include "app/discovery/feed_bloc.h"
+#include "tests/app/core/finish_database_jobs.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/run_task.h"
 #include "toolkit/binary_messenger.h"
@@ -50,6 +51,10 @@ protected:
     }
 
     void TearDown() override {
+        // The albums the refresh fetched are still being written to the
+        // cache now and then; their answers come on the loop, which turns no
+        // more once the test ends.
+        test_support::finishDatabaseJobs();
         container.tearDown();
         qunsetenv(base::config::AppSettingsPersistent::kConfigFileVariable);
         qputenv("HOME", oldHome);

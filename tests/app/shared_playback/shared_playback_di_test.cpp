@@ -15,6 +15,7 @@
 #include "tests/support/fake_realtime_server/fake_realtime_server.h"
 #include "tests/support/fake_services/fake_services.h"
 #include "tests/support/fake_services/fake_shared_sessions.h"
+#include "tests/support/held_requests.h"
 #include "tests/support/run_task.h"
 #include "utils/logger_di.h"
 #include "utils/virtual_scheduler.h"
@@ -247,6 +248,39 @@ TEST_F(SharedPlaybackDiTest, AHeldCoordinatorStillLeavesItsSessionAfterTheTearDo
     EXPECT_TRUE(backend.requests().contains(leave));
     EXPECT_EQ(coordinator->status(), SharedPlaybackUiStatus::idle);
     coordinator.reset();
+}
+
+// The user's scope closes while a task still waits on the coordinator's
+// connect, and the connect on the backend (its clock's sample, which the
+// server holds): the request ends with the container, and the connect with
+// it, failed, before another turn of the loop. At quit none comes, and the
+// connect would hold the coordinator and the REST client for ever.
+TEST_F(SharedPlaybackDiTest, AConnectWaitingOnTheBackendEndsAsTheContainerGoes) {
+    std::shared_ptr<SharedPlaybackCoordinator> coordinator =
+        SharedPlaybackDi::coordinator(container);
+    const auto [id, context] = joinPlayingSession(*coordinator, QStringLiteral("held"));
+    test::fakeAddHang(QStringLiteral("/api/share/clock"));
+    bool done = false;
+    std::optional<QString> failure;
+    auto connecting = [](std::shared_ptr<SharedPlaybackCoordinator> target,
+                         ShareSessionContextPtr joined, bool *finished,
+                         std::optional<QString> *error) -> QCoro::Task<void> {
+        try {
+            co_await target->connect(std::move(joined));
+        } catch (const std::exception &caught) {
+            *error = QString::fromUtf8(caught.what());
+        }
+        *finished = true;
+    };
+    auto task = connecting(std::move(coordinator), context, &done, &failure);
+    ASSERT_TRUE(test::pumpUntil([]() { return test::heldRequests() >= 1; }, scheduler));
+    ASSERT_FALSE(done);
+
+    tearDownContainer();
+
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(failure.has_value());
+    test::fakeClearFaults();
 }
 
 } // namespace

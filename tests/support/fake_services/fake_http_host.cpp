@@ -107,6 +107,10 @@ void fakeAddFault(const QString &match, int status) {
     fakeFaults().push_back(FakeFault{match, false, status});
 }
 
+void fakeAddHang(const QString &match) {
+    fakeFaults().push_back(FakeFault{match, true, 500});
+}
+
 void fakeClearFaults() {
     fakeFaults().clear();
     fakeDropHungRequests();

@@ -85,6 +85,9 @@ private:
 // (400 to 599) until the faults are cleared, which also drops the hung
 // requests.
 void fakeAddFault(const QString &match, int status);
+// The same with no answer at all ("hang"): the request is held until the
+// faults are cleared or the hung requests dropped.
+void fakeAddHang(const QString &match);
 void fakeClearFaults();
 
 // Drops every connection left unanswered (a held reply or a "hang" fault), as
