@@ -316,9 +316,17 @@ public:
             for (int turn = 0; turn < 12 && !done; ++turn) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
             }
-            // The clock never runs ahead of a reply that is only slow in
-            // real time (test::requestsOnTheirWay).
+            // The clock never runs ahead of work that is only slow in real
+            // time: a reply on its way (test::requestsOnTheirWay), or the
+            // store's database work on its threads. At load that work took
+            // long enough for the clock to pass the initial route's 120 s
+            // wait for the first state, and the route went to the intro.
             if (!done && test::requestsOnTheirWay() == 0) {
+                cache::SharedIsolatePool &pool = cache::SharedIsolatePool::instance();
+                if (pool.hasUnfinishedJobs()) {
+                    (void)pool.waitForWorkers(static_cast<int>(deadline.remainingTime()));
+                    continue;
+                }
                 scheduler.advance(stepMs);
             }
         }
