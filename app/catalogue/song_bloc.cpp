@@ -63,6 +63,11 @@ void SongBloc::setSong(apple::SongPtr song) {
     ++version_;
 }
 
+bool songNeedsLoad(const apple::Song &song) {
+    return song.loadedIsrc != apple::LoadedState::loaded || !song.canUseSongId() ||
+           !song.loaded() || song.rating() == 100;
+}
+
 void SongBloc::loadDataSong() {
     if (!isOpen() || !song_) {
         return;
@@ -70,9 +75,7 @@ void SongBloc::loadDataSong() {
     if (loadingVersion_ == version_) {
         return;
     }
-    const bool resolved = song_->loadedIsrc == apple::LoadedState::loaded &&
-                          song_->canUseSongId() && song_->loaded() && song_->rating() != 100;
-    if (resolved) {
+    if (!songNeedsLoad(*song_)) {
         return;
     }
     loadingVersion_ = version_;

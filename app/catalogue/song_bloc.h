@@ -12,6 +12,11 @@ namespace lirva::app::catalogue {
 
 class SongStore;
 
+// The song must be looked up before it can play where it is shown: it is
+// not resolved by ISRC, cannot use its id in the user's storefront, is not
+// loaded, or its rating is still loading (100).
+[[nodiscard]] bool songNeedsLoad(const apple::Song &song);
+
 // The state of one song on screen (a song card, the now-playing page). It
 // resolves a placeholder or a song not usable in the user's storefront once
 // per song it is given, and keeps the song current as ratings, the playing

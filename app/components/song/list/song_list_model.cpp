@@ -280,27 +280,29 @@ void SongListModel::resolveRows(int first, int last) {
     if (resolveAsked_.size() < rows_.size()) {
         resolveAsked_.resize(rows_.size(), false);
     }
+    std::vector<apple::SongPtr> wanted;
     for (int row = first; row <= last; ++row) {
         if (resolveAsked_[std::size_t(row)]) {
             continue;
         }
         resolveAsked_[std::size_t(row)] = true;
         const apple::SongPtr &song = rows_[std::size_t(row)].song;
-        if (!song) {
-            continue;
-        }
-        const bool resolved = song->loadedIsrc == apple::LoadedState::loaded &&
-                              song->canUseSongId() && song->loaded() && song->rating() != 100;
-        if (!resolved) {
-            // Asked while the view paints: the model changes after the frame.
-            QMetaObject::invokeMethod(
-                this,
-                [this, song, generation = generation_] {
-                    utils::spawn(resolveAsync(song, generation));
-                },
-                Qt::QueuedConnection);
+        if (song && catalogue::songNeedsLoad(*song)) {
+            wanted.push_back(song);
         }
     }
+    if (wanted.empty()) {
+        return;
+    }
+    // Asked while the view paints: the model changes after the frame.
+    QMetaObject::invokeMethod(
+        this,
+        [this, wanted = std::move(wanted), generation = generation_] {
+            for (const apple::SongPtr &song : wanted) {
+                utils::spawn(resolveAsync(song, generation));
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<void> SongListModel::resolveAsync(apple::SongPtr song, quint64 generation) {
@@ -319,24 +321,32 @@ QCoro::Task<void> SongListModel::resolveAsync(apple::SongPtr song, quint64 gener
     if (!self || generation != generation_ || !result) {
         co_return;
     }
-    // The filled song may have another id or ISRC: its rows leave the
-    // indexes under the old ones and go in under the new.
     std::optional<QString> id;
     if (song->id && !song->id->trimmed().isEmpty()) {
         id = song->id->trimmed();
     }
+    announce(refill(song, candidateRows(id, song->isrcKey()),
+                    [&] { deps_.songProvider.fillSong(song, result); }),
+             {});
+}
+
+std::vector<int> SongListModel::refill(const apple::SongPtr &song,
+                                       const std::vector<int> &candidates,
+                                       const std::function<void()> &fill) {
+    // The filled song may have another id, ISRC or artist: its rows leave
+    // the indexes under the old ones and go in under the new.
     std::vector<int> holders;
-    for (const int row : candidateRows(id, song->isrcKey())) {
+    for (const int row : candidates) {
         if (rows_[std::size_t(row)].song == song) {
             holders.push_back(row);
             unindexRow(row);
         }
     }
-    deps_.songProvider.fillSong(song, result);
+    fill();
     for (const int holder : holders) {
         indexRow(holder);
     }
-    announce(std::move(holders), {});
+    return holders;
 }
 
 void SongListModel::indexRow(int row) {
@@ -538,20 +548,12 @@ void SongListModel::onLoaded(const catalogue::IsrcSong &result) {
             (song->loadedIsrc != apple::LoadedState::unload && song->loaded())) {
             continue; // another recording, or resolved already
         }
-        // A placeholder gets its id and artist: its rows are indexed anew.
-        std::vector<int> holders;
-        for (const int other : sameKey) {
-            if (rows_[std::size_t(other)].song == song) {
-                holders.push_back(other);
-                unindexRow(other);
-            }
-        }
-        QHash<QString, catalogue::IsrcSong> results;
-        results.insert(*key, result);
-        deps_.songProvider.fillCachedSong(song, results);
-        for (const int holder : holders) {
-            indexRow(holder);
-        }
+        // A placeholder gets its id and artist.
+        const std::vector<int> holders = refill(song, sameKey, [&] {
+            QHash<QString, catalogue::IsrcSong> results;
+            results.insert(*key, result);
+            deps_.songProvider.fillCachedSong(song, results);
+        });
         touched.insert(touched.end(), holders.begin(), holders.end());
     }
     announce(std::move(touched), {});

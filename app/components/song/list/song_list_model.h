@@ -143,6 +143,10 @@ signals:
 private:
     QCoro::Task<void> fetchPageAsync(SongPageSource source, int loaded, quint64 generation);
     QCoro::Task<void> resolveAsync(apple::SongPtr song, quint64 generation);
+    // Takes the rows among `candidates` that hold `song` out of the indexes,
+    // runs `fill`, puts them back under what the song is now; gives them.
+    std::vector<int> refill(const apple::SongPtr &song, const std::vector<int> &candidates,
+                            const std::function<void()> &fill);
     void startOver();
     void indexRow(int row);
     // `indexRow` for the rows from `first` to before `end`.
