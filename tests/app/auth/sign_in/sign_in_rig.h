@@ -308,27 +308,10 @@ public:
         bool done = false;
         QEventLoop loop;
         auto runner = test::detail::capture<T>(std::move(task), &value, &error, &done, &loop);
-        const QDeadlineTimer deadline(test::kTaskSafetyLimitMs * 3);
-        while (!done) {
-            if (deadline.hasExpired()) {
-                throw test::TaskDidNotFinish();
-            }
-            for (int turn = 0; turn < 12 && !done; ++turn) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents);
-            }
-            // The clock never runs ahead of work that is only slow in real
-            // time: a reply on its way (test::requestsOnTheirWay), or the
-            // store's database work on its threads. At load that work took
-            // long enough for the clock to pass the initial route's 120 s
-            // wait for the first state, and the route went to the intro.
-            if (!done && test::requestsOnTheirWay() == 0) {
-                cache::SharedIsolatePool &pool = cache::SharedIsolatePool::instance();
-                if (pool.hasUnfinishedJobs()) {
-                    (void)pool.waitForWorkers(static_cast<int>(deadline.remainingTime()));
-                    continue;
-                }
-                scheduler.advance(stepMs);
-            }
+        // As driveUntil: the clock holds still while work is only slow in real
+        // time (a reply on its way, the store's database on its threads).
+        if (!driveUntil([&done] { return done; }, stepMs)) {
+            throw test::TaskDidNotFinish();
         }
         if (error) {
             std::rethrow_exception(error);
