@@ -25,28 +25,23 @@ namespace {
 
 using services::common::PlayerStateType;
 
-// The index hash of the song's trimmed id; none without one. Hashed from a
-// view, as the id is read for every row of a list.
-std::optional<SongRowIndex::Hash> songListIdHash(const apple::Song &song) {
-    if (!song.id) {
-        return std::nullopt;
-    }
-    const QStringView trimmed = QStringView(*song.id).trimmed();
+// The index hash of a song's trimmed id (`id`, empty for a song without
+// one); none without one. Hashed from a view, as the id is read for every row
+// of a list.
+std::optional<SongRowIndex::Hash> songListIdHash(QStringView id) {
+    const QStringView trimmed = id.trimmed();
     if (trimmed.isEmpty()) {
         return std::nullopt;
     }
     return SongRowIndex::hashOf(trimmed);
 }
 
-// The index hash of the song's ISRC key (`Song::isrcKey`); none without one.
-// An ISRC is twelve letters and digits: its key is hashed from a copy
-// upper-cased on the stack rather than built; other text is hashed from the
-// key itself.
-std::optional<SongRowIndex::Hash> songListIsrcHash(const apple::Song &song) {
-    if (!song.attributes || !song.attributes->isrc) {
-        return std::nullopt;
-    }
-    const QStringView trimmed = QStringView(*song.attributes->isrc).trimmed();
+// The index hash of the song's ISRC key (`Song::isrcKey`), `isrc` being its
+// ISRC (empty for a song without one); none without one. An ISRC is twelve
+// letters and digits: its key is hashed from a copy upper-cased on the stack
+// rather than built; other text is hashed from the key itself.
+std::optional<SongRowIndex::Hash> songListIsrcHash(const apple::Song &song, QStringView isrc) {
+    const QStringView trimmed = isrc.trimmed();
     if (trimmed.isEmpty()) {
         return std::nullopt;
     }
@@ -65,6 +60,29 @@ std::optional<SongRowIndex::Hash> songListIsrcHash(const apple::Song &song) {
     }
     const std::optional<QString> key = song.isrcKey();
     return key ? std::optional(SongRowIndex::hashOf(*key)) : std::nullopt;
+}
+
+// The texts of a song that the indexes hash: views of its id and its ISRC,
+// empty where it has none. They stay valid while a row holds the song.
+struct SongListKeys {
+    const apple::Song *song = nullptr;
+    QStringView id;
+    QStringView isrc;
+};
+
+SongListKeys songListKeys(const apple::Song *song) {
+    SongListKeys keys;
+    keys.song = song;
+    if (song == nullptr) {
+        return keys;
+    }
+    if (song->id) {
+        keys.id = QStringView(*song->id);
+    }
+    if (song->attributes && song->attributes->isrc) {
+        keys.isrc = QStringView(*song->attributes->isrc);
+    }
+    return keys;
 }
 
 std::optional<SongRowIndex::Hash> songListArtistHash(const apple::Song &song) {
@@ -97,15 +115,12 @@ void songListFetchSong(const apple::Song *song, std::ptrdiff_t isrcOffset) {
     }
 }
 
-void songListFetchTexts(const apple::Song *song) {
-    if (song == nullptr) {
-        return;
+void songListFetchTexts(const SongListKeys &keys) {
+    if (!keys.id.isEmpty()) {
+        __builtin_prefetch(keys.id.data());
     }
-    if (song->id) {
-        __builtin_prefetch(song->id->constData());
-    }
-    if (song->attributes && song->attributes->isrc) {
-        __builtin_prefetch(song->attributes->isrc->constData());
+    if (!keys.isrc.isEmpty()) {
+        __builtin_prefetch(keys.isrc.data());
     }
 }
 
@@ -354,10 +369,11 @@ void SongListModel::indexRow(int row) {
     if (!song) {
         return;
     }
-    if (const std::optional<SongRowIndex::Hash> id = songListIdHash(*song)) {
+    const SongListKeys keys = songListKeys(song.get());
+    if (const std::optional<SongRowIndex::Hash> id = songListIdHash(keys.id)) {
         byId_.insert(row, *id);
     }
-    if (const std::optional<SongRowIndex::Hash> key = songListIsrcHash(*song)) {
+    if (const std::optional<SongRowIndex::Hash> key = songListIsrcHash(*song, keys.isrc)) {
         byIsrc_.insert(row, *key);
     }
     if (!artistsIndexed_) {
@@ -369,45 +385,98 @@ void SongListModel::indexRow(int row) {
 }
 
 void SongListModel::indexRows(int first, int end) {
-    // The same as `indexRow` for each row in turn, in two passes: the hashes,
-    // with the songs fetched ahead, then the indexes, with their slots
-    // fetched ahead.
-    constexpr int kAhead = 16;
+    // The same as `indexRow` for each row in turn, a block of rows at a
+    // time. A song and its texts lie anywhere in memory, the texts' address
+    // is in the song, and a hash's slot anywhere in its table: row after row,
+    // a long list's build waited for the song, then its texts, then the
+    // slots, a dozen times a row's work. So four blocks are in flight: the
+    // songs of the block after next are asked for; the next block's views of
+    // their texts are read (their songs asked for a block ago) and the texts
+    // asked for; this block's texts, asked for a block ago, are hashed and
+    // their slots asked for; and the block before is inserted. Each step's
+    // loop is short and its rows do not wait for each other, so their reads
+    // from memory overlap.
+    constexpr int kBlock = 16;
     const std::ptrdiff_t isrcOffset = songListIsrcOffset();
     const auto songAt = [this, end](int row) {
         return row < end ? rows_[std::size_t(row)].song.get() : nullptr;
     };
-    std::vector<SongRowIndex::Entry> ids;
-    std::vector<SongRowIndex::Entry> isrcs;
-    std::vector<SongRowIndex::Entry> artists;
-    ids.reserve(std::size_t(end - first));
-    isrcs.reserve(std::size_t(end - first));
-    if (artistsIndexed_) {
-        artists.reserve(std::size_t(end - first));
+    // A slot asked for is still the slot unless its table grew on the way,
+    // which a list set at once (`setSongs` reserves) never does; rows
+    // appended page by page may, and only lose the slot's fetch.
+    struct Hashes {
+        std::optional<SongRowIndex::Hash> id;
+        std::optional<SongRowIndex::Hash> isrc;
+        std::optional<SongRowIndex::Hash> artist;
+    };
+    // Each of one block and of the next (or the one before), in turn.
+    std::array<SongListKeys, 2 * kBlock> keys{};
+    std::array<Hashes, 2 * kBlock> hashes{};
+    const auto half = [first](int start) {
+        return std::size_t((start - first) / kBlock % 2) * kBlock;
+    };
+    const auto fetchSongs = [&](int start) {
+        for (int row = start; row < std::min(start + kBlock, end); ++row) {
+            songListFetchSong(songAt(row), isrcOffset);
+        }
+    };
+    const auto readKeys = [&](int start) {
+        SongListKeys *into = keys.data() + half(start);
+        for (int i = 0; i < kBlock; ++i) {
+            into[i] = songListKeys(songAt(start + i));
+            songListFetchTexts(into[i]);
+        }
+    };
+    const auto hashKeys = [&](int start) {
+        const SongListKeys *from = keys.data() + half(start);
+        Hashes *into = hashes.data() + half(start);
+        for (int i = 0; i < kBlock; ++i) {
+            Hashes &row = into[i];
+            row = {};
+            if (start + i >= end || from[i].song == nullptr) {
+                continue;
+            }
+            if ((row.id = songListIdHash(from[i].id))) {
+                byId_.fetch(*row.id);
+            }
+            if ((row.isrc = songListIsrcHash(*from[i].song, from[i].isrc))) {
+                byIsrc_.fetch(*row.isrc);
+            }
+            if (artistsIndexed_ && (row.artist = songListArtistHash(*from[i].song))) {
+                byArtist_.fetch(*row.artist);
+            }
+        }
+    };
+    const auto insertHashes = [&](int start) {
+        const Hashes *from = hashes.data() + half(start);
+        for (int i = 0; i < kBlock && start + i < end; ++i) {
+            if (from[i].id) {
+                byId_.insert(start + i, *from[i].id);
+            }
+            if (from[i].isrc) {
+                byIsrc_.insert(start + i, *from[i].isrc);
+            }
+            if (from[i].artist) {
+                byArtist_.insert(start + i, *from[i].artist);
+            }
+        }
+    };
+    fetchSongs(first);
+    fetchSongs(first + kBlock);
+    readKeys(first);
+    for (int start = first; start < end; start += kBlock) {
+        fetchSongs(start + 2 * kBlock);
+        if (start + kBlock < end) {
+            readKeys(start + kBlock);
+        }
+        hashKeys(start);
+        if (start > first) {
+            insertHashes(start - kBlock);
+        }
     }
-    for (int row = first; row < end; ++row) {
-        songListFetchSong(songAt(row + kAhead), isrcOffset);
-        songListFetchTexts(songAt(row + kAhead / 2));
-        const apple::Song *song = songAt(row);
-        if (song == nullptr) {
-            continue;
-        }
-        if (const std::optional<SongRowIndex::Hash> id = songListIdHash(*song)) {
-            ids.push_back({row, *id});
-        }
-        if (const std::optional<SongRowIndex::Hash> key = songListIsrcHash(*song)) {
-            isrcs.push_back({row, *key});
-        }
-        if (!artistsIndexed_) {
-            continue;
-        }
-        if (const std::optional<SongRowIndex::Hash> artist = songListArtistHash(*song)) {
-            artists.push_back({row, *artist});
-        }
+    if (end > first) {
+        insertHashes(first + (end - first - 1) / kBlock * kBlock);
     }
-    byId_.insertAll(ids);
-    byIsrc_.insertAll(isrcs);
-    byArtist_.insertAll(artists);
 }
 
 void SongListModel::indexArtists() {

@@ -40,6 +40,14 @@ public:
     // list's hashes land anywhere in a table larger than the processor's
     // caches.
     void insertAll(const std::vector<Entry> &entries);
+    // Asks for the slot `hash` is first looked for in, to be written: an
+    // insert of `hash` soon after finds it there, unless the table grew in
+    // between.
+    void fetch(Hash hash) const {
+        if (!slots_.empty()) {
+            __builtin_prefetch(&slots_[hash & mask_], 1);
+        }
+    }
     // Takes `row` out, wherever it was indexed; a row not indexed, nothing.
     void remove(int row);
     // The number of rows indexed.

@@ -277,6 +277,54 @@ INSTANTIATE_TEST_SUITE_P(
                            {}}),
     [](const ::testing::TestParamInfo<SongListRatingCase> &info) { return info.param.name; });
 
+// A list far longer than the few rows above, whose rows are indexed many at
+// a time: a song met again far down the list, by its ISRC written otherwise
+// or by its id, a song without an ISRC, one whose ISRC is not ASCII, and the
+// last row, are each found again by a rating.
+TEST_F(SongListModelTest, ARatingFindsItsRowsAnywhereInALongList) {
+    std::vector<SongListEntry> rows;
+    for (int i = 0; i < 41; ++i) {
+        rows.push_back({songListTestSong(QString::number(i + 1),
+                                         QStringLiteral("GBLNG%1").arg(i, 7, 10, QChar('0')))});
+    }
+    rows[17] = {songListTestSong(QStringLiteral("70"), QStringLiteral(" gblng0000002 "))};
+    rows[33] = {songListTestSong(QStringLiteral("1"), QStringLiteral("GBLNG0000090"))};
+    rows[20] = {songListTestSong(QStringLiteral("21"), QString())};
+    rows[30] = {songListTestSong(QStringLiteral("31"), QStringLiteral("GBLNG\u00c40000030"))};
+    model.setSongs(std::move(rows));
+    struct Case {
+        catalogue::UpdateRatingSong update;
+        std::vector<int> rated;
+    };
+    const std::vector<Case> cases{
+        {{std::nullopt, 1, QStringLiteral("GBLNG0000002")}, {2, 17}},
+        {{QStringLiteral("1"), 1, std::nullopt}, {0, 33}},
+        {{QStringLiteral("21"), 1, std::nullopt}, {20}},
+        {{std::nullopt, 1, QStringLiteral("gblng\u00e40000030")}, {30}},
+        {{std::nullopt, 1, QStringLiteral("GBLNG0000040")}, {40}},
+        {{std::nullopt, 1, QStringLiteral("GBLNG0000020")}, {}},
+    };
+    for (const Case &c : cases) {
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        Q_EMIT store.songRating(c.update);
+        if (c.rated.empty()) {
+            EXPECT_EQ(changed.count(), 0) << c.update.toString().toStdString();
+            continue;
+        }
+        ASSERT_EQ(changed.count(), 1) << c.update.toString().toStdString();
+        EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), c.rated.front());
+        EXPECT_EQ(changed.at(0).at(1).toModelIndex().row(), c.rated.back());
+        for (const int row : c.rated) {
+            EXPECT_EQ(model.data(model.index(row), SongListModel::RatingRole).toLongLong(), 1)
+                << "row " << row;
+        }
+    }
+    for (const int row : {1, 16, 18, 31, 32, 39}) {
+        EXPECT_FALSE(model.data(model.index(row), SongListModel::RatingRole).isValid())
+            << "row " << row;
+    }
+}
+
 TEST_F(SongListModelTest, AnArtistRatingChangesTheFilterMarkOfTheArtistsRows) {
     model.setSongs(songListModelTestRows());
     host.filtersAccept = false;
