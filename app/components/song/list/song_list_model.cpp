@@ -389,13 +389,13 @@ void SongListModel::indexRows(int first, int end) {
     // time. A song and its texts lie anywhere in memory, the texts' address
     // is in the song, and a hash's slot anywhere in its table: row after row,
     // a long list's build waited for the song, then its texts, then the
-    // slots, a dozen times a row's work. So four blocks are in flight: the
-    // songs of the block after next are asked for; the next block's views of
-    // their texts are read (their songs asked for a block ago) and the texts
-    // asked for; this block's texts, asked for a block ago, are hashed and
-    // their slots asked for; and the block before is inserted. Each step's
-    // loop is short and its rows do not wait for each other, so their reads
-    // from memory overlap.
+    // slots, several times as long as a row's work. So four blocks are in
+    // flight: the songs of the block after next are asked for; the next
+    // block's views of their texts are read (their songs asked for a block
+    // ago) and the texts asked for; this block's texts, asked for a block
+    // ago, are hashed and their slots asked for; and the block before is
+    // inserted. Each step's loop is short and its rows do not wait for each
+    // other, so their reads from memory overlap.
     constexpr int kBlock = 16;
     const std::ptrdiff_t isrcOffset = songListIsrcOffset();
     const auto songAt = [this, end](int row) {
