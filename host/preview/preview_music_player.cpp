@@ -2,6 +2,7 @@
 
 #include "host/audio/sound_server_probe.h"
 #include "host/platform/player_error.h"
+#include "host/preview/audio_sink_slaving.h"
 #include "utils/spawn.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -76,6 +77,10 @@ void PreviewMusicPlayer::ensureOutput() {
         return;
     }
     nameTheSoundStream();
+    // Before Qt's back end makes its first sink: a sink made before keeps
+    // its own slaving, which a wrong reading of the sound server's clock
+    // stalls.
+    (void)slaveAudioSinksToThePipelineClock();
     m_output = std::make_unique<QAudioOutput>();
     m_media = std::make_unique<QMediaPlayer>();
     m_media->setAudioOutput(m_output.get());
@@ -408,21 +413,36 @@ bool PreviewMusicPlayer::load(const QueueEntry &entry) {
         m_loaded = false;
         m_position.moved(0);
         m_loadedEntryId = entry.id;
-        // What the output says while it lets go of the last clip is not
-        // about this one.
-        m_settingSource = true;
-        if (m_media->source() == *clip) {
-            // The same address again (a second entry of the song, or the
-            // same one after a failure): loaded afresh.
-            m_media->setSource(QUrl());
-        }
-        m_media->setSource(*clip);
-        m_settingSource = false;
+        setSource(*clip);
+    } else if (m_status == PlaybackStatus::Playing && m_loaded && outputClockFaulted()) {
+        // A play after a pause, which calibrates the sink's clock again.
+        qCInfo(lcPreview) << "the output's clock read wrong: the clip plays on loaded again";
+        reloadAt(static_cast<qint64>(std::llround(positionSeconds(false) * 1000.0)));
+        return true;
     }
     if (m_status == PlaybackStatus::Playing) {
         m_media->play();
     }
     return true;
+}
+
+void PreviewMusicPlayer::setSource(const QUrl &clip) {
+    // What the output says while it lets go of the last clip is not about
+    // this one.
+    m_settingSource = true;
+    if (m_media->source() == clip) {
+        // The same address again (a second entry of the song, the same one
+        // after a failure, or a stream loaded afresh): loaded anew.
+        m_media->setSource(QUrl());
+    }
+    m_media->setSource(clip);
+    m_settingSource = false;
+    // A new stream: what earlier ones read is not this one's.
+    m_clockFaultsAtLoad = audioSinkClockFaults();
+}
+
+bool PreviewMusicPlayer::outputClockFaulted() const {
+    return audioSinkClockFaults() != m_clockFaultsAtLoad;
 }
 
 void PreviewMusicPlayer::loadCurrentOrSkip() {
@@ -508,6 +528,13 @@ void PreviewMusicPlayer::stopAtEnd() {
 }
 
 void PreviewMusicPlayer::movePlaying(qint64 ms) {
+    if (m_status == PlaybackStatus::Playing && outputClockFaulted()) {
+        // A seek while playing calibrates the sink's clock again.
+        qCInfo(lcPreview) << "the output's clock read wrong: the clip is loaded again at" << ms
+                          << "ms";
+        reloadAt(ms);
+        return;
+    }
     // Where it stands first: the output reports the target as it takes the
     // seek, which is no sign of playing on.
     m_position.moved(ms);
@@ -562,20 +589,14 @@ void PreviewMusicPlayer::reloadAt(qint64 ms) {
     if (!clip) {
         return;
     }
-    // A stalled stream stalls again after every seek: GStreamer's PulseAudio
-    // sink follows the pipeline's clock by the stream's time in the sound
-    // server, which libpulse at times reads thousands of hours on once a
-    // flushed stream is uncorked, and goes on reading so for that stream;
-    // the sink writes the clip that far ahead, where the server drops it.
-    // The clip loaded again plays into a new stream, from where the song is
-    // by the time it has loaded.
+    // A stream whose clock read wrong stalls at its next calibration, and a
+    // stalled one again after every seek (audio_sink_slaving.h): the clip
+    // loaded again plays into a new stream, from where the song is by the
+    // time it has loaded.
     ++m_generation;
     m_loaded = false;
     m_position.moved(0);
-    m_settingSource = true;
-    m_media->setSource(QUrl());
-    m_media->setSource(*clip);
-    m_settingSource = false;
+    setSource(*clip);
     holdSeek(ms);
     m_media->play();
 }
