@@ -5,6 +5,7 @@
 #include <QtCore/QLoggingCategory>
 
 #include <dlfcn.h>
+#include <gst/base/gstbasesink.h>
 #include <gst/gst.h>
 
 #include <atomic>
@@ -32,12 +33,28 @@ constexpr auto kSetCustomSlavingCallback = "gst_audio_base_sink_set_custom_slavi
 constexpr auto kAudioBaseSinkType = "GstAudioBaseSink";
 constexpr auto kSlaveMethod = "slave-method";
 constexpr auto kCustomSlaveMethod = "custom";
-// GST_AUDIO_BASE_SINK_DISCONT_REASON_NO_DISCONT: a reading, not a resync.
+// GST_AUDIO_BASE_SINK_DISCONT_REASON_NO_DISCONT: a reading, not a resync;
+// _SYNC_LATENCY: the sink has just calibrated its clock on the pipeline's.
 constexpr int kNoDiscont = 0;
+constexpr int kSyncLatency = 3;
+// The public fields of a GstAudioBaseSink up to the clock it reads the
+// sound server's time by, as gstaudiobasesink.h lays them out.
+struct AudioBaseSinkFields {
+    GstBaseSink element;
+    gpointer ringbuffer;
+    guint64 bufferTime;
+    guint64 latencyTime;
+    guint64 nextSample;
+    GstClock *providedClock;
+};
+// A stream's time past this (about three years) is a wrong reading: the
+// wrong ones seen were 1e9 to 2e10 s.
+constexpr GstClockTime kPlausibleStreamTimeNs = 100'000'000ULL * GST_SECOND;
 constexpr double kNsPerS = 1e9;
 
 std::atomic<int> g_slavedSinks{0};
 std::atomic<std::uint64_t> g_clockFaults{0};
+std::atomic<std::uint64_t> g_wrongCalibrations{0};
 
 // One sink's slaving. The sink calls from its streaming thread and, for a
 // flush, from whoever flushes it.
@@ -48,13 +65,32 @@ struct SinkClock {
     bool toldLeftOut = false;
 };
 
-void slaveSink(GstElement * /*sink*/, GstClockTime externalTime, GstClockTime internalTime,
+// Called with the sink's object lock held: nothing here may ask the sink.
+void checkCalibration(GstElement *sink) {
+    GstClock *provided = reinterpret_cast<AudioBaseSinkFields *>(sink)->providedClock;
+    if (provided == nullptr) {
+        return;
+    }
+    GstClockTime internalTime = 0;
+    gst_clock_get_calibration(provided, &internalTime, nullptr, nullptr, nullptr);
+    if (GST_CLOCK_TIME_IS_VALID(internalTime) && internalTime > kPlausibleStreamTimeNs) {
+        g_wrongCalibrations.fetch_add(1, std::memory_order_relaxed);
+        qCWarning(lcSinkSlaving).noquote()
+            << "the sink calibrated on the sound server's clock at"
+            << static_cast<double>(internalTime) / kNsPerS << "s: its stream writes hours ahead";
+    }
+}
+
+void slaveSink(GstElement *sink, GstClockTime externalTime, GstClockTime internalTime,
                GstClockTimeDiff *requestedSkew, int discontReason, gpointer userData) {
     auto *clock = static_cast<SinkClock *>(userData);
     const std::lock_guard lock(clock->mutex);
     if (requestedSkew == nullptr || discontReason != kNoDiscont) {
         clock->slaving.discont();
         clock->toldLeftOut = false;
+        if (discontReason == kSyncLatency) {
+            checkCalibration(sink);
+        }
         return;
     }
     if (!GST_CLOCK_TIME_IS_VALID(externalTime) || !GST_CLOCK_TIME_IS_VALID(internalTime)) {
@@ -171,6 +207,10 @@ int audioSinksSlaved() {
 
 std::uint64_t audioSinkClockFaults() {
     return g_clockFaults.load(std::memory_order_relaxed);
+}
+
+std::uint64_t audioSinkWrongCalibrations() {
+    return g_wrongCalibrations.load(std::memory_order_relaxed);
 }
 
 } // namespace lirva::host::preview

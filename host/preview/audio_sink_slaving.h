@@ -22,6 +22,12 @@ bool slaveAudioSinksToThePipelineClock();
 // has read wrong plays on into a new stream then.
 [[nodiscard]] std::uint64_t audioSinkClockFaults();
 
+// How many times so far a sink calibrated its clock on such a wrong time
+// (read at its play, before a reading while it played showed it): its stream
+// writes the clip hours ahead from then on and stands still, and the player
+// loads the clip afresh at once instead of waiting to see it stand.
+[[nodiscard]] std::uint64_t audioSinkWrongCalibrations();
+
 // Sinks handed to SinkSkewSlaving so far in this process, for tests and
 // diagnostics.
 [[nodiscard]] int audioSinksSlaved();

@@ -416,8 +416,11 @@ bool PreviewMusicPlayer::load(const QueueEntry &entry) {
         setSource(*clip);
     } else if (m_status == PlaybackStatus::Playing && m_loaded && outputClockFaulted()) {
         // A play after a pause, which calibrates the sink's clock again.
-        qCInfo(lcPreview) << "the output's clock read wrong: the clip plays on loaded again";
-        reloadAt(static_cast<qint64>(std::llround(positionSeconds(false) * 1000.0)));
+        // Loaded and then moved, it takes a start more than a play would.
+        const qint64 target = std::llround(positionSeconds(false) * 1000.0) + m_position.startMs();
+        qCInfo(lcPreview) << "the output's clock read wrong: the clip plays on loaded again at"
+                          << target << "ms";
+        reloadAt(target);
         return true;
     }
     if (m_status == PlaybackStatus::Playing) {
@@ -439,6 +442,7 @@ void PreviewMusicPlayer::setSource(const QUrl &clip) {
     m_settingSource = false;
     // A new stream: what earlier ones read is not this one's.
     m_clockFaultsAtLoad = audioSinkClockFaults();
+    m_wrongCalibrationsAtLoad = audioSinkWrongCalibrations();
 }
 
 bool PreviewMusicPlayer::outputClockFaulted() const {
@@ -529,10 +533,12 @@ void PreviewMusicPlayer::stopAtEnd() {
 
 void PreviewMusicPlayer::movePlaying(qint64 ms) {
     if (m_status == PlaybackStatus::Playing && outputClockFaulted()) {
-        // A seek while playing calibrates the sink's clock again.
-        qCInfo(lcPreview) << "the output's clock read wrong: the clip is loaded again at" << ms
+        // A seek while playing calibrates the sink's clock again. Loaded and
+        // then moved, it takes a start more than the seek would.
+        const qint64 target = ms + m_position.startMs();
+        qCInfo(lcPreview) << "the output's clock read wrong: the clip is loaded again at" << target
                           << "ms";
-        reloadAt(ms);
+        reloadAt(target);
         return;
     }
     // Where it stands first: the output reports the target as it takes the
@@ -560,6 +566,15 @@ void PreviewMusicPlayer::endClip() {
 void PreviewMusicPlayer::recoverFromStall() {
     if (m_status != PlaybackStatus::Playing || m_outage || m_pendingSeekMs ||
         !currentClipLoaded()) {
+        return;
+    }
+    if (audioSinkWrongCalibrations() != m_wrongCalibrationsAtLoad) {
+        // It stands still from now on: put where the song is, a start ahead.
+        const qint64 target = std::llround(positionSeconds(false) * 1000.0) + m_position.startMs();
+        qCInfo(lcPreview).noquote()
+            << "the output's clock was calibrated wrong while playing: loaded again at" << target
+            << "ms";
+        reloadAt(target);
         return;
     }
     const auto at = m_position.stalledMs(m_scheduler.monotonicMs());

@@ -117,7 +117,8 @@ private:
     // Puts the loaded clip at `ms`; while playing, it runs on from there.
     void movePlaying(qint64 ms);
     void applyPendingSeek();
-    // A playing clip whose output stalled is put where it would be by now.
+    // A playing clip whose output stalled, or whose sink calibrated on a
+    // wrong clock and so will, is loaded again where it would be by now.
     void recoverFromStall();
     // Loads the current entry's clip afresh, to start at `ms` once loaded.
     void reloadAt(qint64 ms);
@@ -158,8 +159,10 @@ private:
     quint64 m_failedGeneration = 0;
     bool m_loaded = false;
     bool m_settingSource = false;
-    // audioSinkClockFaults() when the clip was put into the output.
+    // audioSinkClockFaults() and audioSinkWrongCalibrations() when the clip
+    // was put into the output.
     std::uint64_t m_clockFaultsAtLoad = 0;
+    std::uint64_t m_wrongCalibrationsAtLoad = 0;
     // The loaded clip's position: as last heard (where an outage leaves
     // it), and where it runs on while the output's reports lag it.
     PreviewPosition m_position;
