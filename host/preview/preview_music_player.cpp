@@ -296,6 +296,29 @@ void PreviewMusicPlayer::pause() {
         m_pendingSeekSinceMs.reset();
     }
     setStatus(PlaybackStatus::Paused);
+    if (!m_outage && !m_pendingSeekMs && currentClipLoaded() && outputClockFaulted()) {
+        reloadPausedAt(m_media->position());
+    }
+}
+
+void PreviewMusicPlayer::reloadPausedAt(qint64 ms) {
+    const auto entry = currentEntry();
+    const auto clip = entry ? clipOf(*entry) : std::nullopt;
+    if (!clip) {
+        return;
+    }
+    // The stream's clock read wrong while it played, and its next play would
+    // calibrate on it and stall. Loaded into a new stream now, the clip is
+    // ready where it stands by the play, which is then an ordinary one: loaded
+    // again at the play it took its load and two starts, and a listener put
+    // where the host is played 140 ms behind.
+    qCInfo(lcPreview) << "the output's clock read wrong: the paused clip is loaded again at" << ms
+                      << "ms";
+    ++m_generation;
+    m_loaded = false;
+    m_position.moved(0);
+    setSource(*clip);
+    holdSeek(ms);
 }
 
 void PreviewMusicPlayer::stop() {

@@ -126,6 +126,8 @@ private:
     // clip was put into the output (audioSinkClockFaults): its next play or
     // seek would stall, so the clip plays on loaded afresh instead.
     [[nodiscard]] bool outputClockFaulted() const;
+    // Paused, loads the current entry's clip afresh to stand at `ms`.
+    void reloadPausedAt(qint64 ms);
     void setSource(const QUrl &clip);
     // The loaded clip ran out while playing: again, or the queue goes on.
     void endClip();
