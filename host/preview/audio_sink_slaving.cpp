@@ -35,8 +35,11 @@ constexpr auto kSlaveMethod = "slave-method";
 constexpr auto kCustomSlaveMethod = "custom";
 // GST_AUDIO_BASE_SINK_DISCONT_REASON_NO_DISCONT: a reading, not a resync;
 // _SYNC_LATENCY: the sink has just calibrated its clock on the pipeline's.
+// _ALIGNMENT: buffers' timestamps too far from the last ones, which skew
+// slaving's average outlives (the sink resyncs only its write point).
 constexpr int kNoDiscont = 0;
 constexpr int kSyncLatency = 3;
+constexpr int kAlignment = 4;
 // The public fields of a GstAudioBaseSink up to the clock it reads the
 // sound server's time by, as gstaudiobasesink.h lays them out.
 struct AudioBaseSinkFields {
@@ -86,7 +89,9 @@ void slaveSink(GstElement *sink, GstClockTime externalTime, GstClockTime interna
     auto *clock = static_cast<SinkClock *>(userData);
     const std::lock_guard lock(clock->mutex);
     if (requestedSkew == nullptr || discontReason != kNoDiscont) {
-        clock->slaving.discont();
+        if (discontReason != kAlignment) {
+            clock->slaving.discont();
+        }
         clock->toldLeftOut = false;
         if (discontReason == kSyncLatency) {
             checkCalibration(sink);
