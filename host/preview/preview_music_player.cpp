@@ -2,6 +2,7 @@
 
 #include "host/audio/sound_server_probe.h"
 #include "host/platform/player_error.h"
+#include "host/preview/audio_sink_slaving.h"
 #include "utils/spawn.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -76,6 +77,10 @@ void PreviewMusicPlayer::ensureOutput() {
         return;
     }
     nameTheSoundStream();
+    // Before Qt's back end makes its first sink: a sink made before keeps
+    // its own slaving, which a wrong reading of the sound server's clock
+    // stalls.
+    (void)slaveAudioSinksToThePipelineClock();
     m_output = std::make_unique<QAudioOutput>();
     m_media = std::make_unique<QMediaPlayer>();
     m_media->setAudioOutput(m_output.get());
@@ -291,6 +296,29 @@ void PreviewMusicPlayer::pause() {
         m_pendingSeekSinceMs.reset();
     }
     setStatus(PlaybackStatus::Paused);
+    if (!m_outage && !m_pendingSeekMs && currentClipLoaded() && outputClockFaulted()) {
+        reloadPausedAt(m_media->position());
+    }
+}
+
+void PreviewMusicPlayer::reloadPausedAt(qint64 ms) {
+    const auto entry = currentEntry();
+    const auto clip = entry ? clipOf(*entry) : std::nullopt;
+    if (!clip) {
+        return;
+    }
+    // The stream's clock read wrong while it played, and its next play would
+    // calibrate on it and stall. Loaded into a new stream now, the clip is
+    // ready where it stands by the play, which is then an ordinary one: loaded
+    // again at the play it took its load and two starts, and a listener put
+    // where the host is played 140 ms behind.
+    qCInfo(lcPreview) << "the output's clock read wrong: the paused clip is loaded again at" << ms
+                      << "ms";
+    ++m_generation;
+    m_loaded = false;
+    m_position.moved(0);
+    setSource(*clip);
+    holdSeek(ms);
 }
 
 void PreviewMusicPlayer::stop() {
@@ -408,21 +436,40 @@ bool PreviewMusicPlayer::load(const QueueEntry &entry) {
         m_loaded = false;
         m_position.moved(0);
         m_loadedEntryId = entry.id;
-        // What the output says while it lets go of the last clip is not
-        // about this one.
-        m_settingSource = true;
-        if (m_media->source() == *clip) {
-            // The same address again (a second entry of the song, or the
-            // same one after a failure): loaded afresh.
-            m_media->setSource(QUrl());
-        }
-        m_media->setSource(*clip);
-        m_settingSource = false;
+        setSource(*clip);
+    } else if (m_status == PlaybackStatus::Playing && m_loaded && outputClockFaulted()) {
+        // A play after a pause, which calibrates the sink's clock again.
+        // Loaded and then moved, it takes a start more than a play would.
+        const qint64 target = std::llround(positionSeconds(false) * 1000.0) + m_position.startMs();
+        qCInfo(lcPreview) << "the output's clock read wrong: the clip plays on loaded again at"
+                          << target << "ms";
+        reloadAt(target);
+        return true;
     }
     if (m_status == PlaybackStatus::Playing) {
         m_media->play();
     }
     return true;
+}
+
+void PreviewMusicPlayer::setSource(const QUrl &clip) {
+    // What the output says while it lets go of the last clip is not about
+    // this one.
+    m_settingSource = true;
+    if (m_media->source() == clip) {
+        // The same address again (a second entry of the song, the same one
+        // after a failure, or a stream loaded afresh): loaded anew.
+        m_media->setSource(QUrl());
+    }
+    m_media->setSource(clip);
+    m_settingSource = false;
+    // A new stream: what earlier ones read is not this one's.
+    m_clockFaultsAtLoad = audioSinkClockFaults();
+    m_wrongCalibrationsAtLoad = audioSinkWrongCalibrations();
+}
+
+bool PreviewMusicPlayer::outputClockFaulted() const {
+    return audioSinkClockFaults() != m_clockFaultsAtLoad;
 }
 
 void PreviewMusicPlayer::loadCurrentOrSkip() {
@@ -508,6 +555,15 @@ void PreviewMusicPlayer::stopAtEnd() {
 }
 
 void PreviewMusicPlayer::movePlaying(qint64 ms) {
+    if (m_status == PlaybackStatus::Playing && outputClockFaulted()) {
+        // A seek while playing calibrates the sink's clock again. Loaded and
+        // then moved, it takes a start more than the seek would.
+        const qint64 target = ms + m_position.startMs();
+        qCInfo(lcPreview) << "the output's clock read wrong: the clip is loaded again at" << target
+                          << "ms";
+        reloadAt(target);
+        return;
+    }
     // Where it stands first: the output reports the target as it takes the
     // seek, which is no sign of playing on.
     m_position.moved(ms);
@@ -533,6 +589,15 @@ void PreviewMusicPlayer::endClip() {
 void PreviewMusicPlayer::recoverFromStall() {
     if (m_status != PlaybackStatus::Playing || m_outage || m_pendingSeekMs ||
         !currentClipLoaded()) {
+        return;
+    }
+    if (audioSinkWrongCalibrations() != m_wrongCalibrationsAtLoad) {
+        // It stands still from now on: put where the song is, a start ahead.
+        const qint64 target = std::llround(positionSeconds(false) * 1000.0) + m_position.startMs();
+        qCInfo(lcPreview).noquote()
+            << "the output's clock was calibrated wrong while playing: loaded again at" << target
+            << "ms";
+        reloadAt(target);
         return;
     }
     const auto at = m_position.stalledMs(m_scheduler.monotonicMs());
@@ -562,20 +627,14 @@ void PreviewMusicPlayer::reloadAt(qint64 ms) {
     if (!clip) {
         return;
     }
-    // A stalled stream stalls again after every seek: GStreamer's PulseAudio
-    // sink follows the pipeline's clock by the stream's time in the sound
-    // server, which libpulse at times reads thousands of hours on once a
-    // flushed stream is uncorked, and goes on reading so for that stream;
-    // the sink writes the clip that far ahead, where the server drops it.
-    // The clip loaded again plays into a new stream, from where the song is
-    // by the time it has loaded.
+    // A stream whose clock read wrong stalls at its next calibration, and a
+    // stalled one again after every seek (audio_sink_slaving.h): the clip
+    // loaded again plays into a new stream, from where the song is by the
+    // time it has loaded.
     ++m_generation;
     m_loaded = false;
     m_position.moved(0);
-    m_settingSource = true;
-    m_media->setSource(QUrl());
-    m_media->setSource(*clip);
-    m_settingSource = false;
+    setSource(*clip);
     holdSeek(ms);
     m_media->play();
 }

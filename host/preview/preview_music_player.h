@@ -7,6 +7,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QUrl>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -116,10 +117,18 @@ private:
     // Puts the loaded clip at `ms`; while playing, it runs on from there.
     void movePlaying(qint64 ms);
     void applyPendingSeek();
-    // A playing clip whose output stalled is put where it would be by now.
+    // A playing clip whose output stalled, or whose sink calibrated on a
+    // wrong clock and so will, is loaded again where it would be by now.
     void recoverFromStall();
     // Loads the current entry's clip afresh, to start at `ms` once loaded.
     void reloadAt(qint64 ms);
+    // Whether a sink's stream read the sound server's clock wrong since the
+    // clip was put into the output (audioSinkClockFaults): its next play or
+    // seek would stall, so the clip plays on loaded afresh instead.
+    [[nodiscard]] bool outputClockFaulted() const;
+    // Paused, loads the current entry's clip afresh to stand at `ms`.
+    void reloadPausedAt(qint64 ms);
+    void setSource(const QUrl &clip);
     // The loaded clip ran out while playing: again, or the queue goes on.
     void endClip();
     void holdSeek(qint64 ms);
@@ -152,6 +161,10 @@ private:
     quint64 m_failedGeneration = 0;
     bool m_loaded = false;
     bool m_settingSource = false;
+    // audioSinkClockFaults() and audioSinkWrongCalibrations() when the clip
+    // was put into the output.
+    std::uint64_t m_clockFaultsAtLoad = 0;
+    std::uint64_t m_wrongCalibrationsAtLoad = 0;
     // The loaded clip's position: as last heard (where an outage leaves
     // it), and where it runs on while the output's reports lag it.
     PreviewPosition m_position;

@@ -56,12 +56,23 @@ SETTLE_S = 2.0
 # its pause: the follower's resume is measured on the rest of that song.
 HOST_PAUSE_AFTER_NEXT_S = 6.0
 HOST_PAUSED_S = 2.0
+# The stretch after the host's play is sampled at least this long: a guest
+# whose output stalled just after its resume ran on by its position's clock
+# for 3 s and only then fell back to where it stood.
+RESUME_WATCH_S = 6.0
+# A guest whose position stands still this long while both play the same
+# song and the host's moves on is not playing, whatever its status says.
+STILL_BOUND_S = 1.5
 # The media player's name and the interface the desktop's controls read.
 MPRIS_NAME = "org.mpris.MediaPlayer2.lirva"
 MPRIS_PATH = "/org/mpris/MediaPlayer2"
 MPRIS_PLAYER = "org.mpris.MediaPlayer2.Player"
 # What the follower says in its log when a song change took the slow way.
 FOLLOWER_LOG_LINES = ("Slow song change (full reload)", "Native out of sync", "Fast song change")
+# What a preview player says when its output stood still while it played
+# and it put the clip on again: the position's clock and that seek hide such
+# a stall from the media controls, so it is read from the log.
+STALL_LOG_LINE = "the output stood still"
 
 
 def _media(env, *argv):
@@ -233,6 +244,29 @@ def _analyse(samples, next_pressed_at, host_played_at=None):
     return errors, settled, changes, stretches
 
 
+def _stood_still(samples):
+    """Each span of STILL_BOUND_S or more over which the guest said it
+    played the host's song while its position stood still and the host's
+    moved on: (title, the guest's position in ms, seconds, when it began)."""
+    spans = []
+    since = None
+    for host, guest in samples:
+        if (host is None or guest is None or host[0] != "Playing" or guest[0] != "Playing"
+                or host[1] != guest[1]):
+            since = None
+            continue
+        if since is None or guest[1] != since[1][1] or guest[2] != since[1][2]:
+            since = (host, guest)
+            continue
+        stood = guest[3] - since[1][3]
+        if stood >= STILL_BOUND_S and host[2] - since[0][2] >= stood * 500.0:
+            if spans and spans[-1][3] == since[1][3]:
+                spans[-1] = (guest[1], guest[2], stood, since[1][3])
+            else:
+                spans.append((guest[1], guest[2], stood, since[1][3]))
+    return spans
+
+
 def _follower_log(desktop):
     log = (desktop.scratch / "logs" / "lirva-second.log").read_text(errors="replace")
     counts = {line: log.count(line) for line in FOLLOWER_LOG_LINES}
@@ -296,7 +330,8 @@ def _listen_for_a_minute(desktop, ui, host, host_env, guest_env):
     clip_ended_at = None
     sinks_while_playing = None
     try:
-        while sampler.elapsed() < SAMPLE_SECONDS or host_played_at is None:
+        while (sampler.elapsed() < SAMPLE_SECONDS or host_played_at is None
+               or time.monotonic() - host_played_at < RESUME_WATCH_S):
             time.sleep(0.2)
             now = sampler.host_now()
             if now is None:
@@ -327,6 +362,18 @@ def _listen_for_a_minute(desktop, ui, host, host_env, guest_env):
         sampler.join()
     analysis = _analyse(sampler.samples, next_pressed_at, host_played_at)
     _report(desktop, sampler, analysis, load_before)
+    for name in ("lirva-second.log", "lirva-1.log"):
+        stalls = [line.strip() for line in (desktop.scratch / "logs" / name).read_text(
+            errors="replace").splitlines() if STALL_LOG_LINE in line]
+        if stalls:
+            raise JourneyFailed(f"{len(stalls)} stalls of the preview player's output in "
+                                f"{name}, the first: {stalls[0]}")
+    for title, position, stood, began in _stood_still(sampler.samples):
+        resumed = (f", {began - host_played_at:.1f} s after the host's play"
+                   if host_played_at is not None and began >= host_played_at else "")
+        raise JourneyFailed(f"the guest's position stood still at {position:.0f} ms of "
+                            f"{title!r} for {stood:.1f} s while it said it played and the "
+                            f"host's moved on{resumed}")
     if sinks_while_playing is None or len(sinks_while_playing) != 2:
         raise JourneyFailed(f"not one stream of each program on the sound server while both "
                             f"played: {sinks_while_playing}")

@@ -5,6 +5,7 @@
 // `pactl`. Waits are bounded waits for these real daemons; no test asserts
 // how long anything took.
 #include "host/platform/player_error.h"
+#include "host/preview/audio_sink_slaving.h"
 #include "host/preview/loader/deferred_preview_player.h"
 #include "host/preview/loader/preview_module.h"
 #include "host/preview/preview_music_player.h"
@@ -366,14 +367,56 @@ TEST_F(PreviewPlayerTest, ThePositionFollowsTheAudioAndASeekLandsWhereAsked) {
     EXPECT_GE(*std::min_element(readings.cbegin(), readings.cend()), 2.0);
 }
 
-// What a listener does each time its host pauses and plays again: the
-// paused clip is put where the host is and plays on. At times GStreamer's
-// stream then stands still about 0.2 s into the play (its PulseAudio sink
-// took libpulse's reading of the stream's time, thousands of hours on, for
-// a clock skew), and every seek of that stream did the same. Once the
+// The player's sink follows the pipeline's clock by its own slaving, which
+// leaves out the sound server's wrong readings (SinkSkewSlavingTest), and
+// not by GStreamer's skew slaving, which wrote a clip hours ahead on one.
+TEST_F(PreviewPlayerTest, ItsAudioSinkSlavesByTheSlavingThatLeavesOutWrongReadings) {
+    const int before = audioSinksSlaved();
+    player.setQueue({playable(QStringLiteral("1"))});
+    play();
+    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 0.5; }));
+    EXPECT_GT(audioSinksSlaved(), before);
+    ASSERT_TRUE(previewWaitFor([]() { return oneAppStream(false); }));
+}
+
+// What a listener does each time its host pauses and plays again, sixteen
+// times over: the paused clip is put where the host is and plays on, and
+// never stands still. After such a seek back and play libpulse at times read
+// the stream's time thousands of hours on (in 3 of 4 runs of twelve rounds),
+// and so for the rest of that stream: GStreamer's skew slaving wrote the
+// clip that far ahead at once, and any slaving did at the stream's next
+// calibration (its next play).
+TEST_F(PreviewPlayerTest, PausesSeeksAndPlaysNeverStall) {
+    const PreviewLogCapture log;
+    clips.setClipMs(10'000);
+    player.setQueue({playable(QStringLiteral("1"))});
+    play();
+    ASSERT_TRUE(previewWaitFor([this]() { return player.playbackTime() >= 0.5; }));
+    for (int round = 0; round < 16; ++round) {
+        player.pause();
+        ASSERT_TRUE(previewWaitFor([]() { return oneAppStream(true); })) << "round " << round;
+        player.setPlaybackTime(0.5);
+        play();
+        // A stall is told 1.5 s after the output stood still, which it did
+        // about 0.2 s into the play.
+        ASSERT_TRUE(previewWaitFor([&]() {
+            return !PreviewLogCapture::warnings().isEmpty() || player.playbackTime() >= 2.6;
+        })) << "round "
+            << round;
+        ASSERT_EQ(PreviewLogCapture::warnings(), QStringList()) << "round " << round;
+    }
+    EXPECT_EQ(player.state().status, PlaybackStatus::Playing);
+}
+
+// The last resort, should an output stall all the same: what a listener
+// does each time its host pauses and plays again, the paused clip put where
+// the host is and played on. A stream that stood still about 0.2 s into the
+// play (its sink's clock calibrated on libpulse's reading of the stream's
+// time, thousands of hours on) did the same after every seek. Once the
 // player has told a stall, the clip plays on, loaded afresh: no second
-// stall. The stall itself comes when it comes; rounds without one have
-// nothing to recover from.
+// stall. The sink's slaving and the player's reload of a stream whose clock
+// read wrong keep the stall from coming (PausesSeeksAndPlaysNeverStall);
+// rounds without one have nothing to recover from.
 TEST_F(PreviewPlayerTest, AStalledOutputPlaysOnOnceLoadedAgain) {
     const PreviewLogCapture log;
     clips.setClipMs(10'000);
