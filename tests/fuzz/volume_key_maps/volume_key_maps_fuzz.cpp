@@ -15,8 +15,10 @@
 
 namespace volume_key_maps_fuzz {
 
-using namespace lirva::app::services::common;
-using lirva::toolkit::Value;
+// The services' namespace holds one named lirva too (common/lirva), so the
+// project's own names are written from the global one.
+using namespace ::lirva::app::services::common;
+using ::lirva::toolkit::Value;
 
 class Coordinator final : public SharedPlaybackCoordinator {
 public:
@@ -69,7 +71,7 @@ public:
 };
 
 QCoro::Task<void> call(MacosRemoteControls &controls, QString method, Value arguments) {
-    lirva::toolkit::MethodCall request{std::move(method), std::move(arguments)};
+    ::lirva::toolkit::MethodCall request{std::move(method), std::move(arguments)};
     const Value answer = co_await controls.onCallAsync(std::move(request));
     if (!answer.is_boolean()) {
         std::abort();
@@ -77,10 +79,10 @@ QCoro::Task<void> call(MacosRemoteControls &controls, QString method, Value argu
 }
 
 void run(const std::uint8_t *data, std::size_t size) {
-    lirva::fuzz::ensureCoreApplication();
+    ::lirva::fuzz::ensureCoreApplication();
     std::optional<Value> value;
     try {
-        value = lirva::utils::BoundedJson::parse(lirva::fuzz::toBytes(data, size));
+        value = ::lirva::utils::BoundedJson::parse(::lirva::fuzz::toBytes(data, size));
     } catch (const std::exception &) {
         return;
     }
@@ -93,7 +95,7 @@ void run(const std::uint8_t *data, std::size_t size) {
         volume.out = output;
     } catch (const OutputVolumeFormatError &) {
     }
-    lirva::toolkit::BinaryMessenger messenger;
+    ::lirva::toolkit::BinaryMessenger messenger;
     Coordinator coordinator;
     MacosRemoteControls controls(messenger, coordinator, volume, {});
     // The coordinator and the volume answer at once: both calls end here.
