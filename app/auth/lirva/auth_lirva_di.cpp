@@ -37,6 +37,26 @@ std::shared_ptr<MacosSharedIdentity> lirvaSharedIdentity(const ServiceContainer 
     return container.get<MacosSharedIdentity>();
 }
 
+// The container's own hold on the backend's sign-in service. The service
+// does not go with the container when something outlives it holding the
+// account's provider (a shared playback coordinator's REST client, kept by a
+// task still waiting on its connect), since the provider keeps the service;
+// a request still open then (the connect's realtime token) would hold its
+// callers' frames for ever once no loop turns again (the user's scope
+// closing at quit). When the container lets go, the service's client closes:
+// what is on its way ends now as cancelled, and what a holder asks later
+// fails so at once (a stored account token is still read without it).
+struct AuthLirvaServiceOwnership {
+    std::shared_ptr<AuthLirvaHttpsService> service;
+
+    explicit AuthLirvaServiceOwnership(std::shared_ptr<AuthLirvaHttpsService> held)
+        : service(std::move(held)) {}
+    AuthLirvaServiceOwnership(const AuthLirvaServiceOwnership &) = delete;
+    AuthLirvaServiceOwnership &operator=(const AuthLirvaServiceOwnership &) = delete;
+
+    ~AuthLirvaServiceOwnership() { service->client().close(); }
+};
+
 } // namespace
 
 void AuthLirvaDi::registerBuild(ServiceContainer &container,
@@ -61,6 +81,9 @@ void AuthLirvaDi::registerBuild(ServiceContainer &container,
     container.registerSingleton(service, QString::fromLatin1(kServiceName));
     // The same instance hands out the realtime tokens of the other services.
     container.registerSingleton<services::network::RealtimeTokenSource>(service);
+    // Registered after the service, so it goes before: the services built
+    // later, which may still send through it as they go, go first.
+    container.registerSingleton(std::make_shared<AuthLirvaServiceOwnership>(service));
 }
 
 void AuthLirvaDi::registerServiceBaseScope(ServiceContainer &container,

@@ -8,6 +8,13 @@ protected:
     void TearDown() override {
         if (provider) {
             settle();
+        } else if (repository) {
+            // The provider went during the test, but the cache writes its
+            // lookups started still pause on this test's clock, which moves
+            // no more once the test ends: left there, each would hold its
+            // song for ever.
+            ASSERT_TRUE(test::pumpAdvancingUntil(
+                [this]() { return repository->pendingWrites() == 0; }, scheduler));
         }
     }
 

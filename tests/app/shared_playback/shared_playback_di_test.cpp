@@ -283,5 +283,40 @@ TEST_F(SharedPlaybackDiTest, AConnectWaitingOnTheBackendEndsAsTheContainerGoes) 
     test::fakeClearFaults();
 }
 
+// The same with the connect past its clock, waiting on the backend's sign-in
+// service for the connection token (the server holds that request). The
+// held connect keeps the coordinator, whose REST client keeps the account's
+// provider and through it the sign-in service, so that service never goes
+// by itself and its client never ends the request: the container's teardown
+// must end it, and the connect with it, failed.
+TEST_F(SharedPlaybackDiTest, AConnectWaitingOnItsConnectionTokenEndsAsTheContainerGoes) {
+    std::shared_ptr<SharedPlaybackCoordinator> coordinator =
+        SharedPlaybackDi::coordinator(container);
+    const auto [id, context] = joinPlayingSession(*coordinator, QStringLiteral("token"));
+    test::fakeAddHang(QStringLiteral("/auth/ws/connect"));
+    bool done = false;
+    std::optional<QString> failure;
+    auto connecting = [](std::shared_ptr<SharedPlaybackCoordinator> target,
+                         ShareSessionContextPtr joined, bool *finished,
+                         std::optional<QString> *error) -> QCoro::Task<void> {
+        try {
+            co_await target->connect(std::move(joined));
+        } catch (const std::exception &caught) {
+            *error = QString::fromUtf8(caught.what());
+        }
+        *finished = true;
+    };
+    auto task = connecting(std::move(coordinator), context, &done, &failure);
+    ASSERT_TRUE(test::pumpUntil([]() { return test::heldRequests() >= 1; }, scheduler));
+    ASSERT_FALSE(done);
+    EXPECT_GE(requestsEndingWith(QStringLiteral("/clock")), 1);
+
+    tearDownContainer();
+
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(failure.has_value());
+    test::fakeClearFaults();
+}
+
 } // namespace
 } // namespace lirva::app::shared_playback
