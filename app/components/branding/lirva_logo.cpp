@@ -18,6 +18,12 @@ using ui::UiAssets;
 
 namespace {
 
+// The old mark's decoded edge: at least twice its size, so that the squeeze
+// of its animation stays sharp.
+int oldMarkPixels(qreal width, qreal devicePixelRatio) {
+    return qCeil(LogoTimeline::loaderMarkSize(width) * qMax<qreal>(devicePixelRatio, 2));
+}
+
 QSvgRenderer &lirvaLogoRenderer() {
     UiAssets::ensureLoaded();
     static QSvgRenderer renderer(QString::fromLatin1(UiAssets::kFullLogo));
@@ -173,6 +179,13 @@ LirvaLogoLoader::LirvaLogoLoader(qreal width, bool animate, QWidget *parent,
             [this]() { update(); });
     connect(m_motion, &ui::MotionSettings::changed, this, [this]() { applyMotion(); });
     applyMotion();
+    // The old mark is the splash's one picture to decode (about 9 ms at its
+    // 380 pixels): started now, it is decoded while the splash's backdrop,
+    // glow and layout are made and painted, before this paints.
+    if (LogoTimeline::loaderFrame(value(), m_animate).oldMarkOpacity > 0) {
+        const int pixels = oldMarkPixels(m_width, devicePixelRatioF());
+        UiAssets::prefetchAt(QString::fromLatin1(UiAssets::kSplashMark), QSize(pixels, pixels));
+    }
 }
 
 QSize LirvaLogoLoader::sizeHint() const {
@@ -243,10 +256,9 @@ void LirvaLogoLoader::paintEvent(QPaintEvent *) {
     // Top: the old square mark, squeezed and faded.
     if (frame.oldMarkOpacity > 0) {
         const qreal mark = LogoTimeline::loaderMarkSize(m_width);
-        const qreal dpr = devicePixelRatioF();
         static QImage oldMark;
         static int decodedEdge = 0;
-        const int pixels = qCeil(mark * qMax<qreal>(dpr, 2));
+        const int pixels = oldMarkPixels(m_width, devicePixelRatioF());
         if (oldMark.isNull() || decodedEdge != pixels) {
             oldMark = UiAssets::decodeAt(QString::fromLatin1(UiAssets::kSplashMark),
                                          QSize(pixels, pixels));
