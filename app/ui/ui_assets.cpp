@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
+#include <QtCore/QSet>
 #include <QtCore/QThreadPool>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
@@ -37,6 +38,8 @@ struct DecodedAssets {
     QMutex mutex;
     QCache<QString, QImage> decoded{16 * 1024 * 1024};
     QHash<QString, std::shared_future<QImage>> running;
+    // Running decodes whose picture is not to be kept.
+    QSet<QString> forgotten;
 };
 
 // Never destroyed: a decode on the pool may still finish as the program ends.
@@ -98,7 +101,7 @@ void UiAssets::prefetchAt(const QString &path, const QSize &pixelSize) {
         DecodedAssets &assets = decodedAssets();
         {
             const QMutexLocker lock(&assets.mutex);
-            if (!image.isNull()) {
+            if (!assets.forgotten.remove(key) && !image.isNull()) {
                 assets.decoded.insert(key, new QImage(image),
                                       qMax<qsizetype>(1, image.sizeInBytes()));
             }
@@ -106,6 +109,16 @@ void UiAssets::prefetchAt(const QString &path, const QSize &pixelSize) {
         }
         promise->set_value(std::move(image));
     });
+}
+
+void UiAssets::forget(const QString &path, const QSize &pixelSize) {
+    DecodedAssets &assets = decodedAssets();
+    const QString key = decodedKey(path, pixelSize);
+    const QMutexLocker lock(&assets.mutex);
+    assets.decoded.remove(key);
+    if (assets.running.contains(key)) {
+        assets.forgotten.insert(key);
+    }
 }
 
 QImage UiAssets::decodeAssetAt(const QString &path, const QSize &pixelSize) {

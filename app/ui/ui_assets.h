@@ -28,6 +28,10 @@ struct UiAssets {
     // the frame's other work runs. Nothing when that size is decoded or on
     // its way already.
     static void prefetchAt(const QString &path, const QSize &pixelSize);
+    // Drops the decoded `path` at `pixelSize` (one running on the pool is
+    // not kept when it ends): for a size only one view draws, once it is
+    // gone. A later decodeAt decodes it again.
+    static void forget(const QString &path, const QSize &pixelSize);
 
 private:
     [[nodiscard]] static QImage decodeAssetAt(const QString &path, const QSize &pixelSize);

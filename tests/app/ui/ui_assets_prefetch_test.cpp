@@ -47,5 +47,18 @@ TEST(UiAssetsPrefetch, AMissingPictureGivesANullImageAfterAPrefetch) {
     EXPECT_TRUE(UiAssets::decodeAt(missing, QSize(64, 64)).isNull());
 }
 
+TEST(UiAssetsForget, AForgottenSizeIsDecodedAgainAndOtherSizesStay) {
+    const QString mark = QString::fromLatin1(UiAssets::kSplashMark);
+    const QImage kept = UiAssets::decodeAt(mark, QSize(100, 100));
+    const QImage first = UiAssets::decodeAt(mark, QSize(120, 120));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(UiAssets::decodeAt(mark, QSize(120, 120)).cacheKey(), first.cacheKey());
+    UiAssets::forget(mark, QSize(120, 120));
+    const QImage again = UiAssets::decodeAt(mark, QSize(120, 120));
+    EXPECT_NE(again.cacheKey(), first.cacheKey());
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(UiAssets::decodeAt(mark, QSize(100, 100)).cacheKey(), kept.cacheKey());
+}
+
 } // namespace
 } // namespace lirva::app::ui
