@@ -3,6 +3,7 @@
 #include "app/ui/box_shadow.h"
 
 #include <QtCore/QCache>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
@@ -48,6 +49,23 @@ DecodedAssets &decodedAssets() {
     return *assets;
 }
 
+// The thread of the decodes started ahead. Not the shared pool: a decodeAt
+// waits for a decode started ahead, which on the shared pool could sit
+// queued behind jobs that themselves wait (on the caller, or on a decodeAt
+// of their own). Its jobs only decode, so a wait for one always ends. Never
+// destroyed either; the program's end waits for its job (a post routine
+// runs while the application object goes, before Qt's own statics do).
+QThreadPool &prefetchThread() {
+    static QThreadPool *pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(1);
+        threads->setObjectName(QStringLiteral("lirva-asset-prefetch"));
+        qAddPostRoutine([]() { prefetchThread().waitForDone(); });
+        return threads;
+    }();
+    return *pool;
+}
+
 QString decodedKey(const QString &path, const QSize &pixelSize) {
     return path + u'@' + QString::number(pixelSize.width()) + u'x' +
            QString::number(pixelSize.height());
@@ -91,7 +109,7 @@ void UiAssets::prefetchAt(const QString &path, const QSize &pixelSize) {
         }
         assets.running.insert(key, promise->get_future().share());
     }
-    QThreadPool::globalInstance()->start([path, pixelSize, key, promise]() {
+    prefetchThread().start([path, pixelSize, key, promise]() {
         QImage image;
         try {
             image = decodeAssetAt(path, pixelSize);

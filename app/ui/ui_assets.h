@@ -22,7 +22,7 @@ struct UiAssets {
     // A bitmap asset decoded at `pixelSize` (covering, centred); null when it
     // is missing or cannot be decoded.
     [[nodiscard]] static QImage decodeAt(const QString &path, const QSize &pixelSize);
-    // Starts decoding `path` at `pixelSize` on the shared pool, for a
+    // Starts decoding `path` at `pixelSize` on a thread of its own, for a
     // decodeAt of the same size soon after (which then waits for it instead
     // of decoding again): a picture the first frame draws is decoded while
     // the frame's other work runs. Nothing when that size is decoded or on

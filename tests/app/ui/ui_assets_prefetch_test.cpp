@@ -1,8 +1,11 @@
-// A picture decoded ahead on the shared pool is the picture a decode on the
-// spot gives, and a decode of it while the pool is still at work waits for
-// that one instead of failing or giving a picture of another size.
+// A picture decoded ahead on its own thread is the picture a decode on the
+// spot gives, and a decode of it while that thread is still at work waits for
+// that one instead of failing or giving a picture of another size, also while
+// every thread of the shared pool is busy.
 #include "app/ui/ui_assets.h"
 
+#include <QtCore/QSemaphore>
+#include <QtCore/QThreadPool>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
 
@@ -24,7 +27,7 @@ TEST(UiAssetsPrefetch, APrefetchedSizeIsTheSizeADecodeOnTheSpotGives) {
         const QImage expected = splashMarkReadAt(edge);
         ASSERT_FALSE(expected.isNull()) << edge;
         UiAssets::prefetchAt(QString::fromLatin1(UiAssets::kSplashMark), QSize(edge, edge));
-        // At once: the decode on the pool is still running or just ended.
+        // At once: the decode ahead is still running or just ended.
         const QImage image =
             UiAssets::decodeAt(QString::fromLatin1(UiAssets::kSplashMark), QSize(edge, edge));
         EXPECT_EQ(image.size(), QSize(edge, edge)) << edge;
@@ -37,6 +40,28 @@ TEST(UiAssetsPrefetch, APrefetchedSizeIsTheSizeADecodeOnTheSpotGives) {
                   image)
             << edge;
     }
+}
+
+TEST(UiAssetsPrefetch, AWaitForADecodeAheadEndsWhileTheSharedPoolIsBusy) {
+    // Every thread of the shared pool held until the decode below returns: a
+    // decode ahead queued behind them would never start, and its wait never end.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    QSemaphore started;
+    QSemaphore release;
+    const int threads = pool->maxThreadCount();
+    for (int i = 0; i < threads; ++i) {
+        pool->start([&started, &release]() {
+            started.release();
+            release.acquire();
+        });
+    }
+    started.acquire(threads);
+    const QString mark = QString::fromLatin1(UiAssets::kSplashMark);
+    UiAssets::prefetchAt(mark, QSize(150, 150));
+    const QImage image = UiAssets::decodeAt(mark, QSize(150, 150));
+    release.release(threads);
+    pool->waitForDone();
+    EXPECT_EQ(image.size(), QSize(150, 150));
 }
 
 TEST(UiAssetsPrefetch, AMissingPictureGivesANullImageAfterAPrefetch) {
