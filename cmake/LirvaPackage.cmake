@@ -78,6 +78,13 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/lib)
 # SVG glyphs with libqt6svg6; the updater loads the crypto library (libssl3)
 # when it checks a package's signature. The interface is set in Inter.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6gui6, libqt6svg6, libssl3")
+# Packed relative relocations (cmake/LirvaStartOrder.cmake) need the loader of
+# glibc 2.36, which dpkg-shlibdeps does not see: they name a version of the C
+# library without symbols (GLIBC_ABI_DT_RELR), and the symbols the program
+# uses ask for 2.35 only.
+if(LIRVA_RELR_LINK_OPTIONS)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libc6 (>= 2.36)")
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-inter, gnome-keyring | kwalletmanager")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 include(CPack)

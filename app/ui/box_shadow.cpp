@@ -242,7 +242,8 @@ qreal devicePixelScale(const QPainter &painter) {
     return 1.0;
 }
 
-void paintBoxShadow(QPainter &painter, const QRectF &rect, double radius, const BoxShadow &shadow) {
+void paintBoxShadow(QPainter &painter, const QRectF &rect, double radius, const BoxShadow &shadow,
+                    QString *cacheKey) {
     if (shadow.color.alpha() == 0) {
         return;
     }
@@ -263,6 +264,9 @@ void paintBoxShadow(QPainter &painter, const QRectF &rect, double radius, const 
                             .arg(shadow.blur)
                             .arg(dpr)
                             .arg(shadow.color.rgba(), 0, 16);
+    if (cacheKey != nullptr) {
+        *cacheKey = key;
+    }
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
         QImage mask(logical * dpr, QImage::Format_ARGB32_Premultiplied);

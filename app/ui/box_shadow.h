@@ -30,8 +30,10 @@ struct BoxShadow {
 
 // Paints `shadow` under the rounded rectangle `rect`. The blurred shape is
 // cached by size, radius, blur and device pixel ratio, so repaints only
-// draw a pixmap.
-void paintBoxShadow(QPainter &painter, const QRectF &rect, double radius, const BoxShadow &shadow);
+// draw a pixmap. `cacheKey`, when given, receives its key in QPixmapCache:
+// for a view whose shadow no other view draws, to drop it when it goes.
+void paintBoxShadow(QPainter &painter, const QRectF &rect, double radius, const BoxShadow &shadow,
+                    QString *cacheKey = nullptr);
 
 // A blur of `image`'s alpha in place (three box passes, close to a Gaussian
 // of the given radius in device pixels).

@@ -22,6 +22,16 @@ struct UiAssets {
     // A bitmap asset decoded at `pixelSize` (covering, centred); null when it
     // is missing or cannot be decoded.
     [[nodiscard]] static QImage decodeAt(const QString &path, const QSize &pixelSize);
+    // Starts decoding `path` at `pixelSize` on a thread of its own, for a
+    // decodeAt of the same size soon after (which then waits for it instead
+    // of decoding again): a picture the first frame draws is decoded while
+    // the frame's other work runs. Nothing when that size is decoded or on
+    // its way already.
+    static void prefetchAt(const QString &path, const QSize &pixelSize);
+    // Drops the decoded `path` at `pixelSize` (one running on the pool is
+    // not kept when it ends): for a size only one view draws, once it is
+    // gone. A later decodeAt decodes it again.
+    static void forget(const QString &path, const QSize &pixelSize);
 
 private:
     [[nodiscard]] static QImage decodeAssetAt(const QString &path, const QSize &pixelSize);

@@ -1,5 +1,7 @@
 #include "host/accessibility_bus_guard.h"
+#include "host/after_first_frame.h"
 #include "host/host_launcher.h"
+#include "host/main_window.h"
 #include "utils/app_folders.h"
 #include "utils/qt_message_bridge.h"
 
@@ -71,9 +73,6 @@ int main(int argc, char **argv) {
     QApplication::setApplicationVersion(QStringLiteral(LIRVA_VERSION));
     // The desktop entry's name, by which Wayland compositors find its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("app.lirva.Lirva"));
-    // The installed icon, from the icon theme (none in a build tree), for
-    // window managers that show the window's own icon.
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("app.lirva.Lirva")));
     // Closing the last window ends the program.
     QApplication::setQuitOnLastWindowClosed(true);
 
@@ -86,5 +85,14 @@ int main(int argc, char **argv) {
     lirva::host::HostLauncher launcher;
     launcher.launch(applicationLibraryOnRunPath(),
                     QApplication::arguments().contains(QStringLiteral("--quit-when-input-ends")));
+    // The installed icon, from the icon theme (none in a build tree), for
+    // window managers that show the window's own icon. Looked up once the
+    // first frame is on screen: the theme's look-up reads the folders of the
+    // icon theme and of every theme it inherits (8 ms of the start here, in
+    // a build tree where it finds none), and the window manager shows the
+    // icon as well a moment later.
+    lirva::host::runAfterFirstFrame(launcher.window(), []() {
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("app.lirva.Lirva")));
+    });
     return QApplication::exec();
 }

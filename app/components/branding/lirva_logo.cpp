@@ -18,6 +18,12 @@ using ui::UiAssets;
 
 namespace {
 
+// The old mark's decoded edge: at least twice its size, so that the squeeze
+// of its animation stays sharp.
+int oldMarkPixels(qreal width, qreal devicePixelRatio) {
+    return qCeil(LogoTimeline::loaderMarkSize(width) * qMax<qreal>(devicePixelRatio, 2));
+}
+
 QSvgRenderer &lirvaLogoRenderer() {
     UiAssets::ensureLoaded();
     static QSvgRenderer renderer(QString::fromLatin1(UiAssets::kFullLogo));
@@ -173,6 +179,23 @@ LirvaLogoLoader::LirvaLogoLoader(qreal width, bool animate, QWidget *parent,
             [this]() { update(); });
     connect(m_motion, &ui::MotionSettings::changed, this, [this]() { applyMotion(); });
     applyMotion();
+    // The old mark is the splash's one picture to decode (about 9 ms at its
+    // 380 pixels): started now, it is decoded while the splash's backdrop,
+    // glow and layout are made and painted, before this paints.
+    if (LogoTimeline::loaderFrame(value(), m_animate).oldMarkOpacity > 0) {
+        m_oldMarkEdge = oldMarkPixels(m_width, devicePixelRatioF());
+        UiAssets::prefetchAt(QString::fromLatin1(UiAssets::kSplashMark),
+                             QSize(m_oldMarkEdge, m_oldMarkEdge));
+    }
+}
+
+LirvaLogoLoader::~LirvaLogoLoader() {
+    // The splash's mark at its size is 0.6 MB that the pages after the
+    // splash never draw.
+    if (m_oldMarkEdge > 0) {
+        UiAssets::forget(QString::fromLatin1(UiAssets::kSplashMark),
+                         QSize(m_oldMarkEdge, m_oldMarkEdge));
+    }
 }
 
 QSize LirvaLogoLoader::sizeHint() const {
@@ -243,20 +266,21 @@ void LirvaLogoLoader::paintEvent(QPaintEvent *) {
     // Top: the old square mark, squeezed and faded.
     if (frame.oldMarkOpacity > 0) {
         const qreal mark = LogoTimeline::loaderMarkSize(m_width);
-        const qreal dpr = devicePixelRatioF();
-        static QImage oldMark;
-        static int decodedEdge = 0;
-        const int pixels = qCeil(mark * qMax<qreal>(dpr, 2));
-        if (oldMark.isNull() || decodedEdge != pixels) {
-            oldMark = UiAssets::decodeAt(QString::fromLatin1(UiAssets::kSplashMark),
-                                         QSize(pixels, pixels));
-            decodedEdge = pixels;
+        const int pixels = oldMarkPixels(m_width, devicePixelRatioF());
+        if (m_oldMark.isNull() || m_oldMarkEdge != pixels) {
+            if (m_oldMarkEdge > 0 && m_oldMarkEdge != pixels) {
+                UiAssets::forget(QString::fromLatin1(UiAssets::kSplashMark),
+                                 QSize(m_oldMarkEdge, m_oldMarkEdge));
+            }
+            m_oldMark = UiAssets::decodeAt(QString::fromLatin1(UiAssets::kSplashMark),
+                                           QSize(pixels, pixels));
+            m_oldMarkEdge = pixels;
         }
         painter.save();
         painter.setOpacity(frame.oldMarkOpacity);
         painter.translate(centre);
         painter.scale(frame.oldMarkScaleX, frame.oldMarkScaleY);
-        painter.drawImage(QRectF(-mark / 2, -mark / 2, mark, mark), oldMark);
+        painter.drawImage(QRectF(-mark / 2, -mark / 2, mark, mark), m_oldMark);
         painter.restore();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
 class QVariantAnimation;
@@ -70,6 +71,9 @@ class LirvaLogoLoader : public QWidget {
 public:
     LirvaLogoLoader(qreal width, bool animate, QWidget *parent = nullptr,
                     ui::MotionSettings *motion = nullptr);
+    // Lets go of the old mark's picture, which nothing but a loader draws
+    // at its size.
+    ~LirvaLogoLoader() override;
 
     void setAnimate(bool animate);
     [[nodiscard]] qreal value() const;
@@ -90,6 +94,10 @@ private:
     ui::MotionSettings *m_motion;
     QVariantAnimation *m_controller;
     AnimatedLirvaLogo *m_newLogo;
+    // The old mark as decoded for this loader, and its edge in pixels (0
+    // before it is asked for).
+    QImage m_oldMark;
+    int m_oldMarkEdge = 0;
 };
 
 } // namespace lirva::app::components::branding

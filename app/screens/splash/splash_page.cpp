@@ -7,11 +7,14 @@
 #include "app/ui/theme/ui_kit_colors.h"
 #include "utils/qt_scheduler.h"
 
+#include <QtCore/QStringList>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QPixmapCache>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace lirva::app::screens::splash {
 
@@ -72,6 +75,15 @@ public:
         setObjectName(QStringLiteral("splash_logo_glow"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    // Its two blurred halves (0.36 MB at 1200 pixels wide) are drawn by
+    // nothing after the splash: they leave the pixmap cache with it.
+    ~SplashGlow() override {
+        for (const QString &key : std::as_const(shadowKeys_)) {
+            QPixmapCache::remove(key);
+        }
+    }
+    SplashGlow(const SplashGlow &) = delete;
+    SplashGlow &operator=(const SplashGlow &) = delete;
 
     // The pill's own size; the widget leaves room for its blur around it.
     void setPill(const QSizeF &pill) {
@@ -94,15 +106,27 @@ protected:
         // Only the blur shows: pink towards the leading end, violet towards
         // the other, with no edge of its own.
         const QRectF half(box.topLeft(), QSizeF(box.width() / 2, box.height()));
+        QString key;
         ui::paintBoxShadow(p, half, radius,
-                           {.color = faded(k.brand, opacity), .offset = {}, .blur = blur()});
+                           {.color = faded(k.brand, opacity), .offset = {}, .blur = blur()}, &key);
+        keepShadowKey(key);
         ui::paintBoxShadow(p, half.translated(box.width() / 2, 0), radius,
-                           {.color = faded(k.accentViolet, opacity), .offset = {}, .blur = blur()});
+                           {.color = faded(k.accentViolet, opacity), .offset = {}, .blur = blur()},
+                           &key);
+        keepShadowKey(key);
     }
 
 private:
+    void keepShadowKey(const QString &key) {
+        if (!key.isEmpty() && !shadowKeys_.contains(key)) {
+            shadowKeys_.append(key);
+        }
+    }
+
     const ui::theme::CustomTheme &theme_;
     QSizeF pill_;
+    // The keys of the shadows this glow has drawn (one pair a size and theme).
+    QStringList shadowKeys_;
 };
 
 } // namespace

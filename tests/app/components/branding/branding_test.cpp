@@ -2,6 +2,7 @@
 #include "app/components/branding/logo_timeline.h"
 #include "app/ui/motion_settings.h"
 #include "app/ui/theme/custom_theme.h"
+#include "app/ui/ui_assets.h"
 #include "tests/support/screenshot.h"
 
 #include <QtCore/QDir>
@@ -109,6 +110,27 @@ TEST(LogoMotion, TurningTheFlagOffPutsTheWhiskersBackToRest) {
     EXPECT_FALSE(logo.isRunning());
     EXPECT_EQ(logo.accessibleName(), QStringLiteral("Lirva"));
     EXPECT_EQ(logo.objectName(), QStringLiteral("animated_lirva_logo"));
+}
+
+TEST(LogoLoaderOldMark, ThePictureAtTheLoadersSizeGoesWithTheLastLoader) {
+    ui::MotionSettings motion;
+    // 400 wide: the mark is 190, decoded at twice that.
+    const QSize edge(380, 380);
+    const QString mark = QString::fromLatin1(ui::UiAssets::kSplashMark);
+    qint64 held = 0;
+    {
+        LirvaLogoLoader loader(400, true, nullptr, &motion);
+        ASSERT_GT(LogoTimeline::loaderFrame(loader.value(), true).oldMarkOpacity, 0);
+        QImage frame(loader.size(), QImage::Format_ARGB32_Premultiplied);
+        frame.fill(Qt::transparent);
+        loader.render(&frame);
+        held = ui::UiAssets::decodeAt(mark, edge).cacheKey();
+        // The loader's picture is the one shared: no second decode.
+        EXPECT_EQ(ui::UiAssets::decodeAt(mark, edge).cacheKey(), held);
+    }
+    const QImage after = ui::UiAssets::decodeAt(mark, edge);
+    EXPECT_EQ(after.size(), edge);
+    EXPECT_NE(after.cacheKey(), held);
 }
 
 void brandingSaveShot(QWidget &widget, int width, qreal ratio, const QString &name) {
