@@ -250,31 +250,53 @@ TEST_F(SharedPlaybackDiTest, AHeldCoordinatorStillLeavesItsSessionAfterTheTearDo
     coordinator.reset();
 }
 
+// Where a connect waits on the backend, which holds that request.
+struct HeldConnect {
+    const char *name;
+    // The request the server holds.
+    const char *held;
+    // Whether the connect is past its clock's sample by then.
+    bool pastItsClock;
+};
+
+class SharedPlaybackDiHeldConnectTest
+    : public SharedPlaybackDiTest
+    , public ::testing::WithParamInterface<HeldConnect> {};
+
+QCoro::Task<void> connectRecordingTheEnd(std::shared_ptr<SharedPlaybackCoordinator> target,
+                                         ShareSessionContextPtr joined, bool *finished,
+                                         std::optional<QString> *error) {
+    try {
+        co_await target->connect(std::move(joined));
+    } catch (const std::exception &caught) {
+        *error = QString::fromUtf8(caught.what());
+    }
+    *finished = true;
+}
+
 // The user's scope closes while a task still waits on the coordinator's
-// connect, and the connect on the backend (its clock's sample, which the
-// server holds): the request ends with the container, and the connect with
-// it, failed, before another turn of the loop. At quit none comes, and the
-// connect would hold the coordinator and the REST client for ever.
-TEST_F(SharedPlaybackDiTest, AConnectWaitingOnTheBackendEndsAsTheContainerGoes) {
+// connect, and the connect on the backend: the request ends with the
+// container, and the connect with it, failed, before another turn of the
+// loop. At quit none comes, and the connect would hold the coordinator and
+// the REST client for ever. Waiting on the sign-in service for its
+// connection token, the held connect keeps the coordinator, whose REST client
+// keeps the account's provider and through it the sign-in service, so that
+// service never goes by itself and its client never ends the request: the
+// container's teardown must end it.
+TEST_P(SharedPlaybackDiHeldConnectTest, EndsAsTheContainerGoes) {
     std::shared_ptr<SharedPlaybackCoordinator> coordinator =
         SharedPlaybackDi::coordinator(container);
-    const auto [id, context] = joinPlayingSession(*coordinator, QStringLiteral("held"));
-    test::fakeAddHang(QStringLiteral("/api/share/clock"));
+    const auto [id, context] =
+        joinPlayingSession(*coordinator, QString::fromLatin1(GetParam().name));
+    test::fakeAddHang(QString::fromLatin1(GetParam().held));
     bool done = false;
     std::optional<QString> failure;
-    auto connecting = [](std::shared_ptr<SharedPlaybackCoordinator> target,
-                         ShareSessionContextPtr joined, bool *finished,
-                         std::optional<QString> *error) -> QCoro::Task<void> {
-        try {
-            co_await target->connect(std::move(joined));
-        } catch (const std::exception &caught) {
-            *error = QString::fromUtf8(caught.what());
-        }
-        *finished = true;
-    };
-    auto task = connecting(std::move(coordinator), context, &done, &failure);
+    auto task = connectRecordingTheEnd(std::move(coordinator), context, &done, &failure);
     ASSERT_TRUE(test::pumpUntil([]() { return test::heldRequests() >= 1; }, scheduler));
     ASSERT_FALSE(done);
+    if (GetParam().pastItsClock) {
+        EXPECT_GE(requestsEndingWith(QStringLiteral("/clock")), 1);
+    }
 
     tearDownContainer();
 
@@ -283,40 +305,13 @@ TEST_F(SharedPlaybackDiTest, AConnectWaitingOnTheBackendEndsAsTheContainerGoes) 
     test::fakeClearFaults();
 }
 
-// The same with the connect past its clock, waiting on the backend's sign-in
-// service for the connection token (the server holds that request). The
-// held connect keeps the coordinator, whose REST client keeps the account's
-// provider and through it the sign-in service, so that service never goes
-// by itself and its client never ends the request: the container's teardown
-// must end it, and the connect with it, failed.
-TEST_F(SharedPlaybackDiTest, AConnectWaitingOnItsConnectionTokenEndsAsTheContainerGoes) {
-    std::shared_ptr<SharedPlaybackCoordinator> coordinator =
-        SharedPlaybackDi::coordinator(container);
-    const auto [id, context] = joinPlayingSession(*coordinator, QStringLiteral("token"));
-    test::fakeAddHang(QStringLiteral("/auth/ws/connect"));
-    bool done = false;
-    std::optional<QString> failure;
-    auto connecting = [](std::shared_ptr<SharedPlaybackCoordinator> target,
-                         ShareSessionContextPtr joined, bool *finished,
-                         std::optional<QString> *error) -> QCoro::Task<void> {
-        try {
-            co_await target->connect(std::move(joined));
-        } catch (const std::exception &caught) {
-            *error = QString::fromUtf8(caught.what());
-        }
-        *finished = true;
-    };
-    auto task = connecting(std::move(coordinator), context, &done, &failure);
-    ASSERT_TRUE(test::pumpUntil([]() { return test::heldRequests() >= 1; }, scheduler));
-    ASSERT_FALSE(done);
-    EXPECT_GE(requestsEndingWith(QStringLiteral("/clock")), 1);
-
-    tearDownContainer();
-
-    EXPECT_TRUE(done);
-    EXPECT_TRUE(failure.has_value());
-    test::fakeClearFaults();
-}
+INSTANTIATE_TEST_SUITE_P(Waits, SharedPlaybackDiHeldConnectTest,
+                         ::testing::Values(HeldConnect{"held", "/api/share/clock", false},
+                                           HeldConnect{"token", "/auth/ws/connect", true}),
+                         [](const ::testing::TestParamInfo<HeldConnect> &info) {
+                             return std::string(info.param.pastItsClock ? "OnItsConnectionToken"
+                                                                        : "OnTheBackendsClock");
+                         });
 
 } // namespace
 } // namespace lirva::app::shared_playback
