@@ -147,7 +147,7 @@ void takeAudioSink(GstElement *element) {
         return;
     }
     const SetCustomSlavingCallback setCallback = customSlavingSetter();
-    GParamSpec *method = g_object_class_find_property(G_OBJECT_GET_CLASS(element), kSlaveMethod);
+    auto *method = g_object_class_find_property(G_OBJECT_GET_CLASS(element), kSlaveMethod);
     if (setCallback == nullptr || method == nullptr || !G_IS_PARAM_SPEC_ENUM(method)) {
         return;
     }

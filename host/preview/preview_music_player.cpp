@@ -297,28 +297,16 @@ void PreviewMusicPlayer::pause() {
     }
     setStatus(PlaybackStatus::Paused);
     if (!m_outage && !m_pendingSeekMs && currentClipLoaded() && outputClockFaulted()) {
-        reloadPausedAt(m_media->position());
+        // The stream's clock read wrong while it played, and its next play
+        // would calibrate on it and stall. Loaded into a new stream now, the
+        // clip is ready where it stands by the play, which is then an
+        // ordinary one: loaded again at the play it took its load and two
+        // starts, and a listener put where the host is played 140 ms behind.
+        const qint64 ms = m_media->position();
+        qCInfo(lcPreview) << "the output's clock read wrong: the paused clip is loaded again at"
+                          << ms << "ms";
+        reloadAt(ms);
     }
-}
-
-void PreviewMusicPlayer::reloadPausedAt(qint64 ms) {
-    const auto entry = currentEntry();
-    const auto clip = entry ? clipOf(*entry) : std::nullopt;
-    if (!clip) {
-        return;
-    }
-    // The stream's clock read wrong while it played, and its next play would
-    // calibrate on it and stall. Loaded into a new stream now, the clip is
-    // ready where it stands by the play, which is then an ordinary one: loaded
-    // again at the play it took its load and two starts, and a listener put
-    // where the host is played 140 ms behind.
-    qCInfo(lcPreview) << "the output's clock read wrong: the paused clip is loaded again at" << ms
-                      << "ms";
-    ++m_generation;
-    m_loaded = false;
-    m_position.moved(0);
-    setSource(*clip);
-    holdSeek(ms);
 }
 
 void PreviewMusicPlayer::stop() {
@@ -440,7 +428,7 @@ bool PreviewMusicPlayer::load(const QueueEntry &entry) {
     } else if (m_status == PlaybackStatus::Playing && m_loaded && outputClockFaulted()) {
         // A play after a pause, which calibrates the sink's clock again.
         // Loaded and then moved, it takes a start more than a play would.
-        const qint64 target = std::llround(positionSeconds(false) * 1000.0) + m_position.startMs();
+        const qint64 target = aheadOfTheSongMs();
         qCInfo(lcPreview) << "the output's clock read wrong: the clip plays on loaded again at"
                           << target << "ms";
         reloadAt(target);
@@ -593,7 +581,7 @@ void PreviewMusicPlayer::recoverFromStall() {
     }
     if (audioSinkWrongCalibrations() != m_wrongCalibrationsAtLoad) {
         // It stands still from now on: put where the song is, a start ahead.
-        const qint64 target = std::llround(positionSeconds(false) * 1000.0) + m_position.startMs();
+        const qint64 target = aheadOfTheSongMs();
         qCInfo(lcPreview).noquote()
             << "the output's clock was calibrated wrong while playing: loaded again at" << target
             << "ms";
@@ -636,7 +624,13 @@ void PreviewMusicPlayer::reloadAt(qint64 ms) {
     m_position.moved(0);
     setSource(*clip);
     holdSeek(ms);
-    m_media->play();
+    if (m_status == PlaybackStatus::Playing) {
+        m_media->play();
+    }
+}
+
+qint64 PreviewMusicPlayer::aheadOfTheSongMs() const {
+    return std::llround(positionSeconds(false) * 1000.0) + m_position.startMs();
 }
 
 void PreviewMusicPlayer::applyPendingSeek() {

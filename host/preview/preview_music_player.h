@@ -120,14 +120,16 @@ private:
     // A playing clip whose output stalled, or whose sink calibrated on a
     // wrong clock and so will, is loaded again where it would be by now.
     void recoverFromStall();
-    // Loads the current entry's clip afresh, to start at `ms` once loaded.
+    // Loads the current entry's clip afresh, to stand at `ms` once loaded,
+    // and plays it if the player plays.
     void reloadAt(qint64 ms);
+    // Where the song will be once a clip loaded afresh starts: where it is
+    // now and one start of the output ahead.
+    [[nodiscard]] qint64 aheadOfTheSongMs() const;
     // Whether a sink's stream read the sound server's clock wrong since the
     // clip was put into the output (audioSinkClockFaults): its next play or
     // seek would stall, so the clip plays on loaded afresh instead.
     [[nodiscard]] bool outputClockFaulted() const;
-    // Paused, loads the current entry's clip afresh to stand at `ms`.
-    void reloadPausedAt(qint64 ms);
     void setSource(const QUrl &clip);
     // The loaded clip ran out while playing: again, or the queue goes on.
     void endClip();

@@ -13,13 +13,13 @@ namespace lirva::host::preview {
 namespace {
 
 std::string slaveMethodOf(GstElement *sink) {
-    GParamSpec *spec = g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "slave-method");
-    if (spec == nullptr || !G_IS_PARAM_SPEC_ENUM(spec)) {
+    auto *property = g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "slave-method");
+    if (property == nullptr || !G_IS_PARAM_SPEC_ENUM(property)) {
         return {};
     }
     int method = -1;
     g_object_get(sink, "slave-method", &method, nullptr);
-    const GEnumValue *value = g_enum_get_value(G_PARAM_SPEC_ENUM(spec)->enum_class, method);
+    const GEnumValue *value = g_enum_get_value(G_PARAM_SPEC_ENUM(property)->enum_class, method);
     return value != nullptr ? value->value_nick : std::string();
 }
 
