@@ -88,7 +88,10 @@ QImage UiAssets::decodeAt(const QString &path, const QSize &pixelSize) {
         running = assets.running.value(key);
     }
     if (running.valid()) {
-        return running.get();
+        // A decode ahead that failed leaves the picture to this one.
+        if (QImage ahead = running.get(); !ahead.isNull()) {
+            return ahead;
+        }
     }
     QImage image = decodeAssetAt(path, pixelSize);
     if (!image.isNull()) {
