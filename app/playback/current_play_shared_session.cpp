@@ -603,6 +603,19 @@ QCoro::Task<void> SyncWsPlayEvent::fastSongChangeAsync(CurrentPlayBloc &bloc,
         }
         byItself = std::isfinite(position) && duration > 0.0 &&
                    duration - position < kSharedSessionOwnAdvance;
+        if (!byItself) {
+            // Its song was read before its position: a clip that ended in
+            // between gave the next song's start, and the player is on the
+            // session's new song already.
+            const std::optional<services::common::NowPlayingItem> now =
+                co_await audio->nowPlayingAsync();
+            if (!*alive || !stillCurrent()) {
+                co_return;
+            }
+            if (nowPlayingMatchesSong(now, sharedSessionCurrentSong(target))) {
+                nativeMove = 0;
+            }
+        }
     }
     if (nativeMove == 0) {
         sharedSessionPrint(

@@ -485,6 +485,40 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+// The follower's player is on the session's song before the new one when
+// its now playing is read, and its clip ends before its position is: the
+// position read is the next song's start, which is no sign that a forward
+// is still to make (one would skip the session's new song as well).
+TEST_F(SharedSessionFixture, APlayerThatMovesOnWhileItsPositionIsReadIsNotMovedOnAgain) {
+    const auto songs = harnessSongs(8);
+    seed(songs, 2, 2, QStringLiteral("play"), 179.6, QStringLiteral("t-1"));
+    attachLink();
+    bool ended = false;
+    peer->scripted = [this, &ended](const toolkit::MethodCall &call) -> std::optional<Value> {
+        if (ended || call.method != QLatin1String("currentPlaybackPosition")) {
+            return std::nullopt;
+        }
+        ended = true;
+        peer->finishCurrentSong();
+        peer->position = 0.05;
+        return Value(0.05);
+    };
+    apply(wsMap(songs, 3, QStringLiteral("play"), 0.0, scheduler.nowMs(), QStringLiteral("t-2")));
+    const QString printed = prints.join('\n');
+    ASSERT_TRUE(ended) << printed.toStdString();
+    EXPECT_EQ(transport(), QStringList{}) << printed.toStdString();
+    ASSERT_TRUE(peer->currentEntry().has_value());
+    EXPECT_EQ(peer->currentEntry()->id, QStringLiteral("s3")) << printed.toStdString();
+    EXPECT_EQ(reload(), nullptr) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(
+        QStringLiteral("[SyncWs] Native player already on the new song: USS2 -> USS3")))
+        << printed.toStdString();
+    EXPECT_EQ(data().currentPlayModel->current(), 3);
+    pump(2'000);
+    EXPECT_FALSE(data().loadingSongCatalogId.has_value()) << prints.join('\n').toStdString();
+    EXPECT_EQ(transport(), QStringList{}) << prints.join('\n').toStdString();
+}
+
 struct SharedSessionMidListCase {
     const char *name;
     // The session's list as the follower's player got it: from the song
