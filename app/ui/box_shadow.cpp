@@ -344,13 +344,16 @@ void paintBoxShadow(QPainter &painter, const QRectF &rect, double radius, const 
                         static_cast<int>(std::ceil(shape.height())) + 2 * margin);
     const double r = std::max(0.0, radius + shadow.spread);
     const QPointF origin = shape.topLeft() + shadow.offset - QPointF(margin, margin);
-    // A painter that only moves and scales alike along both axes draws the
-    // picture as pieces of whole device pixels, each where it lies in the
-    // whole picture: the cache keeps one line of each straight side, and a
-    // panel's shadow takes the size of its corners instead of its own
-    // (0.3 MB for the home panel's). Any other draws the whole picture.
+    // A painter on pixels (the raster engine's) that only moves and scales
+    // alike along both axes draws the picture as pieces of whole device
+    // pixels, each where it lies in the whole picture: the cache keeps one
+    // line of each straight side, and a panel's shadow takes the size of its
+    // corners instead of its own (0.3 MB for the home panel's). Any other,
+    // and a painter that records (a picture, a printer), draws the whole.
     const QTransform toDevice = painter.deviceTransform();
-    const bool pieces = toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 &&
+    const QPaintEngine *engine = painter.paintEngine();
+    const bool pieces = engine != nullptr && engine->type() == QPaintEngine::Raster &&
+                        toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 &&
                         qFuzzyCompare(toDevice.m11(), toDevice.m22());
     const QString key = QStringLiteral("lirva-shadow:%1x%2:%3:%4:%5:%6%7")
                             .arg(logical.width())

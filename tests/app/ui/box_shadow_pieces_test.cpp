@@ -7,6 +7,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QPicture>
 #include <QtGui/QPixmap>
 #include <QtGui/QPixmapCache>
 #include <QtGui/QRegion>
@@ -116,6 +117,33 @@ TEST_P(BoxShadowPieces, LandOnTheWholeShadowsPixels) {
 }
 
 const QColor kInk(20, 10, 40, 70);
+
+// A painter that records (a picture, a printer) keeps one whole picture,
+// which lands as the whole shadow does when played back.
+TEST(BoxShadowPieces, ARecordingPainterKeepsTheWholePicture) {
+    QPixmapCache::clear();
+    const QRectF rect(40, 30, 300, 160);
+    const BoxShadow shadow{.color = kInk, .offset = {0, 8}, .blur = 28, .spread = 0};
+    QPicture picture;
+    QString key;
+    {
+        QPainter recording(&picture);
+        paintBoxShadow(recording, rect, 24, shadow, &key);
+    }
+    EXPECT_TRUE(key.endsWith(QStringLiteral(":whole"))) << key.toStdString();
+    QImage played(420, 260, QImage::Format_ARGB32_Premultiplied);
+    played.fill(QColor(250, 248, 240));
+    QImage expected = played;
+    {
+        QPainter painter(&played);
+        picture.play(&painter);
+    }
+    {
+        QPainter painter(&expected);
+        paintWholeShadow(painter, rect, 24, shadow);
+    }
+    EXPECT_EQ(played, expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, BoxShadowPieces,
