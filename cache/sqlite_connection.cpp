@@ -5,15 +5,30 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace lirva::cache {
 namespace {
 
 std::atomic<int> g_openConnections{0};
 
+// By default every connection's page cache takes a block of 20 pages
+// (86 KB) at its first read and writes a header into each slot, so the
+// whole block is resident from then on. The program keeps six databases
+// open, read mostly through their memory maps, and few pages go through
+// the caches: without the block each cache allocates a page when it first
+// needs one (about 0.5 MB less resident at home). It must be set before the
+// library's first open, which fixes it; a library that another part of the
+// process started first keeps its own setting.
+void configureLibraryOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { (void)sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0); });
+}
+
 } // namespace
 
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path) {
+    configureLibraryOnce();
     sqlite3 *db = nullptr;
     const QByteArray utf8 = path.toUtf8();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;

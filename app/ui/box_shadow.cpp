@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace lirva::app::ui {
@@ -242,6 +243,91 @@ qreal devicePixelScale(const QPainter &painter) {
     return 1.0;
 }
 
+namespace {
+
+// The whole blurred shape of a shadow, `logical` in size at `dpr`, its
+// rounded rectangle `margin` in from each side.
+QImage fullShadow(const QSize &logical, qreal dpr, int margin, const QSizeF &shape, double r,
+                  const BoxShadow &shadow) {
+    QImage mask(logical * dpr, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(dpr, dpr);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(QPointF(margin, margin), shape), r, r);
+        p.fillPath(path, Qt::black);
+    }
+    // Blur "radius" of a box shadow reads as twice the deviation.
+    blurAlpha(mask, static_cast<int>(std::round(shadow.blur * dpr)));
+    QPainter tint(&mask);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(mask.rect(), shadow.color);
+    tint.end();
+    return mask;
+}
+
+// Along one axis of the whole picture (device pixels): the run of lines,
+// from `first` to `last`, that are all the same line. Past the corners'
+// arcs every line across a straight side of the rectangle is the same
+// before the blur, one more pixel kept for the edge's smoothing, and the
+// blur (three box passes of its radius) reads `reach` lines each way.
+struct SameLines {
+    int first = 0;
+    int last = -1;
+    [[nodiscard]] int count() const { return last - first + 1; }
+};
+
+SameLines sameLines(qreal start, qreal end, qreal radius, int reach) {
+    const int first = static_cast<int>(std::ceil(start + radius)) + 1 + reach;
+    const int last = static_cast<int>(std::floor(end - radius)) - 2 - reach;
+    return {first, last};
+}
+
+// The picture with each run of same lines cut to its first line.
+QImage cutSameLines(const QImage &full, SameLines columns, SameLines rows) {
+    const int dropColumns = std::max(0, columns.count() - 1);
+    const int dropRows = std::max(0, rows.count() - 1);
+    QImage cut(full.width() - dropColumns, full.height() - dropRows, full.format());
+    const int keepLeft = dropColumns > 0 ? columns.first + 1 : full.width();
+    const auto pixel = qsizetype(sizeof(QRgb));
+    for (int y = 0; y < cut.height(); ++y) {
+        const int from = dropRows > 0 && y > rows.first ? y + dropRows : y;
+        const uchar *in = full.constScanLine(from);
+        uchar *out = cut.scanLine(y);
+        std::memcpy(out, in, static_cast<std::size_t>(keepLeft * pixel));
+        if (dropColumns > 0) {
+            std::memcpy(out + keepLeft * pixel, in + (keepLeft + dropColumns) * pixel,
+                        static_cast<std::size_t>((full.width() - keepLeft - dropColumns) * pixel));
+        }
+    }
+    return cut;
+}
+
+// One axis of the pieces the cut picture is drawn in: in the whole
+// picture's lines, where each piece starts and how long it is, and where
+// it starts in the cut one. The middle piece is the one kept line, drawn
+// `count` times as long.
+struct Span {
+    int start = 0;
+    int length = 0;
+    int cutStart = 0;
+    int cutLength = 0;
+};
+
+std::vector<Span> spans(int fullLength, SameLines same) {
+    if (same.count() < 2) {
+        return {{0, fullLength, 0, fullLength}};
+    }
+    const int tail = fullLength - same.last - 1;
+    return {{0, same.first, 0, same.first},
+            {same.first, same.count(), same.first, 1},
+            {same.last + 1, tail, same.first + 1, tail}};
+}
+
+} // namespace
+
 void paintBoxShadow(QPainter &painter, const QRectF &rect, double radius, const BoxShadow &shadow,
                     QString *cacheKey) {
     if (shadow.color.alpha() == 0) {
@@ -257,39 +343,83 @@ void paintBoxShadow(QPainter &painter, const QRectF &rect, double radius, const 
     const QSize logical(static_cast<int>(std::ceil(shape.width())) + 2 * margin,
                         static_cast<int>(std::ceil(shape.height())) + 2 * margin);
     const double r = std::max(0.0, radius + shadow.spread);
-    const QString key = QStringLiteral("lirva-shadow:%1x%2:%3:%4:%5:%6")
+    const QPointF origin = shape.topLeft() + shadow.offset - QPointF(margin, margin);
+    // A painter on pixels (the raster engine's) that only moves and scales
+    // alike along both axes draws the picture as pieces of whole device
+    // pixels, each where it lies in the whole picture: the cache keeps one
+    // line of each straight side, and a panel's shadow takes the size of its
+    // corners instead of its own (0.3 MB for the home panel's). Any other,
+    // and a painter that records (a picture, a printer), draws the whole.
+    const QTransform toDevice = painter.deviceTransform();
+    const QPaintEngine *engine = painter.paintEngine();
+    const bool pieces = engine != nullptr && engine->type() == QPaintEngine::Raster &&
+                        toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 &&
+                        qFuzzyCompare(toDevice.m11(), toDevice.m22());
+    const QString key = QStringLiteral("lirva-shadow:%1x%2:%3:%4:%5:%6%7")
                             .arg(logical.width())
                             .arg(logical.height())
                             .arg(r)
                             .arg(shadow.blur)
                             .arg(dpr)
-                            .arg(shadow.color.rgba(), 0, 16);
+                            .arg(shadow.color.rgba(), 0, 16)
+                            .arg(pieces ? QString() : QStringLiteral(":whole"));
     if (cacheKey != nullptr) {
         *cacheKey = key;
     }
+    const QSize device = logical * dpr;
+    const int blurRadius = static_cast<int>(std::round(shadow.blur * dpr));
+    const int reach = blurRadius <= 0 ? 0 : 3 * std::max(1, blurRadius / 3);
+    // From the key's sizes alone, so that a picture found in the cache is cut
+    // as it is drawn: a shape a fraction narrower shares the key, and the
+    // straight part of its sides ends before that of the widest one.
+    const SameLines columns =
+        sameLines(margin * dpr, (logical.width() - margin - 1) * dpr, r * dpr, reach);
+    const SameLines rows =
+        sameLines(margin * dpr, (logical.height() - margin - 1) * dpr, r * dpr, reach);
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
-        QImage mask(logical * dpr, QImage::Format_ARGB32_Premultiplied);
-        mask.fill(Qt::transparent);
-        {
-            QPainter p(&mask);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.scale(dpr, dpr);
-            QPainterPath path;
-            path.addRoundedRect(QRectF(margin, margin, shape.width(), shape.height()), r, r);
-            p.fillPath(path, Qt::black);
+        QImage full = fullShadow(logical, dpr, margin, shape.size(), r, shadow);
+        if (pieces) {
+            full = cutSameLines(full, columns, rows);
         }
-        // Blur "radius" of a box shadow reads as twice the deviation.
-        blurAlpha(mask, static_cast<int>(std::round(shadow.blur * dpr)));
-        QPainter tint(&mask);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(mask.rect(), shadow.color);
-        tint.end();
-        pixmap = QPixmap::fromImage(mask);
-        pixmap.setDevicePixelRatio(dpr);
+        pixmap = QPixmap::fromImage(full);
+        // The pieces are drawn in device pixels, the whole at the ratio.
+        pixmap.setDevicePixelRatio(pieces ? 1.0 : dpr);
         QPixmapCache::insert(key, pixmap);
     }
-    painter.drawPixmap(shape.topLeft() + shadow.offset - QPointF(margin, margin), pixmap);
+    if (!pieces) {
+        painter.drawPixmap(origin, pixmap);
+        return;
+    }
+    // In device pixels, where the whole picture of the device's ratio would
+    // land: its place rounded as the raster engine rounds it, half away from
+    // zero, so that a clip of many rectangles, which draws each piece on its
+    // own, rounds them all alike.
+    const QPointF place = toDevice.map(origin);
+    const QPointF at(std::round(place.x()), std::round(place.y()));
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // What the painter adds after its world transform (the device's own
+    // ratio, a redirection's offset) stays; the world transform is undone.
+    painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());
+    const std::vector<Span> across = spans(device.width(), columns);
+    const std::vector<Span> down = spans(device.height(), rows);
+    for (const Span &row : down) {
+        for (const Span &column : across) {
+            if (row.length <= 0 || column.length <= 0) {
+                continue;
+            }
+            const QRectF target(at.x() + column.start, at.y() + row.start, column.length,
+                                row.length);
+            const QRectF source(column.cutStart, row.cutStart, column.cutLength, row.cutLength);
+            if (target.size() == source.size()) {
+                painter.drawPixmap(target.topLeft(), pixmap, source);
+            } else {
+                painter.drawPixmap(target, pixmap, source);
+            }
+        }
+    }
+    painter.restore();
 }
 
 } // namespace lirva::app::ui

@@ -27,8 +27,10 @@ TEST(BoxShadowCacheKey, NamesTheCachedPictureUntilItIsRemoved) {
     ASSERT_FALSE(key.isEmpty());
     QPixmap cached;
     ASSERT_TRUE(QPixmapCache::find(key, &cached));
-    // 80 x 30 and 12 on each side, at a ratio of 1.
-    EXPECT_EQ(cached.size(), QSize(104, 54));
+    // 80 x 30 and 12 on each side, at a ratio of 1, less the 22 columns
+    // along its long sides that repeat the one kept (see
+    // box_shadow_pieces_test.cpp).
+    EXPECT_EQ(cached.size(), QSize(82, 54));
     // Another colour is another picture.
     const BoxShadow violet{.color = QColor(110, 60, 220, 90), .offset = {}, .blur = 12};
     EXPECT_NE(paintedShadowKey(violet, target), key);
