@@ -10,6 +10,7 @@
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 #include "router/router_view.h"
+#include "tests/support/held_keys.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtGui/QAccessible>
@@ -318,42 +319,6 @@ TEST(PageFrameTest, EscGoesBackWhileTheWindowItselfHasTheKeyboard) {
     EXPECT_EQ(bed.home->buildPage().size(), 1U);
 }
 
-// Holds back the key presses and releases the display gives a window, as the
-// screen reader's bridge does until its registry has seen each one, and posts
-// them on, in order, made as the bridge makes them, when let go.
-class HeldKeys final : public QObject {
-public:
-    HeldKeys() { QCoreApplication::instance()->installEventFilter(this); }
-
-    void letGo() {
-        for (auto &[to, key] : held_) {
-            if (to != nullptr) {
-                QCoreApplication::postEvent(to, key.release());
-            }
-        }
-        held_.clear();
-        QApplication::processEvents();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-        if (!key || !event->spontaneous() || !watched->isWindowType()) {
-            return false;
-        }
-        const auto *press = static_cast<QKeyEvent *>(event);
-        held_.emplace_back(
-            watched, std::make_unique<QKeyEvent>(press->type(), press->key(), press->modifiers(),
-                                                 press->nativeScanCode(), press->nativeVirtualKey(),
-                                                 press->nativeModifiers(), press->text(),
-                                                 press->isAutoRepeat(), press->count()));
-        return true;
-    }
-
-private:
-    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QKeyEvent>>> held_;
-};
-
 // The frame in a main window with an application menu, as the program has it.
 struct MenuBarBed {
     MenuBarBed()
@@ -405,7 +370,7 @@ TEST(PageFrameTest, AnAltLeftTheScreenReaderHeldBackLeavesTheKeyboardOffTheMenuB
     QWidget *handle = bed.scaffold->resizeHandle();
     handle->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), handle);
-    HeldKeys bridge;
+    lirva::test::HeldKeys bridge;
     // Both presses, then both releases, Alt's first, before the registry
     // answers any of them.
     bed.key(true, Qt::Key_Alt);
