@@ -24,7 +24,7 @@ namespace {
 // going back (the walk through every page, once in four whole runs).
 class MenuBarStyle final : public QProxyStyle {
 public:
-    MenuBarStyle(QObject *owner)
+    explicit MenuBarStyle(QObject *owner)
         : QProxyStyle(QApplication::style() != nullptr ? QApplication::style()->name()
                                                        : QString()) {
         setParent(owner);

@@ -169,9 +169,13 @@ def walk_back_and_home(desktop, ui):
             try:
                 on_page(ui, title)
             except JourneyFailed as error:
+                try:
+                    now = what_it_saw(ui)
+                except Exception as unread:  # the tree changed under the walk
+                    now = f"the tree could not be read ({unread})"
                 raise JourneyFailed(f"{way} from {opened!r} (opened on {entry!r}) did not lead "
                                     f"back to {title!r}: the keyboard was last announced on "
-                                    f"{before} before the key; now {what_it_saw(ui)}") from error
+                                    f"{before} before the key; now {now}") from error
         ui.shot(f"back-on-{entry}")
 
     # Home from a page opened from a page: through the entry, then the mark.
