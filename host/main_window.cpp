@@ -6,10 +6,40 @@
 #include "toolkit/view_controller.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QProxyStyle>
 
 namespace lirva::host {
+
+namespace {
+
+// The application menu takes no keyboard on Alt pressed and let go on its
+// own; it opens by its mnemonic (Alt+L) or a click. With a screen reader on,
+// the menu bar sees every key twice, as the display gives it and again once
+// the bridge's registry has seen it, and an Alt+Left whose two kinds
+// interleaved read to it as a lone Alt: it took the keyboard, with nothing
+// drawn to show it, and the next Esc only gave the keyboard back instead of
+// going back (the walk through every page, once in four whole runs).
+class MenuBarStyle final : public QProxyStyle {
+public:
+    explicit MenuBarStyle(QObject *owner)
+        : QProxyStyle(QApplication::style() != nullptr ? QApplication::style()->name()
+                                                       : QString()) {
+        setParent(owner);
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override {
+        if (hint == SH_MenuBar_AltKeyNavigation) {
+            return 0;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Lirva"));
@@ -21,6 +51,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
 void MainWindow::setupApplicationMenu() {
     // The application menu comes first; the update checker adds its item
     // right after "About Lirva".
+    menuBar()->setStyle(new MenuBarStyle(menuBar()));
     QMenu *menu = menuBar()->addMenu(QStringLiteral("&Lirva"));
     menu->addAction(QStringLiteral("About Lirva"), this, [this]() {
         QMessageBox::about(this, QStringLiteral("About Lirva"),

@@ -113,6 +113,27 @@ def go_back(ui, way):
         ui.keys(way)
 
 
+def what_it_saw(ui):
+    """What the screen reader sees now, for a step back that led nowhere:
+    the control that has the keyboard (by its state, and as last
+    announced), whether the window is active, the page's titles and each
+    Back shown with whether it can be pressed."""
+    Atspi = ui.Atspi
+    nodes = ui.nodes()
+    focused = [node for node in nodes if node.has_state(Atspi.StateType.FOCUSED)]
+    ui.read_roles(focused)
+    active = [node for node in nodes
+              if node.depth == 1 and node.has_state(Atspi.StateType.ACTIVE)]
+    backs = ui.matching(nodes, "push button", "Back")
+    shown_backs = ", ".join(
+        f"{'enabled' if back.has_state(Atspi.StateType.ENABLED) else 'disabled'}"
+        f"{', focused' if back.has_state(Atspi.StateType.FOCUSED) else ''}" for back in backs)
+    return (f"the keyboard is on {', '.join(map(repr, focused)) or 'nothing'} "
+            f"(last announced: {ui.focused()}), the window is "
+            f"{'active' if active else 'not active'}, the page reads {shown_titles(ui)}, "
+            f"and {len(backs)} Back shown ({shown_backs or 'none'})")
+
+
 def walk_back_and_home(desktop, ui):
     from journeys import reach_home
 
@@ -141,13 +162,20 @@ def walk_back_and_home(desktop, ui):
             ui.press(*control)
             on_page(ui, opened)
             shown_at = time.monotonic()
+            # Only the announced focus before the key: a walk of the tree
+            # here would hold the key back.
+            before = ui.focused()
             go_back(ui, way)
             try:
                 on_page(ui, title)
             except JourneyFailed as error:
+                try:
+                    now = what_it_saw(ui)
+                except Exception as unread:  # the tree changed under the walk
+                    now = f"the tree could not be read ({unread})"
                 raise JourneyFailed(f"{way} from {opened!r} (opened on {entry!r}) did not lead "
-                                    f"back to {title!r}: the page reads {shown_titles(ui)}, "
-                                    f"the keyboard was last on {ui.focused()}") from error
+                                    f"back to {title!r}: the keyboard was last announced on "
+                                    f"{before} before the key; now {now}") from error
         ui.shot(f"back-on-{entry}")
 
     # Home from a page opened from a page: through the entry, then the mark.

@@ -6,7 +6,12 @@
 #include "toolkit/method_channel.h"
 #include "toolkit/view_controller.h"
 
+#include "tests/support/held_keys.h"
 #include "tests/support/run_task.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +65,39 @@ TEST(MainWindow, IdentityChannelAnswersBeforeTheOtherChannelsOpen) {
     const toolkit::Value created = test::runTask(
         identity.invokeMethodAsync("initialize", toolkit::Value::object({{"deviceId", "dev-1"}})));
     EXPECT_EQ(created, toolkit::Value::object({{"deviceId", "dev-1"}, {"token", nullptr}}));
+}
+
+// With a screen reader on, the bridge holds each key back until its registry
+// has seen it, while the menu bar already sees it as the display gives it.
+// The registry answered the Alt press of an Alt+Left only after the Left:
+// the late Alt press and the Alt release that followed read to the menu bar
+// as Alt pressed on its own, and it took the keyboard from the page.
+TEST(MainWindow, TheApplicationMenuTakesNoKeyboardOnAnAltTheScreenReaderHeldBack) {
+    MainWindow window;
+    auto *control = new QWidget;
+    control->setFocusPolicy(Qt::StrongFocus);
+    window.setCentralWidget(control);
+    window.resize(800, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), control);
+    lirva::test::HeldKeys bridge;
+    QWindow *display = window.windowHandle();
+    QTest::simulateEvent(display, true, Qt::Key_Alt, Qt::NoModifier, QString(), false);
+    QTest::simulateEvent(display, true, Qt::Key_Left, Qt::AltModifier, QString(), false);
+    bridge.letGo(1);
+    QTest::simulateEvent(display, false, Qt::Key_Alt, Qt::AltModifier, QString(), false);
+    QTest::simulateEvent(display, false, Qt::Key_Left, Qt::NoModifier, QString(), false);
+    bridge.letGo();
+    EXPECT_EQ(QApplication::focusWidget(), control)
+        << (QApplication::focusWidget() != nullptr
+                ? QApplication::focusWidget()->metaObject()->className()
+                : "nothing");
+    // The menu still opens by its mnemonic.
+    QTest::keyClick(control, Qt::Key_L, Qt::AltModifier);
+    ASSERT_FALSE(window.menuBar()->actions().isEmpty());
+    EXPECT_TRUE(window.menuBar()->actions().front()->menu()->isVisible());
 }
 
 TEST(AppDelegate, OpensTheSevenChannelsInOrderThenStartsTheUpdater) {

@@ -21,7 +21,6 @@
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QShortcut>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
@@ -50,6 +49,28 @@ public:
 
 private:
     std::function<QList<const QObject *>()> bars_;
+};
+
+// Hands each key press that comes to the control with the keyboard to `take`
+// before the control sees it; a press `take` keeps goes no further.
+class KeysAhead final : public QObject {
+public:
+    KeysAhead(QObject *parent, std::function<bool(QWidget *, const QKeyEvent &)> take)
+        : QObject(parent), take_(std::move(take)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
+            watched != QApplication::focusWidget()) {
+            return false;
+        }
+        return take_(static_cast<QWidget *>(watched), *static_cast<QKeyEvent *>(event));
+    }
+
+private:
+    std::function<bool(QWidget *, const QKeyEvent &)> take_;
 };
 
 // The content area's page background.
@@ -145,7 +166,7 @@ AdaptiveScaffold::AdaptiveScaffold(ui::UiContext ui, NavigationPreferences &pref
     connect(playBar_, &PlayControlWrapper::playControlChanged, this, [this] { relayout(); });
     setupHandle();
     ui::ReadingOrder::keep(this, [this]() { return readingRegions(); });
-    setupBackShortcut();
+    takeAltLeftAhead();
     connect(&ui_.theme, &ui::theme::CustomTheme::themeChanged, this, [this] { update(); });
     setPageFrame(ui::PageFrame(frame_));
 }
@@ -475,21 +496,27 @@ bool AdaptiveScaffold::handleBackKey(const QKeyEvent &event) {
     return goBack() || leftAlone(QStringLiteral("no Back is shown"));
 }
 
-void AdaptiveScaffold::setupBackShortcut() {
-    // Alt+Left as a shortcut of the window, ahead of the focused control: a
+void AdaptiveScaffold::takeAltLeftAhead() {
+    // Alt+Left is taken as it comes to the focused control, ahead of it: a
     // scroll area or a list with the keyboard takes a plain key press of Left
     // (any modifier) for a step sideways, so a page whose scroll area had the
     // keyboard kept Alt+Left from ever reaching the frame. The other Back keys
     // stay key presses: Esc and Backspace belong to a field or a sheet first.
-    auto *back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
-    back->setContext(Qt::WindowShortcut);
-    connect(back, &QShortcut::activated, this, [this] {
-        // As every key does, it ends the navigation tour first.
-        if (endTourForKeys()) {
-            return;
+    // Not a shortcut: shortcuts are matched as a key comes from the display,
+    // while the screen reader's bridge holds every other key back until its
+    // registry has seen it. The Alt press of an Alt+Left then came after the
+    // step back, and with its release read to the menu bar as Alt pressed on
+    // its own: the menu bar took the keyboard, unseen, and the next Esc only
+    // gave it back instead of going back.
+    new KeysAhead(this, [this](QWidget *to, const QKeyEvent &key) {
+        const bool altLeft =
+            key.key() == Qt::Key_Left && (key.modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+        // The window's own key presses are the window filter's.
+        if (!altLeft || to->isWindow() || to->window() != window()) {
+            return false;
         }
-        const QKeyEvent altLeft(QEvent::KeyPress, Qt::Key_Left, Qt::AltModifier);
-        (void)handleBackKey(altLeft);
+        // As every key does, it ends the navigation tour first.
+        return endTourForKeys() || handleBackKey(key);
     });
 }
 

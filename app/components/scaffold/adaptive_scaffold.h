@@ -141,7 +141,7 @@ private:
     void refreshAppBar();
     void rebuildCustomAppBar();
     bool handleBackKey(const QKeyEvent &event);
-    void setupBackShortcut();
+    void takeAltLeftAhead();
     [[nodiscard]] std::vector<QWidget *> readingRegions() const;
     bool endTourForKeys();
     bool enterReadingOrder(bool next);

@@ -10,6 +10,7 @@
 #include "app/ui/page_frame.h"
 #include "app/ui/theme/custom_theme.h"
 #include "router/router_view.h"
+#include "tests/support/held_keys.h"
 #include "utils/virtual_scheduler.h"
 
 #include <QtGui/QAccessible>
@@ -17,6 +18,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QScrollArea>
 
 #include <gtest/gtest.h>
@@ -314,6 +317,76 @@ TEST(PageFrameTest, EscGoesBackWhileTheWindowItselfHasTheKeyboard) {
     QTest::keyClick(&bed.window, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(bed.home->buildPage().size(), 1U);
+}
+
+// The frame in a main window with an application menu, as the program has it.
+struct MenuBarBed {
+    MenuBarBed()
+        : registry(std::make_shared<base::navigation::PageRegistry>())
+        , home(base::navigation::NavlvRouterDelegate::home(registry)) {
+        view = new router::RouterView(*home);
+        scaffold =
+            new AdaptiveScaffold(ui::UiContext{theme, scheduler}, preferences, MenuEnvironment{},
+                                 AppBarEnvironment{}, view, AdaptiveScaffold::Options{});
+        window.setCentralWidget(scaffold);
+        window.menuBar()->addMenu(QStringLiteral("&Lirva"))->addAction(QStringLiteral("About"));
+        new RouterScaffoldBinding(*scaffold, *home, view);
+        window.resize(1200, 800);
+        window.show();
+        QApplication::processEvents();
+    }
+
+    // A key as the display gives it: the press or the release, with the
+    // modifiers held at that moment.
+    void key(bool press, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::simulateEvent(window.windowHandle(), press, key, modifiers, QString(), false);
+    }
+
+    [[nodiscard]] std::size_t pages() const { return home->buildPage().size(); }
+
+    ui::theme::CustomTheme theme;
+    utils::VirtualScheduler scheduler;
+    MemoryNavigationPreferences preferences;
+    std::shared_ptr<base::navigation::PageRegistry> registry;
+    std::shared_ptr<base::navigation::NavlvRouterDelegate> home;
+    QMainWindow window;
+    router::RouterView *view = nullptr;
+    AdaptiveScaffold *scaffold = nullptr;
+};
+
+// With a screen reader the bridge holds each key back until its registry
+// answers, and under load that answer came after the Alt+Left had gone back:
+// the late Alt press and its release then read to the menu bar as Alt
+// pressed on its own, the menu bar took the keyboard (unseen), and the next
+// Esc only gave it back to the side bar's handle (the walk through every
+// page, once in four whole runs of the suite).
+TEST(PageFrameTest, AnAltLeftTheScreenReaderHeldBackLeavesTheKeyboardOffTheMenuBar) {
+    MenuBarBed bed;
+    base::navigation::FeedNavigate::open(*bed.home);
+    base::navigation::SearchNavigate::open(*bed.home);
+    QApplication::processEvents();
+    ASSERT_EQ(bed.pages(), 3U);
+    QApplication::setActiveWindow(&bed.window);
+    QWidget *handle = bed.scaffold->resizeHandle();
+    handle->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), handle);
+    lirva::test::HeldKeys bridge;
+    // Both presses, then both releases, Alt's first, before the registry
+    // answers any of them.
+    bed.key(true, Qt::Key_Alt);
+    bed.key(true, Qt::Key_Left, Qt::AltModifier);
+    bed.key(false, Qt::Key_Alt, Qt::AltModifier);
+    bed.key(false, Qt::Key_Left);
+    bridge.letGo();
+    EXPECT_EQ(bed.pages(), 2U);
+    EXPECT_EQ(QApplication::focusWidget(), handle)
+        << (QApplication::focusWidget() != nullptr
+                ? QApplication::focusWidget()->metaObject()->className()
+                : "nothing");
+    bed.key(true, Qt::Key_Escape);
+    bed.key(false, Qt::Key_Escape);
+    bridge.letGo();
+    EXPECT_EQ(bed.pages(), 1U);
 }
 
 // The bar's Back pressed by a key gives the keyboard to what the uncovered
