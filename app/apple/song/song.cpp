@@ -33,11 +33,11 @@ struct SongChecksSpan {
 SongChecksSpan songChecksSpan() {
     static const SongChecksSpan span = [] {
         Song probe;
-        probe.attributes.emplace();
         const auto *start = reinterpret_cast<const char *>(&probe);
-        // The mark that there are play parameters lies after their value.
-        const auto *first =
-            reinterpret_cast<const char *>(&probe.attributes->playParams) + sizeof(PlayParameters);
+        // The mark that there are attributes lies after their value, and the
+        // checks' facts after it.
+        const auto *first = reinterpret_cast<const char *>(&probe.attributes) +
+                            sizeof(std::optional<SongAttributes>) - 1;
         const auto *end = reinterpret_cast<const char *>(&probe.relationships + 1);
         return SongChecksSpan{static_cast<std::size_t>(first - start),
                               static_cast<std::size_t>(end - start)};
@@ -106,6 +106,9 @@ std::shared_ptr<Song> Song::fromMap(const Json &map, const ReadContext &context)
         song->relationships = std::make_shared<const SongRelationships>(
             SongRelationships::fromMap(*relationships, context));
     }
+    // Made where the song is read (off the UI thread for a cached list),
+    // not at its first check.
+    (void)song->checks();
     return song;
 }
 
@@ -291,6 +294,7 @@ std::shared_ptr<Song> Song::withRating(qint64 newRating) const {
         rated->attributes->isrc = isrcKey();
     }
     rated->attributes = rated->attributes->copyWith(std::nullopt, newRating);
+    (void)rated->checks();
     return rated;
 }
 
