@@ -100,10 +100,11 @@ public:
     // The id the player is given: the play parameters' catalogue id, else the id.
     [[nodiscard]] std::optional<QString> catalogueKey() const;
     [[nodiscard]] std::optional<qint64> rating() const;
-    // What the playability checks, the listening filters and a list's
-    // indexes read of this song, made once after each change (see
-    // SongAttributesField).
-    [[nodiscard]] const SongChecks &checks() const { return attributes.checks(id); }
+    // What the playability checks and the listening filters read of this
+    // song, made once after each change (see SongAttributesField).
+    [[nodiscard]] const SongChecks &checks() const { return attributes.checks(); }
+    // The same with the facts of its id, which a list's indexes read.
+    [[nodiscard]] const SongChecks &checksWithId() const { return attributes.checksWithId(id); }
 
     // "artist - name (album - release) "; missing parts read "null".
     [[nodiscard]] QString shareTitle() const;
@@ -138,8 +139,8 @@ private:
 using SongPtr = std::shared_ptr<Song>;
 
 // Asks the processor for the lines of `song` a playability check reads: the
-// id's at its start, and those from the mark that there are attributes to the
-// song's relationships, in a row (see the members' order). A long queue's
+// id's at its start, the first of its checks' facts, and those from its load
+// state to its relationships, in a row (see the members' order). A long queue's
 // songs lie anywhere in memory, and a check waited for each of them in turn;
 // asking for all of a song's 1.2 KB took the processor's line buffers from the
 // lines the check did read. Nothing for none.

@@ -104,23 +104,38 @@ bool SongChecks::sameFacts(const SongChecks &other) const {
            idSeed == other.idSeed;
 }
 
-const SongChecks &SongAttributesField::checks(const std::optional<QString> &id) const {
+const SongChecks &SongAttributesField::checks() const {
     const std::size_t seed = QHashSeed::globalSeed();
     if (!checks_.fresh || checks_.seed != seed) {
         checks_.makeFrom(*this, seed);
-    }
-    if (!checks_.idIsFrom(id, seed)) {
-        checks_.makeIdFrom(id, seed);
     }
 #ifndef NDEBUG
     // A write through a reference held across a check is the one change the
     // facts cannot see: every check of a debug build makes them afresh.
     SongChecks afresh;
     afresh.makeFrom(*this, seed);
-    afresh.makeIdFrom(id, seed);
+    afresh.hasIdKey = checks_.hasIdKey;
+    afresh.idSeed = checks_.idSeed;
+    afresh.idHash = checks_.idHash;
     if (!afresh.sameFacts(checks_)) {
         qFatal("SongChecks: a song's attributes changed through a reference held across a "
                "check");
+    }
+#endif
+    return checks_;
+}
+
+const SongChecks &SongAttributesField::checksWithId(const std::optional<QString> &id) const {
+    const std::size_t seed = QHashSeed::globalSeed();
+    (void)checks();
+    if (!checks_.idIsFrom(id, seed)) {
+        checks_.makeIdFrom(id, seed);
+    }
+#ifndef NDEBUG
+    SongChecks afresh = checks_;
+    afresh.makeIdFrom(id, seed);
+    if (!afresh.sameFacts(checks_)) {
+        qFatal("SongChecks: a song's id changed unseen");
     }
 #endif
     return checks_;

@@ -29,12 +29,14 @@ namespace lirva::app::apple {
 // its 1.2 KB. The hashes are Qt's, with the process's seed they were made
 // with (`seed`): a look-up by them finds the candidates, and the caller
 // compares the texts of those alone.
-struct SongChecks {
+// Aligned to a line of 64 bytes, so that a filter's facts are one line of
+// each song.
+struct alignas(64) SongChecks {
     // The genres hashed; a song with more is checked by its texts.
     static constexpr std::size_t kGenres = 4;
 
     // Of the attributes: made again after any change to them (see
-    // SongAttributesField).
+    // SongAttributesField). What a filter reads lies in the first 64 bytes.
     bool fresh = false;
     bool hasAttributes = false;
     bool hasDuration = false;
@@ -59,9 +61,10 @@ struct SongChecks {
     // Of `isrcKey(isrc)`.
     std::size_t isrcKeyHash = 0;
 
-    // Of the song's id, trimmed (none when it is blank): the id it was made
-    // from is held, so the song's own cannot change in place without being
-    // told from it (a shared text is copied before it is written).
+    // Of the song's id, trimmed (none when it is blank), read by a list's
+    // index alone (`Song::checksWithId`): the id it was made from is held,
+    // so the song's own cannot change in place without being told from it (a
+    // shared text is copied before it is written).
     bool hasIdKey = false;
     std::size_t idSeed = 0;
     std::size_t idHash = 0;
@@ -157,9 +160,11 @@ public:
         return static_cast<const Base &>(a) == b;
     }
 
-    // The facts of these attributes and of `id` (the song's), made again
-    // where they changed since.
-    [[nodiscard]] const SongChecks &checks(const std::optional<QString> &id) const;
+    // The facts of these attributes, made again where they changed since;
+    // those of the song's id are not asked.
+    [[nodiscard]] const SongChecks &checks() const;
+    // The same with the facts of `id` (the song's).
+    [[nodiscard]] const SongChecks &checksWithId(const std::optional<QString> &id) const;
 
 private:
     void stale() noexcept {

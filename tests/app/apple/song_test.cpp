@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -24,27 +25,27 @@ public:
     QStringList seen;
 };
 
-// What a playability check reads of a song lies in a row of 256 bytes (four
-// lines of 64): the mark that the song has attributes, the facts its checks
-// made of them, the load state, storefronts and relationships; and the id
-// in the song's first two lines. A long queue's check reads those lines of
-// each song and, for the storefronts and the artist, what they point to.
+// What a playability check reads of a song: the facts its checks made of
+// its attributes, in one line of 64 bytes of their own, and in a row of 128
+// bytes (two lines) after the facts of its id, the load state, storefronts
+// and relationships; and the id in the song's first two lines. A long
+// queue's check reads those lines of each song and, for the storefronts and
+// the artist, what they point to.
 TEST(Song, WhatTheChecksReadLiesInARowAtTheSongsEnd) {
     Song song;
     const auto offset = [&song](const void *member) {
         return static_cast<const char *>(member) - reinterpret_cast<const char *>(&song);
     };
-    const auto first =
-        offset(&song.attributes) + std::ptrdiff_t(sizeof(std::optional<SongAttributes>)) - 1;
     const SongChecks &checks = song.checks();
-    for (const void *member :
-         {static_cast<const void *>(&checks), static_cast<const void *>(&checks + 1),
-          static_cast<const void *>(&song.loadedIsrc),
-          static_cast<const void *>(&song.userStoreFront),
-          static_cast<const void *>(&song.currentStoreFront),
-          static_cast<const void *>(&song.relationships + 1)}) {
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&checks) % 64, 0U);
+    EXPECT_LE(offset(&checks.isrcKeyHash + 1), offset(&checks) + 64);
+    const auto first = offset(&song.loadedIsrc);
+    EXPECT_EQ(first, offset(&checks + 1));
+    for (const void *member : {static_cast<const void *>(&song.userStoreFront),
+                               static_cast<const void *>(&song.currentStoreFront),
+                               static_cast<const void *>(&song.relationships + 1)}) {
         EXPECT_GE(offset(member), first);
-        EXPECT_LE(offset(member), first + 256);
+        EXPECT_LE(offset(member), first + 128);
     }
     EXPECT_LT(offset(&song.id + 1), 128);
 }
@@ -70,7 +71,7 @@ TEST_P(SongChecksTable, FollowEveryChangeOfTheSong) {
                         {"genreNames", {"Pop", "Rock"}},
                         {"playParams", {{"id", "42"}, {"kind", "song"}}}}}};
     const std::shared_ptr<Song> song = Song::fromMap(map, appleUsContext());
-    const SongChecks before = song->checks();
+    const SongChecks before = song->checksWithId();
     GetParam().change(*song);
     // Made anew from the members as they are.
     Song fresh;
@@ -78,8 +79,8 @@ TEST_P(SongChecksTable, FollowEveryChangeOfTheSong) {
     if (song->attributes) {
         fresh.attributes = SongAttributes(*std::as_const(*song).attributes);
     }
-    EXPECT_TRUE(song->checks().sameFacts(fresh.checks()));
-    EXPECT_FALSE(song->checks().sameFacts(before));
+    EXPECT_TRUE(song->checksWithId().sameFacts(fresh.checksWithId()));
+    EXPECT_FALSE(song->checksWithId().sameFacts(before));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -35,7 +35,7 @@ struct SongListHashes {
 };
 
 SongListHashes songListHashes(const apple::Song &song) {
-    const apple::SongChecks &checks = song.checks();
+    const apple::SongChecks &checks = song.checksWithId();
     SongListHashes hashes;
     if (checks.hasIdKey) {
         hashes.id = apple::foldSongHash(checks.idHash);
@@ -71,7 +71,7 @@ void songListFetchSong(const apple::Song *song, std::ptrdiff_t checksOffset) {
         const auto *start = reinterpret_cast<const char *>(song);
         __builtin_prefetch(&song->id);
         __builtin_prefetch(start + checksOffset);
-        __builtin_prefetch(start + checksOffset + 63);
+        __builtin_prefetch(start + checksOffset + sizeof(apple::SongChecks) - 1);
     }
 }
 
