@@ -24,22 +24,17 @@ std::vector<apple::SongPtr> listeningPresent(std::vector<apple::SongPtr> songs) 
 // for a few songs ahead.
 constexpr std::size_t kListeningFetchAhead = 4;
 
-// Then, once the song is there, what its members point to: the texts the
-// check reads (not the id, whose presence alone counts, nor the release
-// date, parsed once and kept in the song) and the artist.
+// Then, once the song is there, what its members point to that the check
+// reads: the storefronts (compared) and the artist. Its other texts are read
+// by their facts, made once in the song (`Song::checks`).
 void listeningFetchTexts(const apple::Song *song) {
-    if (song == nullptr || !song->attributes) {
+    if (song == nullptr) {
         return;
     }
-    const apple::SongAttributes &attributes = *song->attributes;
-    for (const std::optional<QString> *text :
-         {&attributes.name, &attributes.isrc, &song->userStoreFront, &song->currentStoreFront}) {
+    for (const std::optional<QString> *text : {&song->userStoreFront, &song->currentStoreFront}) {
         if (*text) {
             __builtin_prefetch((*text)->constData());
         }
-    }
-    if (attributes.genreNames) {
-        __builtin_prefetch(attributes.genreNames->constData());
     }
     if (song->relationships) {
         __builtin_prefetch(song->relationships.get());
@@ -119,15 +114,15 @@ public:
         // The facts point at the song's own texts instead of copying them:
         // they live only for this check, and this runs for every candidate
         // of a queue.
+        // The song's texts are not read: their facts are made once, in the
+        // song's checks.
+        const apple::SongChecks &checks = song.checks();
         services::SongFilterFacts facts;
-        facts.isExplicit = song.isExplicit();
-        facts.hasAttributes = song.attributes.has_value();
-        if (song.attributes && song.attributes->name) {
-            facts.name = QString::fromRawData(song.attributes->name->constData(),
-                                              song.attributes->name->size());
-        }
-        if (const auto rating = song.rating()) {
-            facts.personalRating = static_cast<int>(*rating);
+        facts.isExplicit = checks.isExplicit;
+        facts.hasAttributes = checks.hasAttributes;
+        facts.nameHasCyrillic = checks.hasName && checks.nameHasCyrillic;
+        if (checks.hasRating) {
+            facts.personalRating = static_cast<int>(checks.rating);
         }
         const QString *artistId = song.artistIdText();
         if (artistId != nullptr) {

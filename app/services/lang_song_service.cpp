@@ -1,5 +1,6 @@
 #include "app/services/lang_song_service.h"
 
+#include "app/apple/song/song_checks.h"
 #include "app/services/artist_ratings.h"
 #include "app/services/reporting/analytic_service.h"
 #include "app/services/settings/settings_store.h"
@@ -24,15 +25,7 @@ LangSongService::LangSongService(ArtistRatings &artists, reporting::AnalyticServ
     , skipExplicit_(settings.skipExplicit()) {}
 
 bool LangSongService::containsCyrillic(const QString &text) {
-    // А-Я and а-я (U+0410 to U+044F), Ё and ё: a plain scan, as playback
-    // asks this for every candidate song.
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u >= 0x0410 && u <= 0x044F) || u == 0x0401 || u == 0x0451) {
-            return true;
-        }
-    }
-    return false;
+    return apple::containsCyrillic(text);
 }
 
 bool LangSongService::canPlay(const SongFilterFacts &song) const {
@@ -52,7 +45,13 @@ bool LangSongService::allows(const SongFilterFacts &song, bool skipExplicit, boo
     if (song.personalRating == 1 || artistRating == 1) {
         return true;
     }
-    if (!song.hasAttributes || !song.name) {
+    if (!song.hasAttributes) {
+        return true;
+    }
+    if (song.nameHasCyrillic) {
+        return !*song.nameHasCyrillic;
+    }
+    if (!song.name) {
         return true;
     }
     // The scan takes capitals and small letters alike, and lowering a title

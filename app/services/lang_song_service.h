@@ -22,6 +22,9 @@ struct SongFilterFacts {
     // False when the song came without its attributes.
     bool hasAttributes = true;
     std::optional<QString> name;
+    // Whether `name` holds a Cyrillic letter, when the caller knows it
+    // already (a song's checks' facts): then `name` is not read.
+    std::optional<bool> nameHasCyrillic;
     // The user's own rating of the song (1 liked).
     std::optional<int> personalRating;
     std::optional<QString> artistId;

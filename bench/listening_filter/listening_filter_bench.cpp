@@ -64,6 +64,9 @@ std::vector<apple::SongPtr> benchCandidates(int count) {
         params.id = song->id;
         params.catalogId = song->id;
         song->attributes->playParams = params;
+        // The checks' facts, made when a song is read (`Song::fromMap`), as
+        // every song the app checks was.
+        (void)song->checksWithId();
         songs.push_back(std::move(song));
     }
     return songs;

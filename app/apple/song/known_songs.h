@@ -2,6 +2,7 @@
 
 #include "app/apple/song/song.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QString>
 
@@ -26,32 +27,29 @@ public:
 
     [[nodiscard]] bool contains(const QString &isrcKey) const;
     // Whether the key of `isrc` (`apple::isrcKey`) is known; false without
-    // one. It makes no copy of the ISRC for an ASCII one (every ISRC),
-    // as the only-new check asks this for every candidate of a queue.
+    // one.
     [[nodiscard]] bool containsIsrc(const std::optional<QString> &isrc) const;
-    [[nodiscard]] qsizetype count() const { return keys_.size(); }
-    [[nodiscard]] bool empty() const { return keys_.isEmpty(); }
+    // Whether the key of the song's ISRC is known, looked up by the hash its
+    // checks' facts hold (`Song::checks`): the only-new check asks this for
+    // every candidate of a queue, and reads the song's ISRC only when a key
+    // of the same hash is there.
+    [[nodiscard]] bool containsSong(const Song &song) const;
+    [[nodiscard]] qsizetype count() const { return byHash_.size() + sharedHash_.size(); }
+    [[nodiscard]] bool empty() const { return byHash_.isEmpty() && sharedHash_.isEmpty(); }
     // The keys, sorted, as they are saved.
     [[nodiscard]] QStringList toList() const;
 
-    // A key with its hash, compared by the hash first: a look-up compares
-    // the text only of a key of the same hash, instead of every key met on
-    // the way to it, each of which lay elsewhere in memory (most of a long
-    // queue's check, where every candidate is looked up).
-    struct Key {
-        std::size_t hash = 0;
-        QString text;
-
-        Key() = default;
-        explicit Key(QString key);
-        friend bool operator==(const Key &a, const Key &b) {
-            return a.hash == b.hash && a.text == b.text;
-        }
-        friend std::size_t qHash(const Key &key, std::size_t = 0) { return key.hash; }
-    };
-
 private:
-    QSet<Key> keys_;
+    void insert(const QString &key);
+    [[nodiscard]] bool containsKey(const QString &key, std::size_t hash) const;
+
+    // The keys by their hash (Qt's, with `seed_`): a look-up compares the
+    // text only of the one key of the same hash, instead of every key met on
+    // the way to it, each of which lay elsewhere in memory.
+    QHash<std::size_t, QString> byHash_;
+    // Keys whose hash another key had first.
+    QSet<QString> sharedHash_;
+    std::size_t seed_ = QHashSeed::globalSeed();
 };
 
 } // namespace lirva::app::apple

@@ -23,9 +23,11 @@ std::optional<QString> songFirstId(const std::optional<std::vector<Album>> &albu
     return albums->front().id;
 }
 
-// Where the lines a check reads begin and end, from the song's start: the
-// same for every song.
+// Where the lines a check reads lie, from the song's start: the same for
+// every song. The facts' first line (what the filters read), then the small
+// members after the facts, from the load state to the relationships.
 struct SongChecksSpan {
+    std::size_t facts = 0;
     std::size_t first = 0;
     std::size_t end = 0;
 };
@@ -33,13 +35,12 @@ struct SongChecksSpan {
 SongChecksSpan songChecksSpan() {
     static const SongChecksSpan span = [] {
         Song probe;
-        probe.attributes.emplace();
         const auto *start = reinterpret_cast<const char *>(&probe);
-        // The mark that there are play parameters lies after their value.
-        const auto *first =
-            reinterpret_cast<const char *>(&probe.attributes->playParams) + sizeof(PlayParameters);
+        const auto *facts = reinterpret_cast<const char *>(&probe.checks());
+        const auto *first = reinterpret_cast<const char *>(&probe.loadedIsrc);
         const auto *end = reinterpret_cast<const char *>(&probe.relationships + 1);
-        return SongChecksSpan{static_cast<std::size_t>(first - start),
+        return SongChecksSpan{static_cast<std::size_t>(facts - start),
+                              static_cast<std::size_t>(first - start),
                               static_cast<std::size_t>(end - start)};
     }();
     return span;
@@ -55,6 +56,7 @@ void prefetchSongChecks(const Song *song) {
     const auto *start = reinterpret_cast<const char *>(song);
     const SongChecksSpan span = songChecksSpan();
     __builtin_prefetch(&song->id);
+    __builtin_prefetch(start + span.facts);
     for (std::size_t offset = span.first; offset < span.end; offset += kLine) {
         __builtin_prefetch(start + offset);
     }
@@ -106,6 +108,9 @@ std::shared_ptr<Song> Song::fromMap(const Json &map, const ReadContext &context)
         song->relationships = std::make_shared<const SongRelationships>(
             SongRelationships::fromMap(*relationships, context));
     }
+    // Made where the song is read (off the UI thread for a cached list),
+    // not at its first check.
+    (void)song->checksWithId();
     return song;
 }
 
@@ -291,6 +296,7 @@ std::shared_ptr<Song> Song::withRating(qint64 newRating) const {
         rated->attributes->isrc = isrcKey();
     }
     rated->attributes = rated->attributes->copyWith(std::nullopt, newRating);
+    (void)rated->checksWithId();
     return rated;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/apple/common/resource.h"
 #include "app/apple/song/song_attributes.h"
+#include "app/apple/song/song_checks.h"
 
 #include <QtCore/QString>
 
@@ -34,12 +35,12 @@ public:
     ~Song() override;
 
     // The members lie in the order every playability check and every list
-    // build reads them: the attributes (whose members the checks read come
-    // last, see SongAttributes), the mark that there are any, then the small
-    // members, so that a check of a long queue reads a few lines in a row at
-    // the song's end, and the id at its start, instead of a dozen lines spread
-    // over its 1.1 KB.
-    std::optional<SongAttributes> attributes;
+    // build reads them: the attributes, with the mark that there are any and
+    // the facts the checks read of them right after it (see `checks`), then
+    // the small members, so that a check of a long queue reads a few lines in
+    // a row at the song's end, and the id at its start, instead of a dozen
+    // lines and texts spread over its 1.2 KB.
+    SongAttributesField attributes;
     LoadedState loadedIsrc = LoadedState::unload;
     // The user's own storefront when the song was read.
     std::optional<QString> userStoreFront;
@@ -99,6 +100,11 @@ public:
     // The id the player is given: the play parameters' catalogue id, else the id.
     [[nodiscard]] std::optional<QString> catalogueKey() const;
     [[nodiscard]] std::optional<qint64> rating() const;
+    // What the playability checks and the listening filters read of this
+    // song, made once after each change (see SongAttributesField).
+    [[nodiscard]] const SongChecks &checks() const { return attributes.checks(); }
+    // The same with the facts of its id, which a list's indexes read.
+    [[nodiscard]] const SongChecks &checksWithId() const { return attributes.checksWithId(id); }
 
     // "artist - name (album - release) "; missing parts read "null".
     [[nodiscard]] QString shareTitle() const;
@@ -133,10 +139,10 @@ private:
 using SongPtr = std::shared_ptr<Song>;
 
 // Asks the processor for the lines of `song` a playability check reads: the
-// id's at its start, and those from the attributes' play parameters' mark to
-// the song's relationships, in a row (see the members' order). A long queue's
+// id's at its start, the first of its checks' facts, and those from its load
+// state to its relationships, in a row (see the members' order). A long queue's
 // songs lie anywhere in memory, and a check waited for each of them in turn;
-// asking for all of a song's 1.1 KB took the processor's line buffers from the
+// asking for all of a song's 1.2 KB took the processor's line buffers from the
 // lines the check did read. Nothing for none.
 void prefetchSongChecks(const Song *song);
 

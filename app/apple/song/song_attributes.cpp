@@ -79,7 +79,6 @@ SongAttributes SongAttributes::fromMap(const Json &map, GenreNameSink *genres) {
 SongAttributes SongAttributes::copyWith(const std::optional<PlayParameters> &newPlayParams,
                                         const std::optional<qint64> &newRating) const {
     SongAttributes copy = *this;
-    copy.releaseDateTime_.reset();
     if (newPlayParams) {
         copy.playParams = newPlayParams;
     }
@@ -152,13 +151,19 @@ Json SongAttributes::toAndroidMap() const {
 }
 
 std::optional<QDateTime> SongAttributes::releaseDateTime() const {
-    if (releaseDateTime_) {
-        return releaseDateTime_;
-    }
     if (!releaseDate || releaseDate->size() == 4) {
         return std::nullopt;
     }
-    releaseDateTime_ = parseIsoDateTime(*releaseDate);
+    const QString &text = *releaseDate;
+    if (releaseDateTime_ && releaseDateTimeFrom_ &&
+        ((text.isSharedWith(*releaseDateTimeFrom_) &&
+          text.constData() == releaseDateTimeFrom_->constData() &&
+          text.size() == releaseDateTimeFrom_->size()) ||
+         text == *releaseDateTimeFrom_)) {
+        return releaseDateTime_;
+    }
+    releaseDateTime_ = parseIsoDateTime(text);
+    releaseDateTimeFrom_ = text;
     return releaseDateTime_;
 }
 

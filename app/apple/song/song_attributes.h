@@ -28,16 +28,19 @@ public:
     std::optional<QString> url;
     std::optional<QString> workName;
 
-    // From here to the end: what every playability check reads, together,
-    // and ending where the mark that a song has attributes lies (see Song).
-    // The checks ask only whether there are play parameters: the mark that
-    // says so lies at their end.
+    // From here to the end: what a song's checks make their facts of
+    // (`Song::checks`), together, and ending where the mark that a song has
+    // attributes lies, right before those facts (see Song).
     std::optional<PlayParameters> playParams;
     // "2019-05-17" or a bare year "2019".
     std::optional<QString> releaseDate;
 
 private:
+    // The parse of `releaseDate`, and the text it was parsed from, held: a
+    // release date changed since (which a held text cannot be in place) is
+    // parsed again.
     mutable std::optional<QDateTime> releaseDateTime_;
+    mutable std::optional<QString> releaseDateTimeFrom_;
 
 public:
     // "explicit" marks an explicit song.

@@ -8,6 +8,8 @@
 #include "utils/spawn.h"
 #include <QtCore/QThread>
 
+#include <algorithm>
+
 namespace lirva::app::playback::listening_filter {
 
 namespace {
@@ -215,7 +217,7 @@ QCoro::Task<void> GenresStore::init() {
         index_.insert(row.name, all_.size());
         all_.push_back(row);
         if (!row.enabled) {
-            disabled_.insert(row.name);
+            offName(row.name);
         }
     }
 }
@@ -239,17 +241,59 @@ const GenresModel *GenresStore::find(const QString &name) const {
 }
 
 bool GenresStore::isGood(const apple::Song &song) const {
-    if (!song.attributes || !song.attributes->genreNames || disabled_.isEmpty()) {
+    if (disabled_.isEmpty()) {
         return true;
     }
-    for (const QString &name : *song.attributes->genreNames) {
-        // The disabled set never holds a primary name; the cheap exact test
-        // comes first, as this runs for every playback candidate.
-        if (disabled_.contains(name) && !isPrimaryGenre(name)) {
+    // The song's genres are looked up by the hashes its checks hold, and
+    // their texts read only for a hash that an off genre has too: this runs
+    // for every playback candidate, and the texts lie elsewhere in memory.
+    const apple::SongChecks &checks = song.checks();
+    if (!checks.hasGenres) {
+        return true;
+    }
+    const QStringList &names = *song.attributes->genreNames;
+    if (!checks.genresHashed) {
+        return std::none_of(names.begin(), names.end(),
+                            [this](const QString &name) { return isOff(name); });
+    }
+    const std::vector<std::uint32_t> &off = offHashes(checks.seed);
+    for (std::size_t i = 0; i < checks.genreCount; ++i) {
+        if (std::binary_search(off.begin(), off.end(), checks.genreHashes[i]) &&
+            isOff(names.at(qsizetype(i)))) {
             return false;
         }
     }
     return true;
+}
+
+bool GenresStore::isOff(const QString &name) const {
+    // The disabled set never holds a primary name; the cheap exact test
+    // comes first.
+    return disabled_.contains(name) && !isPrimaryGenre(name);
+}
+
+const std::vector<std::uint32_t> &GenresStore::offHashes(std::size_t seed) const {
+    if (!offHashesFresh_ || offHashesSeed_ != seed) {
+        offHashes_.clear();
+        offHashes_.reserve(std::size_t(disabled_.size()));
+        for (const QString &name : disabled_) {
+            offHashes_.push_back(apple::foldSongHash(qHash(name, seed)));
+        }
+        std::sort(offHashes_.begin(), offHashes_.end());
+        offHashesSeed_ = seed;
+        offHashesFresh_ = true;
+    }
+    return offHashes_;
+}
+
+void GenresStore::offName(const QString &name) {
+    disabled_.insert(name);
+    offHashesFresh_ = false;
+}
+
+void GenresStore::onName(const QString &name) {
+    disabled_.remove(name);
+    offHashesFresh_ = false;
 }
 
 QCoro::Task<void> GenresStore::add(QStringList names) {
@@ -268,7 +312,7 @@ QCoro::Task<void> GenresStore::add(QStringList names) {
 void GenresStore::removeEverywhere(const QString &name) {
     const auto it = index_.constFind(name);
     if (it == index_.cend()) {
-        disabled_.remove(name);
+        onName(name);
         return;
     }
     const std::size_t at = *it;
@@ -277,7 +321,7 @@ void GenresStore::removeEverywhere(const QString &name) {
     for (std::size_t i = 0; i < all_.size(); ++i) {
         index_.insert(all_[i].name, i);
     }
-    disabled_.remove(name);
+    onName(name);
 }
 
 QCoro::Task<void> GenresStore::music(std::optional<QString> name) {
@@ -311,18 +355,18 @@ QCoro::Task<void> GenresStore::enable(QString name) {
         const auto it = index_.constFind(name);
         if (it != index_.cend()) {
             all_[*it] = all_[*it].copyWith(true);
-            disabled_.remove(name);
+            onName(name);
             emit changed(name);
             utils::spawn(repository_.enable(name));
         }
     }
-    disabled_.remove(name);
+    onName(name);
     co_return;
 }
 
 QCoro::Task<void> GenresStore::disable(QString name) {
     if (isPrimaryGenre(name)) {
-        disabled_.remove(name);
+        onName(name);
         utils::spawn(repository_.enable(name));
         co_return;
     }
@@ -333,7 +377,7 @@ QCoro::Task<void> GenresStore::disable(QString name) {
         co_return;
     }
     all_[*it] = all_[*it].copyWith(false);
-    disabled_.insert(name);
+    offName(name);
     emit changed(name);
     utils::spawn(repository_.disable(name));
 }

@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -109,6 +111,14 @@ signals:
 
 private:
     void removeEverywhere(const QString &name);
+    // Switched off, and not the primary genre.
+    [[nodiscard]] bool isOff(const QString &name) const;
+    // The hashes of the off genres' names with `seed` (as a song's checks
+    // hold its genres'), sorted.
+    [[nodiscard]] const std::vector<std::uint32_t> &offHashes(std::size_t seed) const;
+    // Every change of `disabled_` goes through these.
+    void offName(const QString &name);
+    void onName(const QString &name);
 
     GenresRepository &repository_;
     std::optional<QString> primary_;
@@ -116,6 +126,9 @@ private:
     std::vector<GenresModel> all_;
     QHash<QString, std::size_t> index_;
     QSet<QString> disabled_;
+    mutable std::vector<std::uint32_t> offHashes_;
+    mutable std::size_t offHashesSeed_ = 0;
+    mutable bool offHashesFresh_ = false;
 };
 
 // The store as the app's genre-name sink: every song the app reads hands its

@@ -72,14 +72,15 @@ QCoro::Task<void> YearRangeStore::update(YearRangeViewModel range) {
 }
 
 bool YearRangeStore::isValidTime(const apple::Song &song) const {
-    if (!current_ || (!current_->start && !current_->end) || !song.attributes) {
+    if (!current_ || (!current_->start && !current_->end)) {
         return true;
     }
-    const std::optional<QDateTime> released = song.attributes->releaseDateTime();
-    if (!released) {
+    // The year of the release date, parsed once in the song's checks.
+    const apple::SongChecks &checks = song.checks();
+    if (!checks.hasAttributes || !checks.hasReleaseYear) {
         return true;
     }
-    const int year = released->date().year();
+    const int year = checks.releaseYear;
     if (current_->start && year < *current_->start) {
         return false;
     }

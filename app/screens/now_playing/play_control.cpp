@@ -510,7 +510,8 @@ void PlayControl::render() {
         bloc != nullptr && bloc->state().data() ? &*bloc->state().data() : nullptr;
     const bool loading = bloc != nullptr && bloc->state().isLoading();
     const apple::SongPtr song = loading ? nullptr : playControlSong(bloc);
-    const auto attributes = song ? song->attributes : std::nullopt;
+    const std::optional<apple::SongAttributes> attributes =
+        song ? std::optional<apple::SongAttributes>(song->attributes) : std::nullopt;
     const QString title = attributes && attributes->name && !attributes->name->isEmpty()
                               ? *attributes->name
                               : texts.loading();

@@ -295,6 +295,16 @@ TEST_P(KnownSongsIsrcTest, AnswersAsForTheIsrcsKey) {
     EXPECT_EQ(known.containsIsrc(c.isrc), c.known);
     const std::optional<QString> key = isrcKey(c.isrc);
     EXPECT_EQ(known.containsIsrc(c.isrc), key.has_value() && known.contains(*key));
+    // A song of that ISRC, looked up by its checks' hash, and after its
+    // ISRC changed to one heard before and back.
+    Song song;
+    song.attributes.emplace();
+    song.attributes->isrc = c.isrc;
+    EXPECT_EQ(known.containsSong(song), c.known);
+    song.attributes->isrc = QStringLiteral("gbaye0000351");
+    EXPECT_TRUE(known.containsSong(song));
+    song.attributes->isrc = c.isrc;
+    EXPECT_EQ(known.containsSong(song), c.known);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <utility>
+
 namespace lirva::app::apple {
 namespace {
 
@@ -21,38 +25,91 @@ public:
     QStringList seen;
 };
 
-// What a playability check reads of a song lies in a row of 320 bytes (five
-// lines of 64): from the mark that the attributes have play parameters,
-// through the attributes' release date, content rating, name, duration,
-// rating, ISRC and genres, the mark that the song has attributes, to the
-// song's load state, storefronts and relationships; and the id in the song's
-// first two lines. A long queue's check reads those lines of each song and
-// no others.
+// What a playability check reads of a song: the facts its checks made of
+// its attributes, in one line of 64 bytes of their own, and in a row of 128
+// bytes (two lines) after the facts of its id, the load state, storefronts
+// and relationships; and the id in the song's first two lines. A long
+// queue's check reads those lines of each song and, for the storefronts and
+// the artist, what they point to.
 TEST(Song, WhatTheChecksReadLiesInARowAtTheSongsEnd) {
     Song song;
-    song.attributes.emplace();
     const auto offset = [&song](const void *member) {
         return static_cast<const char *>(member) - reinterpret_cast<const char *>(&song);
     };
-    const SongAttributes &attributes = *song.attributes;
-    const auto first = offset(&attributes.playParams) + std::ptrdiff_t(sizeof(PlayParameters));
-    for (const void *member : {static_cast<const void *>(&attributes.releaseDate),
-                               static_cast<const void *>(&attributes.contentRating),
-                               static_cast<const void *>(&attributes.name),
-                               static_cast<const void *>(&attributes.durationInMillis),
-                               static_cast<const void *>(&attributes.rating),
-                               static_cast<const void *>(&attributes.isrc),
-                               static_cast<const void *>(&attributes.genreNames),
-                               static_cast<const void *>(&song.attributes + 1),
-                               static_cast<const void *>(&song.loadedIsrc),
-                               static_cast<const void *>(&song.userStoreFront),
+    const SongChecks &checks = song.checks();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&checks) % 64, 0U);
+    EXPECT_LE(offset(&checks.isrcKeyHash + 1), offset(&checks) + 64);
+    const auto first = offset(&song.loadedIsrc);
+    EXPECT_EQ(first, offset(&checks + 1));
+    for (const void *member : {static_cast<const void *>(&song.userStoreFront),
                                static_cast<const void *>(&song.currentStoreFront),
                                static_cast<const void *>(&song.relationships + 1)}) {
         EXPECT_GE(offset(member), first);
-        EXPECT_LE(offset(member), first + 320);
+        EXPECT_LE(offset(member), first + 128);
     }
     EXPECT_LT(offset(&song.id + 1), 128);
 }
+
+// A song's checks' facts are those of its members as they are now, however
+// they were changed since it was made: each case changes one made from the
+// same map and must read as one made anew with the change.
+struct SongChecksCase {
+    const char *name;
+    std::function<void(Song &)> change;
+};
+
+class SongChecksTable : public ::testing::TestWithParam<SongChecksCase> {};
+
+TEST_P(SongChecksTable, FollowEveryChangeOfTheSong) {
+    const Json map = {{"id", " 42 "},
+                      {"type", "songs"},
+                      {"attributes",
+                       {{"name", "Song"},
+                        {"isrc", "usabc1900001"},
+                        {"durationInMillis", 1000},
+                        {"releaseDate", "2019-05-17"},
+                        {"genreNames", {"Pop", "Rock"}},
+                        {"playParams", {{"id", "42"}, {"kind", "song"}}}}}};
+    const std::shared_ptr<Song> song = Song::fromMap(map, appleUsContext());
+    const SongChecks before = song->checksWithId();
+    GetParam().change(*song);
+    // Made anew from the members as they are.
+    Song fresh;
+    fresh.id = song->id;
+    if (song->attributes) {
+        fresh.attributes = SongAttributes(*std::as_const(*song).attributes);
+    }
+    EXPECT_TRUE(song->checksWithId().sameFacts(fresh.checksWithId()));
+    EXPECT_FALSE(song->checksWithId().sameFacts(before));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SongChecksTable,
+    ::testing::Values(
+        SongChecksCase{"idInPlace", [](Song &s) { (*s.id)[1] = QLatin1Char('7'); }},
+        SongChecksCase{"idBlank", [](Song &s) { s.id = QStringLiteral("  "); }},
+        SongChecksCase{"nameInCyrillic",
+                       [](Song &s) { s.attributes->name = QStringLiteral("Песня"); }},
+        SongChecksCase{"isrcInPlace", [](Song &s) { s.attributes->isrc->append(u'9'); }},
+        SongChecksCase{"isrcGone", [](Song &s) { s.attributes->isrc.reset(); }},
+        SongChecksCase{"genreInPlace",
+                       [](Song &s) { (*s.attributes->genreNames)[1] = QStringLiteral("Jazz"); }},
+        SongChecksCase{"genresMany",
+                       [](Song &s) {
+                           *s.attributes->genreNames << QStringLiteral("A") << QStringLiteral("B")
+                                                     << QStringLiteral("C");
+                       }},
+        SongChecksCase{
+            "releaseYear",
+            [](Song &s) { s.attributes->releaseDate->replace(0, 4, QStringLiteral("1999")); }},
+        SongChecksCase{"explicit",
+                       [](Song &s) { s.attributes->contentRating = QStringLiteral("explicit"); }},
+        SongChecksCase{"rating", [](Song &s) { s.attributes->rating = -1; }},
+        SongChecksCase{"durationGone", [](Song &s) { s.attributes->durationInMillis.reset(); }},
+        SongChecksCase{"attributesGone", [](Song &s) { s.attributes = std::nullopt; }},
+        SongChecksCase{"attributesEmpty", [](Song &s) { s.attributes.emplace(); }},
+        SongChecksCase{"ratedCopy", [](Song &s) { s = *s.withRating(1); }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Song, ResponseFixtureReadsEverySongWithItsStorefrontsAndKeys) {
     SongTestGenres genres;

@@ -25,64 +25,25 @@ namespace {
 
 using services::common::PlayerStateType;
 
-// The index hash of a song's trimmed id (`id`, empty for a song without
-// one); none without one. Hashed from a view, as the id is read for every row
-// of a list.
-std::optional<SongRowIndex::Hash> songListIdHash(QStringView id) {
-    const QStringView trimmed = id.trimmed();
-    if (trimmed.isEmpty()) {
-        return std::nullopt;
-    }
-    return SongRowIndex::hashOf(trimmed);
-}
-
-// The index hash of the song's ISRC key (`Song::isrcKey`), `isrc` being its
-// ISRC (empty for a song without one); none without one. An ISRC is twelve
-// letters and digits: its key is hashed from a copy upper-cased on the stack
-// rather than built; other text is hashed from the key itself.
-std::optional<SongRowIndex::Hash> songListIsrcHash(const apple::Song &song, QStringView isrc) {
-    const QStringView trimmed = isrc.trimmed();
-    if (trimmed.isEmpty()) {
-        return std::nullopt;
-    }
-    constexpr qsizetype kShortIsrc = 32;
-    if (trimmed.size() <= kShortIsrc) {
-        std::array<char16_t, kShortIsrc> upper{};
-        bool ascii = true;
-        for (qsizetype i = 0; ascii && i < trimmed.size(); ++i) {
-            const char16_t c = trimmed[i].unicode();
-            ascii = c < 0x80;
-            upper[std::size_t(i)] = c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
-        }
-        if (ascii) {
-            return SongRowIndex::hashOf(QStringView(upper.data(), trimmed.size()));
-        }
-    }
-    const std::optional<QString> key = song.isrcKey();
-    return key ? std::optional(SongRowIndex::hashOf(*key)) : std::nullopt;
-}
-
-// The texts of a song that the indexes hash: views of its id and its ISRC,
-// empty where it has none. They stay valid while a row holds the song.
-struct SongListKeys {
-    const apple::Song *song = nullptr;
-    QStringView id;
-    QStringView isrc;
+// The index hashes of a song's trimmed id and of its ISRC key
+// (`Song::isrcKey`), none for a song without one: from the hashes its checks
+// hold (`Song::checks`), made once, instead of its texts, each a block of its
+// own that a long list's build waited for from memory.
+struct SongListHashes {
+    std::optional<SongRowIndex::Hash> id;
+    std::optional<SongRowIndex::Hash> isrc;
 };
 
-SongListKeys songListKeys(const apple::Song *song) {
-    SongListKeys keys;
-    keys.song = song;
-    if (song == nullptr) {
-        return keys;
+SongListHashes songListHashes(const apple::Song &song) {
+    const apple::SongChecks &checks = song.checksWithId();
+    SongListHashes hashes;
+    if (checks.hasIdKey) {
+        hashes.id = apple::foldSongHash(checks.idHash);
     }
-    if (song->id) {
-        keys.id = QStringView(*song->id);
+    if (checks.hasIsrcKey) {
+        hashes.isrc = apple::foldSongHash(checks.isrcKeyHash);
     }
-    if (song->attributes && song->attributes->isrc) {
-        keys.isrc = QStringView(*song->attributes->isrc);
-    }
-    return keys;
+    return hashes;
 }
 
 std::optional<SongRowIndex::Hash> songListArtistHash(const apple::Song &song) {
@@ -90,37 +51,27 @@ std::optional<SongRowIndex::Hash> songListArtistHash(const apple::Song &song) {
     return artist ? std::optional(SongRowIndex::hashOf(*artist)) : std::nullopt;
 }
 
-// Where a song's ISRC lies from the song's start, the same for every song.
-std::ptrdiff_t songListIsrcOffset() {
+// Where a song's checks' facts lie from the song's start, the same for every
+// song.
+std::ptrdiff_t songListChecksOffset() {
     static const std::ptrdiff_t offset = [] {
         apple::Song probe;
-        probe.attributes.emplace();
-        return reinterpret_cast<const char *>(&probe.attributes->isrc) -
+        return reinterpret_cast<const char *>(&probe.checks()) -
                reinterpret_cast<const char *>(&probe);
     }();
     return offset;
 }
 
 // Asks for what the index reads of a song, some rows ahead: the rows are read
-// in turn, but their songs and texts lie anywhere in memory, and a long
-// list's build waited for each from memory one after the other. First the
-// song's id, ISRC and the mark that it has attributes, then, once those have
-// come, the texts.
-void songListFetchSong(const apple::Song *song, std::ptrdiff_t isrcOffset) {
+// in turn, but their songs lie anywhere in memory, and a long list's build
+// waited for each from memory one after the other. The song's id (which its
+// checks' facts are held against) and the facts.
+void songListFetchSong(const apple::Song *song, std::ptrdiff_t checksOffset) {
     if (song != nullptr) {
         const auto *start = reinterpret_cast<const char *>(song);
         __builtin_prefetch(&song->id);
-        __builtin_prefetch(start + isrcOffset);
-        __builtin_prefetch(reinterpret_cast<const char *>(&song->attributes + 1) - 1);
-    }
-}
-
-void songListFetchTexts(const SongListKeys &keys) {
-    if (!keys.id.isEmpty()) {
-        __builtin_prefetch(keys.id.data());
-    }
-    if (!keys.isrc.isEmpty()) {
-        __builtin_prefetch(keys.isrc.data());
+        __builtin_prefetch(start + checksOffset);
+        __builtin_prefetch(start + checksOffset + sizeof(apple::SongChecks) - 1);
     }
 }
 
@@ -369,12 +320,12 @@ void SongListModel::indexRow(int row) {
     if (!song) {
         return;
     }
-    const SongListKeys keys = songListKeys(song.get());
-    if (const std::optional<SongRowIndex::Hash> id = songListIdHash(keys.id)) {
-        byId_.insert(row, *id);
+    const SongListHashes hashes = songListHashes(*song);
+    if (hashes.id) {
+        byId_.insert(row, *hashes.id);
     }
-    if (const std::optional<SongRowIndex::Hash> key = songListIsrcHash(*song, keys.isrc)) {
-        byIsrc_.insert(row, *key);
+    if (hashes.isrc) {
+        byIsrc_.insert(row, *hashes.isrc);
     }
     if (!artistsIndexed_) {
         return;
@@ -386,18 +337,16 @@ void SongListModel::indexRow(int row) {
 
 void SongListModel::indexRows(int first, int end) {
     // The same as `indexRow` for each row in turn, a block of rows at a
-    // time. A song and its texts lie anywhere in memory, the texts' address
-    // is in the song, and a hash's slot anywhere in its table: row after row,
-    // a long list's build waited for the song, then its texts, then the
-    // slots, several times as long as a row's work. So four blocks are in
-    // flight: the songs of the block after next are asked for; the next
-    // block's views of their texts are read (their songs asked for a block
-    // ago) and the texts asked for; this block's texts, asked for a block
-    // ago, are hashed and their slots asked for; and the block before is
-    // inserted. Each step's loop is short and its rows do not wait for each
-    // other, so their reads from memory overlap.
+    // time. A song lies anywhere in memory, and a hash's slot anywhere in its
+    // table: row after row, a long list's build waited for the song, then
+    // the slots, several times as long as a row's work. So three blocks are
+    // in flight: the songs of the block after next are asked for; this
+    // block's hashes are read from its songs' checks (asked for two blocks
+    // ago) and their slots asked for; and the block before is inserted. Each
+    // step's loop is short and its rows do not wait for each other, so their
+    // reads from memory overlap.
     constexpr int kBlock = 16;
-    const std::ptrdiff_t isrcOffset = songListIsrcOffset();
+    const std::ptrdiff_t checksOffset = songListChecksOffset();
     const auto songAt = [this, end](int row) {
         return row < end ? rows_[std::size_t(row)].song.get() : nullptr;
     };
@@ -405,44 +354,36 @@ void SongListModel::indexRows(int first, int end) {
     // which a list set at once (`setSongs` reserves) never does; rows
     // appended page by page may, and only lose the slot's fetch.
     struct Hashes {
-        std::optional<SongRowIndex::Hash> id;
-        std::optional<SongRowIndex::Hash> isrc;
+        SongListHashes keys;
         std::optional<SongRowIndex::Hash> artist;
     };
-    // Each of one block and of the next (or the one before), in turn.
-    std::array<SongListKeys, 2 * kBlock> keys{};
+    // Each of one block and of the one before, in turn.
     std::array<Hashes, 2 * kBlock> hashes{};
     const auto half = [first](int start) {
         return std::size_t((start - first) / kBlock % 2) * kBlock;
     };
     const auto fetchSongs = [&](int start) {
         for (int row = start; row < std::min(start + kBlock, end); ++row) {
-            songListFetchSong(songAt(row), isrcOffset);
+            songListFetchSong(songAt(row), checksOffset);
         }
     };
-    const auto readKeys = [&](int start) {
-        SongListKeys *into = keys.data() + half(start);
-        for (int i = 0; i < kBlock; ++i) {
-            into[i] = songListKeys(songAt(start + i));
-            songListFetchTexts(into[i]);
-        }
-    };
-    const auto hashKeys = [&](int start) {
-        const SongListKeys *from = keys.data() + half(start);
+    const auto hashRows = [&](int start) {
         Hashes *into = hashes.data() + half(start);
         for (int i = 0; i < kBlock; ++i) {
             Hashes &row = into[i];
             row = {};
-            if (start + i >= end || from[i].song == nullptr) {
+            const apple::Song *song = songAt(start + i);
+            if (song == nullptr) {
                 continue;
             }
-            if ((row.id = songListIdHash(from[i].id))) {
-                byId_.fetch(*row.id);
+            row.keys = songListHashes(*song);
+            if (row.keys.id) {
+                byId_.fetch(*row.keys.id);
             }
-            if ((row.isrc = songListIsrcHash(*from[i].song, from[i].isrc))) {
-                byIsrc_.fetch(*row.isrc);
+            if (row.keys.isrc) {
+                byIsrc_.fetch(*row.keys.isrc);
             }
-            if (artistsIndexed_ && (row.artist = songListArtistHash(*from[i].song))) {
+            if (artistsIndexed_ && (row.artist = songListArtistHash(*song))) {
                 byArtist_.fetch(*row.artist);
             }
         }
@@ -450,11 +391,11 @@ void SongListModel::indexRows(int first, int end) {
     const auto insertHashes = [&](int start) {
         const Hashes *from = hashes.data() + half(start);
         for (int i = 0; i < kBlock && start + i < end; ++i) {
-            if (from[i].id) {
-                byId_.insert(start + i, *from[i].id);
+            if (from[i].keys.id) {
+                byId_.insert(start + i, *from[i].keys.id);
             }
-            if (from[i].isrc) {
-                byIsrc_.insert(start + i, *from[i].isrc);
+            if (from[i].keys.isrc) {
+                byIsrc_.insert(start + i, *from[i].keys.isrc);
             }
             if (from[i].artist) {
                 byArtist_.insert(start + i, *from[i].artist);
@@ -463,13 +404,9 @@ void SongListModel::indexRows(int first, int end) {
     };
     fetchSongs(first);
     fetchSongs(first + kBlock);
-    readKeys(first);
     for (int start = first; start < end; start += kBlock) {
         fetchSongs(start + 2 * kBlock);
-        if (start + kBlock < end) {
-            readKeys(start + kBlock);
-        }
-        hashKeys(start);
+        hashRows(start);
         if (start > first) {
             insertHashes(start - kBlock);
         }

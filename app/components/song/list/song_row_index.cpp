@@ -1,5 +1,7 @@
 #include "app/components/song/list/song_row_index.h"
 
+#include "app/apple/song/song_checks.h"
+
 #include <QtCore/QHashFunctions>
 
 #include <algorithm>
@@ -19,8 +21,9 @@ constexpr std::size_t kSongRowIndexMinimum = 16;
 SongRowIndex::Hash SongRowIndex::hashOf(QStringView key) {
     // The process's seed, as Qt's own hashes take it, so that keys chosen to
     // collide (song ids come from the network) cannot be made ahead.
-    const std::size_t hash = qHash(key, QHashSeed::globalSeed());
-    return static_cast<Hash>(hash ^ (hash >> 32));
+    // Folded as a song's checks' hashes are (`Song::checks`), which a list
+    // indexes its songs by.
+    return apple::foldSongHash(qHash(key, QHashSeed::globalSeed()));
 }
 
 void SongRowIndex::clear() {

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+
 namespace lirva::app::playback::listening_filter {
 namespace {
 
@@ -45,9 +48,8 @@ const Switches kEveryFilter{true, true, true, true, true, true};
 
 // "Rock" is switched off, 1990 to 2000 let through, the song "known" was
 // heard, the artist "art-bad" is disliked.
-class ListeningFilterRules : public ::testing::TestWithParam<RuleCase> {
-protected:
-    ListeningFilterRules() {
+struct ListeningFilterWorld {
+    ListeningFilterWorld() {
         genresDb = std::make_unique<cache::GenresDriftManager>(folder.path(), scheduler);
         settingsDb = std::make_unique<cache::SettingsDriftManager>(folder.path(), scheduler);
         genresRepository = std::make_unique<GenresRepository>(*genresDb, logger);
@@ -57,7 +59,7 @@ protected:
         runTask(genres->init());
         runTask(years->init());
     }
-    ~ListeningFilterRules() override {
+    ~ListeningFilterWorld() {
         runTask(genresDb->containsKeyAsync(QStringLiteral("settle")));
         runTask(genresDb->close());
         runTask(settingsDb->close());
@@ -98,13 +100,18 @@ protected:
     std::unique_ptr<playback::CurrentPlayListeningRules> rules;
 };
 
+class ListeningFilterRules : public ::testing::TestWithParam<RuleCase> {
+protected:
+    ListeningFilterWorld world;
+};
+
 TEST_P(ListeningFilterRules, ACandidatePlaysOnlyWhenEveryFilterLetsItThrough) {
     const RuleCase &c = GetParam();
-    apply(c.on);
+    world.apply(c.on);
     const apple::SongPtr song = filterSong(c.song);
-    EXPECT_EQ(rules->canPlaySong(song, c.allLoved, false), c.expected);
+    EXPECT_EQ(world.rules->canPlaySong(song, c.allLoved, false), c.expected);
     // A list of that one song: the queue's own filter agrees.
-    const auto good = rules->goodSongs({song});
+    const auto good = world.rules->goodSongs({song});
     const bool loved = playback::CurrentPlayListeningRules::allLoved({song});
     if (loved == c.allLoved) {
         EXPECT_EQ(good.size(), c.expected ? 1U : 0U);
@@ -231,6 +238,124 @@ INSTANTIATE_TEST_SUITE_P(
                           s.id = QStringLiteral("known");
                       }),
                  true, true}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// A song changed after it was read (through its members, in place or
+// anew) plays as its new members say, under every filter: each song is
+// checked once before the change, as a queue's earlier check would.
+struct ChangeCase {
+    const char *label;
+    SongFacts song;
+    std::function<void(apple::Song &)> change;
+    bool before;
+    bool after;
+};
+
+// The case's name in failure messages.
+void PrintTo(const ChangeCase &c, std::ostream *out) {
+    *out << c.label;
+}
+
+class ListeningFilterChangeTable : public ::testing::TestWithParam<ChangeCase> {
+protected:
+    ListeningFilterWorld fixture;
+};
+
+TEST_P(ListeningFilterChangeTable, ASongChangedAfterItWasReadFiltersAsItsNewMembersSay) {
+    const ChangeCase &c = GetParam();
+    fixture.apply(kEveryFilter);
+    const apple::SongPtr song = filterSong(c.song);
+    // Beside a song not liked, so that the list is not all liked songs.
+    const apple::SongPtr other =
+        filterSong(with(kClean, [](SongFacts &f) { f.id = QStringLiteral("other"); }));
+    const auto kept = [&] {
+        const auto good = fixture.rules->goodSongs({other, song});
+        return std::find(good.begin(), good.end(), song) != good.end();
+    };
+    EXPECT_EQ(fixture.rules->canPlaySong(song, false, false), c.before);
+    EXPECT_EQ(kept(), c.before);
+    c.change(*song);
+    EXPECT_EQ(fixture.rules->canPlaySong(song, false, false), c.after);
+    EXPECT_EQ(kept(), c.after);
+    EXPECT_EQ(fixture.genres->isGood(*song),
+              !song->attributes || !song->attributes->genreNames ||
+                  !song->attributes->genreNames->contains(QStringLiteral("Rock")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ListeningFilterChangeTable,
+    ::testing::Values(
+        ChangeCase{"genreSetOff", kClean,
+                   [](apple::Song &s) { s.attributes->genreNames = QStringList{QStringLiteral("Rock")}; }, true,
+                   false},
+        ChangeCase{"genreAddedInPlace", kClean,
+                   [](apple::Song &s) { s.attributes->genreNames->append(QStringLiteral("Rock")); },
+                   true, false},
+        ChangeCase{"genreSwitchedInPlace",
+                   with(kClean, [](SongFacts &f) { f.genres = {QStringLiteral("Rock")}; }),
+                   [](apple::Song &s) { (*s.attributes->genreNames)[0] = QStringLiteral("Pop"); },
+                   false, true},
+        ChangeCase{"fifthGenreOff",
+                   with(kClean,
+                        [](SongFacts &f) {
+                            f.genres = {QStringLiteral("Pop"), QStringLiteral("Jazz"),
+                                        QStringLiteral("Soul"), QStringLiteral("Funk")};
+                        }),
+                   [](apple::Song &s) { s.attributes->genreNames->append(QStringLiteral("Rock")); },
+                   true, false},
+        ChangeCase{"releasedLater", kClean,
+                   [](apple::Song &s) { s.attributes->releaseDate = QStringLiteral("2010-01-01"); },
+                   true, false},
+        ChangeCase{"releaseDateMadeInPlace",
+                   with(kClean, [](SongFacts &f) { f.released = QStringLiteral("2010-01-01"); }),
+                   [](apple::Song &s) {
+                       s.attributes->releaseDate->replace(0, 4, QStringLiteral("1995"));
+                   },
+                   false, true},
+        ChangeCase{"explicitNow", kClean,
+                   [](apple::Song &s) { s.attributes->contentRating = QStringLiteral("explicit"); },
+                   true, false},
+        ChangeCase{"titledInCyrillicInPlace", kClean,
+                   [](apple::Song &s) { (*s.attributes->name)[0] = QChar(0x0416); }, true, false},
+        ChangeCase{"titleNoLongerCyrillic",
+                   with(kClean, [](SongFacts &f) { f.name = QStringLiteral("Песня"); }),
+                   [](apple::Song &s) { s.attributes->name = QStringLiteral("Song"); }, false, true},
+        ChangeCase{"dislikedNow", kClean, [](apple::Song &s) { s.attributes->rating = -1; }, true,
+                   false},
+        ChangeCase{"likedSoNotNew", kClean, [](apple::Song &s) { s.attributes->rating = 1; },
+                   true, false},
+        ChangeCase{"isrcOfAKnownSong", kClean,
+                   [](apple::Song &s) { s.attributes->isrc = QStringLiteral(" usknown "); }, true,
+                   false},
+        ChangeCase{"isrcNoLongerKnown",
+                   with(kClean, [](SongFacts &f) { f.id = QStringLiteral("known"); }),
+                   [](apple::Song &s) { (*s.attributes->isrc)[2] = QLatin1Char('N'); }, false,
+                   true},
+        ChangeCase{"durationGone", kClean,
+                   [](apple::Song &s) { s.attributes->durationInMillis.reset(); }, true, false},
+        ChangeCase{"playParametersGone", kClean,
+                   [](apple::Song &s) { s.attributes->playParams.reset(); }, true, false},
+        ChangeCase{"attributesGone", kClean, [](apple::Song &s) { s.attributes.reset(); }, true,
+                   false},
+        ChangeCase{"attributesMadeAnew", kClean,
+                   [](apple::Song &s) {
+                       s.attributes.emplace();
+                       s.attributes->durationInMillis = 1000;
+                       s.attributes->playParams.emplace();
+                       s.attributes->genreNames = QStringList{QStringLiteral("Rock")};
+                   },
+                   true, false},
+        ChangeCase{"attributesOfAnotherSong", kClean,
+                   [](apple::Song &s) {
+                       s.attributes = filterSong(with(kClean, [](SongFacts &f) {
+                                          f.genres = {QStringLiteral("Rock")};
+                                      }))->attributes;
+                   },
+                   true, false},
+        ChangeCase{"filledFromAnotherSong",
+                   with(kClean, [](SongFacts &f) { f.genres = {QStringLiteral("Rock")}; }),
+                   [](apple::Song &s) { s.fillFrom(*filterSong(kClean)); }, false, true},
+        ChangeCase{"idGone", kClean, [](apple::Song &s) { s.id.reset(); }, true, false}),
     [](const auto &info) { return std::string(info.param.label); });
 
 // The order of a queue played from a chosen song: songs the genre or year
