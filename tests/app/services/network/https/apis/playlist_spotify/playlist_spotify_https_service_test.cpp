@@ -194,6 +194,22 @@ TEST_F(PlaylistImportTest, ARefusedSubscriptionLeavesTheWaitToPolling) {
     EXPECT_EQ(realtimeServer.received().subscribes.size(), 0);
 }
 
+// A wait under way ends as its service goes, cancelled, and its realtime
+// client with it: left open, it reconnected with the gone service's jitter
+// source once its server closed it.
+TEST_F(PlaylistImportTest, AServiceThatGoesWhileItsWaitListensEndsTheWaitAndItsRealtimeClient) {
+    answer(kPlaylistPath, kQueued);
+    answer(kStatusPath, kStillQueued);
+    start(QStringLiteral("abc"));
+    ASSERT_TRUE(subscribed());
+    container.tearDown();
+    ASSERT_TRUE(finish());
+    EXPECT_FALSE(outcome->playlist);
+    EXPECT_THROW(std::rethrow_exception(outcome->error), RequestCanceledException);
+    EXPECT_TRUE(pumpUntil([this]() { return realtimeServer.clientCount() == 0; }));
+    EXPECT_EQ(count(kStatusPath), 0);
+}
+
 struct PlaylistImportEndCase {
     const char *name;
     int httpStatus;
