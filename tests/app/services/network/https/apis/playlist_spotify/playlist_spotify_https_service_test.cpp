@@ -16,9 +16,16 @@ class PlaylistImportTest : public PlaylistImportFixture {
 protected:
     // The first GET finds the import queued, the next one fetched.
     void queueThenFetch() { answerSequence(kPlaylistPath, {kQueued, kFetched}); }
-    // Waits until the wait's client is subscribed to the job's channel.
+    // Waits until the wait's client is subscribed to the job's channel and
+    // the wait has taken in the subscription's answer: it polls, its first
+    // look due a second on. The server's count alone came before that
+    // answer, and time moved on then ran out under the still waiting
+    // readiness instead of the poll.
     bool subscribed() {
-        return pumpUntil([this]() { return realtimeServer.received().subscribes.size() == 1; });
+        return pumpUntil([this]() {
+            return realtimeServer.received().subscribes.size() == 1 &&
+                   scheduler.nextDueMs() == scheduler.monotonicMs() + 1'000;
+        });
     }
 };
 
