@@ -1,6 +1,7 @@
 #include "app/services/network/https/apis/playlist_spotify/playlist_spotify_https_service.h"
 
 #include "app/services/network/https/apis/playlist_spotify/playlist_spotify_requests.h"
+#include "app/services/network/https/https_exception.h"
 #include "app/services/network/realtime/realtime_client.h"
 #include "utils/spawn.h"
 
@@ -163,7 +164,23 @@ PlaylistSpotifyHttpsService::PlaylistSpotifyHttpsService(
     }
 }
 
-PlaylistSpotifyHttpsService::~PlaylistSpotifyHttpsService() = default;
+// The waits under way end here as cancelled, while the members they read
+// still stand; a frame that resumes later finds the service gone and touches
+// nothing of it. A wait still listening closes its realtime client: nothing
+// reads its publications any more, and it would go on reconnecting.
+PlaylistSpotifyHttpsService::~PlaylistSpotifyHttpsService() {
+    *m_alive = false;
+    std::map<quint64, StatusCompletion> waits;
+    waits.swap(m_openWaits);
+    for (auto &[waitId, status] : waits) {
+        status.fail(std::make_exception_ptr(RequestCanceledException(nullptr, QString())));
+    }
+    for (const std::weak_ptr<PlaylistSpotifyRealtime> &open : m_openRealtime) {
+        if (const std::shared_ptr<PlaylistSpotifyRealtime> realtime = open.lock()) {
+            realtime->dispose();
+        }
+    }
+}
 
 Api PlaylistSpotifyHttpsService::api() const {
     // Registered with the backend's resolver, so a missing one is a
@@ -277,20 +294,30 @@ PlaylistSpotifyHttpsService::getPlaylistsMetadataSpotifyRequest(bool force,
 
 QCoro::Task<std::optional<PlaylistSpotify>>
 PlaylistSpotifyHttpsService::waitForQueuedPlaylist(QString id) {
+    const std::shared_ptr<const bool> alive = m_alive;
     const qint64 deadlineMs = client().scheduler().monotonicMs() + kWaitDeadlineMs;
     StatusCompletion status;
+    const quint64 waitId = m_nextWaitId++;
+    m_openWaits.emplace(waitId, status);
     std::shared_ptr<PlaylistSpotifyRealtime> realtime =
         co_await subscribePlaylistStatus(status, id);
     std::optional<PlaylistSpotify> result;
     std::exception_ptr failure;
-    try {
-        result = co_await pollQueuedPlaylist(status, id, deadlineMs);
-    } catch (...) {
-        failure = std::current_exception();
+    if (*alive) {
+        try {
+            result = co_await pollQueuedPlaylist(status, id, deadlineMs);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    } else {
+        failure = std::make_exception_ptr(RequestCanceledException(nullptr, QString()));
     }
     // Before anything reaches the caller, also a failed status request.
     if (realtime) {
         realtime->dispose();
+    }
+    if (*alive) {
+        m_openWaits.erase(waitId);
     }
     if (failure) {
         std::rethrow_exception(failure);
@@ -341,6 +368,7 @@ PlaylistSpotifyHttpsService::subscribePlaylistStatus(StatusCompletion status, QS
     const PlaylistSpotifyTokenSource tokens = m_realtime.token;
     utils::Scheduler &scheduler = client().scheduler();
     const QString warning = QStringLiteral("Failed to connect Spotify playlist status websocket: ");
+    const std::shared_ptr<const bool> alive = m_alive;
 
     std::optional<QString> token;
     std::exception_ptr failure;
@@ -348,6 +376,9 @@ PlaylistSpotifyHttpsService::subscribePlaylistStatus(StatusCompletion status, QS
         token = co_await tokens(std::nullopt);
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (!*alive) {
+        co_return std::shared_ptr<PlaylistSpotifyRealtime>();
     }
     if (failure) {
         m_logger->w(warning + playlistSpotifyErrorText(failure), tag());
@@ -371,6 +402,14 @@ PlaylistSpotifyHttpsService::subscribePlaylistStatus(StatusCompletion status, QS
     try {
         realtime->client.reset(new rt::RealtimeClient(options, scheduler, *m_realtime.random));
         rt::RealtimeClient *client = realtime->client.get();
+        // The client draws its reconnect jitter from the service's source
+        // by reference, and may outlive the service: a wait's frame holds it,
+        // and its disposal is deferred. The source goes with the client.
+        QObject::connect(client, &QObject::destroyed, client, [keep = m_realtime.random]() {});
+        std::erase_if(m_openRealtime, [](const std::weak_ptr<PlaylistSpotifyRealtime> &open) {
+            return open.expired();
+        });
+        m_openRealtime.push_back(realtime);
         const std::weak_ptr<PlaylistSpotifyRealtime> weak = realtime;
         utils::Logger *logger = m_logger;
         const QString logTag = tag();

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace lirva::app::services::network {
 
@@ -82,6 +83,13 @@ private:
     PlaylistSpotifyRealtimeSetup m_realtime;
     PlaylistSpotifyMemoryCache m_metadataCache;
     PlaylistSpotifyMemoryCache m_playlistCache;
+    // The waits under way, by number, ended as the service goes, and their
+    // realtime sides, closed then.
+    std::map<quint64, StatusCompletion> m_openWaits;
+    quint64 m_nextWaitId = 1;
+    std::vector<std::weak_ptr<PlaylistSpotifyRealtime>> m_openRealtime;
+    // False once the service went: its waits hold it across their waits.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace lirva::app::services::network

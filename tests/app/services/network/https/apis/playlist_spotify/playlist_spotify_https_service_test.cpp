@@ -16,9 +16,16 @@ class PlaylistImportTest : public PlaylistImportFixture {
 protected:
     // The first GET finds the import queued, the next one fetched.
     void queueThenFetch() { answerSequence(kPlaylistPath, {kQueued, kFetched}); }
-    // Waits until the wait's client is subscribed to the job's channel.
+    // Waits until the wait's client is subscribed to the job's channel and
+    // the wait has taken in the subscription's answer: it polls, its first
+    // look due a second on. The server's count alone came before that
+    // answer, and time moved on then ran out under the still waiting
+    // readiness instead of the poll.
     bool subscribed() {
-        return pumpUntil([this]() { return realtimeServer.received().subscribes.size() == 1; });
+        return pumpUntil([this]() {
+            return realtimeServer.received().subscribes.size() == 1 &&
+                   scheduler.nextDueMs() == scheduler.monotonicMs() + 1'000;
+        });
     }
 };
 
@@ -192,6 +199,22 @@ TEST_F(PlaylistImportTest, ARefusedSubscriptionLeavesTheWaitToPolling) {
     ASSERT_TRUE(finish());
     EXPECT_TRUE(outcome->playlist);
     EXPECT_EQ(realtimeServer.received().subscribes.size(), 0);
+}
+
+// A wait under way ends as its service goes, cancelled, and its realtime
+// client with it: left open, it reconnected with the gone service's jitter
+// source once its server closed it.
+TEST_F(PlaylistImportTest, AServiceThatGoesWhileItsWaitListensEndsTheWaitAndItsRealtimeClient) {
+    answer(kPlaylistPath, kQueued);
+    answer(kStatusPath, kStillQueued);
+    start(QStringLiteral("abc"));
+    ASSERT_TRUE(subscribed());
+    container.tearDown();
+    ASSERT_TRUE(finish());
+    EXPECT_FALSE(outcome->playlist);
+    EXPECT_THROW(std::rethrow_exception(outcome->error), RequestCanceledException);
+    EXPECT_TRUE(pumpUntil([this]() { return realtimeServer.clientCount() == 0; }));
+    EXPECT_EQ(count(kStatusPath), 0);
 }
 
 struct PlaylistImportEndCase {
