@@ -12,6 +12,7 @@
 #include "utils/spawn.h"
 #include "utils/stack_trace.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <QtCore/QUuid>
 
@@ -19,6 +20,8 @@ namespace lirva::app::auth::sign_in {
 
 struct AuthProvider::State {
     AuthProviderDeps deps;
+    // The store as the flows reach it: gone once the container lets it go.
+    QPointer<AuthStore> store;
     std::optional<QString> appleMusicErrorCode;
     std::optional<QString> lastAppleMusicErrorCode;
     // The first interactive attempt of the process waits a moment before
@@ -34,6 +37,22 @@ using services::http_service_base::MusicCredentials;
 const QString kProviderTag = QString::fromLatin1(AuthProvider::kTag);
 const QString kDenied = QStringLiteral("SKCloudServiceAuthorizationStatusDenied");
 const QString kRestricted = QStringLiteral("SKCloudServiceAuthorizationStatusRestricted");
+
+// The container lets the store go at quit while a flow may still wait on
+// the host (the secret store's read is answered empty as the messenger
+// goes): the flow then ends, keeping nothing, rather than writing through a
+// store that is no more.
+class AuthStoreGone : public std::runtime_error {
+public:
+    AuthStoreGone() : std::runtime_error("the sign-in store has gone") {}
+};
+
+AuthStore &authStore(const ProviderState &state) {
+    if (state.store.isNull()) {
+        throw AuthStoreGone();
+    }
+    return *state.store;
+}
 
 // The text form of a member of the host's report; none when missing or null.
 std::optional<QString> authReportText(const toolkit::Value &report, const char *key) {
@@ -96,7 +115,7 @@ std::optional<QString> authNonEmpty(std::optional<QString> token) {
 // A fresh attempt's model: the developer token, the browsing storefront and
 // the account id carried over; user token and storefront to be found.
 AuthModel authFreshModel(const ProviderState &state, std::optional<QString> developerToken) {
-    const AuthModel &current = state.deps.store->current();
+    const AuthModel &current = authStore(state).current();
     AuthModel model;
     model.developerToken = std::move(developerToken);
     model.selectedStoreFront = current.selectedStoreFront;
@@ -190,8 +209,8 @@ QCoro::Task<void> authMapError(std::shared_ptr<ProviderState> state, toolkit::Va
         codeText == QLatin1String("7")) {
         // The account has no subscription: a stored sign-in is no longer
         // good for playback.
-        if (state->deps.store->current().isSignedIn()) {
-            co_await state->deps.store->logoutAsync();
+        if (authStore(*state).current().isSignedIn()) {
+            co_await authStore(*state).logoutAsync();
         }
     }
     authThrowMapped(*state, errorText, codeText);
@@ -352,9 +371,9 @@ QCoro::Task<bool> authInteractive(std::shared_ptr<ProviderState> state) {
     std::optional<QString> developerToken = co_await authDeveloperToken(state);
     AuthModel model = authFreshModel(*state, std::move(developerToken));
     co_await authTokenCycles(state, &model);
-    co_await state->deps.store->saveAsync(model);
-    if (!state->deps.store->current().isSignedIn()) {
-        co_await state->deps.store->logoutAsync();
+    co_await authStore(*state).saveAsync(model);
+    if (!authStore(*state).current().isSignedIn()) {
+        co_await authStore(*state).logoutAsync();
         throw AuthFailedException(
             utils::L10NMessage(state->deps.texts->authError(), QStringLiteral("authError")));
     }
@@ -386,18 +405,18 @@ QCoro::Task<bool> authSilentSteps(std::shared_ptr<ProviderState> state, AuthMode
     co_await authSilentPolling(state, model);
     state->appleMusicErrorCode = state->lastAppleMusicErrorCode;
     if (!model->hasUserToken()) {
-        co_await state->deps.store->saveAsync(*model);
+        co_await authStore(*state).saveAsync(*model);
         co_return false;
     }
     const std::optional<StorefrontData> storefront = co_await authLookupStorefront(state, *model);
     if (!storefront) {
         model->userToken.reset();
-        co_await state->deps.store->saveAsync(*model);
+        co_await authStore(*state).saveAsync(*model);
         co_return false;
     }
     authCompleteModel(*model, *storefront);
-    co_await state->deps.store->saveAsync(*model);
-    co_return state->deps.store->current().isSignedIn();
+    co_await authStore(*state).saveAsync(*model);
+    co_return authStore(*state).current().isSignedIn();
 }
 
 QCoro::Task<bool> authSilent(std::shared_ptr<ProviderState> state) {
@@ -410,7 +429,7 @@ QCoro::Task<bool> authSilent(std::shared_ptr<ProviderState> state) {
     std::exception_ptr failure;
     try {
         if (!model.developerToken) {
-            co_await state->deps.store->saveAsync(model);
+            co_await authStore(*state).saveAsync(model);
             co_return false;
         }
         const bool signedIn = co_await authSilentSteps(state, &model);
@@ -418,12 +437,15 @@ QCoro::Task<bool> authSilent(std::shared_ptr<ProviderState> state) {
     } catch (const std::exception &) {
         failure = std::current_exception();
     }
+    if (state->store.isNull()) {
+        co_return false;
+    }
     services::network::logCaughtFailure(
         *state->deps.logger, QStringLiteral("Silent Apple Music authorization check failed"),
         failure, kProviderTag);
     model.userToken.reset();
     try {
-        co_await state->deps.store->saveAsync(model);
+        co_await authStore(*state).saveAsync(model);
     } catch (const std::exception &error) {
         state->deps.logger->e(QStringLiteral("the signed-out record could not be kept"), error,
                               kProviderTag);
@@ -449,7 +471,7 @@ authFetchStorefronts(std::shared_ptr<ProviderState> state, QString language) {
     // The language goes in as one query value, whatever it holds.
     const QString path =
         QStringLiteral("storefronts?l=") + QString::fromLatin1(QUrl::toPercentEncoding(language));
-    const MusicCredentials stored = authCredentialsOf(state->deps.store->current());
+    const MusicCredentials stored = authCredentialsOf(authStore(*state).current());
     std::optional<utils::Json> filtered;
     bool filteredFailed = false;
     try {
@@ -475,7 +497,7 @@ authStorefronts(std::shared_ptr<ProviderState> state) {
     std::exception_ptr failure;
     try {
         std::optional<std::vector<StorefrontData>> list =
-            co_await authFetchStorefronts(state, state->deps.store->languageCode());
+            co_await authFetchStorefronts(state, authStore(*state).languageCode());
         co_return list;
     } catch (const std::exception &) {
         failure = std::current_exception();
@@ -483,7 +505,7 @@ authStorefronts(std::shared_ptr<ProviderState> state) {
     services::network::logCaughtFailure(
         *state->deps.logger, QStringLiteral("storefront list failed"), failure, kProviderTag);
     std::optional<std::vector<StorefrontData>> list =
-        co_await authFetchStorefronts(state, state->deps.store->storeFront());
+        co_await authFetchStorefronts(state, authStore(*state).storeFront());
     co_return list;
 }
 
@@ -495,6 +517,7 @@ AuthProvider::AuthProvider(AuthProviderDeps deps) {
     }
     m_state = std::make_shared<State>();
     m_state->deps = std::move(deps);
+    m_state->store = m_state->deps.store;
 }
 
 AuthProvider::~AuthProvider() = default;

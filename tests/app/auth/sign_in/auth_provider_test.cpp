@@ -364,6 +364,25 @@ TEST(AuthProviderSilent, WithoutADeveloperTokenStopsAtOnce) {
     EXPECT_EQ(rig.peer->calls().size(), 0U);
 }
 
+// At quit the container lets the store go while the start-up check still
+// waits on the host; the host's late answer then ends the check, and
+// nothing is written through the store that went.
+TEST(AuthProviderSilent, AStoreThatGoesWhileTheHostIsAskedEndsTheCheckKeepingNothing) {
+    SignInRig rig;
+    rig.usePeer();
+    rig.peer->answerNever(QStringLiteral("fetchUserTokenSilently"));
+    rig.makeProvider();
+    QCoro::Task<bool> check = rig.provider->authenticateSilentlyAsync();
+    ASSERT_TRUE(rig.driveUntil(
+        [&rig]() { return rig.peer->count(QStringLiteral("fetchUserTokenSilently")) == 1; }));
+    rig.store.reset();
+    rig.peer->releasePending();
+    EXPECT_FALSE(rig.drive(std::move(check), 10));
+    const AuthModel kept = rig.drive(rig.storage->loadAsync());
+    EXPECT_FALSE(kept.developerToken.has_value());
+    EXPECT_EQ(rig.logger.count(QStringLiteral("Silent Apple Music authorization check failed")), 0);
+}
+
 TEST(AuthProviderSilent, ARefusedTokenIsNotRefreshedAndLeavesTheUserSignedOut) {
     SignInRig rig;
     rig.useHost(SignInHostMode::granted);
