@@ -44,6 +44,10 @@ SIGNED_IN_REQUEST = "GET /v1/me/storefront"
 ANNOUNCEMENT = "scripts/run: Lirva on the demo services"
 # A frame of a logged stack trace: "#12 /path/libApp.so(+0x1f00) [0x7f00...]".
 STACK_FRAME = re.compile(r"^#\d+ .*\[0x[0-9a-f]+\]\s*$", re.MULTILINE)
+# A sanitizer's report (a build of the asan preset): its frames are of
+# another form, and the program may still end as asked after one.
+SANITIZER_REPORT = re.compile(
+    r"^(==\d+==ERROR: \w+Sanitizer.*|SUMMARY: \w+Sanitizer.*|.*: runtime error: .*)$", re.MULTILINE)
 
 
 class Failed(AssertionError):
@@ -204,6 +208,9 @@ def check(source, preset, scratch):
         frames = STACK_FRAME.findall(output)
         if frames:
             raise Failed(f"the log holds a stack trace ({len(frames)} frames), first: {frames[0]}")
+        reports = SANITIZER_REPORT.findall(output)
+        if reports:
+            raise Failed(f"the log holds {len(reports)} sanitizer report lines, first: {reports[0]}")
     finally:
         if run is not None and run.poll() is None:
             os.killpg(run.pid, signal.SIGKILL)
